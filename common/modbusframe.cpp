@@ -1,0 +1,78 @@
+#include "modbusframe.h"
+
+namespace {
+
+constexpr quint16 CrcInit = 0xFFFF;
+constexpr quint16 CrcPolynomial = 0xA001;
+
+int hexDigitValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return 0; // no caller passes other characters; treat them as a zero nibble
+}
+
+QByteArray rightAligned(const QByteArray &value, int width)
+{
+    if (value.size() >= width)
+        return value.right(width);
+    return QByteArray(width - value.size(), '\0') + value;
+}
+
+} // namespace
+
+quint16 crc16(const QByteArray &bytes)
+{
+    quint16 crc = CrcInit;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ CrcPolynomial) : static_cast<quint16>(crc >> 1);
+    }
+    return crc;
+}
+
+bool hasValidCrc(const QByteArray &frame)
+{
+    if (frame.size() < 2)
+        return false;
+    const quint16 crc = crc16(frame.left(frame.size() - 2));
+    return static_cast<quint8>(frame.at(frame.size() - 2)) == (crc & 0xFF)
+        && static_cast<quint8>(frame.at(frame.size() - 1)) == (crc >> 8);
+}
+
+QString calcCrc16(const QString &hexText)
+{
+    QByteArray bytes;
+    int i = 0;
+    while (i < hexText.size()) {
+        if (hexText.at(i) == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= hexText.size())
+            break;
+        bytes.append(static_cast<char>((hexDigitValue(hexText.at(i)) << 4) | hexDigitValue(hexText.at(i + 1))));
+        i += 2;
+    }
+    const quint16 crc = crc16(bytes);
+    return QStringLiteral("%1%2")
+        .arg(crc & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg(crc >> 8, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QByteArray toFourBytes(const QByteArray &value)
+{
+    return rightAligned(value, 4);
+}
+
+QByteArray toTwoBytes(const QByteArray &value)
+{
+    return rightAligned(value, 2);
+}

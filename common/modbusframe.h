@@ -1,0 +1,31 @@
+#ifndef MODBUSFRAME_H
+#define MODBUSFRAME_H
+
+#include <QByteArray>
+#include <QString>
+
+// Modbus RTU frames as the drive speaks them: slave 0x01, big-endian fields,
+// CRC-16/MODBUS appended low byte first.
+
+// The link's own first request of a run: read two registers from 0x2060.
+constexpr char ProbeFrame[] = "010320600002cfd5";
+// Function 0x14 with every scope channel off: stops the drive's scope stream.
+constexpr char ScopeStopFrame[] = "01140000000000000000dec2";
+
+// CRC-16/MODBUS (init 0xFFFF, reflected polynomial 0xA001, no final XOR).
+quint16 crc16(const QByteArray &bytes);
+
+// True when the last two bytes are the CRC of the bytes before them, low byte first.
+bool hasValidCrc(const QByteArray &frame);
+
+// CRC of the bytes a hex text spells, as four upper-case hex digits, low byte first,
+// ready to append to that text. A blank is skipped only where a byte begins; a last
+// single digit is ignored.
+QString calcCrc16(const QString &hexText);
+
+// The value field of a function-0x10 request: the value right-aligned in a 4- or
+// 2-byte zero field; a longer value keeps its last bytes.
+QByteArray toFourBytes(const QByteArray &value);
+QByteArray toTwoBytes(const QByteArray &value);
+
+#endif // MODBUSFRAME_H

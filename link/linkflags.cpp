@@ -1,0 +1,5 @@
+#include "linkflags.h"
+
+std::atomic<bool> linkOpen{false};
+std::atomic<bool> linkFailed{false};
+std::atomic<bool> scopeRunning{false};

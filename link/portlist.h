@@ -1,0 +1,26 @@
+#ifndef PORTLIST_H
+#define PORTLIST_H
+
+#include <QList>
+#include <QString>
+
+// The serial ports the system offers, as the port dialog and the link's watch timer see them.
+struct PortEntry
+{
+    QString portName;       // what the link opens, also the text in the entry's parentheses
+    QString systemLocation; // the device node
+    QString description;
+    QString manufacturer;
+};
+
+// Environment variable through which a simulated drive announces the tty it serves.
+constexpr char SimulatedDriveVariable[] = "VELMORIC_DRIVE_TTY";
+
+// The system's serial ports; on Linux also the simulated drive's tty when one is announced.
+QList<PortEntry> listSerialPorts();
+
+// True when the port the link uses has gone. On Windows a pulled USB drive stays listed
+// without a manufacturer; on Linux it leaves the list and its device node disappears.
+bool portHasVanished(const QString &portName, const QList<PortEntry> &ports);
+
+#endif // PORTLIST_H

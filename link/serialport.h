@@ -1,0 +1,87 @@
+#ifndef SERIALPORT_H
+#define SERIALPORT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+
+class QSerialPort;
+class QTimer;
+
+// The one object that talks to the drive. Its slots run in the GUI thread; only run()
+// runs in the link thread, which owns the serial port for the length of one run.
+class SerialPort : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum LinkState { LinkDown = 0, LinkProbing = 1, LinkConnected = 2, LinkClosing = 4 };
+
+    // The rate the port dialog passes for its "USB" entry.
+    static constexpr int UsbRate = 100;
+
+    SerialPort();
+    ~SerialPort() override;
+
+    // True when the reply's CRC is good; with dispatch, a good reply is routed first.
+    bool checkAnswer(const QByteArray &answer, bool dispatch);
+
+    // Prepares the link for the end of the program; the caller then waits for the thread.
+    void stopLink();
+
+signals:
+    void servoONOFFLine(bool state);
+    void handleParameterScope(QByteArray b);
+    void handleBaseParameter(QByteArray data);
+    void handleParameterMonitor(QByteArray data);
+    void handlefault(QByteArray b);
+    void handleGaintuning(QByteArray b, int address);
+    void handleTrialRun(QByteArray b);
+    void connetFailedSig();
+    void stopscope();
+
+public slots:
+    void writeSlot(QByteArray data, QString windowName);
+    void writeScopeData(QByteArray data);
+    void scopeIsRunning(bool isRunning);
+    void getPortName(QString portName, int baud);
+    void checkUsbSlt();
+    void connetFailedSlt();
+
+protected:
+    void run() override;
+
+private:
+    void dispatchAnswer(const QByteArray &answer);
+    void stopRun(bool reportOffline);
+    void restartLink();
+    QByteArray readReply(QSerialPort &port);
+    void drainInput(QSerialPort &port);
+    void sendStopFrame(QSerialPort &port);
+    void loseLink();
+
+    std::atomic<bool> keepOnline;
+    int requestTimeouts;
+    int streamTimeouts;
+    QTimer *usbTimer;
+    QList<QByteArray> writeQueue;
+    QStringList senderQueue;
+    bool readyForNext;
+    std::atomic<int> linkState;
+    std::atomic<bool> stopRequested;
+    QByteArray scopeFrame;
+    QByteArray lastRegister;
+    QString currentSender;
+    QString portName;
+    int baudRate;
+    std::atomic<bool> closing;
+
+    // Guards writeQueue, senderQueue and scopeFrame, held only for the hand-off.
+    QMutex queueMutex;
+};
+
+#endif // SERIALPORT_H

@@ -1,0 +1,519 @@
+#include "simulateddrive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint8 SlaveAddress = 0x01;
+constexpr quint8 ReadHolding = 0x03;
+constexpr quint8 WriteSingle = 0x06;
+constexpr quint8 WriteMultiple = 0x10;
+constexpr quint8 ScopeStream = 0x14;
+constexpr int ScopeFrameBytes = 12;
+constexpr quint8 IllegalFunction = 0x01;
+constexpr quint8 IllegalAddress = 0x02;
+constexpr quint8 IllegalValue = 0x03;
+constexpr int MaxReadCount = 125;
+constexpr int MaxWriteCount = 123;
+// Silence that ends a frame whose length is not known from its function.
+constexpr int FrameSilenceMs = 5;
+constexpr int DefaultSplitGapMs = 2;
+constexpr int WriteBoundMs = 200;
+// Parameter codes Pn-000 .. Pn-B99 span 0x2000 + 0 .. 0x2000 + 11*100 + 99.
+constexpr int ParameterRegisters = 1200;
+
+std::atomic<int> instanceCounter{0};
+
+// CRC-16/MODBUS by table, the drive's own way of computing it.
+quint16 driveCrc(const QByteArray &bytes)
+{
+    static const auto table = [] {
+        std::array<quint16, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            quint16 value = static_cast<quint16>(i);
+            for (int bit = 0; bit < 8; ++bit)
+                value = (value & 1) ? static_cast<quint16>((value >> 1) ^ 0xA001) : static_cast<quint16>(value >> 1);
+            t[i] = value;
+        }
+        return t;
+    }();
+    quint16 crc = 0xFFFF;
+    for (char c : bytes)
+        crc = static_cast<quint16>((crc >> 8) ^ table[(crc ^ static_cast<quint8>(c)) & 0xFF]);
+    return crc;
+}
+
+QByteArray withCrc(QByteArray frame)
+{
+    const quint16 crc = driveCrc(frame);
+    frame.append(static_cast<char>(crc & 0xFF));
+    frame.append(static_cast<char>(crc >> 8));
+    return frame;
+}
+
+bool crcIsGood(const QByteArray &frame)
+{
+    if (frame.size() < 4)
+        return false;
+    const quint16 crc = driveCrc(frame.left(frame.size() - 2));
+    return static_cast<quint8>(frame.at(frame.size() - 2)) == (crc & 0xFF)
+        && static_cast<quint8>(frame.at(frame.size() - 1)) == (crc >> 8);
+}
+
+quint16 word(const QByteArray &bytes, int offset)
+{
+    return static_cast<quint16>((static_cast<quint8>(bytes.at(offset)) << 8) | static_cast<quint8>(bytes.at(offset + 1)));
+}
+
+void appendWord(QByteArray &bytes, quint16 value)
+{
+    bytes.append(static_cast<char>(value >> 8));
+    bytes.append(static_cast<char>(value & 0xFF));
+}
+
+QByteArray exceptionReply(quint8 function, quint8 code)
+{
+    QByteArray reply;
+    reply.append(static_cast<char>(SlaveAddress));
+    reply.append(static_cast<char>(function | 0x80));
+    reply.append(static_cast<char>(code));
+    return withCrc(reply);
+}
+
+// Length of the frame at the start of `pending`, when its function tells it;
+// 0 when more bytes are needed; -1 when only silence can end it.
+int knownFrameLength(const QByteArray &pending)
+{
+    if (pending.size() < 2)
+        return 0;
+    switch (static_cast<quint8>(pending.at(1))) {
+    case ReadHolding:
+    case WriteSingle:
+        return 8;
+    case WriteMultiple:
+        return pending.size() < 7 ? 0 : 9 + static_cast<quint8>(pending.at(6));
+    case ScopeStream:
+        return ScopeFrameBytes;
+    default:
+        return -1;
+    }
+}
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+SimulatedDrive::SimulatedDrive()
+{
+    addRegisters(0x2000, ParameterRegisters);
+    addRegisters(0xE000, ParameterRegisters);
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velmoric-drive-XXXXXX"));
+    dir.setAutoRemove(false);
+    linkDir = dir.path();
+    linkPath = QStringLiteral("%1/ttyHZ%2_%3").arg(linkDir).arg(::getpid()).arg(instanceCounter++);
+
+    if (::pipe2(wakePipe, O_CLOEXEC) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
+    openPty();
+    server = std::thread([this] { serve(); });
+}
+
+SimulatedDrive::~SimulatedDrive()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake();
+    if (server.joinable())
+        server.join();
+    closePty();
+    for (int fd : wakePipe) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    QDir(linkDir).removeRecursively();
+}
+
+bool SimulatedDrive::openPty()
+{
+    int newMaster = -1;
+    int newSlave = -1;
+    if (::openpty(&newMaster, &newSlave, nullptr, nullptr, nullptr) != 0)
+        return false;
+    ::fcntl(newMaster, F_SETFD, FD_CLOEXEC);
+    ::fcntl(newMaster, F_SETFL, ::fcntl(newMaster, F_GETFL) | O_NONBLOCK);
+    ::fcntl(newSlave, F_SETFD, FD_CLOEXEC);
+    // Raw from the start, so nothing is echoed or translated before the program sets the port up.
+    termios raw{};
+    ::tcgetattr(newSlave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(newSlave, TCSANOW, &raw);
+
+    const QString ttyName = QString::fromLocal8Bit(::ttyname(newSlave));
+    QFile::remove(linkPath);
+    QFile::link(ttyName, linkPath);
+
+    std::lock_guard<std::mutex> lock(writeMutex);
+    master = newMaster;
+    // Holding the slave open keeps the master from seeing a hang-up between the program's opens.
+    slave = newSlave;
+    return true;
+}
+
+void SimulatedDrive::closePty()
+{
+    std::lock_guard<std::mutex> lock(writeMutex);
+    if (master >= 0)
+        ::close(master);
+    if (slave >= 0)
+        ::close(slave);
+    master = slave = -1;
+    QFile::remove(linkPath);
+}
+
+bool SimulatedDrive::isOpen() const
+{
+    std::lock_guard<std::mutex> lock(writeMutex);
+    return master >= 0;
+}
+
+QString SimulatedDrive::portName() const
+{
+    return linkPath;
+}
+
+void SimulatedDrive::addRegisters(quint16 first, int count, quint16 value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int i = 0; i < count; ++i)
+        registers.insert(static_cast<quint16>(first + i), value);
+}
+
+void SimulatedDrive::setRegister(quint16 address, quint16 value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    registers.insert(address, value);
+}
+
+quint16 SimulatedDrive::registerValue(quint16 address) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return registers.value(address);
+}
+
+void SimulatedDrive::setFault(Fault fault, int times, int faultMs, quint8 exceptionCode)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    plan = {fault, times, faultMs, exceptionCode};
+}
+
+void SimulatedDrive::clearFault()
+{
+    setFault(Fault::None, 0);
+}
+
+void SimulatedDrive::setWireRate(int baud)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wireRate = baud;
+}
+
+void SimulatedDrive::pushChunk(const QByteArray &bytes)
+{
+    send(bytes);
+}
+
+void SimulatedDrive::vanish()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        vanishRequested = true;
+    }
+    wake();
+    // The server thread closes the pty; wait until it has.
+    for (int i = 0; i < 200 && isOpen(); ++i)
+        sleepMs(5);
+}
+
+void SimulatedDrive::reappear()
+{
+    if (!isOpen())
+        openPty();
+    wake();
+}
+
+QList<QByteArray> SimulatedDrive::requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return received;
+}
+
+int SimulatedDrive::requestCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return received.size();
+}
+
+int SimulatedDrive::countOf(const QByteArray &frame) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<int>(received.count(frame));
+}
+
+bool SimulatedDrive::waitForRequests(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return requestArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return received.size() >= count; });
+}
+
+void SimulatedDrive::clearRequests()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    received.clear();
+}
+
+void SimulatedDrive::wake()
+{
+    if (wakePipe[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
+    }
+}
+
+void SimulatedDrive::serve()
+{
+    QByteArray pending;
+    for (;;) {
+        bool vanishNow = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping)
+                return;
+            std::swap(vanishNow, vanishRequested);
+        }
+        if (vanishNow) {
+            closePty();
+            pending.clear();
+        }
+
+        int fd;
+        {
+            std::lock_guard<std::mutex> lock(writeMutex);
+            fd = master;
+        }
+        pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
+        const int timeout = pending.isEmpty() ? -1 : FrameSilenceMs;
+        const int ready = ::poll(fds, fd >= 0 ? 2 : 1, timeout);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (ready == 0) {
+            // Silence: a frame of unknown length ends here; an incomplete one is dropped.
+            if (knownFrameLength(pending) < 0)
+                handleFrame(pending);
+            pending.clear();
+            continue;
+        }
+        if (fds[0].revents & POLLIN) {
+            char sink[64];
+            [[maybe_unused]] ssize_t n = ::read(wakePipe[0], sink, sizeof sink);
+        }
+        if (fd >= 0 && (fds[1].revents & POLLIN)) {
+            char buffer[512];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                pending.append(buffer, static_cast<int>(n));
+        }
+        while (!pending.isEmpty()) {
+            if (static_cast<quint8>(pending.at(0)) != SlaveAddress) {
+                pending.remove(0, 1); // not for this drive: resynchronise on the next byte
+                continue;
+            }
+            const int length = knownFrameLength(pending);
+            if (length <= 0 || pending.size() < length)
+                break;
+            const QByteArray frame = pending.left(length);
+            pending.remove(0, length);
+            handleFrame(frame);
+        }
+    }
+}
+
+SimulatedDrive::FaultPlan SimulatedDrive::takeFault()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    FaultPlan current = plan;
+    if (plan.times > 0 && --plan.times == 0)
+        plan = {};
+    return current;
+}
+
+void SimulatedDrive::handleFrame(const QByteArray &frame)
+{
+    if (!crcIsGood(frame))
+        return; // a real drive ignores a corrupted request
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        received.append(frame);
+    }
+    requestArrived.notify_all();
+    pace(frame.size());
+
+    const FaultPlan fault = takeFault();
+    const QByteArray reply = replyTo(frame);
+    const quint8 function = static_cast<quint8>(frame.at(1));
+    switch (fault.fault) {
+    case Fault::None:
+        send(reply);
+        break;
+    case Fault::Silent:
+        break;
+    case Fault::BadCrc: {
+        QByteArray spoiled = reply;
+        if (!spoiled.isEmpty())
+            spoiled[spoiled.size() - 1] = static_cast<char>(spoiled.at(spoiled.size() - 1) ^ 0x5A);
+        send(spoiled);
+        break;
+    }
+    case Fault::SplitReply: {
+        const int half = reply.size() / 2;
+        send(reply.left(half));
+        sleepMs(fault.faultMs > 0 ? fault.faultMs : DefaultSplitGapMs);
+        send(reply.mid(half));
+        break;
+    }
+    case Fault::DelayReply:
+        sleepMs(fault.faultMs);
+        send(reply);
+        break;
+    case Fault::Garbage:
+        send(QByteArray::fromHex("5aa5c33c0f"));
+        break;
+    case Fault::ExceptionReply:
+        send(exceptionReply(function, fault.exceptionCode));
+        break;
+    case Fault::ScopeChunk:
+        send(QByteArray::fromHex("0114000c1002000100000000"));
+        break;
+    case Fault::Vanish:
+        closePty();
+        break;
+    }
+}
+
+QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
+{
+    const quint8 function = static_cast<quint8>(frame.at(1));
+    std::lock_guard<std::mutex> lock(mutex);
+    switch (function) {
+    case ReadHolding: {
+        const quint16 first = word(frame, 2);
+        const quint16 count = word(frame, 4);
+        if (count < 1 || count > MaxReadCount)
+            return exceptionReply(function, IllegalValue);
+        QByteArray reply;
+        reply.append(static_cast<char>(SlaveAddress));
+        reply.append(static_cast<char>(function));
+        reply.append(static_cast<char>(count * 2));
+        for (int i = 0; i < count; ++i) {
+            const quint16 address = static_cast<quint16>(first + i);
+            if (!registers.contains(address))
+                return exceptionReply(function, IllegalAddress);
+            appendWord(reply, registers.value(address));
+        }
+        return withCrc(reply);
+    }
+    case WriteSingle:
+    case WriteMultiple: {
+        const quint16 first = word(frame, 2);
+        QList<quint16> values;
+        if (function == WriteSingle) {
+            values.append(word(frame, 4));
+        } else {
+            const quint16 count = word(frame, 4);
+            const int byteCount = static_cast<quint8>(frame.at(6));
+            if (count < 1 || count > MaxWriteCount || byteCount != count * 2)
+                return exceptionReply(function, IllegalValue);
+            for (int i = 0; i < count; ++i)
+                values.append(word(frame, 7 + 2 * i));
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            if (!registers.contains(static_cast<quint16>(first + i)))
+                return exceptionReply(function, IllegalAddress);
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const quint16 address = static_cast<quint16>(first + i);
+            registers.insert(address, values.at(i));
+            // A stored parameter is also the one the drive works with.
+            if (address >= 0xE000 && registers.contains(static_cast<quint16>(address - 0xC000)))
+                registers.insert(static_cast<quint16>(address - 0xC000), values.at(i));
+        }
+        return function == WriteSingle ? frame : withCrc(frame.left(6));
+    }
+    case ScopeStream:
+        return {}; // the stream itself is not simulated yet; a stop frame needs no answer
+    default:
+        return exceptionReply(function, IllegalFunction);
+    }
+}
+
+void SimulatedDrive::pace(int characters) const
+{
+    int rate;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        rate = wireRate;
+    }
+    if (rate <= 0 || characters <= 0)
+        return;
+    // Ten bits a character on an 8N1 wire.
+    const long long nanoseconds = characters * 10LL * 1000000000LL / rate;
+    timespec until{};
+    ::clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += nanoseconds / 1000000000LL;
+    until.tv_nsec += nanoseconds % 1000000000LL;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_nsec -= 1000000000L;
+        ++until.tv_sec;
+    }
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+void SimulatedDrive::send(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    pace(bytes.size());
+    std::lock_guard<std::mutex> lock(writeMutex);
+    int offset = 0;
+    while (master >= 0 && offset < bytes.size()) {
+        const ssize_t n = ::write(master, bytes.constData() + offset, static_cast<size_t>(bytes.size() - offset));
+        if (n > 0) {
+            offset += static_cast<int>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd out{master, POLLOUT, 0};
+            if (::poll(&out, 1, WriteBoundMs) <= 0)
+                return; // nobody reads: drop the rest, as a wire would
+        } else {
+            return;
+        }
+    }
+}

@@ -1,0 +1,102 @@
+#ifndef SIMULATEDDRIVE_H
+#define SIMULATEDDRIVE_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// A drive that answers Modbus RTU requests on the master side of a pseudo-terminal.
+// The program opens portName() like any serial port. Its framing and CRC are written
+// apart from the program's own, so that one mistake cannot pass on both sides.
+class SimulatedDrive
+{
+public:
+    enum class Fault {
+        None,
+        Silent,         // no reply
+        BadCrc,         // the reply with its last CRC byte spoiled
+        SplitReply,     // the reply in two writes with a gap (faultMs, default 2 ms)
+        DelayReply,     // the reply after faultMs
+        Garbage,        // bytes that make no frame instead of the reply
+        ExceptionReply, // an exception reply with exceptionCode
+        ScopeChunk,     // a chunk that begins 01 14 instead of the reply
+        Vanish,         // the drive closes its side of the pty
+    };
+    static constexpr int UntilCleared = -1;
+
+    SimulatedDrive();
+    ~SimulatedDrive();
+    SimulatedDrive(const SimulatedDrive &) = delete;
+    SimulatedDrive &operator=(const SimulatedDrive &) = delete;
+
+    bool isOpen() const;
+    // A stable path (a link to the current pty) that survives vanish() and reappear().
+    QString portName() const;
+
+    // Holding registers. Parameters (0x2000 + n) and their stored copies (0xE000 + n)
+    // exist for every code of groups 0 to B; anything else must be added.
+    void addRegisters(quint16 first, int count, quint16 value = 0);
+    void setRegister(quint16 address, quint16 value);
+    quint16 registerValue(quint16 address) const;
+
+    // Applies a fault to the next `times` requests, or to all until clearFault().
+    void setFault(Fault fault, int times = 1, int faultMs = 0, quint8 exceptionCode = 0x04);
+    void clearFault();
+
+    // Paces requests and replies at the character time of an 8N1 wire (0: no pacing).
+    void setWireRate(int baud);
+
+    // Unsolicited bytes, as a drive that streams on its own would send them.
+    void pushChunk(const QByteArray &bytes);
+    // Closes the drive's side now: the program's port sees the device go.
+    void vanish();
+    // A new pty behind the same portName(), as a drive plugged in again.
+    void reappear();
+
+    QList<QByteArray> requests() const;
+    int requestCount() const;
+    int countOf(const QByteArray &frame) const;
+    bool waitForRequests(int count, int timeoutMs) const;
+    void clearRequests();
+
+private:
+    struct FaultPlan {
+        Fault fault = Fault::None;
+        int times = 0;
+        int faultMs = 0;
+        quint8 exceptionCode = 0;
+    };
+
+    bool openPty();
+    void closePty();
+    void serve();
+    void handleFrame(const QByteArray &frame);
+    QByteArray replyTo(const QByteArray &frame);
+    FaultPlan takeFault();
+    void send(const QByteArray &bytes);
+    void pace(int characters) const;
+    void wake();
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable requestArrived;
+    QHash<quint16, quint16> registers;
+    QList<QByteArray> received;
+    FaultPlan plan;
+    int wireRate = 0;
+
+    mutable std::mutex writeMutex;
+    int master = -1;
+    int slave = -1;
+    int wakePipe[2] = {-1, -1};
+    bool stopping = false;
+    bool vanishRequested = false;
+    QString linkDir;
+    QString linkPath;
+    std::thread server;
+};
+
+#endif // SIMULATEDDRIVE_H

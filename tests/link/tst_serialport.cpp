@@ -1,0 +1,311 @@
+#include "linkfixture.h"
+
+#include <QtTest>
+
+using Fault = SimulatedDrive::Fault;
+
+namespace {
+constexpr int Bound = 5000;
+const QByteArray Probe = QByteArray::fromHex(ProbeFrame);
+const QByteArray Stop = QByteArray::fromHex(ScopeStopFrame);
+} // namespace
+
+class tst_SerialPort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkAnswerRoutesOnlyGoodFrames();
+    void probeIsFirstFrameOfARun();
+    void queuedFramesReplaceProbeAndGoOutInOrder();
+    void silentDriveEndsRunAfterThreeWaits_data();
+    void silentDriveEndsRunAfterThreeWaits();
+    void goodReplyClearsLinkFailed();
+    void spoiledReplyKeepsLinkOnlineAndRequestIsWrittenAgain_data();
+    void spoiledReplyKeepsLinkOnlineAndRequestIsWrittenAgain();
+    void usbDriveSilentAfterProbeGetsRequestTwentyTimes();
+    void firstUnexpectedScopeChunkStopsTheStream();
+    void answersAreRoutedByWindowName_data();
+    void answersAreRoutedByWindowName();
+    void exceptionReplyIsRoutedWhole();
+    void pendingScopeFrame_data();
+    void pendingScopeFrame();
+    void splitReplyIsJoined_data();
+    void splitReplyIsJoined();
+    void vanishedDriveEndsRunWithoutSpin();
+};
+
+void tst_SerialPort::checkAnswerRoutesOnlyGoodFrames()
+{
+    LinkFixture f;
+    const QByteArray good = QByteArray::fromHex("01030400000000fa33");
+    const QByteArray swapped = QByteArray::fromHex("0103040000000033fa");
+
+    QVERIFY(f.link.checkAnswer(good, false));
+    QVERIFY(!f.link.checkAnswer(swapped, true));
+    QVERIFY(!f.link.checkAnswer(QByteArray(), true));
+    QVERIFY(!f.link.checkAnswer(QByteArray(1, '\x01'), true));
+    // Before any frame was taken from the queue there is no sender: a good reply goes nowhere.
+    QVERIFY(f.link.checkAnswer(good, true));
+    QCoreApplication::processEvents();
+    QVERIFY(f.routed.isEmpty());
+}
+
+void tst_SerialPort::probeIsFirstFrameOfARun()
+{
+    LinkFixture f;
+    f.start();
+    QVERIFY(f.drive.waitForRequests(1, Bound));
+    QCOMPARE(f.drive.requests().first(), Probe);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+    QVERIFY(f.link.isRunning());
+}
+
+void tst_SerialPort::queuedFramesReplaceProbeAndGoOutInOrder()
+{
+    LinkFixture f;
+    const QList<QByteArray> frames = {LinkFixture::readFrame(0x2001), LinkFixture::readFrame(0x2002),
+                                      LinkFixture::readFrame(0x2003, 2)};
+    for (const QByteArray &frame : frames)
+        f.link.writeSlot(frame, QStringLiteral("Editor"));
+    f.link.writeSlot(QByteArray(), QStringLiteral("Editor")); // ignored
+    f.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 3, Bound);
+    QCOMPARE(f.drive.requests().mid(0, 3), frames);
+    QCOMPARE(f.drive.countOf(Probe), 0);
+    QCOMPARE(f.routed, QStringList({"Editor:0103020000b844", "Editor:0103020000b844", "Editor:01030400000000fa33"}));
+}
+
+void tst_SerialPort::silentDriveEndsRunAfterThreeWaits_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("USB") << int(SerialPort::UsbRate);
+    QTest::newRow("RS-485 9600") << 9600;
+}
+
+void tst_SerialPort::silentDriveEndsRunAfterThreeWaits()
+{
+    QFETCH(int, baud);
+    LinkFixture f;
+    f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
+    linkFailed = true; // a probe failure leaves an earlier failure report standing
+    f.start(baud);
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), Bound);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.drive.requests(), QList<QByteArray>({Probe, Probe, Probe}));
+    QCOMPARE(f.onlineReports, QList<bool>({false}));
+    QVERIFY(linkFailed);
+    QVERIFY(!linkOpen);
+}
+
+void tst_SerialPort::goodReplyClearsLinkFailed()
+{
+    LinkFixture f;
+    linkFailed = true;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!linkFailed, Bound);
+    QVERIFY(linkOpen);
+}
+
+void tst_SerialPort::spoiledReplyKeepsLinkOnlineAndRequestIsWrittenAgain_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("wrong CRC") << int(Fault::BadCrc);
+    QTest::newRow("garbage") << int(Fault::Garbage);
+}
+
+void tst_SerialPort::spoiledReplyKeepsLinkOnlineAndRequestIsWrittenAgain()
+{
+    QFETCH(int, fault);
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    const QByteArray request = LinkFixture::readFrame(0x2010);
+    f.drive.setFault(Fault(fault), 1);
+    f.onlineReports.clear();
+    f.link.writeSlot(request, QStringLiteral("Editor"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+    QCOMPARE(f.drive.countOf(request), 2);
+    QVERIFY(!f.onlineReports.contains(false));
+    QVERIFY(f.onlineReports.contains(true));
+}
+
+void tst_SerialPort::usbDriveSilentAfterProbeGetsRequestTwentyTimes()
+{
+    LinkFixture f;
+    f.start(SerialPort::UsbRate);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
+    const QByteArray request = LinkFixture::readFrame(0x2020);
+    f.link.writeSlot(request, QStringLiteral("Editor"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), Bound);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.drive.countOf(request), 20);
+    QCOMPARE(f.onlineReports.last(), false);
+    QVERIFY(f.routed.isEmpty());
+    QVERIFY(!linkOpen);
+}
+
+void tst_SerialPort::firstUnexpectedScopeChunkStopsTheStream()
+{
+    LinkFixture f;
+    f.drive.setFault(Fault::ScopeChunk, 1);
+    f.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.scopeChunks.size(), 1, Bound);
+    QVERIFY(f.scopeChunks.first().isEmpty());
+    QVERIFY(f.drive.waitForRequests(2, Bound));
+    QCOMPARE(f.drive.requests().at(1), Stop);
+
+    // Later chunks of the same run reach the scope whole, running or not.
+    const QByteArray chunk = QByteArray::fromHex("0114000810010000");
+    f.drive.pushChunk(chunk);
+    QTRY_COMPARE_WITH_TIMEOUT(f.scopeChunks.size(), 2, Bound);
+    QCOMPARE(f.scopeChunks.at(1), chunk);
+    QCOMPARE(f.drive.countOf(Stop), 1);
+}
+
+void tst_SerialPort::answersAreRoutedByWindowName_data()
+{
+    QTest::addColumn<QString>("windowName");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QStringList>("signalNames");
+
+    QTest::newRow("Editor") << "Editor" << 0x2064 << QStringList{"Editor"};
+    QTest::newRow("Trial Run") << "Trial Run" << 0x2064 << QStringList{"Trial Run"};
+    QTest::newRow("Monitor") << "Monitor" << 0x2064 << QStringList{"Monitor"};
+    QTest::newRow("Monitor fault history") << "Monitor" << 0x2352 << QStringList{"Monitor", "fault"};
+    QTest::newRow("Gain Tuning stored register") << "Gain Tuning" << 0xE130 << QStringList{"Gain Tuning@57648"};
+    QTest::newRow("lower-case monitor") << "monitor" << 0x2352 << QStringList{};
+    QTest::newRow("Scope") << "Scope" << 0x2064 << QStringList{};
+}
+
+void tst_SerialPort::answersAreRoutedByWindowName()
+{
+    QFETCH(QString, windowName);
+    QFETCH(int, address);
+    QFETCH(QStringList, signalNames);
+
+    LinkFixture f;
+    f.drive.setRegister(quint16(address), 0x1234);
+    f.link.writeSlot(LinkFixture::readFrame(quint16(address)), windowName);
+    // A last Editor request marks the end: replies arrive in the order they were read.
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
+    f.start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!f.routed.isEmpty() && f.routed.last() == QStringLiteral("Editor:0103020000b844"), Bound);
+    f.routed.removeLast();
+    QStringList names;
+    for (const QString &entry : f.routed) {
+        names.append(entry.section(QLatin1Char(':'), 0, 0));
+        QCOMPARE(entry.section(QLatin1Char(':'), 1), QStringLiteral("0103021234b533"));
+    }
+    QCOMPARE(names, signalNames);
+}
+
+void tst_SerialPort::exceptionReplyIsRoutedWhole()
+{
+    LinkFixture f;
+    f.drive.setFault(Fault::ExceptionReply, 1, 0, 0x02);
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Trial Run"));
+    f.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{"Trial Run:018302c0f1"}, Bound);
+}
+
+void tst_SerialPort::pendingScopeFrame_data()
+{
+    QTest::addColumn<QList<QByteArray>>("viaWriteSlot");
+    QTest::addColumn<QList<QByteArray>>("viaWriteScopeData");
+    QTest::addColumn<bool>("scopeStopped");
+    QTest::addColumn<QByteArray>("firstOnWire");
+
+    const QByteArray config1 = QByteArray::fromHex("011410002007000000006d6e");
+    const QByteArray config2 = QByteArray::fromHex("01141000000000000000dfce");
+
+    QTest::newRow("a 01 14 frame given with a name becomes the scope frame")
+        << QList<QByteArray>{config1} << QList<QByteArray>{} << false << config1;
+    QTest::newRow("the latest scope frame wins")
+        << QList<QByteArray>{config1, config2} << QList<QByteArray>{} << false << config2;
+    QTest::newRow("writeScopeData replaces too")
+        << QList<QByteArray>{config1} << QList<QByteArray>{config2} << false << config2;
+    QTest::newRow("an empty scope frame clears it")
+        << QList<QByteArray>{config1} << QList<QByteArray>{QByteArray()} << false << Probe;
+    QTest::newRow("a stopped scope drops it")
+        << QList<QByteArray>{config1} << QList<QByteArray>{} << true << Probe;
+    QTest::newRow("a pending stop frame waits for data")
+        << QList<QByteArray>{Stop} << QList<QByteArray>{} << false << Probe;
+}
+
+void tst_SerialPort::pendingScopeFrame()
+{
+    QFETCH(QList<QByteArray>, viaWriteSlot);
+    QFETCH(QList<QByteArray>, viaWriteScopeData);
+    QFETCH(bool, scopeStopped);
+    QFETCH(QByteArray, firstOnWire);
+
+    LinkFixture f;
+    for (const QByteArray &frame : viaWriteSlot)
+        f.link.writeSlot(frame, QStringLiteral("Editor"));
+    for (const QByteArray &frame : viaWriteScopeData)
+        f.link.writeScopeData(frame);
+    if (scopeStopped)
+        f.link.scopeIsRunning(false);
+    f.start();
+
+    QVERIFY(f.drive.waitForRequests(1, Bound));
+    QCOMPARE(f.drive.requests().first(), firstOnWire);
+    if (firstOnWire == Probe && viaWriteSlot.contains(Stop)) {
+        // The probe's reply is data: the pending stop frame goes out in that pass.
+        QVERIFY(f.drive.waitForRequests(2, Bound));
+        QCOMPARE(f.drive.requests().at(1), Stop);
+    }
+}
+
+void tst_SerialPort::splitReplyIsJoined_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("USB") << int(SerialPort::UsbRate);
+    QTest::newRow("RS-485 115200") << 115200;
+    QTest::newRow("RS-485 9600") << 9600;
+}
+
+void tst_SerialPort::splitReplyIsJoined()
+{
+    QFETCH(int, baud);
+    LinkFixture f;
+    f.start(baud);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    f.drive.setRegister(0x2005, 0xBEEF);
+    f.drive.setRegister(0x2006, 0x0102);
+    f.drive.setFault(Fault::SplitReply, 1, 2);
+    const QByteArray request = LinkFixture::readFrame(0x2005, 2);
+    f.link.writeSlot(request, QStringLiteral("Editor"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+    QVERIFY(f.routed.first().startsWith(QStringLiteral("Editor:010304beef0102")));
+    QCOMPARE(f.drive.countOf(request), 1);
+}
+
+void tst_SerialPort::vanishedDriveEndsRunWithoutSpin()
+{
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    // Nothing is in flight, so only the port's error can end this run.
+    f.drive.vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), Bound);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.onlineReports.last(), false);
+    QVERIFY(!linkOpen);
+}
+
+QTEST_MAIN(tst_SerialPort)
+#include "tst_serialport.moc"

@@ -1,0 +1,66 @@
+#ifndef LINKFIXTURE_H
+#define LINKFIXTURE_H
+
+#include "linkflags.h"
+#include "modbusframe.h"
+#include "serialport.h"
+#include "simulateddrive.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+// The program's link talking to a simulated drive over a real pty. Every answer signal
+// is logged as "<signal>:<hex>" (with the address for gain tuning) in the order received.
+class LinkFixture : public QObject
+{
+    Q_OBJECT
+
+public:
+    SimulatedDrive drive;
+    SerialPort link;
+    QStringList routed;
+    QList<bool> onlineReports;
+    QList<QByteArray> scopeChunks;
+
+    LinkFixture()
+    {
+        linkFailed = false;
+        scopeRunning = false;
+        connect(&link, &SerialPort::handleBaseParameter, this, [this](const QByteArray &b) { log("Editor", b); });
+        connect(&link, &SerialPort::handleParameterMonitor, this, [this](const QByteArray &b) { log("Monitor", b); });
+        connect(&link, &SerialPort::handlefault, this, [this](const QByteArray &b) { log("fault", b); });
+        connect(&link, &SerialPort::handleTrialRun, this, [this](const QByteArray &b) { log("Trial Run", b); });
+        connect(&link, &SerialPort::handleGaintuning, this, [this](const QByteArray &b, int address) {
+            log(QStringLiteral("Gain Tuning@%1").arg(address), b);
+        });
+        connect(&link, &SerialPort::servoONOFFLine, this, [this](bool state) { onlineReports.append(state); });
+        connect(&link, &SerialPort::handleParameterScope, this, [this](const QByteArray &b) { scopeChunks.append(b); });
+    }
+
+    ~LinkFixture() override
+    {
+        link.stopLink();
+        link.wait(5000);
+    }
+
+    // Starts one run on the drive's tty, as the port dialog would, without the watch timer
+    // (supervision has tests of its own).
+    void start(int baud = SerialPort::UsbRate, bool watch = false)
+    {
+        link.getPortName(QStringLiteral("Simulated drive (%1)").arg(drive.portName()), baud);
+        if (!watch)
+            link.findChild<QTimer *>()->stop();
+    }
+
+    static QByteArray readFrame(quint16 address, int count = 1)
+    {
+        const QString text = QStringLiteral("0103%1%2").arg(address, 4, 16, QLatin1Char('0')).arg(count, 4, 16, QLatin1Char('0'));
+        return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
+    }
+
+private:
+    void log(const QString &name, const QByteArray &b) { routed.append(name + QLatin1Char(':') + QString::fromLatin1(b.toHex())); }
+};
+
+#endif // LINKFIXTURE_H

@@ -182,6 +182,8 @@ void SerialPort::run()
             if (linkFailed)
                 drainInput(port);
             port.write(currentFrame);
+            // QSerialPort only buffers a write; send it now rather than inside the next wait.
+            port.flush();
         }
 
         const bool arrived = port.bytesAvailable() > 0 || port.waitForReadyRead(waitMs);

@@ -11,7 +11,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -483,17 +482,14 @@ void SimulatedDrive::pace(int characters) const
     }
     if (rate <= 0 || characters <= 0)
         return;
-    // Ten bits a character on an 8N1 wire.
-    const long long nanoseconds = characters * 10LL * 1000000000LL / rate;
-    timespec until{};
-    ::clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_sec += nanoseconds / 1000000000LL;
-    until.tv_nsec += nanoseconds % 1000000000LL;
-    if (until.tv_nsec >= 1000000000L) {
-        until.tv_nsec -= 1000000000L;
-        ++until.tv_sec;
-    }
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    // Ten bits a character on an 8N1 wire. The scheduler overshoots a sleep by tens of
+    // microseconds, which matters at these character times: sleep short, then spin.
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::nanoseconds(characters * 10LL * 1000000000LL / rate);
+    const auto spinFrom = until - std::chrono::microseconds(200);
+    if (Clock::now() < spinFrom)
+        std::this_thread::sleep_until(spinFrom);
+    while (Clock::now() < until) {
     }
 }
 

@@ -8,10 +8,23 @@ namespace {
 const char SimulatedDriveDescription[] = "Tarravex HZ270 simulated drive";
 const char SimulatedDriveManufacturer[] = "Tarravex";
 
+std::function<QList<PortEntry>()> &portLister()
+{
+    static std::function<QList<PortEntry>()> lister;
+    return lister;
+}
+
 } // namespace
+
+void setPortLister(std::function<QList<PortEntry>()> lister)
+{
+    portLister() = std::move(lister);
+}
 
 QList<PortEntry> listSerialPorts()
 {
+    if (portLister())
+        return portLister()();
     QList<PortEntry> ports;
     const auto infos = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : infos)

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The serial ports the system offers, as the port dialog and the link's watch timer see them.
 struct PortEntry
@@ -18,6 +19,10 @@ constexpr char SimulatedDriveVariable[] = "VELMORIC_DRIVE_TTY";
 
 // The system's serial ports; on Linux also the simulated drive's tty when one is announced.
 QList<PortEntry> listSerialPorts();
+
+// Replaces where listSerialPorts() takes its ports from, so tests can offer ports of their
+// own; an empty function restores the system's list.
+void setPortLister(std::function<QList<PortEntry>()> lister);
 
 // True when the port the link uses has gone. On Windows a pulled USB drive stays listed
 // without a manufacturer; on Linux it leaves the list and its device node disappears.

@@ -3,6 +3,7 @@
 
 #include "linkflags.h"
 #include "modbusframe.h"
+#include "portlist.h"
 #include "serialport.h"
 #include "simulateddrive.h"
 
@@ -14,8 +15,6 @@
 // is logged as "<signal>:<hex>" (with the address for gain tuning) in the order received.
 class LinkFixture : public QObject
 {
-    Q_OBJECT
-
 public:
     SimulatedDrive drive;
     SerialPort link;
@@ -44,14 +43,20 @@ public:
         link.wait(5000);
     }
 
-    // Starts one run on the drive's tty, as the port dialog would, without the watch timer
-    // (supervision has tests of its own).
+    // Starts a run on the drive's tty as the port dialog would. Without `watch` the watch
+    // timer is stopped, so only the run itself is seen; with it, the drive is announced
+    // in the port list the way the run command does.
     void start(int baud = SerialPort::UsbRate, bool watch = false)
     {
-        link.getPortName(QStringLiteral("Simulated drive (%1)").arg(drive.portName()), baud);
+        if (watch)
+            qputenv(SimulatedDriveVariable, drive.portName().toLocal8Bit());
+        link.getPortName(entry(), baud);
         if (!watch)
-            link.findChild<QTimer *>()->stop();
+            watchTimer()->stop();
     }
+
+    QString entry() const { return QStringLiteral("Simulated drive (%1)").arg(drive.portName()); }
+    QTimer *watchTimer() { return link.findChild<QTimer *>(); }
 
     static QByteArray readFrame(quint16 address, int count = 1)
     {

@@ -1,0 +1,108 @@
+#include "communicationsetting.h"
+
+#include "linkflags.h"
+#include "portlist.h"
+#include "serialport.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int MinimumSide = 300;
+const char MakerName[] = "Tarravex";
+
+QHBoxLayout *row(QWidget *label, QWidget *field)
+{
+    auto *layout = new QHBoxLayout;
+    layout->addWidget(label);
+    if (field)
+        layout->addWidget(field);
+    layout->addStretch();
+    return layout;
+}
+
+} // namespace
+
+CommunicationSetting::CommunicationSetting(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      portCombo(new QComboBox),
+      baudCombo(new QComboBox)
+{
+    setWindowTitle(QStringLiteral("Tarravex_Soft Setting"));
+    setMinimumSize(MinimumSide, MinimumSide);
+    portCombo->setObjectName(QStringLiteral("portComboBox"));
+    baudCombo->setObjectName(QStringLiteral("baudComboBox"));
+
+    auto *deviceCombo = new QComboBox;
+    deviceCombo->setObjectName(QStringLiteral("deviceComboBox"));
+    deviceCombo->addItem(QStringLiteral("HZ270"));
+    baudCombo->addItems({QStringLiteral("USB"), QStringLiteral("9600(485)"), QStringLiteral("19200(485)"),
+                         QStringLiteral("38400(485)"), QStringLiteral("57600(485)"), QStringLiteral("115200(485)")});
+
+    auto *detectButton = new QPushButton(tr("Start Auto Detect"));
+    connect(detectButton, SIGNAL(clicked()), this, SLOT(detecDeviceSlt()));
+
+    auto *detectBox = new QGroupBox(tr("Auto Detect"));
+    auto *detectLayout = new QVBoxLayout(detectBox);
+    detectLayout->addLayout(row(new QLabel(tr("Port :")), portCombo));
+    detectLayout->addLayout(row(new QLabel(tr("BaudRate :")), baudCombo));
+    detectLayout->addWidget(detectButton);
+
+    auto *cancelButton = new QPushButton(tr("Cancel"));
+    auto *okButton = new QPushButton(tr("Ok"));
+    connect(cancelButton, SIGNAL(clicked()), this, SLOT(close()));
+    connect(okButton, SIGNAL(clicked()), this, SLOT(getPortSlt()));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row(new QLabel(tr("Select Device :")), deviceCombo));
+    layout->addWidget(detectBox);
+    layout->addLayout(buttons);
+
+    detecDeviceSlt();
+}
+
+void CommunicationSetting::detecDeviceSlt()
+{
+    portCombo->clear();
+    QStringList entries;
+    const QList<PortEntry> ports = listSerialPorts();
+    for (const PortEntry &port : ports) {
+        const QString entry = port.description + QStringLiteral(" (") + port.portName + QLatin1Char(')');
+        if (port.description.contains(QLatin1String(MakerName)))
+            entries.prepend(entry);
+        else
+            entries.append(entry);
+    }
+    portCombo->addItems(entries);
+}
+
+void CommunicationSetting::getPortSlt()
+{
+    const QString port = portCombo->currentText();
+    const QString rate = baudCombo->currentText();
+    const int open = rate.indexOf(QLatin1Char('('));
+    const int baud = open >= 0 ? rate.left(open).toInt() : SerialPort::UsbRate;
+    if (!port.isEmpty()) {
+        linkFailed = false;
+        emit setPortName(port, baud);
+    }
+    close();
+}
+
+void CommunicationSetting::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.width() / 2 - width() / 2, screen.height() / 2 - height() / 2);
+    setFixedSize(size());
+}

@@ -1,0 +1,269 @@
+#include "mainwindow.h"
+#include "modalboxes.h"
+#include "resources.h"
+#include "settings.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+QAction *action(MainWindow &window, const char *name)
+{
+    return window.findChild<QAction *>(QLatin1String(name));
+}
+
+QStringList names(const QList<QAction *> &actions)
+{
+    QStringList result;
+    for (QAction *a : actions)
+        result.append(a->isSeparator() ? QStringLiteral("|") : a->menu() ? a->menu()->objectName() : a->objectName());
+    return result;
+}
+
+bool sameIcon(const QIcon &icon, const char *path)
+{
+    return icon.pixmap(16).toImage() == QIcon(QLatin1String(path)).pixmap(16).toImage();
+}
+
+void closePortDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("CommunicationSetting"))
+            w->close();
+    }
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void startsOfflineWithPortDialogAndWindowActionsDisabled();
+    void indicatorFollowsTheLink();
+    void titleFollowsMaximizedTaskWindow();
+    void menusAndToolBarHoldTheirActions();
+    void menuTitlesInSimplifiedChinese();
+    void toolBarMenuAndComboWheelAreSwallowed();
+    void languageFollowsTheSettingsFile_data();
+    void languageFollowsTheSettingsFile();
+    void languageChoiceOffersARestart();
+    void englishWhileRunningInEnglishShowsNoPrompt();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    initResources();
+    QVERIFY(workDir.isValid());
+    QDir::setCurrent(workDir.path());
+}
+
+void tst_MainWindow::init()
+{
+    QFile::remove(QString::fromLatin1(SettingsFileName));
+}
+
+void tst_MainWindow::startsOfflineWithPortDialogAndWindowActionsDisabled()
+{
+    QTranslator translator;
+    MainWindow window(&translator);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Velmoric V1.0.3"));
+    QCOMPARE(action(window, "actionOnOff")->toolTip(), QStringLiteral("离线"));
+    QVERIFY(sameIcon(action(window, "actionOnOff")->icon(), ":/pic/pic/offline.png"));
+    for (const char *name : {"actionCascade", "actionTitle_Horizontally", "actionTitle_Vertically", "actionMinimize_All"})
+        QVERIFY2(!action(window, name)->isEnabled(), name);
+    QVERIFY(!action(window, "actionPrint")->isVisible());
+    QCOMPARE(action(window, "actionExit")->statusTip(), QStringLiteral("Exit the application"));
+    QCOMPARE(action(window, "actionParameterEditor")->statusTip(), QStringLiteral("Open Parameter Editor"));
+
+    QWidget *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("CommunicationSetting") && w->isVisible())
+            dialog = w;
+    }
+    QVERIFY(dialog);
+    QVERIFY(dialog->isModal());
+    closePortDialog();
+}
+
+void tst_MainWindow::indicatorFollowsTheLink()
+{
+    QTranslator translator;
+    MainWindow window(&translator);
+    closePortDialog();
+    window.servoONOFFLine(true);
+    QCOMPARE(action(window, "actionOnOff")->toolTip(), QStringLiteral("在线"));
+    QVERIFY(sameIcon(action(window, "actionOnOff")->icon(), ":/pic/pic/online.png"));
+    window.servoONOFFLine(true);
+    QCOMPARE(action(window, "actionOnOff")->toolTip(), QStringLiteral("在线"));
+    window.servoONOFFLine(false);
+    QCOMPARE(action(window, "actionOnOff")->toolTip(), QStringLiteral("离线"));
+    QVERIFY(sameIcon(action(window, "actionOnOff")->icon(), ":/pic/pic/offline.png"));
+}
+
+void tst_MainWindow::titleFollowsMaximizedTaskWindow()
+{
+    QTranslator translator;
+    MainWindow window(&translator);
+    closePortDialog();
+    window.subwindowStateChanged(QStringLiteral("Scope"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Velmoric V1.0.3 - [Scope]"));
+    window.subwindowStateChanged(QString());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Velmoric V1.0.3"));
+}
+
+void tst_MainWindow::menusAndToolBarHoldTheirActions()
+{
+    QTranslator translator;
+    MainWindow window(&translator);
+    closePortDialog();
+
+    QCOMPARE(names(window.menuBar()->actions()),
+             QStringList({"menuFile", "menuSetting", "menuView", "menuWindow", "menuHelp", "menuHep"}));
+    const QMap<QString, QStringList> menus = {
+        {"menuFile", {"actionSave", "actionPrint", "actionExit"}},
+        {"menuSetting", {"menuLanguage"}},
+        {"menuLanguage", {"actionSimplified_Chinese", "actionEnglish"}},
+        {"menuView", {"actionCommunication", "actionTrial_run", "actionStatus_Monitor", "actionParameterEditor",
+                      "actionGain_Tuning", "actionData_Scope", "actionMechanical_analysis", "actionElectroic_cam"}},
+        {"menuWindow", {"actionCascade", "actionTitle_Horizontally", "actionTitle_Vertically", "actionMinimize_All"}},
+        {"menuHelp", {"actionUser_Guide", "actionCalculation"}},
+        {"menuHep", {"actionAbout", "actionSoftware_Guide"}},
+    };
+    for (auto it = menus.begin(); it != menus.end(); ++it)
+        QCOMPARE(names(window.findChild<QMenu *>(it.key())->actions()), it.value());
+
+    auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("ToolBar"));
+    QVERIFY(toolBar);
+    QCOMPARE(names(toolBar->actions()),
+             QStringList({"|", "actionCommunication", "actionTrial_run", "actionParameter_Monitor", "actionParameterEditor",
+                          "actionGain_Tuning", "actionData_Scope", "actionMechanical_analysis", "actionElectroic_cam", "|",
+                          "actionOnOff"}));
+    QVERIFY(!toolBar->isMovable());
+    QCOMPARE(toolBar->height(), 26);
+    QCOMPARE(window.findChildren<QAction *>(QRegularExpression("^action")).size(), 26);
+}
+
+void tst_MainWindow::menuTitlesInSimplifiedChinese()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/lan/kt_zh_CN.qm")));
+    QCoreApplication::installTranslator(&translator);
+    MainWindow window(&translator);
+    closePortDialog();
+    {
+        // Removing the translator is a language change: decline the restart it offers.
+        ModalBoxes prompts(QMessageBox::Cancel);
+        QCoreApplication::removeTranslator(&translator);
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.boxes.size(), 1, 5000);
+    }
+
+    QStringList titles;
+    for (QAction *menu : window.menuBar()->actions())
+        titles.append(menu->text());
+    QCOMPARE(titles, QStringList({"文件(F)", "编辑(E)", "视图(V)", "窗口(W)", "工具(T)", "帮助(H)"}));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Velmoric V1.0.3"));
+    window.servoONOFFLine(true);
+    QCOMPARE(action(window, "actionOnOff")->toolTip(), QStringLiteral("在线"));
+}
+
+void tst_MainWindow::toolBarMenuAndComboWheelAreSwallowed()
+{
+    QTranslator translator;
+    MainWindow window(&translator);
+    closePortDialog();
+    auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("ToolBar"));
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QVERIFY(window.eventFilter(toolBar, &menuEvent));
+    QComboBox combo;
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QVERIFY(window.eventFilter(&combo, &wheel));
+    QVERIFY(!window.eventFilter(&combo, &menuEvent));
+    QVERIFY(!window.eventFilter(window.menuBar(), &wheel));
+}
+
+void tst_MainWindow::languageFollowsTheSettingsFile_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("zh_CN") << QVariant("zh_CN") << true;
+    QTest::newRow("en_US") << QVariant("en_US") << false;
+    QTest::newRow("another Chinese locale") << QVariant("zh_TW") << false;
+    QTest::newRow("other letter case") << QVariant("ZH_CN") << false;
+    QTest::newRow("empty") << QVariant("") << false;
+    QTest::newRow("missing key") << QVariant() << (QLocale::system().name() == QLatin1String("zh_CN"));
+}
+
+void tst_MainWindow::languageFollowsTheSettingsFile()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, chinese);
+    if (stored.isValid())
+        SettingsFile().setValue(QStringLiteral("Language/Language"), stored);
+    QCOMPARE(isSimplifiedChinese(currentLanguage()), chinese);
+    QCOMPARE(catalogueLanguage(), chinese ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+}
+
+void tst_MainWindow::languageChoiceOffersARestart()
+{
+    QTranslator translator;
+    MainWindow window(&translator);
+    closePortDialog();
+    QList<QPair<QString, QStringList>> started;
+    window.startDetached = [&](const QString &program, const QStringList &arguments) {
+        started.append({program, arguments});
+        return true;
+    };
+
+    {
+        ModalBoxes prompts(QMessageBox::Cancel);
+        action(window, "actionSimplified_Chinese")->trigger();
+        QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("zh_CN"));
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.boxes.size(), 1, 5000);
+        QCOMPARE(prompts.boxes.first().text, QStringLiteral("语言发生了改变。"));
+        QCOMPARE(prompts.boxes.first().informativeText, QStringLiteral("重启应用？"));
+        QCOMPARE(prompts.boxes.first().buttons, QList<QMessageBox::StandardButton>({QMessageBox::Ok, QMessageBox::Cancel}));
+        QVERIFY(started.isEmpty());
+        // Cancel keeps the running language on screen.
+        QCOMPARE(window.menuBar()->actions().first()->text(), QStringLiteral("File(F)"));
+    }
+    {
+        ModalBoxes prompts(QMessageBox::Ok);
+        action(window, "actionEnglish")->trigger();
+        QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("en_US"));
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 5000);
+        QCOMPARE(prompts.boxes.first().text, QStringLiteral("The language has been modified."));
+    }
+    QCOMPARE(started.first().first, QCoreApplication::applicationFilePath());
+    QVERIFY(started.first().second.isEmpty());
+}
+
+void tst_MainWindow::englishWhileRunningInEnglishShowsNoPrompt()
+{
+    QTranslator translator;
+    MainWindow window(&translator);
+    closePortDialog();
+    ModalBoxes prompts(QMessageBox::Cancel);
+    action(window, "actionEnglish")->trigger();
+    QTest::qWait(200);
+    QVERIFY(prompts.boxes.isEmpty());
+    QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("en_US"));
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,157 @@
+#include "linkfixture.h"
+#include "modalboxes.h"
+#include "resources.h"
+
+#include <QtTest>
+
+using Fault = SimulatedDrive::Fault;
+
+namespace {
+constexpr int Bound = 8000;
+const QByteArray Probe = QByteArray::fromHex(ProbeFrame);
+const QString NoticeText = QStringLiteral("Fail to connect to the device via \nRead Modbus Failed!");
+} // namespace
+
+class tst_Supervision : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initResources(); }
+    void silentDriveGivesOneNoticeThenRestartsSilently();
+    void failureWhileScopeRunsStopsTheScopeOnce();
+    void vanishedPortIsReportedOnceAndReconnected();
+    void nothingIsShownOrStartedAfterStopLink();
+    void choosingAPortWhileRunningRestartsWithoutOfflineReport();
+    void portNames_data();
+    void portNames();
+    void noPortBeforeAnyChoiceReportsOffline();
+};
+
+void tst_Supervision::silentDriveGivesOneNoticeThenRestartsSilently()
+{
+    ModalBoxes notices(QMessageBox::NoButton, true);
+    LinkFixture f;
+    f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
+    f.start(SerialPort::UsbRate, true);
+
+    // A run probes three times; wait for the first run, the notice and two restarts.
+    QTRY_VERIFY_WITH_TIMEOUT(notices.boxes.size() == 1 && notices.boxes.first().closedAtMs >= 0, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(Probe) >= 12, Bound);
+    QCOMPARE(notices.boxes.size(), 1);
+    const ModalBoxes::Box notice = notices.boxes.first();
+    QCOMPARE(notice.text, NoticeText);
+    QCOMPARE(notice.title, QString());
+    QCOMPARE(notice.icon, QMessageBox::NoIcon);
+    QVERIFY(notice.buttons.isEmpty());
+    const qint64 shownFor = notice.closedAtMs - notice.shownAtMs;
+    QVERIFY2(shownFor >= 1800 && shownFor <= 4000, QByteArray::number(shownFor));
+    QVERIFY(linkFailed);
+
+    f.drive.clearFault();
+    QTRY_VERIFY_WITH_TIMEOUT(!linkFailed && f.onlineReports.last(), Bound);
+    const int probes = f.drive.countOf(Probe);
+    QTest::qWait(1500);
+    QCOMPARE(f.drive.countOf(Probe), probes); // the link stays up: no more restarts
+    QCOMPARE(notices.boxes.size(), 1);
+}
+
+void tst_Supervision::failureWhileScopeRunsStopsTheScopeOnce()
+{
+    ModalBoxes notices(QMessageBox::NoButton, true);
+    LinkFixture f;
+    QSignalSpy stops(&f.link, &SerialPort::stopscope);
+    f.link.scopeIsRunning(true);
+    f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
+    f.start(SerialPort::UsbRate, true);
+
+    QTRY_VERIFY_WITH_TIMEOUT(notices.boxes.size() == 1 && notices.boxes.first().closedAtMs >= 0, Bound);
+    QCOMPARE(stops.count(), 1);
+    QVERIFY(!scopeRunning);
+}
+
+void tst_Supervision::vanishedPortIsReportedOnceAndReconnected()
+{
+    ModalBoxes notices(QMessageBox::NoButton, true);
+    LinkFixture f;
+    f.start(SerialPort::UsbRate, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.onlineReports.isEmpty() && f.onlineReports.last(), Bound);
+
+    f.drive.vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(notices.boxes.size() == 1 && notices.boxes.first().closedAtMs >= 0, Bound);
+    QCOMPARE(f.onlineReports.last(), false);
+    QTest::qWait(1200); // a restart while the device is gone fails quietly
+    QCOMPARE(notices.boxes.size(), 1);
+
+    f.drive.reappear();
+    f.onlineReports.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+    QVERIFY(!linkFailed);
+    QCOMPARE(notices.boxes.size(), 1);
+}
+
+void tst_Supervision::nothingIsShownOrStartedAfterStopLink()
+{
+    ModalBoxes notices(QMessageBox::NoButton, true);
+    LinkFixture f;
+    f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
+    f.start(SerialPort::UsbRate, true);
+    f.link.stopLink();
+    QVERIFY(f.link.wait(Bound));
+    const int probes = f.drive.countOf(Probe);
+
+    QTest::qWait(2500);
+    QVERIFY(notices.boxes.isEmpty());
+    QVERIFY(f.link.isFinished());
+    QCOMPARE(f.drive.countOf(Probe), probes);
+    f.link.connetFailedSlt();
+    QVERIFY(notices.boxes.isEmpty());
+    QVERIFY(!linkFailed);
+}
+
+void tst_Supervision::choosingAPortWhileRunningRestartsWithoutOfflineReport()
+{
+    LinkFixture f;
+    f.start(SerialPort::UsbRate, true);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    f.onlineReports.clear();
+    f.link.getPortName(f.entry(), 9600);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(Probe), 2, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+    QVERIFY(!f.onlineReports.contains(false));
+}
+
+void tst_Supervision::portNames_data()
+{
+    QTest::addColumn<QString>("second");
+    // Only what follows the last "(" names the port; a text without one keeps the port.
+    QTest::newRow("parentheses in the description") << "Port (A) (%1)";
+    QTest::newRow("bare name keeps the port") << "COM3";
+}
+
+void tst_Supervision::portNames()
+{
+    QFETCH(QString, second);
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+    f.onlineReports.clear();
+    f.link.getPortName(second.arg(f.drive.portName()), SerialPort::UsbRate);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(Probe), 2, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+}
+
+void tst_Supervision::noPortBeforeAnyChoiceReportsOffline()
+{
+    LinkFixture f;
+    f.link.getPortName(QString(), SerialPort::UsbRate);
+    QCOMPARE(f.onlineReports, QList<bool>{false});
+    QVERIFY(!f.link.isRunning());
+    QVERIFY(!f.watchTimer()->isActive());
+    QTest::qWait(100);
+    QCOMPARE(f.drive.requestCount(), 0);
+}
+
+QTEST_MAIN(tst_Supervision)
+#include "tst_supervision.moc"

@@ -76,6 +76,11 @@ MainWindow::~MainWindow()
 {
     delete serial;
     delete ui;
+    delete communicationSetting;
+    // A calculator the user still has open outlives the program, as it would have been
+    // started on its own; QProcess would end it on deletion.
+    if (calc->state() == QProcess::NotRunning)
+        delete calc;
 }
 
 void MainWindow::stopLink()

@@ -25,9 +25,10 @@ constexpr int WatchIntervalMs = 1000;
 constexpr int NoticeMs = 2000;
 // A Modbus RTU frame is at most 256 bytes; joining a split reply never goes past that.
 constexpr int MaxJoinedBytes = 256;
-// Shortest silence that ends a reply being joined; the wire's 3.5 characters are
-// shorter than what a USB adapter or the scheduler may insert between two pieces.
-constexpr int MinInterCharacterGapMs = 5;
+// Shortest silence that ends a reply being joined. The wire's 3.5 characters are far
+// shorter than what USB adapters insert between two pieces (their latency timers
+// commonly hold a partial packet for 16 ms).
+constexpr int MinInterCharacterGapMs = 20;
 constexpr quint16 FaultHistoryRegister = 0x2352;
 
 bool beginsScopeChunk(const QByteArray &chunk)

@@ -120,7 +120,9 @@ void tst_SerialPort::spoiledReplyKeepsLinkOnlineAndRequestIsWrittenAgain()
 {
     QFETCH(int, fault);
     LinkFixture f;
-    f.start();
+    // At RS-485 rates a request is written again only after 50 ms, so a loaded machine
+    // cannot add writes of its own.
+    f.start(9600);
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
 
     const QByteArray request = LinkFixture::readFrame(0x2010);

@@ -1,0 +1,73 @@
+#ifndef PARAMETERCODES_H
+#define PARAMETERCODES_H
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Parameter codes Pn-GNN (G one hex digit, NN two decimal digits), the registers they
+// name, and the conversions between a parameter's display text and its register bytes.
+
+// Reads and RAM writes go to the working register; writes the drive keeps over a power
+// cycle go to the stored (EEPROM) register of the same code.
+constexpr int WorkingRegisterBase = 0x2000;
+constexpr int StoredRegisterBase = 0xE000;
+constexpr int RegistersPerGroup = 100;
+// Groups 0 to B; the monitor quantities (group F) are no editor group.
+constexpr int EditorGroupCount = 12;
+
+// The built-in lists of codes whose values take two registers.
+constexpr char ParameterDoubleAddressPath[] = ":/config/config/address.txt";
+constexpr char MonitorDoubleAddressPath[] = ":/config/config/monitor_double_address.txt";
+constexpr char ScopeDoubleAddressPath[] = ":/config/config/scope_double_address.txt";
+
+// One parameter as the tables, the setting dialog and the request cycle pass it on:
+// [code Pn-GNN, "H" or empty, value, unit, minimum, maximum].
+using ParameterValueList = QStringList;
+namespace ParameterValueField {
+enum : int { Code, HexFlag, Value, Unit, Min, Max, Count };
+}
+// The only flag text that marks a parameter as hexadecimal, set digit by digit.
+constexpr char HexFlagText[] = "H";
+
+// Editor group (0 to 11) and number (0 to 99) of a working register.
+struct ParameterPosition
+{
+    int group;
+    int number;
+};
+
+// Register of "Pn-GNN" (also the catalogue form "Pn-GNN~Pn-GNN") or "PnGNN": the stored
+// register when eeprom is set, else the working one. A missing or non-digit group
+// character makes G 0, and likewise for the number; only the two characters after G count.
+int codeToRegister(const QString &code, bool eeprom);
+
+// Group and number of a working register in 0x2000-0x24AF; nothing for any other register.
+std::optional<ParameterPosition> registerToGroup(int reg);
+
+// The lines of a built-in code list, each trimmed, empty lines kept; empty when the file
+// cannot be opened.
+QStringList readDoubleAddressList(const QString &path);
+
+// 2 when the six-character code is a line of the list (exact, case-sensitive), else 1.
+int registerCount(const QString &code, const QStringList &doubleAddressList);
+
+// 2 when a catalogue code spans two registers ("Pn-298~Pn-299"), else 1; used by the page read.
+int catalogueRegisterCount(const QString &catalogueCode);
+
+// The 2- or 4-byte value field of a write of that many registers (toTwoBytes/toFourBytes).
+QByteArray toRegisterField(const QByteArray &value, int registerCount);
+
+// The bytes of the list's value, unpadded: hexadecimal digits for "H" or a "0x" value,
+// otherwise the decimal value scaled by its unit, minimum and maximum. Missing list
+// texts count as empty; text that is no number encodes 0.
+QByteArray encodeParameterValue(const ParameterValueList &list);
+
+// Display text of a read reply's data bytes (hex text, two digits a byte) for a
+// parameter with that "H" flag, unit, minimum and maximum. Text that is not hex reads as 0.
+QString formatParameterValue(const QString &dataHex, const QString &hFlag, const QString &unit,
+                             const QString &min, const QString &max);
+
+#endif // PARAMETERCODES_H

@@ -1,0 +1,334 @@
+#include "parametereditor.h"
+
+#include "catalogue.h"
+#include "parametercodes.h"
+#include "parametertable.h"
+#include "readxmlthread.h"
+#include "settings.h"
+#include "sunkenlabel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ToolBarHeight = 26;
+constexpr int BatchColumns = 13;
+constexpr int LegendSpacing = 20;
+constexpr char SplitterKey[] = "splitterSizes/splitterSizes";
+constexpr char AddressList[] = ":/config/config/address.txt";
+
+QFont symbolFont()
+{
+    QFont font(QStringLiteral("Helvetica"), 18);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+QFont hexSymbolFont()
+{
+    QFont font(QStringLiteral("Tahoma"), 15);
+    font.setWeight(75);
+    return font;
+}
+
+QAction *makeAction(const QString &text, const QIcon &icon, const QString &statusTip, QObject *parent)
+{
+    auto *action = new QAction(icon, text, parent);
+    action->setStatusTip(statusTip);
+    return action;
+}
+
+} // namespace
+
+ParameterEditor::ParameterEditor()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/pic/pic/logo.ico")));
+    setWindowTitle(tr("Parameter Editor"));
+
+    QWidget *legend = buildLegend();
+
+    groupPages = new QStackedWidget;
+    for (int group = 0; group < GroupCount; ++group) {
+        auto *table = new ParameterTable;
+        groupPages->addWidget(table);
+        groupTables.append(table);
+        groupCodes.append(QStringList());
+    }
+
+    auto *layout = new QVBoxLayout(this);
+
+    auto *note = new SunkenLabel(tr("Note: Double-click the Value can be call out the Parameter Setting Helper"),
+                                 QStringLiteral("Black"), 10);
+    note->setStyleSheet(QStringLiteral("color:red;"));
+    note->setAlignment(Qt::AlignLeft);
+
+    auto *toolBar = new QToolBar;
+    toolBar->setFixedHeight(ToolBarHeight);
+    openAction = makeAction(tr("&Open..."), QIcon::fromTheme(QStringLiteral("document-open"), QIcon(QStringLiteral(":/pic/pic/open.png"))),
+                            tr("Open an existing file"), this);
+    openAction->setShortcuts(QKeySequence::Open);
+    saveAction = makeAction(tr("&Save"), QIcon::fromTheme(QStringLiteral("document-save"), QIcon(QStringLiteral(":/pic/pic/save.png"))),
+                            tr("Save the document to disk"), this);
+    saveAction->setShortcuts(QKeySequence::Save);
+    readAction = makeAction(tr("&Read Parameters"),
+                            QIcon::fromTheme(QStringLiteral("document-read"), QIcon(QStringLiteral(":/pic/pic/downarrow.png"))),
+                            tr("Read Parameters"), this);
+    writeAction = makeAction(tr("&Write Parameters"),
+                             QIcon::fromTheme(QStringLiteral("document-write"), QIcon(QStringLiteral(":/pic/pic/uparrow.png"))),
+                             tr("Write Parameters"), this);
+    toolBar->addAction(openAction);
+    toolBar->addAction(saveAction);
+    toolBar->addSeparator();
+    toolBar->addWidget(new QLabel);
+    toolBar->addAction(readAction);
+    toolBar->addAction(writeAction);
+
+    groupList = new QListWidget;
+    connect(groupList, SIGNAL(currentRowChanged(int)), this, SLOT(listWidgetcurrentRowChanged(int)));
+    connect(groupList, SIGNAL(clicked(QModelIndex)), this, SLOT(listWidgetClicked(QModelIndex)));
+    groupList->addItems({tr("-HZ270"),
+                         tr("  -Pn-0XX Basic parameters"),
+                         tr("  -Pn-1XX Basic control parameters"),
+                         tr("  -Pn-2XX DI/DO parameters"),
+                         tr("  -Pn-3XX Position Control parameters"),
+                         tr("  -Pn-4XX Speed control parameters"),
+                         tr("  -Pn-5XX Torque control parameters"),
+                         tr("  -Pn-6XX Gain class parameters"),
+                         tr("  -Pn-7XX Full closed loop function parameters"),
+                         tr("  -Pn-8XX Failure and protection parameters"),
+                         tr("  -Pn-9XX Communication parameters"),
+                         tr("  -Pn-AXX Multi-segment displacement group parameters"),
+                         tr("  -Pn-BXX Multi-segment speed group parameters")});
+    groupList->setCurrentRow(-1);
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(groupList);
+    splitter->addWidget(groupPages);
+    splitter->setStretchFactor(1, 10);
+
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter, 9);
+    layout->addWidget(legend);
+    layout->addWidget(note);
+
+    splitter->restoreState(SettingsFile().value(QLatin1String(SplitterKey)).toByteArray());
+
+    auto *reader = new ReadXmlThread;
+    connect(reader, SIGNAL(readXml(int,QStringList,QStringList)), this, SLOT(readXml(int,QStringList,QStringList)));
+    connect(reader, SIGNAL(finished()), this, SLOT(readXmlFinished()));
+    connect(reader, SIGNAL(finished()), reader, SLOT(deleteLater()));
+    reader->start(QThread::InheritPriority);
+
+    printAction = makeAction(tr("Print"), QIcon::fromTheme(QStringLiteral("Print"), QIcon(QStringLiteral(":/pic/pic/print.png"))),
+                             tr("PrintPreview"), this);
+    toolBar->addAction(printAction);
+    pdfAction = makeAction(tr("createPDF..."), QIcon(), tr("Create PDF"), this);
+    editAction = makeAction(tr("edit parameter"),
+                            QIcon::fromTheme(tr("edit parameter"), QIcon(QStringLiteral(":/pic/pic/edit1.png"))),
+                            tr("edit parameter"), this);
+    toolBar->addAction(editAction);
+
+    reportEdit = new QTextEdit;
+    reportProgress = new QProgressDialog;
+    reportProgress->close();
+    buildBatchWindow();
+
+    resize(700, 1000);
+
+    requestProgress = new QProgressDialog;
+    QFont progressFont = requestProgress->font();
+    progressFont.setPointSize(9);
+    requestProgress->setFont(progressFont);
+    requestProgress->setCancelButton(nullptr);
+    requestProgress->setModal(true);
+    requestProgress->close();
+
+    requestTimer = new QTimer(this);
+
+    doubleWordCodes = readDoubleAddressList(QString::fromLatin1(AddressList));
+}
+
+ParameterEditor::~ParameterEditor()
+{
+    delete requestProgress;
+    delete reportProgress;
+    delete reportEdit;
+    delete batchWindow;
+}
+
+QWidget *ParameterEditor::buildLegend()
+{
+    struct Entry {
+        const char *symbol;
+        const char *style;
+        QString text;
+    };
+    const Entry entries[] = {
+        {"★", "color:#008080", tr("Read-only") + QStringLiteral("\t\t")},
+        {"■", "color:#0000FF", tr("Set When Servo OFF") + QStringLiteral("\t")},
+        {"●", "color:#FF0000", tr("Valid Afert Re-power on") + QStringLiteral("\t")},
+        {"▲", "color:#000000", tr("Volatile Parameter") + QStringLiteral("\t\t")},
+        {"H", "color:#BC00F3", tr("Hex data,modified by bit") + QStringLiteral("\t\t")},
+    };
+    auto *legend = new QWidget;
+    auto *layout = new QHBoxLayout(legend);
+    layout->addSpacing(LegendSpacing);
+    for (const Entry &entry : entries) {
+        auto *symbol = new QLabel(QString::fromUtf8(entry.symbol));
+        const bool hex = QLatin1String(entry.symbol) == QLatin1String("H");
+        if (hex)
+            symbol->setTextFormat(Qt::RichText);
+        symbol->setFont(hex ? hexSymbolFont() : symbolFont());
+        symbol->setStyleSheet(QLatin1String(entry.style));
+        auto *text = new SunkenLabel(entry.text, QStringLiteral("NULL"), 9);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        layout->addWidget(symbol);
+        layout->addWidget(text);
+    }
+    layout->addStretch();
+    return legend;
+}
+
+void ParameterEditor::buildBatchWindow()
+{
+    batchWindow = new QWidget;
+    batchWindow->setWindowTitle(tr("Batch Parameter Modification"));
+    batchWindow->resize(900, 600);
+    auto *layout = new QVBoxLayout(batchWindow);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *toolBar = new QToolBar;
+    toolBar->setFixedHeight(ToolBarHeight);
+    const struct {
+        const char *text;
+        const char *icon;
+    } actions[] = {
+        {QT_TR_NOOP("open parameter file"), ":/pic/pic/open file.png"},
+        {QT_TR_NOOP("save parameter file"), ":/pic/pic/save.png"},
+        {nullptr, nullptr},
+        {QT_TR_NOOP("read parameter"), ":/pic/pic/downarrow.png"},
+        {QT_TR_NOOP("write parameter file"), ":/pic/pic/uparrow.png"},
+        {QT_TR_NOOP("newRow"), ":/pic/pic/add.png"},
+        {QT_TR_NOOP("deleteRow"), ":/pic/pic/sub.png"},
+        {QT_TR_NOOP("selectAll"), ":/pic/pic/selectAll.png"},
+        {QT_TR_NOOP("deselectAll"), ":/pic/pic/deselectAll.png"},
+    };
+    for (const auto &entry : actions) {
+        if (!entry.text) {
+            toolBar->addSeparator();
+            toolBar->addWidget(new QLabel);
+            continue;
+        }
+        const QString text = tr(entry.text);
+        QAction *action = makeAction(text, QIcon::fromTheme(text, QIcon(QLatin1String(entry.icon))), text, batchWindow);
+        action->setObjectName(QLatin1String(entry.text));
+        toolBar->addAction(action);
+    }
+
+    batchTable = new QTableWidget(0, BatchColumns, batchWindow);
+    batchTable->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    batchTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    batchTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    batchTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    batchTable->setAlternatingRowColors(true);
+    batchTable->verticalHeader()->hide();
+    batchTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView *header = batchTable->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setDefaultSectionSize(33);
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(4, QHeaderView::Fixed);
+
+    QStringList headers{tr("Function code"), QStringLiteral("★"), QStringLiteral("■"), QStringLiteral("●"), QStringLiteral("▲"),
+                        QStringLiteral("H"), tr("Value"), tr("Uint"), tr("Min"), tr("Max"), tr("Default"), tr("Description"),
+                        tr("Real")};
+    batchTable->setHorizontalHeaderLabels(headers);
+    const char *symbolColors[] = {"#008080", "#0000FF", "#FF0000", "#000000"};
+    QFont batchSymbolFont(QStringLiteral("Helvetica"), 17);
+    batchSymbolFont.setHintingPreference(QFont::PreferFullHinting);
+    for (int column = 1; column <= 4; ++column) {
+        QTableWidgetItem *item = batchTable->horizontalHeaderItem(column);
+        item->setFont(batchSymbolFont);
+        item->setForeground(QColor(QLatin1String(symbolColors[column - 1])));
+        item->setTextAlignment(Qt::AlignCenter);
+    }
+    batchTable->horizontalHeaderItem(5)->setFont(hexSymbolFont());
+    batchTable->horizontalHeaderItem(5)->setForeground(QColor(QStringLiteral("#BC00F3")));
+
+    layout->addWidget(toolBar);
+    layout->addWidget(batchTable);
+}
+
+void ParameterEditor::readXml(int index, QStringList values, QStringList description)
+{
+    if (index < 0 || index >= GroupCount)
+        return;
+    groupTables.at(index)->appendDetailedDescription(description);
+    groupTables.at(index)->addParameterRow(values);
+    groupCodes[index].append(values.value(CatalogueField::Code));
+}
+
+void ParameterEditor::communicationLostSlot()
+{
+}
+
+void ParameterEditor::readXmlFinished()
+{
+    groupList->setCurrentRow(1);
+}
+
+void ParameterEditor::showParameterPage(int row)
+{
+    if (row >= 1 && row <= GroupCount)
+        groupPages->setCurrentIndex(row - 1);
+}
+
+void ParameterEditor::listWidgetcurrentRowChanged(int index)
+{
+    if (index != 0)
+        showParameterPage(index);
+}
+
+void ParameterEditor::listWidgetClicked(QModelIndex index)
+{
+    if (index.row() != 0)
+        return;
+    const bool folded = groupList->item(1)->isHidden();
+    groupList->item(0)->setText(folded ? tr("-HZ270") : tr("+HZ270"));
+    for (int row = 1; row < groupList->count(); ++row)
+        groupList->item(row)->setHidden(!folded);
+}
+
+void ParameterEditor::closeEvent(QCloseEvent *event)
+{
+    if (auto *splitter = findChild<QSplitter *>())
+        SettingsFile().setValue(QLatin1String(SplitterKey), splitter->saveState());
+    emit subWindowClosed();
+    event->accept();
+}
+
+void ParameterEditor::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        emit windowStateChanged(isMaximized() ? windowTitle() : QString());
+    if (isHidden())
+        emit windowStateChanged(QString());
+    QScrollArea::changeEvent(event);
+}

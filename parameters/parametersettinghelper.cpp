@@ -1,0 +1,356 @@
+#include "parametersettinghelper.h"
+
+#include "linkflags.h"
+#include "parametercodes.h"
+#include "sunkenlabel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+// Positions of the row texts in paramInfo.
+namespace RowText {
+constexpr int Code = 0;
+constexpr int ReadOnly = 1;
+constexpr int Hexadecimal = 5;
+constexpr int Value = 6;
+constexpr int Unit = 7;
+constexpr int Min = 8;
+constexpr int Max = 9;
+constexpr int Default = 10;
+} // namespace RowText
+
+constexpr int GridColumns = 5;
+constexpr int HeaderPointSize = 10;
+constexpr int NamePointSize = 15;
+constexpr int SymbolPointSize = 15;
+constexpr int HexSymbolWeight = 75;
+constexpr int LegendGap = 10;
+constexpr int ButtonGap = 20;
+constexpr int PageRow = 5;
+constexpr int PageRowSpan = 9;
+constexpr int ButtonRow = 15;
+constexpr int DialogWidth = 650;
+constexpr int DialogHeight = 380;
+// Values beyond a signed 32-bit register pair; the negative bound is kept symmetric.
+constexpr double LargestValue = 2147483647.0;
+constexpr int LongestHexValue = 6;
+
+const QString ReadOnlyMark = QStringLiteral("★");
+const QString HexMark = QStringLiteral("H");
+const QString HexPrefix = QStringLiteral("0x");
+const QString BlackWeight = QStringLiteral("Black");
+const QString NormalWeight = QStringLiteral("NULL");
+const QString NoDefaultMark = QStringLiteral("*");
+
+struct LegendSlot {
+    int field;
+    const char *symbol;
+    const char *colour;
+    const char *caption;
+    bool gapWhenShown;
+};
+
+const LegendSlot LegendSlots[] = {
+    {1, "★", "color:#008080", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Read Only"), true},
+    {2, "■", "color:#0000FF", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Set When Servo OFF"), true},
+    {3, "●", "color:#FF0000", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Valid After Re-power on"), true},
+    {4, "▲", "color:#000000", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Volatile Parameter"), false},
+    {5, "H", "color:#BC00F3", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Hex data,modified by bit"), false},
+};
+
+// A non-numeric limit, such as a hexadecimal one, counts as 0.
+double decimalLimit(const QString &text)
+{
+    return text.toDouble();
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+bool isHexValueText(const QString &value)
+{
+    if (!value.startsWith(HexPrefix, Qt::CaseInsensitive) || value.size() > LongestHexValue)
+        return false;
+    for (int i = HexPrefix.size(); i < value.size(); ++i) {
+        if (!isHexDigit(value.at(i)))
+            return false;
+    }
+    return true;
+}
+
+int decimalsOf(const QString &text)
+{
+    const int point = text.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : text.size() - point - 1;
+}
+
+// Limits written with a fraction allow as many decimals as the minimum (or else the
+// maximum) shows; limits without one allow whole numbers only.
+bool isDecimalValueText(const QString &value, const QString &minText, const QString &maxText)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?\\d+(\\.\\d+)?")));
+    if (!pattern.match(value).hasMatch())
+        return false;
+    const QChar point(QLatin1Char('.'));
+    if (!minText.contains(point) && !maxText.contains(point))
+        return !value.contains(point);
+    return decimalsOf(value) <= decimalsOf(minText.contains(point) ? minText : maxText);
+}
+
+qint64 hexLimit(const QString &digits)
+{
+    return digits.toLongLong(nullptr, 16);
+}
+
+void showNotice(const QString &text)
+{
+    QMessageBox box;
+    box.setText(text);
+    box.exec();
+}
+
+void showInputError(const QString &text)
+{
+    QMessageBox::critical(nullptr, QString(), text, QMessageBox::Ok);
+}
+
+QHBoxLayout *flatRow(QWidget *owner)
+{
+    auto *row = new QHBoxLayout(owner);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+void addStretches(QHBoxLayout *row, int count)
+{
+    for (int i = 0; i < count; ++i)
+        row->addStretch();
+}
+
+} // namespace
+
+ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringList detailInfo)
+    : QDialog(nullptr),
+      paramInfo(paramInfo),
+      detailInfo(detailInfo),
+      valueEdit(new QLineEdit),
+      bitFrame(nullptr),
+      dialogFont(QStringLiteral("Tahoma"), 10),
+      maxValue(decimalLimit(paramInfo.value(RowText::Max))),
+      minValue(decimalLimit(paramInfo.value(RowText::Min))),
+      paramCode(paramInfo.value(RowText::Code))
+{
+    setWindowIcon(QIcon(QStringLiteral(":/pic/pic/logo.ico")));
+    setWindowTitle(tr("Parameter Setting Helper"));
+    setObjectName(QStringLiteral("widget"));
+    setStyleSheet(QStringLiteral("QWidget#widget{background-color: #E1ECEE;}"));
+
+    auto *grid = new QGridLayout(this);
+    grid->setSpacing(2);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    const QString range = paramInfo.value(RowText::Min) + QStringLiteral(" ~ ") + paramInfo.value(RowText::Max);
+    const bool doubleWord =
+        readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath)).contains(paramCode);
+    const QString headers[GridColumns] = {tr("Parameter Name"), tr("Uint"), tr("Minimum ~ Maximum"), tr("Default"),
+                                          tr("16/32bit")};
+    const QString values[GridColumns] = {paramCode, paramInfo.value(RowText::Unit), range,
+                                         paramInfo.value(RowText::Default), doubleWord ? tr("32bit") : tr("16bit")};
+    for (int column = 0; column < GridColumns; ++column) {
+        grid->addWidget(new SunkenLabel(headers[column], BlackWeight, HeaderPointSize), 0, column);
+        grid->addWidget(new SunkenLabel(values[column], column == 0 ? BlackWeight : NormalWeight, HeaderPointSize),
+                        1, column);
+    }
+
+    auto *legendFrame = new QFrame;
+    auto *legend = new QHBoxLayout(legendFrame);
+    for (const LegendSlot &entry : LegendSlots) {
+        const QString symbolText = QString::fromUtf8(entry.symbol);
+        const bool shown = paramInfo.value(entry.field) == symbolText;
+        auto *slotRow = new QHBoxLayout;
+        legend->addLayout(slotRow);
+        slotRow->setContentsMargins(0, 0, 0, 0);
+        slotRow->setSpacing(0);
+        if (shown) {
+            auto *symbol = new QLabel(symbolText);
+            symbol->setStyleSheet(QString::fromLatin1(entry.colour));
+            QFont symbolFont;
+            symbolFont.setPointSize(SymbolPointSize);
+            if (symbolText == HexMark) {
+                symbolFont = QFont(QStringLiteral("Tahoma"), SymbolPointSize, HexSymbolWeight);
+                symbol->setTextFormat(Qt::RichText);
+            }
+            symbol->setFont(symbolFont);
+            slotRow->addWidget(symbol, 0);
+            slotRow->addWidget(new SunkenLabel(tr(entry.caption), NormalWeight, HeaderPointSize), 1);
+        } else {
+            // Empty slots keep the other marks in their places.
+            slotRow->addWidget(new QLabel, 0);
+            slotRow->addWidget(new QLabel, 1);
+        }
+        if (entry.gapWhenShown || !shown)
+            legend->addSpacing(LegendGap);
+    }
+    grid->addWidget(legendFrame, 2, 0, 1, GridColumns);
+
+    grid->addWidget(new SunkenLabel(paramInfo.value(paramInfo.size() - 1), BlackWeight, NamePointSize), 3, 0, 1,
+                    GridColumns);
+
+    auto *valueFrame = new QFrame;
+    valueFrame->setFont(dialogFont);
+    QHBoxLayout *valueRow = flatRow(valueFrame);
+    addStretches(valueRow, 2);
+    valueRow->addWidget(new QLabel(tr("Value")));
+    valueRow->addWidget(valueEdit);
+    addStretches(valueRow, 2);
+    if (paramInfo.value(RowText::Default) != NoDefaultMark)
+        valueEdit->setText(paramInfo.value(RowText::Value));
+    grid->addWidget(valueFrame, 4, 0, 1, GridColumns);
+
+    // The page is built while the frame is detached, so that a page widget looked up by
+    // name from the dialog is not found yet and loading the selectors changes nothing.
+    bitFrame = new QFrame;
+    createBitSettingPage();
+    bitFrame->setFont(dialogFont);
+    bitFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    grid->addWidget(bitFrame, PageRow, 0, PageRowSpan, GridColumns);
+
+    auto *buttonFrame = new QFrame;
+    auto *okButton = new QPushButton(tr("OK"), buttonFrame);
+    okButton->setToolTip(tr("Write RAM"));
+    auto *cancelButton = new QPushButton(tr("Cancel"), buttonFrame);
+    auto *writeButton = new QPushButton(tr("Write to Servo"), buttonFrame);
+    writeButton->setToolTip(tr("Write EEPROM"));
+    for (QPushButton *button : {okButton, cancelButton, writeButton})
+        button->setFont(dialogFont);
+    connect(okButton, SIGNAL(clicked(bool)), this, SLOT(getParamValue()));
+    connect(cancelButton, SIGNAL(clicked(bool)), this, SLOT(close()));
+    connect(writeButton, SIGNAL(clicked(bool)), this, SLOT(writeToServo()));
+    grid->addWidget(buttonFrame, ButtonRow, 0, 1, GridColumns);
+
+    resize(DialogWidth, DialogHeight);
+
+    auto *buttons = new QHBoxLayout(buttonFrame);
+    if (paramInfo.contains(ReadOnlyMark) || paramInfo.contains(tr("Reserved"))) {
+        valueEdit->setEnabled(false);
+        writeButton->hide();
+        addStretches(buttons, 2);
+        buttons->addWidget(cancelButton);
+        buttons->addSpacing(ButtonGap);
+        buttons->addWidget(okButton);
+        addStretches(buttons, 2);
+    } else {
+        addStretches(buttons, 3);
+        buttons->addWidget(cancelButton);
+        buttons->addWidget(okButton);
+        buttons->addSpacing(ButtonGap);
+        buttons->addWidget(writeButton);
+        addStretches(buttons, 2);
+    }
+}
+
+ParameterSettingHelper::~ParameterSettingHelper() = default;
+
+void ParameterSettingHelper::getParamValue()
+{
+    submitValue(true);
+}
+
+void ParameterSettingHelper::writeToServo()
+{
+    submitValue(false);
+}
+
+void ParameterSettingHelper::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+}
+
+void ParameterSettingHelper::createBitSettingPage()
+{
+}
+
+// Checks the link and the value text, then hands the value to the table: first the
+// write, then the text to show, then the dialog closes. Any failure leaves it open.
+void ParameterSettingHelper::submitValue(bool isWriteRAM)
+{
+    if (paramInfo.value(RowText::ReadOnly) == ReadOnlyMark || paramInfo.contains(tr("Reserved"))) {
+        close();
+        return;
+    }
+    if (!linkOpen) {
+        showNotice(tr("Fail to connect to the device via USB!"));
+        return;
+    }
+
+    const QString value = valueEdit->text();
+    const QString minText = paramInfo.value(RowText::Min);
+    const QString maxText = paramInfo.value(RowText::Max);
+    const bool hexadecimal = paramInfo.value(RowText::Hexadecimal) == HexMark
+        || minText.contains(HexPrefix, Qt::CaseInsensitive) || maxText.contains(HexPrefix, Qt::CaseInsensitive);
+    if (hexadecimal) {
+        if (!isHexValueText(value)) {
+            showInputError(tr("Paramter Value Input Error!"));
+            return;
+        }
+        const qint64 number = value.mid(HexPrefix.size()).toLongLong(nullptr, 16);
+        const QString maxDigits = QString(maxText).remove(HexPrefix, Qt::CaseInsensitive);
+        const QString minDigits = QString(minText).remove(HexPrefix, Qt::CaseInsensitive);
+        if (number > hexLimit(maxDigits)) {
+            showNotice(tr("Input value execteeds the range!\n \nMax:%1").arg(maxDigits));
+            return;
+        }
+        if (number < hexLimit(minDigits)) {
+            showNotice(tr("Input value execteeds the range!\n \nMin:%1").arg(minDigits));
+            return;
+        }
+    } else if (!isDecimalValueText(value, minText, maxText)) {
+        showInputError(tr("Paramter Value Input Error!"));
+        return;
+    }
+
+    // A hexadecimal text reads as 0 here, as its limits do.
+    const double number = value.toDouble();
+    if (number > LargestValue || number < -LargestValue) {
+        showInputError(tr("Paramter Value Input Error!"));
+        return;
+    }
+    if (number > maxValue) {
+        showNotice(tr("Input value execteeds the range!\n \nMax:%1").arg(QString::number(maxValue, 'g', 6)));
+        return;
+    }
+    if (number < minValue) {
+        showNotice(tr("Input value execteeds the range!\n \nMin:%1").arg(QString::number(minValue, 'g', 6)));
+        return;
+    }
+
+    const QStringList dataList = {paramCode, paramInfo.value(RowText::Hexadecimal), value,
+                                  paramInfo.value(RowText::Unit), minText, maxText};
+    emit writeDataToServo(dataList, isWriteRAM);
+
+    QString display = value;
+    if (isWriteRAM) {
+        if (display.startsWith(QLatin1Char('+')))
+            display.remove(0, 1);
+        else if (display.startsWith(QLatin1Char('-')) && display.toDouble() == 0)
+            display.remove(0, 1);
+    }
+    const QChar point(QLatin1Char('.'));
+    if ((minText.contains(point) || maxText.contains(point)) && !display.contains(point))
+        display += QStringLiteral(".0");
+    emit setParamValue(display, isWriteRAM);
+
+    close();
+}

@@ -2,12 +2,18 @@
 #include "ui_mainwindow.h"
 
 #include "communicationsetting.h"
+#include "gaintuning.h"
+#include "launcher.h"
+#include "parameter_monitor.h"
+#include "parametereditor.h"
+#include "scope.h"
 #include "serialport.h"
 #include "settings.h"
+#include "trialrun.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -26,13 +32,11 @@ constexpr int ToolBarRightMargin = 100;
 
 MainWindow::MainWindow(QTranslator *translator, QWidget *parent)
     : QMainWindow(parent),
-      startDetached([](const QString &program, const QStringList &arguments) {
-          return QProcess::startDetached(program, arguments);
-      }),
       ui(new Ui::MainWindow),
       translator(translator),
       title(QString::fromLatin1(MainTitle))
 {
+    launcher = std::make_unique<Launcher>();
     ui->setupUi(this);
     setWindowTitle(title);
     scopeIdle = true;
@@ -81,6 +85,11 @@ MainWindow::~MainWindow()
     // started on its own; QProcess would end it on deletion.
     if (calc->state() == QProcess::NotRunning)
         delete calc;
+}
+
+void MainWindow::setLauncher(std::unique_ptr<Launcher> replacement)
+{
+    launcher = std::move(replacement);
 }
 
 void MainWindow::stopLink()
@@ -173,7 +182,7 @@ void MainWindow::changeEvent(QEvent *event)
         return;
     stopLink();
     QCoreApplication::quit();
-    startDetached(QCoreApplication::applicationFilePath(), {});
+    launcher->startDetached({QCoreApplication::applicationFilePath(), {}});
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -200,4 +209,208 @@ void MainWindow::closeEvent(QCloseEvent *event)
     settings.setValue(QStringLiteral("SavePath/saveFilePath"), QString());
     settings.setValue(QStringLiteral("SavePath/savePixmapPath"), QString());
     event->accept();
+}
+
+bool MainWindow::activateTaskWindow(const QString &windowTitle)
+{
+    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
+    for (QMdiSubWindow *window : windows) {
+        if (window->windowTitle() == windowTitle) {
+            mdiArea->setActiveSubWindow(window);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::addTaskWindow(QWidget *window)
+{
+    mdiArea->addSubWindow(window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void MainWindow::placeTaskWindows(const QString &windowTitle, const char *icon, const QSize &size)
+{
+    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
+    for (QMdiSubWindow *window : windows) {
+        if (window->windowTitle() != windowTitle)
+            continue;
+        window->setWindowIcon(QIcon(QLatin1String(icon)));
+        window->move(0, 0);
+        window->resize(size);
+    }
+}
+
+void MainWindow::on_actionData_Scope_triggered()
+{
+    if (activateTaskWindow(tr("Scope")))
+        return;
+    auto *scope = new Scope;
+    addTaskWindow(scope);
+    connect(serial, SIGNAL(handleParameterScope(QByteArray)), scope, SLOT(handleParameterScope(QByteArray)));
+    connect(scope, SIGNAL(writeToSerialPort(QByteArray)), serial, SLOT(writeScopeData(QByteArray)));
+    connect(scope, SIGNAL(scopeRuning(bool)), this, SLOT(scopeIsRunning(bool)));
+    connect(scope, SIGNAL(scopeRuning(bool)), serial, SLOT(scopeIsRunning(bool)));
+    connect(scope, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
+    connect(serial, SIGNAL(stopscope()), scope, SLOT(runActSlot()));
+    placeTaskWindows(tr("Scope"), ":/pic/pic/scope.png", QSize(900, 685));
+}
+
+void MainWindow::on_actionScope_triggered()
+{
+    on_actionData_Scope_triggered();
+}
+
+void MainWindow::on_actionParameterEditor_triggered()
+{
+    if (activateTaskWindow(tr("Parameter Editor")))
+        return;
+    auto *editor = new ParameterEditor;
+    addTaskWindow(editor);
+    connect(editor, SIGNAL(writeToSerialPort(QByteArray,QString)), serial, SLOT(writeSlot(QByteArray,QString)));
+    connect(serial, SIGNAL(handleBaseParameter(QByteArray)), editor, SLOT(handleBaseParameter(QByteArray)));
+    connect(editor, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
+    connect(editor, SIGNAL(subWindowClosed()), this, SLOT(hidePrintAct()));
+    connect(this, SIGNAL(doPrint()), editor, SLOT(doPrintPreviewSlot()));
+    placeTaskWindows(tr("Parameter Editor"), ":/pic/pic/Parameter.png",
+                     QSize(int(0.9 * width()), int(0.9 * height())));
+    ui->actionPrint->setVisible(true);
+}
+
+void MainWindow::on_actionTrial_run_triggered()
+{
+    if (activateTaskWindow(tr("Trial Run")))
+        return;
+    auto *trialRun = new TrialRun;
+    addTaskWindow(trialRun);
+    connect(trialRun, SIGNAL(writeToSerialPort(QByteArray,QString)), serial, SLOT(writeSlot(QByteArray,QString)));
+    connect(serial, SIGNAL(handleTrialRun(QByteArray)), trialRun, SLOT(handleTrialRun(QByteArray)));
+    connect(trialRun, SIGNAL(closeTrialRunWindow()), this, SLOT(closeTrialRunWindow()));
+    connect(trialRun, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
+    placeTaskWindows(tr("Trial Run"), ":/pic/pic/trialrun.png", QSize(980, 650));
+}
+
+void MainWindow::on_actionGain_Tuning_triggered()
+{
+    if (activateTaskWindow(tr("Gain Tuning")))
+        return;
+    auto *gainTuning = new GainTuning;
+    addTaskWindow(gainTuning);
+    connect(gainTuning, SIGNAL(writeToSerialPort(QByteArray,QString)), serial, SLOT(writeSlot(QByteArray,QString)));
+    connect(serial, SIGNAL(handleGaintuning(QByteArray,int)), gainTuning, SLOT(handleGaintuning(QByteArray,int)));
+    connect(gainTuning, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
+    placeTaskWindows(tr("Gain Tuning"), ":/pic/pic/gain.png", QSize(1000, int(0.85 * mdiArea->height())));
+}
+
+void MainWindow::on_actionParameter_Monitor_triggered()
+{
+    if (activateTaskWindow(tr("Monitor")))
+        return;
+    auto *monitor = new Parameter_Monitor(serial);
+    connect(monitor, SIGNAL(writeToSerialPort(QByteArray,QString)), serial, SLOT(writeSlot(QByteArray,QString)));
+    connect(serial, SIGNAL(handleParameterMonitor(QByteArray)), monitor, SLOT(handleParameterMonitor(QByteArray)));
+    connect(serial, SIGNAL(handlefault(QByteArray)), monitor, SLOT(handleFalutHistory(QByteArray)));
+    connect(monitor, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
+    addTaskWindow(monitor);
+    placeTaskWindows(tr("Monitor"), ":/pic/pic/StatusMonitor.png",
+                     QSize(mdiArea->width() - 50, int(0.99 * mdiArea->height())));
+    // The wheel would change a drive setting by accident while the user scrolls the page.
+    const QList<QComboBox *> combos = findChildren<QComboBox *>();
+    for (QComboBox *combo : combos)
+        combo->installEventFilter(this);
+}
+
+void MainWindow::on_actionStatus_Monitor_triggered()
+{
+    on_actionParameter_Monitor_triggered();
+}
+
+void MainWindow::scopeIsRunning(bool isRunning)
+{
+    scopeIdle = !isRunning;
+    for (QAction *action : {ui->actionParameterEditor, ui->actionParameter_Monitor, ui->actionGain_Tuning,
+                            ui->actionTrial_run, ui->actionElectroic_cam, ui->actionMechanical_analysis})
+        action->setEnabled(!isRunning);
+}
+
+void MainWindow::closeTrialRunWindow()
+{
+    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
+    for (QMdiSubWindow *window : windows) {
+        if (window->windowTitle() == tr("Trial Run"))
+            window->deleteLater();
+    }
+}
+
+void MainWindow::on_actionCascade_triggered()
+{
+    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
+    const QSize size(int(0.85 * mdiArea->width()), int(0.85 * mdiArea->height()));
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *window = windows.at(i);
+        mdiArea->setActiveSubWindow(window);
+        if (window->isMinimized())
+            return;
+        window->showNormal();
+        window->resize(size);
+        window->move(20 * i, 20 * i);
+    }
+}
+
+void MainWindow::tile(Qt::Orientation orientation)
+{
+    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    const int count = windows.size();
+    const int step = (orientation == Qt::Horizontal ? mdiArea->width() : mdiArea->height()) / count;
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow *window = windows.at(i);
+        if (window->isMinimized())
+            return;
+        if (orientation == Qt::Horizontal) {
+            window->resize(step, mdiArea->height());
+            window->move(i * step, 0);
+        } else {
+            window->resize(mdiArea->width(), step);
+            window->move(0, i * step);
+        }
+    }
+}
+
+void MainWindow::on_actionTitle_Horizontally_triggered()
+{
+    tile(Qt::Horizontal);
+}
+
+void MainWindow::on_actionTitle_Vertically_triggered()
+{
+    tile(Qt::Vertical);
+}
+
+void MainWindow::on_actionMinimize_All_triggered()
+{
+    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
+    for (QMdiSubWindow *window : windows)
+        window->showMinimized();
+}
+
+void MainWindow::on_actionExit_triggered()
+{
+    QApplication::closeAllWindows();
+    if (!isVisible())
+        QCoreApplication::exit(0);
+}
+
+void MainWindow::on_actionCalculation_triggered()
+{
+    if (calc->state() != QProcess::NotRunning)
+        calc->close();
+    launcher->start(calc, calculatorCommand());
+}
+
+void MainWindow::on_actionSoftware_Guide_triggered()
+{
+    launcher->startDetached(helpViewerCommand(QCoreApplication::applicationDirPath() + QStringLiteral("/ServoHelp.CHM")));
 }

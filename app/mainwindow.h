@@ -2,9 +2,10 @@
 #define MAINWINDOW_H
 
 #include <QMainWindow>
-#include <functional>
+#include <memory>
 
 class CommunicationSetting;
+class Launcher;
 class QMdiArea;
 class QProcess;
 class QTranslator;
@@ -24,9 +25,12 @@ public:
     explicit MainWindow(QTranslator *translator, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Starts a program detached, with an argument list and never through a shell.
-    // Tests replace it to see what would be started.
-    std::function<bool(const QString &, const QStringList &)> startDetached;
+    // Starts the help viewer, the calculator and the restarted program; tests replace it
+    // to see what would be started.
+    void setLauncher(std::unique_ptr<Launcher> launcher);
+
+    // The drive link this window owns and wires to the task windows.
+    SerialPort *driveLink() const { return serial; }
 
     // Swallows the tool bar's context menu and the mouse wheel on filtered combo boxes.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,14 +50,36 @@ private slots:
     void on_actionCommunication_triggered();
     void on_actionAbout_triggered();
     void on_actionUser_Guide_triggered();
+    void on_actionData_Scope_triggered();
+    void on_actionScope_triggered();
+    void on_actionParameterEditor_triggered();
+    void on_actionParameter_Monitor_triggered();
+    void on_actionStatus_Monitor_triggered();
+    void on_actionTrial_run_triggered();
+    void on_actionGain_Tuning_triggered();
+    void on_actionExit_triggered();
+    void on_actionCascade_triggered();
+    void on_actionMinimize_All_triggered();
+    void on_actionTitle_Horizontally_triggered();
+    void on_actionTitle_Vertically_triggered();
+    void on_actionCalculation_triggered();
+    void on_actionSoftware_Guide_triggered();
 
 public slots:
     void servoONOFFLine(bool state);
     void subwindowStateChanged(QString title);
     void hidePrintAct();
+    void scopeIsRunning(bool isRunning);
+    void closeTrialRunWindow();
 
 private:
     void stopLink();
+    bool activateTaskWindow(const QString &windowTitle);
+    void addTaskWindow(QWidget *window);
+    void placeTaskWindows(const QString &windowTitle, const char *icon, const QSize &size);
+    void tile(Qt::Orientation orientation);
+
+    std::unique_ptr<Launcher> launcher;
 
     Ui::MainWindow *ui;
     QMdiArea *mdiArea;

@@ -6,6 +6,7 @@
 #include "readxmlthread.h"
 #include "settings.h"
 #include "sunkenlabel.h"
+#include "taskwindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -326,9 +327,6 @@ void ParameterEditor::closeEvent(QCloseEvent *event)
 
 void ParameterEditor::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::WindowStateChange)
-        emit windowStateChanged(isMaximized() ? windowTitle() : QString());
-    if (isHidden())
-        emit windowStateChanged(QString());
+    reportWindowState(this, event, [this](const QString &title) { emit windowStateChanged(title); });
     QScrollArea::changeEvent(event);
 }

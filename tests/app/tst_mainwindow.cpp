@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "modalboxes.h"
+#include "recordinglauncher.h"
 #include "resources.h"
 #include "settings.h"
 
@@ -224,11 +225,8 @@ void tst_MainWindow::languageChoiceOffersARestart()
     QTranslator translator;
     MainWindow window(&translator);
     closePortDialog();
-    QList<QPair<QString, QStringList>> started;
-    window.startDetached = [&](const QString &program, const QStringList &arguments) {
-        started.append({program, arguments});
-        return true;
-    };
+    QList<RecordingLauncher::Launch> started;
+    window.setLauncher(std::make_unique<RecordingLauncher>(&started));
 
     {
         ModalBoxes prompts(QMessageBox::Cancel);
@@ -249,8 +247,9 @@ void tst_MainWindow::languageChoiceOffersARestart()
         QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 5000);
         QCOMPARE(prompts.boxes.first().text, QStringLiteral("The language has been modified."));
     }
-    QCOMPARE(started.first().first, QCoreApplication::applicationFilePath());
-    QVERIFY(started.first().second.isEmpty());
+    QCOMPARE(started.first().command.program, QCoreApplication::applicationFilePath());
+    QVERIFY(started.first().command.arguments.isEmpty());
+    QVERIFY(started.first().detached);
 }
 
 void tst_MainWindow::englishWhileRunningInEnglishShowsNoPrompt()

@@ -12,8 +12,6 @@
 // and, unless told to leave boxes alone, answered with one of its standard buttons.
 class ModalBoxes : public QObject
 {
-    Q_OBJECT
-
 public:
     struct Box {
         QString title;

@@ -1,0 +1,31 @@
+#ifndef LAUNCHER_H
+#define LAUNCHER_H
+
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+// A program to start, with its arguments; never run through a shell.
+struct ToolCommand
+{
+    QString program;
+    QStringList arguments;
+};
+
+// The help viewer and the calculator are platform programs: on Windows the HTML Help
+// viewer and Calc.exe, on Linux the desktop's handler for the help file and the first
+// calculator installed. An empty program means there is none.
+ToolCommand helpViewerCommand(const QString &helpFile);
+ToolCommand calculatorCommand();
+
+// Starts programs for the main window; tests put a recording one in its place.
+class Launcher
+{
+public:
+    virtual ~Launcher() = default;
+    virtual bool startDetached(const ToolCommand &command);
+    virtual void start(QProcess *process, const ToolCommand &command);
+};
+
+#endif // LAUNCHER_H

@@ -1,0 +1,449 @@
+#include "gaintuning.h"
+#include "linkflags.h"
+#include "mainwindow.h"
+#include "modbusframe.h"
+#include "modalboxes.h"
+#include "parameter_monitor.h"
+#include "parametereditor.h"
+#include "portlist.h"
+#include "recordinglauncher.h"
+#include "resources.h"
+#include "scope.h"
+#include "serialport.h"
+#include "settings.h"
+#include "simulateddrive.h"
+#include "trialrun.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+void closePortDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("CommunicationSetting"))
+            w->close();
+    }
+}
+
+// The main window as the program shows it, without the port dialog in the way.
+struct Shell {
+    QTranslator translator;
+    MainWindow window{&translator};
+    QList<RecordingLauncher::Launch> launches;
+
+    Shell()
+    {
+        closePortDialog();
+        window.setLauncher(std::make_unique<RecordingLauncher>(&launches));
+        window.resize(1200, 900);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+
+    QMdiArea *mdi() { return window.findChild<QMdiArea *>(); }
+    QAction *action(const char *name) { return window.findChild<QAction *>(QLatin1String(name)); }
+    SerialPort *serial() { return window.driveLink(); }
+    QList<QMdiSubWindow *> windows(const QString &title)
+    {
+        QList<QMdiSubWindow *> found;
+        for (QMdiSubWindow *w : mdi()->subWindowList()) {
+            if (w->windowTitle() == title)
+                found.append(w);
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+class tst_TaskWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void openerGivesOneWindowAtTheOrigin_data();
+    void openerGivesOneWindowAtTheOrigin();
+    void bothMonitorActionsOpenTheSameWindow();
+    void printIsVisibleWhileAnEditorIsOpen();
+    void windowsAreWiredToTheirOwnAnswers();
+    void requestsReachTheDrive();
+    void runningScopeDisablesConflictingActions();
+    void monitorBlocksTheWheelOnExistingComboBoxes();
+    void maximizedTaskWindowNamesTheMainTitle();
+    void cascadeAndTiles();
+    void arrangementStopsAtAMinimizedWindow();
+    void trialRunAsksToBeRemoved();
+    void closeIsRefusedWhileTrialRunOrScopeRuns_data();
+    void closeIsRefusedWhileTrialRunOrScopeRuns();
+    void acceptedCloseStopsTheLinkAndSavesTheWindow();
+    void helpAndCalculator();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_TaskWindows::initTestCase()
+{
+    initResources();
+    QDir::setCurrent(workDir.path());
+    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+}
+
+void tst_TaskWindows::openerGivesOneWindowAtTheOrigin_data()
+{
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Scope") << "actionData_Scope" << "Scope";
+    QTest::newRow("Parameter Editor") << "actionParameterEditor" << "Parameter Editor";
+    QTest::newRow("Trial Run") << "actionTrial_run" << "Trial Run";
+    QTest::newRow("Gain Tuning") << "actionGain_Tuning" << "Gain Tuning";
+    QTest::newRow("Monitor") << "actionParameter_Monitor" << "Monitor";
+}
+
+void tst_TaskWindows::openerGivesOneWindowAtTheOrigin()
+{
+    QFETCH(QString, actionName);
+    QFETCH(QString, title);
+    Shell shell;
+    const QSize mdiSize = shell.mdi()->size();
+    const QMap<QString, QSize> sizes = {
+        {"Scope", QSize(900, 685)},
+        {"Parameter Editor", QSize(int(0.9 * shell.window.width()), int(0.9 * shell.window.height()))},
+        {"Trial Run", QSize(980, 650)},
+        {"Gain Tuning", QSize(1000, int(0.85 * mdiSize.height()))},
+        {"Monitor", QSize(mdiSize.width() - 50, int(0.99 * mdiSize.height()))},
+    };
+    QAction *open = shell.action(actionName.toLatin1());
+
+    open->trigger();
+    QCOMPARE(shell.windows(title).size(), 1);
+    QMdiSubWindow *first = shell.windows(title).first();
+    QCOMPARE(first->pos(), QPoint(0, 0));
+    QCOMPARE(first->size(), sizes.value(title));
+    QVERIFY(!first->windowIcon().isNull());
+
+    first->move(30, 30);
+    open->trigger();
+    QCOMPARE(shell.windows(title).size(), 1);
+    QCOMPARE(shell.mdi()->activeSubWindow(), first);
+    QCOMPARE(first->pos(), QPoint(30, 30)); // activating touches nothing
+
+    QPointer<QWidget> task = first->widget();
+    first->close();
+    QTRY_VERIFY(task.isNull());
+    open->trigger();
+    QCOMPARE(shell.windows(title).size(), 1);
+    QCOMPARE(shell.windows(title).first()->pos(), QPoint(0, 0));
+}
+
+void tst_TaskWindows::bothMonitorActionsOpenTheSameWindow()
+{
+    Shell shell;
+    shell.action("actionParameter_Monitor")->trigger();
+    shell.action("actionStatus_Monitor")->trigger();
+    QCOMPARE(shell.windows("Monitor").size(), 1);
+    QCOMPARE(shell.mdi()->subWindowList().size(), 1);
+}
+
+void tst_TaskWindows::printIsVisibleWhileAnEditorIsOpen()
+{
+    Shell shell;
+    QAction *print = shell.action("actionPrint");
+    QVERIFY(!print->isVisible());
+    shell.action("actionParameterEditor")->trigger();
+    QVERIFY(print->isVisible());
+    shell.windows("Parameter Editor").first()->close();
+    QVERIFY(!print->isVisible());
+}
+
+void tst_TaskWindows::windowsAreWiredToTheirOwnAnswers()
+{
+    Shell shell;
+    for (const char *name : {"actionData_Scope", "actionParameterEditor", "actionTrial_run", "actionGain_Tuning",
+                             "actionParameter_Monitor"})
+        shell.action(name)->trigger();
+    SerialPort *serial = shell.serial();
+    auto *editor = shell.window.findChild<ParameterEditor *>();
+    auto *monitor = shell.window.findChild<Parameter_Monitor *>();
+    auto *trialRun = shell.window.findChild<TrialRun *>();
+    auto *gainTuning = shell.window.findChild<GainTuning *>();
+    auto *scope = shell.window.findChild<Scope *>();
+
+    // disconnect() tells whether a connection existed; each answer signal reaches its own window only.
+    const char *answers[] = {SIGNAL(handleBaseParameter(QByteArray)), SIGNAL(handleParameterMonitor(QByteArray)),
+                             SIGNAL(handleTrialRun(QByteArray)), SIGNAL(handleParameterScope(QByteArray))};
+    QObject *windows[] = {editor, monitor, trialRun, scope};
+    const char *answerSlots[] = {SLOT(handleBaseParameter(QByteArray)), SLOT(handleParameterMonitor(QByteArray)),
+                           SLOT(handleTrialRun(QByteArray)), SLOT(handleParameterScope(QByteArray))};
+    for (int signal = 0; signal < 4; ++signal) {
+        for (int receiver = 0; receiver < 4; ++receiver) {
+            if (receiver != signal)
+                QVERIFY(!QObject::disconnect(serial, answers[signal], windows[receiver], nullptr));
+        }
+    }
+    QVERIFY(QObject::disconnect(serial, SIGNAL(handlefault(QByteArray)), monitor, SLOT(handleFalutHistory(QByteArray))));
+    QVERIFY(QObject::disconnect(serial, SIGNAL(handleGaintuning(QByteArray,int)), gainTuning,
+                                SLOT(handleGaintuning(QByteArray,int))));
+    QVERIFY(QObject::disconnect(serial, SIGNAL(stopscope()), scope, SLOT(runActSlot())));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(QObject::disconnect(serial, answers[i], windows[i], answerSlots[i]));
+    QVERIFY(QObject::disconnect(scope, SIGNAL(writeToSerialPort(QByteArray)), serial, SLOT(writeScopeData(QByteArray))));
+    for (QObject *sender : {static_cast<QObject *>(monitor), static_cast<QObject *>(trialRun),
+                            static_cast<QObject *>(gainTuning), static_cast<QObject *>(editor)})
+        QVERIFY(QObject::disconnect(sender, SIGNAL(writeToSerialPort(QByteArray,QString)), serial,
+                                    SLOT(writeSlot(QByteArray,QString))));
+}
+
+void tst_TaskWindows::requestsReachTheDrive()
+{
+    SimulatedDrive drive;
+    qputenv(SimulatedDriveVariable, drive.portName().toLocal8Bit());
+    Shell shell;
+    SerialPort *serial = shell.serial();
+    QList<QPair<QString, int>> routed;
+    QObject context;
+    connect(serial, &SerialPort::handleTrialRun, &context, [&](const QByteArray &) { routed.append({"Trial Run", 0}); });
+    connect(serial, &SerialPort::handleParameterMonitor, &context, [&](const QByteArray &) { routed.append({"Monitor", 0}); });
+    connect(serial, &SerialPort::handlefault, &context, [&](const QByteArray &) { routed.append({"fault", 0}); });
+    connect(serial, &SerialPort::handleGaintuning, &context, [&](const QByteArray &, int address) {
+        routed.append({"Gain Tuning", address});
+    });
+    serial->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), SerialPort::UsbRate);
+
+    shell.action("actionTrial_run")->trigger();
+    shell.action("actionGain_Tuning")->trigger();
+    shell.action("actionParameter_Monitor")->trigger();
+    auto frame = [](const char *hex) {
+        const QString text = QString::fromLatin1(hex);
+        return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
+    };
+    emit shell.window.findChild<TrialRun *>()->writeToSerialPort(frame("010320640001"), "Trial Run");
+    emit shell.window.findChild<GainTuning *>()->writeToSerialPort(frame("0103E1300001"), "Gain Tuning");
+    emit shell.window.findChild<Parameter_Monitor *>()->writeToSerialPort(frame("010323520001"), "Monitor");
+    QTRY_COMPARE_WITH_TIMEOUT(routed.size(), 4, 5000);
+    QCOMPARE(routed, (QList<QPair<QString, int>>{{"Trial Run", 0}, {"Gain Tuning", 0xE130}, {"Monitor", 0}, {"fault", 0}}));
+    serial->stopLink();
+    serial->wait(5000);
+    qunsetenv(SimulatedDriveVariable);
+}
+
+void tst_TaskWindows::runningScopeDisablesConflictingActions()
+{
+    Shell shell;
+    shell.action("actionData_Scope")->trigger();
+    auto *scope = shell.window.findChild<Scope *>();
+    const char *conflicting[] = {"actionParameterEditor", "actionParameter_Monitor", "actionGain_Tuning",
+                                 "actionTrial_run", "actionElectroic_cam", "actionMechanical_analysis"};
+    emit scope->scopeRuning(true);
+    for (const char *name : conflicting)
+        QVERIFY2(!shell.action(name)->isEnabled(), name);
+    for (const char *name : {"actionStatus_Monitor", "actionData_Scope", "actionCommunication"})
+        QVERIFY2(shell.action(name)->isEnabled(), name);
+    QVERIFY(scopeRunning);
+    shell.action("actionStatus_Monitor")->trigger();
+    QCOMPARE(shell.windows("Monitor").size(), 1);
+
+    emit scope->scopeRuning(false);
+    for (const char *name : conflicting)
+        QVERIFY2(shell.action(name)->isEnabled(), name);
+    QVERIFY(!scopeRunning);
+}
+
+void tst_TaskWindows::monitorBlocksTheWheelOnExistingComboBoxes()
+{
+    Shell shell;
+    auto makeCombo = [&] {
+        auto *combo = new QComboBox(shell.window.centralWidget());
+        combo->addItems({"a", "b", "c"});
+        combo->setCurrentIndex(1);
+        return combo;
+    };
+    QComboBox *before = makeCombo();
+    shell.action("actionParameter_Monitor")->trigger();
+    QComboBox *after = makeCombo();
+
+    auto wheel = [](QComboBox *combo) {
+        QWheelEvent event(QPointF(5, 5), combo->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &event);
+        return combo->currentIndex();
+    };
+    QCOMPARE(wheel(before), 1);
+    QVERIFY(wheel(after) != 1);
+}
+
+void tst_TaskWindows::maximizedTaskWindowNamesTheMainTitle()
+{
+    Shell shell;
+    shell.action("actionData_Scope")->trigger();
+    QMdiSubWindow *scope = shell.windows("Scope").first();
+    scope->showMaximized();
+    QTRY_COMPARE(shell.window.windowTitle(), QStringLiteral("Velmoric V1.0.3 - [Scope]"));
+    scope->showNormal();
+    QTRY_COMPARE(shell.window.windowTitle(), QStringLiteral("Velmoric V1.0.3"));
+}
+
+void tst_TaskWindows::cascadeAndTiles()
+{
+    Shell shell;
+    QVERIFY(!shell.action("actionCascade")->isEnabled());
+    for (const char *name : {"actionData_Scope", "actionTrial_run", "actionGain_Tuning"})
+        shell.action(name)->trigger();
+    QVERIFY(shell.action("actionCascade")->isEnabled());
+    QVERIFY(shell.action("actionTitle_Vertically")->isEnabled());
+    const QList<QMdiSubWindow *> windows = shell.mdi()->subWindowList();
+
+    shell.action("actionCascade")->trigger();
+    const QSize cascaded(int(0.85 * shell.mdi()->width()), int(0.85 * shell.mdi()->height()));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(windows.at(i)->pos(), QPoint(20 * i, 20 * i));
+        QCOMPARE(windows.at(i)->size(), cascaded);
+    }
+
+    shell.window.resize(1000, 800);
+    QTRY_COMPARE(shell.mdi()->width(), 1000);
+    shell.action("actionTitle_Horizontally")->trigger();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(windows.at(i)->geometry(), QRect(333 * i, 0, 333, shell.mdi()->height()));
+
+    shell.action("actionTitle_Vertically")->trigger();
+    const int step = shell.mdi()->height() / 3;
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(windows.at(i)->geometry(), QRect(0, step * i, 1000, step));
+}
+
+void tst_TaskWindows::arrangementStopsAtAMinimizedWindow()
+{
+    Shell shell;
+    for (const char *name : {"actionData_Scope", "actionTrial_run", "actionGain_Tuning"})
+        shell.action(name)->trigger();
+    const QList<QMdiSubWindow *> windows = shell.mdi()->subWindowList();
+    windows.at(1)->showMinimized();
+    const QRect third = windows.at(2)->geometry();
+
+    shell.action("actionCascade")->trigger();
+    QCOMPARE(windows.at(0)->pos(), QPoint(0, 0));
+    QCOMPARE(shell.mdi()->activeSubWindow(), windows.at(1));
+    QVERIFY(windows.at(1)->isMinimized());
+    QCOMPARE(windows.at(2)->geometry(), third);
+
+    shell.action("actionMinimize_All")->trigger();
+    for (QMdiSubWindow *w : windows)
+        QVERIFY(w->isMinimized());
+    shell.action("actionTitle_Horizontally")->trigger();
+    for (QMdiSubWindow *w : windows)
+        QVERIFY(w->isMinimized());
+}
+
+void tst_TaskWindows::trialRunAsksToBeRemoved()
+{
+    Shell shell;
+    shell.action("actionTrial_run")->trigger();
+    QPointer<TrialRun> trialRun = shell.window.findChild<TrialRun *>();
+    emit trialRun->closeTrialRunWindow();
+    QTRY_VERIFY(trialRun.isNull());
+    QVERIFY(shell.windows("Trial Run").isEmpty());
+}
+
+void tst_TaskWindows::closeIsRefusedWhileTrialRunOrScopeRuns_data()
+{
+    QTest::addColumn<QStringList>("open");
+    QTest::addColumn<bool>("scopeRuns");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("Trial Run open") << QStringList{"actionTrial_run"} << false
+                                    << "Please close \"Trial Run\" window frist";
+    QTest::newRow("Scope running") << QStringList{"actionData_Scope"} << true << "Please close \"Scope\" window frist";
+    QTest::newRow("the first opened is named") << QStringList{"actionData_Scope", "actionTrial_run"} << true
+                                               << "Please close \"Scope\" window frist";
+    QTest::newRow("stopped Scope does not refuse") << QStringList{"actionData_Scope"} << false << "";
+}
+
+void tst_TaskWindows::closeIsRefusedWhileTrialRunOrScopeRuns()
+{
+    QFETCH(QStringList, open);
+    QFETCH(bool, scopeRuns);
+    QFETCH(QString, refusal);
+    Shell shell;
+    for (const QString &name : open)
+        shell.action(name.toLatin1())->trigger();
+    if (scopeRuns)
+        emit shell.window.findChild<Scope *>()->scopeRuning(true);
+
+    for (const char *how : {"close", "exit"}) {
+        ModalBoxes boxes;
+        if (QLatin1String(how) == QLatin1String("close"))
+            shell.window.close();
+        else
+            shell.action("actionExit")->trigger();
+        if (refusal.isEmpty()) {
+            QVERIFY(!shell.window.isVisible());
+            QVERIFY(boxes.boxes.isEmpty());
+            break;
+        }
+        QTRY_COMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Warnig"));
+        QCOMPARE(boxes.boxes.first().text, refusal);
+        QCOMPARE(boxes.boxes.first().icon, QMessageBox::Warning);
+        QVERIFY(shell.window.isVisible());
+        QCOMPARE(shell.mdi()->subWindowList().size(), open.size());
+    }
+}
+
+void tst_TaskWindows::acceptedCloseStopsTheLinkAndSavesTheWindow()
+{
+    SettingsFile().setValue(QStringLiteral("SavePath/openFilePath"), QStringLiteral("/somewhere"));
+    SettingsFile().setValue(QStringLiteral("SavePath/saveFilePath"), QStringLiteral("/somewhere"));
+    SettingsFile().setValue(QStringLiteral("SavePath/savePixmapPath"), QStringLiteral("/somewhere"));
+    SimulatedDrive drive;
+    Shell shell;
+    shell.serial()->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), SerialPort::UsbRate);
+    QTRY_VERIFY(shell.serial()->isRunning());
+    shell.action("actionGain_Tuning")->trigger();
+    QPointer<GainTuning> gainTuning = shell.window.findChild<GainTuning *>();
+
+    QVERIFY(shell.window.close());
+    QVERIFY(shell.serial()->isFinished());
+    QTRY_VERIFY(gainTuning.isNull());
+    SettingsFile settings;
+    QCOMPARE(settings.value("geometry").toByteArray(), shell.window.saveGeometry());
+    for (const char *key : {"SavePath/openFilePath", "SavePath/saveFilePath", "SavePath/savePixmapPath"}) {
+        QVERIFY(settings.contains(key));
+        QCOMPARE(settings.value(key).toString(), QString());
+    }
+}
+
+void tst_TaskWindows::helpAndCalculator()
+{
+    Shell shell;
+    shell.action("actionSoftware_Guide")->trigger();
+    QCOMPARE(shell.launches.size(), 1);
+    QVERIFY(shell.launches.first().detached);
+    QCOMPARE(shell.launches.first().command.arguments,
+             QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/ServoHelp.CHM")});
+    QCOMPARE(shell.launches.first().command.program, helpViewerCommand(QString()).program);
+
+    shell.action("actionCalculation")->trigger();
+    QCOMPARE(shell.launches.size(), 2);
+    QVERIFY(!shell.launches.at(1).detached);
+    QCOMPARE(shell.launches.at(1).command.program, calculatorCommand().program);
+    const qint64 first = shell.launches.at(1).processId;
+    QVERIFY(first > 0 && ::kill(pid_t(first), 0) == 0);
+
+    // A second use ends the calculator started before and starts a new one.
+    shell.action("actionCalculation")->trigger();
+    QCOMPARE(shell.launches.size(), 3);
+    QVERIFY(shell.launches.at(2).processId != first);
+    QCOMPARE(::kill(pid_t(first), 0), -1);
+}
+
+QTEST_MAIN(tst_TaskWindows)
+#include "tst_taskwindows.moc"

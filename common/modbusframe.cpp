@@ -76,3 +76,30 @@ QByteArray toTwoBytes(const QByteArray &value)
 {
     return rightAligned(value, 2);
 }
+
+namespace {
+
+QByteArray withCrc(const QString &hexText)
+{
+    return QByteArray::fromHex((hexText + calcCrc16(hexText)).toLatin1());
+}
+
+QString hexWord(int value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QByteArray readRequest(quint16 address, int count)
+{
+    return withCrc(QStringLiteral("0103") + hexWord(address) + hexWord(count));
+}
+
+QByteArray writeRequest(quint16 address, const QByteArray &valueField)
+{
+    const int count = valueField.size() / 2;
+    return withCrc(QStringLiteral("0110") + hexWord(address) + hexWord(count)
+                   + QStringLiteral("%1").arg(valueField.size(), 2, 16, QLatin1Char('0'))
+                   + QString::fromLatin1(valueField.toHex()));
+}

@@ -28,4 +28,10 @@ QString calcCrc16(const QString &hexText);
 QByteArray toFourBytes(const QByteArray &value);
 QByteArray toTwoBytes(const QByteArray &value);
 
+// The requests the task windows send, built as hex text with the CRC appended:
+// function 0x03 reading `count` registers from `address`, and function 0x10 writing
+// the value field (2 or 4 bytes, see toTwoBytes/toFourBytes) from `address`.
+QByteArray readRequest(quint16 address, int count);
+QByteArray writeRequest(quint16 address, const QByteArray &valueField);
+
 #endif // MODBUSFRAME_H

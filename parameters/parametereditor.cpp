@@ -64,6 +64,8 @@ ParameterEditor::ParameterEditor()
     groupPages = new QStackedWidget;
     for (int group = 0; group < GroupCount; ++group) {
         auto *table = new ParameterTable;
+        connect(table, SIGNAL(writeCurrentValue(QStringList,bool)), this, SLOT(writeCurrentParameterToServo(QStringList,bool)));
+        connect(table, SIGNAL(readCurrentVlue(QStringList)), this, SLOT(readCurrentParameter(QStringList)));
         groupPages->addWidget(table);
         groupTables.append(table);
         groupCodes.append(QStringList());
@@ -96,6 +98,8 @@ ParameterEditor::ParameterEditor()
     toolBar->addWidget(new QLabel);
     toolBar->addAction(readAction);
     toolBar->addAction(writeAction);
+    connect(readAction, SIGNAL(triggered()), this, SLOT(readPageSlt()));
+    connect(writeAction, SIGNAL(triggered()), this, SLOT(writePageSlt()));
 
     groupList = new QListWidget;
     connect(groupList, SIGNAL(currentRowChanged(int)), this, SLOT(listWidgetcurrentRowChanged(int)));
@@ -160,6 +164,7 @@ ParameterEditor::ParameterEditor()
     requestProgress->close();
 
     requestTimer = new QTimer(this);
+    connect(requestTimer, SIGNAL(timeout()), this, SLOT(readWriteTimeout()));
 
     doubleWordCodes = readDoubleAddressList(QString::fromLatin1(AddressList));
 }
@@ -240,6 +245,10 @@ void ParameterEditor::buildBatchWindow()
         QAction *action = makeAction(text, QIcon::fromTheme(text, QIcon(QLatin1String(entry.icon))), text, batchWindow);
         action->setObjectName(QLatin1String(entry.text));
         toolBar->addAction(action);
+        if (QLatin1String(entry.text) == QLatin1String("read parameter"))
+            connect(action, SIGNAL(triggered()), this, SLOT(readParaCsvSlot()));
+        else if (QLatin1String(entry.text) == QLatin1String("write parameter file"))
+            connect(action, SIGNAL(triggered()), this, SLOT(writeCsvSlot()));
     }
 
     batchTable = new QTableWidget(0, BatchColumns, batchWindow);
@@ -293,12 +302,6 @@ void ParameterEditor::communicationLostSlot()
 void ParameterEditor::readXmlFinished()
 {
     groupList->setCurrentRow(1);
-}
-
-void ParameterEditor::showParameterPage(int row)
-{
-    if (row >= 1 && row <= GroupCount)
-        groupPages->setCurrentIndex(row - 1);
 }
 
 void ParameterEditor::listWidgetcurrentRowChanged(int index)

@@ -37,6 +37,15 @@ public slots:
     void readXmlFinished();
 
 private slots:
+    void readCurrentParameter(QStringList dataList);
+    void writeCurrentParameterToServo(QStringList dataList, bool isWriteRAM);
+    void handleBaseParameter(QByteArray b);
+    void readPageSlt();
+    void writePageSlt();
+    void readParaCsvSlot();
+    void writeCsvSlot();
+    void readWriteTimeout();
+    void readRAM(QByteArray b = QByteArray());
     void listWidgetcurrentRowChanged(int index);
     void listWidgetClicked(QModelIndex index);
 
@@ -45,9 +54,53 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // What the request in flight is; its reply is decoded by it.
+    enum RequestState { Idle = 0, SingleRead = 2, PageRead = 3, RunWrite = 4, SingleWrite = 5, ReadBack = 8, BatchRead = 9 };
+
     QWidget *buildLegend();
     void buildBatchWindow();
     void showParameterPage(int row);
+
+    // The request cycle (editorrequestcycle.cpp).
+    void sendRead(const QString &code);
+    void send(const QByteArray &frame, const QString &code);
+    void writeParameterFrame(const QStringList &list, bool toRam);
+    int registerCountOf(const QString &code) const;
+    bool replyFits(const QByteArray &reply) const;
+    static bool isException(const QByteArray &reply);
+    static QString dataHexOf(const QByteArray &reply);
+    int pendingRegister() const;
+    void readNextParameter();
+    void readNextCsvParameter();
+    void startWriteRun();
+    void writeNextParameter();
+    void finishReadRun();
+    void skipReadHead();
+    void failWriteHead();
+    void showRunProgress(const QString &label, int total);
+    void handleReadCurrentParameter(const QByteArray &b);
+    void handleReadPageAnswer(const QByteArray &b);
+    void handleReadCsvAnswer(const QByteArray &b);
+    void handleWriteAnswer(const QByteArray &b);
+    void handleWriteVerifyAnswer(const QByteArray &b);
+    bool isWritableGroupRow(const QString &code) const;
+    void showNotice(const QString &text) const;
+
+    int requestState = Idle;
+    QByteArray lastRegister;
+    quint8 pendingFunction = 0;
+    int pendingCount = 0;
+    QString pendingCode;
+    QStringList readQueue;
+    QList<QStringList> paramWriteQueue;
+    int pageReadTotal = 0;
+    int batchReadTotal = 0;
+    int writeTotal = 0;
+    bool batchWriteRun = false;
+    int progressCount = 0;
+    int matchCount = 0;
+    int refusedReadBacks = 0;
+    QStringList runProblems;
 
     QList<ParameterTable *> groupTables;
     QStackedWidget *groupPages;

@@ -217,6 +217,27 @@ quint16 SimulatedDrive::registerValue(quint16 address) const
     return registers.value(address);
 }
 
+void SimulatedDrive::scriptReads(quint16 address, const QList<ScriptedAnswer> &answers)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    scripted[address] += answers;
+}
+
+void SimulatedDrive::refuseWrites(quint16 address, quint8 exceptionCode)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (exceptionCode)
+        refusedWrites.insert(address, exceptionCode);
+    else
+        refusedWrites.remove(address);
+}
+
+void SimulatedDrive::setStoredWritesReachWorking(bool reach)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    storedWritesReachWorking = reach;
+}
+
 void SimulatedDrive::setFault(Fault fault, int times, int faultMs, quint8 exceptionCode)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -428,6 +449,18 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
         if (count < 1 || count > MaxReadCount)
             return exceptionReply(function, IllegalValue);
         QByteArray reply;
+        auto script = scripted.find(first);
+        if (script != scripted.end() && !script->isEmpty()) {
+            const ScriptedAnswer answer = script->takeFirst();
+            if (answer.values.isEmpty())
+                return exceptionReply(function, answer.exceptionCode);
+            reply.append(static_cast<char>(SlaveAddress));
+            reply.append(static_cast<char>(function));
+            reply.append(static_cast<char>(answer.values.size() * 2));
+            for (quint16 value : answer.values)
+                appendWord(reply, value);
+            return withCrc(reply);
+        }
         reply.append(static_cast<char>(SlaveAddress));
         reply.append(static_cast<char>(function));
         reply.append(static_cast<char>(count * 2));
@@ -453,6 +486,8 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             for (int i = 0; i < count; ++i)
                 values.append(word(frame, 7 + 2 * i));
         }
+        if (refusedWrites.contains(first))
+            return exceptionReply(function, refusedWrites.value(first));
         for (int i = 0; i < values.size(); ++i) {
             if (!registers.contains(static_cast<quint16>(first + i)))
                 return exceptionReply(function, IllegalAddress);
@@ -461,7 +496,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             const quint16 address = static_cast<quint16>(first + i);
             registers.insert(address, values.at(i));
             // A stored parameter is also the one the drive works with.
-            if (address >= 0xE000 && registers.contains(static_cast<quint16>(address - 0xC000)))
+            if (storedWritesReachWorking && address >= 0xE000 && registers.contains(static_cast<quint16>(address - 0xC000)))
                 registers.insert(static_cast<quint16>(address - 0xC000), values.at(i));
         }
         return function == WriteSingle ? frame : withCrc(frame.left(6));

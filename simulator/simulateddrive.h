@@ -43,6 +43,19 @@ public:
     void setRegister(quint16 address, quint16 value);
     quint16 registerValue(quint16 address) const;
 
+    // Answers for reads that start at `address`, used up one per read, in order: the
+    // values to return, or an exception code (values empty). Afterwards reads are normal.
+    struct ScriptedAnswer {
+        QList<quint16> values;
+        quint8 exceptionCode = 0;
+    };
+    void scriptReads(quint16 address, const QList<ScriptedAnswer> &answers);
+    // Writes that start at `address` are refused with this exception code (0: accepted again).
+    void refuseWrites(quint16 address, quint8 exceptionCode);
+    // When false, a stored write (0xE000 + n) leaves the working register 0x2000 + n as it
+    // was, as a drive that takes the value only after a power cycle.
+    void setStoredWritesReachWorking(bool reach);
+
     // Applies a fault to the next `times` requests, or to all until clearFault().
     void setFault(Fault fault, int times = 1, int faultMs = 0, quint8 exceptionCode = 0x04);
     void clearFault();
@@ -84,6 +97,9 @@ private:
     mutable std::mutex mutex;
     mutable std::condition_variable requestArrived;
     QHash<quint16, quint16> registers;
+    QHash<quint16, QList<ScriptedAnswer>> scripted;
+    QHash<quint16, quint8> refusedWrites;
+    bool storedWritesReachWorking = true;
     QList<QByteArray> received;
     FaultPlan plan;
     int wireRate = 0;

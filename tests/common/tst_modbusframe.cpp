@@ -15,6 +15,7 @@ private slots:
     void valueFieldIsRightAligned_data();
     void valueFieldIsRightAligned();
     void fixedFramesCarryTheirOwnCrc();
+    void requestsHaveTheDriveLayout();
 };
 
 void tst_ModbusFrame::crcHasTheStandardCheckValues()
@@ -106,6 +107,13 @@ void tst_ModbusFrame::fixedFramesCarryTheirOwnCrc()
     QVERIFY(hasValidCrc(QByteArray::fromHex(ScopeStopFrame)));
     QCOMPARE(QByteArray::fromHex(ProbeFrame).size(), 8);
     QCOMPARE(QByteArray::fromHex(ScopeStopFrame).size(), 12);
+}
+
+void tst_ModbusFrame::requestsHaveTheDriveLayout()
+{
+    QCOMPARE(readRequest(0x2060, 2), QByteArray::fromHex(ProbeFrame));
+    QCOMPARE(writeRequest(0x2010, QByteArray::fromHex("1f40")), QByteArray::fromHex("0110201000010" "21f408cc2"));
+    QCOMPARE(writeRequest(0xE130, QByteArray::fromHex("fffffffe")), QByteArray::fromHex("0110e130000204fffffffef4bb"));
 }
 
 QTEST_APPLESS_MAIN(tst_ModbusFrame)

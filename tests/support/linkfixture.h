@@ -58,11 +58,7 @@ public:
     QString entry() const { return QStringLiteral("Simulated drive (%1)").arg(drive.portName()); }
     QTimer *watchTimer() { return link.findChild<QTimer *>(); }
 
-    static QByteArray readFrame(quint16 address, int count = 1)
-    {
-        const QString text = QStringLiteral("0103%1%2").arg(address, 4, 16, QLatin1Char('0')).arg(count, 4, 16, QLatin1Char('0'));
-        return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
-    }
+    static QByteArray readFrame(quint16 address, int count = 1) { return readRequest(address, count); }
 
 private:
     void log(const QString &name, const QByteArray &b) { routed.append(name + QLatin1Char(':') + QString::fromLatin1(b.toHex())); }

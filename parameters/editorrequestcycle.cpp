@@ -1,0 +1,479 @@
+// The Parameter Editor's exchanges with the drive: one request in flight at a time,
+// its reply decoded by what was asked, a 1000 ms answer timer, and the four runs
+// (page read and write, batch read and write) that work through a queue.
+#include "parametereditor.h"
+
+#include "catalogue.h"
+#include "linkflags.h"
+#include "modbusframe.h"
+#include "parametercodes.h"
+#include "parametertable.h"
+
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+constexpr int AnswerTimeoutMs = 1000;
+constexpr quint8 ReadFunction = 0x03;
+constexpr quint8 WriteFunction = 0x10;
+constexpr quint8 ExceptionFlag = 0x80;
+// Every code of every group: the page read's way of asking for the whole catalogue.
+constexpr int AllGroupsRow = 255;
+constexpr int MatchesToPass = 3;
+// A drive that keeps answering with another value would otherwise hold the run forever.
+constexpr int RefusedReadBackLimit = 10;
+constexpr int ExceptionReplySize = 5;
+constexpr int WriteEchoSize = 8;
+
+// Batch table columns (the group tables' are in parametertable.cpp).
+enum BatchColumn { BatchCode = 0, BatchReadOnly = 1, BatchHex = 5, BatchValue = 6, BatchUnit = 7, BatchMin = 8,
+                   BatchMax = 9, BatchName = 11, BatchReal = 12 };
+enum TableColumn { TableReadOnly = 0, TableHex = 4, TableValue = 5, TableUnit, TableMin, TableMax, TableDefault, TableName };
+
+const char ReadOnlyMark[] = "★";
+
+quint8 byteAt(const QByteArray &bytes, int index)
+{
+    return static_cast<quint8>(bytes.at(index));
+}
+
+QString cellText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+// --- sending ---------------------------------------------------------------------------
+
+int ParameterEditor::registerCountOf(const QString &code) const
+{
+    return registerCount(code.left(6), doubleWordCodes);
+}
+
+void ParameterEditor::send(const QByteArray &frame, const QString &code)
+{
+    lastRegister = frame.mid(2, 2);
+    pendingFunction = byteAt(frame, 1);
+    pendingCount = (byteAt(frame, 4) << 8) | byteAt(frame, 5);
+    pendingCode = code;
+    emit writeToSerialPort(frame, QStringLiteral("Editor"));
+    requestTimer->start(AnswerTimeoutMs);
+}
+
+void ParameterEditor::sendRead(const QString &code)
+{
+    send(readRequest(quint16(codeToRegister(code, false)), registerCountOf(code)), code);
+}
+
+void ParameterEditor::writeParameterFrame(const QStringList &list, bool toRam)
+{
+    const QString code = list.value(ParameterValueField::Code);
+    const QByteArray field = toRegisterField(encodeParameterValue(list), registerCountOf(code));
+    send(writeRequest(quint16(codeToRegister(code, !toRam)), field), code);
+}
+
+// --- replies ---------------------------------------------------------------------------
+
+int ParameterEditor::pendingRegister() const
+{
+    return lastRegister.size() == 2 ? (byteAt(lastRegister, 0) << 8) | byteAt(lastRegister, 1) : -1;
+}
+
+bool ParameterEditor::isException(const QByteArray &reply)
+{
+    return reply.size() == ExceptionReplySize && (byteAt(reply, 1) & ExceptionFlag);
+}
+
+// Replies carry no register: only one that has the shape of an answer to the request in
+// flight is used. Anything else (a late answer to an earlier request, a short frame) is
+// left alone and the answer timer runs on.
+bool ParameterEditor::replyFits(const QByteArray &reply) const
+{
+    if (isException(reply))
+        return byteAt(reply, 1) == (pendingFunction | ExceptionFlag);
+    if (pendingFunction == ReadFunction)
+        return reply.size() >= 5 && byteAt(reply, 1) == ReadFunction && byteAt(reply, 2) == 2 * pendingCount
+            && reply.size() - 5 == byteAt(reply, 2);
+    if (pendingFunction == WriteFunction)
+        return reply.size() == WriteEchoSize && byteAt(reply, 1) == WriteFunction && reply.mid(2, 2) == lastRegister
+            && ((byteAt(reply, 4) << 8) | byteAt(reply, 5)) == pendingCount;
+    return false;
+}
+
+QString ParameterEditor::dataHexOf(const QByteArray &reply)
+{
+    return QString::fromLatin1(reply.mid(3, byteAt(reply, 2)).toHex());
+}
+
+void ParameterEditor::handleBaseParameter(QByteArray b)
+{
+    if (requestState == Idle || !replyFits(b))
+        return;
+    requestTimer->stop();
+    switch (requestState) {
+    case SingleRead:
+        handleReadCurrentParameter(b);
+        break;
+    case PageRead:
+        handleReadPageAnswer(b);
+        break;
+    case RunWrite:
+        handleWriteAnswer(b);
+        break;
+    case SingleWrite:
+        if (isException(b)) {
+            // The drive kept its value: show it again instead of the one it refused.
+            showNotice(tr("The drive refused to write %1 (exception %2).").arg(pendingCode).arg(byteAt(b, 2)));
+            readCurrentParameter({pendingCode});
+        }
+        break;
+    case ReadBack:
+        handleWriteVerifyAnswer(b);
+        break;
+    case BatchRead:
+        handleReadCsvAnswer(b);
+        break;
+    default:
+        break;
+    }
+}
+
+void ParameterEditor::showNotice(const QString &text) const
+{
+    QMessageBox box;
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void ParameterEditor::readWriteTimeout()
+{
+    requestTimer->stop();
+    requestProgress->close();
+    switch (requestState) {
+    case SingleRead:
+    case PageRead:
+    case BatchRead:
+        showNotice(tr("Request Timeout!"));
+        break;
+    case RunWrite:
+    case SingleWrite:
+    case ReadBack:
+        showNotice(tr("Write Timeout!"));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- single read and write -------------------------------------------------------------
+
+void ParameterEditor::readCurrentParameter(QStringList dataList)
+{
+    requestState = SingleRead;
+    sendRead(dataList.value(ParameterValueField::Code));
+}
+
+void ParameterEditor::handleReadCurrentParameter(const QByteArray &b)
+{
+    if (isException(b)) {
+        showNotice(tr("The drive refused to read %1 (exception %2).").arg(pendingCode).arg(byteAt(b, 2)));
+        return;
+    }
+    if (const auto position = registerToGroup(pendingRegister()))
+        groupTables.at(position->group)->setParameterValue(position->number, dataHexOf(b));
+}
+
+void ParameterEditor::writeCurrentParameterToServo(QStringList dataList, bool isWriteRAM)
+{
+    requestState = SingleWrite;
+    writeParameterFrame(dataList, isWriteRAM);
+}
+
+// --- page and batch reads --------------------------------------------------------------
+
+void ParameterEditor::showRunProgress(const QString &label, int total)
+{
+    if (requestProgress->isHidden()) {
+        requestProgress->setLabelText(label);
+        requestProgress->setRange(0, total + 1);
+        requestProgress->show();
+    }
+}
+
+void ParameterEditor::readPageSlt()
+{
+    if (groupList)
+        showParameterPage(AllGroupsRow);
+}
+
+void ParameterEditor::showParameterPage(int row)
+{
+    if (row >= 1 && row <= GroupCount)
+        groupPages->setCurrentIndex(row - 1);
+    if (row != AllGroupsRow || !linkOpen)
+        return;
+    readQueue.clear();
+    for (const QStringList &codes : qAsConst(groupCodes))
+        readQueue += codes;
+    pageReadTotal = readQueue.size();
+    progressCount = 0;
+    runProblems.clear();
+    requestState = PageRead;
+    readNextParameter();
+}
+
+void ParameterEditor::finishReadRun()
+{
+    requestTimer->stop();
+    requestProgress->close();
+    QString text = tr("Parameters reading completed");
+    if (!runProblems.isEmpty())
+        text += QLatin1Char('\n') + tr("Not read: %1").arg(runProblems.join(QStringLiteral(", ")));
+    progressCount = 0;
+    showNotice(text);
+}
+
+void ParameterEditor::readNextParameter()
+{
+    if (readQueue.isEmpty()) {
+        finishReadRun();
+        return;
+    }
+    showRunProgress(tr("Reading..."), pageReadTotal);
+    requestProgress->setValue(++progressCount);
+    sendRead(readQueue.first());
+}
+
+void ParameterEditor::skipReadHead()
+{
+    runProblems.append(readQueue.first());
+}
+
+void ParameterEditor::handleReadPageAnswer(const QByteArray &b)
+{
+    if (isException(b)) {
+        if (!readQueue.isEmpty())
+            skipReadHead();
+    } else if (const auto position = registerToGroup(pendingRegister())) {
+        groupList->setCurrentRow(position->group + 1);
+        groupTables.at(position->group)->setParameterValue(position->number, dataHexOf(b));
+    }
+    if (readQueue.isEmpty()) {
+        requestState = Idle;
+        return;
+    }
+    readQueue.removeFirst();
+    readNextParameter();
+}
+
+void ParameterEditor::readParaCsvSlot()
+{
+    readQueue.clear();
+    for (int row = 0; row < batchTable->rowCount(); ++row)
+        readQueue.append(cellText(batchTable, row, BatchCode));
+    batchReadTotal = readQueue.size();
+    progressCount = 0;
+    runProblems.clear();
+    requestState = BatchRead;
+    readNextCsvParameter();
+}
+
+void ParameterEditor::readNextCsvParameter()
+{
+    if (readQueue.isEmpty()) {
+        finishReadRun();
+        return;
+    }
+    showRunProgress(tr("Reading..."), batchReadTotal);
+    requestProgress->setValue(++progressCount);
+    sendRead(readQueue.first());
+}
+
+void ParameterEditor::handleReadCsvAnswer(const QByteArray &b)
+{
+    if (readQueue.isEmpty()) {
+        requestState = Idle;
+        return;
+    }
+    const int row = batchReadTotal - readQueue.size();
+    if (isException(b)) {
+        skipReadHead();
+    } else if (row >= 0 && row < batchTable->rowCount()) {
+        const QString text = formatParameterValue(dataHexOf(b), cellText(batchTable, row, BatchHex),
+                                                  cellText(batchTable, row, BatchUnit), cellText(batchTable, row, BatchMin),
+                                                  cellText(batchTable, row, BatchMax));
+        QTableWidgetItem *real = batchTable->item(row, BatchReal);
+        if (!real) {
+            real = new QTableWidgetItem;
+            batchTable->setItem(row, BatchReal, real);
+        }
+        real->setTextAlignment(Qt::AlignCenter);
+        real->setText(text);
+    }
+    readQueue.removeFirst();
+    readNextCsvParameter();
+}
+
+// --- page and batch writes -------------------------------------------------------------
+
+bool ParameterEditor::isWritableGroupRow(const QString &code) const
+{
+    for (const ParameterTable *table : groupTables) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->verticalHeaderItem(row)->text() != code)
+                continue;
+            return cellText(table, row, TableReadOnly) != QString::fromUtf8(ReadOnlyMark)
+                && cellText(table, row, TableName) != tr("Reserved");
+        }
+    }
+    return false;
+}
+
+void ParameterEditor::writePageSlt()
+{
+    batchWriteRun = false;
+    paramWriteQueue.clear();
+    runProblems.clear();
+    for (const ParameterTable *table : qAsConst(groupTables)) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (cellText(table, row, TableReadOnly) == QString::fromUtf8(ReadOnlyMark)
+                || cellText(table, row, TableName) == tr("Reserved"))
+                continue;
+            const QString code = table->verticalHeaderItem(row)->text();
+            // An empty text would encode as 0: nothing is known to write there.
+            if (cellText(table, row, TableValue).isEmpty()) {
+                runProblems.append(code);
+                continue;
+            }
+            paramWriteQueue.append({code, cellText(table, row, TableHex), cellText(table, row, TableValue),
+                                    cellText(table, row, TableUnit), cellText(table, row, TableMin),
+                                    cellText(table, row, TableMax)});
+        }
+    }
+    startWriteRun();
+}
+
+void ParameterEditor::writeCsvSlot()
+{
+    batchWriteRun = true;
+    paramWriteQueue.clear();
+    runProblems.clear();
+    for (int row = 0; row < batchTable->rowCount(); ++row) {
+        const QTableWidgetItem *codeItem = batchTable->item(row, BatchCode);
+        if (!codeItem || codeItem->checkState() != Qt::Checked)
+            continue;
+        const QString code = codeItem->text();
+        if (cellText(batchTable, row, BatchReadOnly) == QString::fromUtf8(ReadOnlyMark)
+            || cellText(batchTable, row, BatchName) == tr("Reserved"))
+            continue;
+        // Only a code the catalogue knows as writable has a register to go to.
+        if (!isWritableGroupRow(code) || cellText(batchTable, row, BatchValue).isEmpty()) {
+            runProblems.append(code);
+            continue;
+        }
+        paramWriteQueue.append({code, cellText(batchTable, row, BatchHex), cellText(batchTable, row, BatchValue),
+                                cellText(batchTable, row, BatchUnit), cellText(batchTable, row, BatchMin),
+                                cellText(batchTable, row, BatchMax)});
+    }
+    startWriteRun();
+}
+
+void ParameterEditor::startWriteRun()
+{
+    writeTotal = paramWriteQueue.size();
+    requestState = RunWrite;
+    progressCount = 0;
+    matchCount = 0;
+    refusedReadBacks = 0;
+    writeNextParameter();
+}
+
+void ParameterEditor::writeNextParameter()
+{
+    requestTimer->start(AnswerTimeoutMs);
+    if (requestProgress->isHidden()) {
+        requestProgress->setLabelText(tr("Writing..."));
+        requestProgress->show();
+        requestProgress->setRange(0, writeTotal + 1);
+    }
+    if (!paramWriteQueue.isEmpty()) {
+        requestState = RunWrite;
+        writeParameterFrame(paramWriteQueue.first(), false);
+        requestProgress->setValue(++progressCount);
+        return;
+    }
+    requestTimer->stop();
+    requestProgress->setValue(writeTotal);
+    requestProgress->close();
+    if (!batchWriteRun) {
+        for (ParameterTable *table : qAsConst(groupTables))
+            table->resetValueColor();
+    }
+    batchWriteRun = false;
+    requestState = Idle;
+    QString text = tr("Parameters writing completed");
+    if (!runProblems.isEmpty())
+        text += QLatin1Char('\n') + tr("Not written: %1").arg(runProblems.join(QStringLiteral(", ")));
+    progressCount = 0;
+    showNotice(text);
+}
+
+void ParameterEditor::failWriteHead()
+{
+    runProblems.append(paramWriteQueue.first().value(ParameterValueField::Code));
+    paramWriteQueue.removeFirst();
+    matchCount = 0;
+    refusedReadBacks = 0;
+    writeNextParameter();
+}
+
+void ParameterEditor::handleWriteAnswer(const QByteArray &b)
+{
+    if (paramWriteQueue.isEmpty())
+        return;
+    if (isException(b)) {
+        failWriteHead();
+        return;
+    }
+    readRAM();
+}
+
+void ParameterEditor::readRAM(QByteArray)
+{
+    if (paramWriteQueue.isEmpty())
+        return;
+    requestState = ReadBack;
+    sendRead(paramWriteQueue.first().value(ParameterValueField::Code));
+}
+
+void ParameterEditor::handleWriteVerifyAnswer(const QByteArray &b)
+{
+    if (paramWriteQueue.isEmpty())
+        return;
+    const QStringList &head = paramWriteQueue.first();
+    const QByteArray expected = toRegisterField(encodeParameterValue(head), registerCountOf(head.first()));
+    const bool matches = !isException(b) && b.mid(3, byteAt(b, 2)) == expected;
+    if (!matches) {
+        if (++refusedReadBacks >= RefusedReadBackLimit)
+            failWriteHead();
+        else
+            readRAM();
+        return;
+    }
+    if (++matchCount < MatchesToPass) {
+        readRAM();
+        return;
+    }
+    matchCount = 0;
+    refusedReadBacks = 0;
+    paramWriteQueue.removeFirst();
+    writeNextParameter();
+}

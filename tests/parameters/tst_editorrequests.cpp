@@ -1,0 +1,437 @@
+#include "linkfixture.h"
+#include "modalboxes.h"
+#include "parametereditor.h"
+#include "parametertable.h"
+#include "resources.h"
+#include "settings.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Fault = SimulatedDrive::Fault;
+using Answer = SimulatedDrive::ScriptedAnswer;
+Q_DECLARE_METATYPE(SimulatedDrive::ScriptedAnswer)
+
+namespace {
+
+constexpr int Bound = 10000;
+enum { ValueColumn = 5 };
+
+// The editor wired to the link the way the main window wires it, over a simulated drive.
+struct EditorFixture : LinkFixture {
+    ParameterEditor editor;
+    QList<QByteArray> sent;
+
+    explicit EditorFixture(bool connectLink = true)
+    {
+        QObject::connect(&editor, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
+        QObject::connect(&link, SIGNAL(handleBaseParameter(QByteArray)), &editor, SLOT(handleBaseParameter(QByteArray)));
+        QObject::connect(&editor, &ParameterEditor::writeToSerialPort, this, [this](const QByteArray &frame) { sent.append(frame); });
+        if (!QTest::qWaitFor([this] { return groupList()->currentRow() == 1; }, Bound))
+            qFatal("the catalogue was not read");
+        if (connectLink) {
+            start();
+            if (!QTest::qWaitFor([this] { return linkOpen && onlineReports.contains(true); }, Bound))
+                qFatal("the simulated drive did not answer");
+        }
+    }
+
+    QListWidget *groupList() { return editor.findChild<QListWidget *>(); }
+    ParameterTable *table(int group) { return qobject_cast<ParameterTable *>(editor.findChild<QStackedWidget *>()->widget(group)); }
+    int rowOf(int group, const QString &code)
+    {
+        for (int r = 0; r < table(group)->rowCount(); ++r) {
+            if (table(group)->verticalHeaderItem(r)->text() == code)
+                return r;
+        }
+        return -1;
+    }
+    QTableWidgetItem *valueCell(const QString &code)
+    {
+        const int group = code.mid(3, 1).toInt(nullptr, 16);
+        const int row = rowOf(group, code);
+        return row < 0 ? nullptr : table(group)->item(row, ValueColumn);
+    }
+    QTableWidget *batch()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->windowTitle() == QLatin1String("Batch Parameter Modification"))
+                return w->findChild<QTableWidget *>();
+        }
+        return nullptr;
+    }
+    // A batch row: code (checked), read-only mark, H, value, unit, min, max, name.
+    void addBatchRow(const QString &code, const QString &value, const QString &hex = QString(),
+                     const QString &unit = QString(), const QString &min = QString(), const QString &max = QString(),
+                     const QString &name = QStringLiteral("name"), bool checked = true)
+    {
+        QTableWidget *t = batch();
+        const int row = t->rowCount();
+        t->insertRow(row);
+        auto *codeItem = new QTableWidgetItem(code);
+        codeItem->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        t->setItem(row, 0, codeItem);
+        const QMap<int, QString> cells{{5, hex}, {6, value}, {7, unit}, {8, min}, {9, max}, {11, name}};
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            t->setItem(row, it.key(), new QTableWidgetItem(it.value()));
+    }
+    void invoke(const char *slot) { QVERIFY(QMetaObject::invokeMethod(&editor, slot)); }
+    void reply(const QByteArray &b) { QMetaObject::invokeMethod(&editor, "handleBaseParameter", Q_ARG(QByteArray, b)); }
+};
+
+} // namespace
+
+class tst_EditorRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { linkOpen = false; linkFailed = false; }
+    void singleReadsAndWrites_data();
+    void singleReadsAndWrites();
+    void pageReadThenWriteKeeps32BitValues();
+    void pageReadNeedsTheLinkAndFollowsTheGroups();
+    void verification_data();
+    void verification();
+    void writeRunWithNothingToWriteEndsAtOnce();
+    void pageWriteLeavesValuesBlack();
+    void unfitRepliesAreDropped();
+    void exceptionsAreNeverData();
+    void batchRowsAndRealCells();
+    void timeoutsByState_data();
+    void timeoutsByState();
+    void dialogWritesAndColoursTheCell();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_EditorRequests::initTestCase()
+{
+    initResources();
+    QDir::setCurrent(workDir.path());
+    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+}
+
+void tst_EditorRequests::singleReadsAndWrites_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("operation"); // read, ram, eeprom
+    QTest::addColumn<QString>("value");     // written text, or the expected cell after a read
+    QTest::addColumn<QList<quint16>>("registers"); // drive words before a read, after a write
+    QTest::addColumn<int>("address");
+
+    QTest::newRow("read one register") << "Pn-007" << "read" << "100" << QList<quint16>{100} << 0x2007;
+    QTest::newRow("read two registers") << "Pn-652" << "read" << "100000" << QList<quint16>{0x0001, 0x86A0} << 0x228C;
+    QTest::newRow("write RAM") << "Pn-007" << "ram" << "250" << QList<quint16>{250} << 0x2007;
+    QTest::newRow("write EEPROM, negative 32-bit") << "Pn-652" << "eeprom" << "-5" << QList<quint16>{0xFFFF, 0xFFFB} << 0xE28C;
+}
+
+void tst_EditorRequests::singleReadsAndWrites()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, operation);
+    QFETCH(QString, value);
+    QFETCH(QList<quint16>, registers);
+    QFETCH(int, address);
+
+    EditorFixture f;
+    const int group = code.mid(3, 1).toInt(nullptr, 16);
+    const int row = f.rowOf(group, code);
+    QVERIFY(row >= 0);
+    const QStringList list{code, QString(), operation == "read" ? QString() : value, QString(), QString(), QString()};
+    if (operation == "read") {
+        for (int i = 0; i < registers.size(); ++i)
+            f.drive.setRegister(quint16(address + i), registers.at(i));
+        emit f.table(group)->readCurrentVlue(list);
+        QTRY_COMPARE_WITH_TIMEOUT(f.valueCell(code)->text(), value, Bound);
+        QCOMPARE(f.sent.last(), readRequest(quint16(address), registers.size()));
+    } else {
+        emit f.table(group)->writeCurrentValue(list, operation == "ram");
+        QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(quint16(address)), registers.first(), Bound);
+        for (int i = 0; i < registers.size(); ++i)
+            QCOMPARE(f.drive.registerValue(quint16(address + i)), registers.at(i));
+    }
+}
+
+void tst_EditorRequests::pageReadThenWriteKeeps32BitValues()
+{
+    EditorFixture f;
+    QVERIFY(f.rowOf(3, "Pn-304") >= 0); // the English catalogue writes it "Pn-304-Pn-305"
+    f.drive.setRegister(0x2130, 0x0001);
+    f.drive.setRegister(0x2131, 0x2345);
+    f.drive.setRegister(0xE130, 0x0001);
+    f.drive.setRegister(0xE131, 0x2345);
+    {
+        ModalBoxes boxes;
+        f.invoke("readPageSlt");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters reading completed"));
+    }
+    QCOMPARE(f.valueCell("Pn-304")->text(), QStringLiteral("74565"));
+    {
+        ModalBoxes boxes;
+        f.invoke("writePageSlt");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), 60000);
+        QVERIFY2(boxes.boxes.first().text.startsWith(QStringLiteral("Parameters writing completed")),
+                 qPrintable(boxes.boxes.first().text));
+    }
+    QCOMPARE(f.drive.registerValue(0xE130), quint16(0x0001));
+    QCOMPARE(f.drive.registerValue(0xE131), quint16(0x2345));
+    QCOMPARE(f.drive.registerValue(0x2131), quint16(0x2345));
+}
+
+void tst_EditorRequests::pageReadNeedsTheLinkAndFollowsTheGroups()
+{
+    EditorFixture offline(false);
+    offline.invoke("readPageSlt");
+    QVERIFY(offline.sent.isEmpty());
+
+    EditorFixture f;
+    QList<int> rows;
+    QObject::connect(f.groupList(), &QListWidget::currentRowChanged, [&](int row) { rows.append(row); });
+    ModalBoxes boxes;
+    f.invoke("readPageSlt");
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+    // The group list follows the read: group 5's reply brings row 6 and page 5.
+    QVERIFY(rows.contains(6));
+    QVERIFY(std::is_sorted(rows.begin(), rows.end()));
+    QCOMPARE(f.groupList()->currentRow(), 12);
+    // Every catalogue code was read once, a 32-bit one with two registers.
+    QVERIFY(f.sent.contains(readRequest(0x2130, 2)));
+    QVERIFY(f.sent.contains(readRequest(0x2007, 1)));
+}
+
+void tst_EditorRequests::verification_data()
+{
+    QTest::addColumn<QList<Answer>>("readBacks");
+    QTest::addColumn<int>("expectedReadBacks");
+    QTest::addColumn<QString>("endMessage");
+
+    const Answer match{{250}, 0};
+    const Answer mismatch{{1}, 0};
+    const Answer refused{{}, 0x02};
+    QTest::newRow("match, mismatch, match, match") << QList<Answer>{match, mismatch, match, match} << 4
+                                                   << "Parameters writing completed";
+    QTest::newRow("an exception is not counted") << QList<Answer>{refused, match, match, match} << 4
+                                                 << "Parameters writing completed";
+    QList<Answer> neverTaken;
+    for (int i = 0; i < 12; ++i)
+        neverTaken.append(mismatch);
+    QTest::newRow("a drive that never takes it")
+        << neverTaken << 10 << "Parameters writing completed\nNot written: Pn-007";
+}
+
+void tst_EditorRequests::verification()
+{
+    QFETCH(QList<Answer>, readBacks);
+    QFETCH(int, expectedReadBacks);
+    QFETCH(QString, endMessage);
+
+    EditorFixture f;
+    f.drive.setStoredWritesReachWorking(false);
+    f.drive.scriptReads(0x2007, readBacks);
+    f.addBatchRow("Pn-007", "250");
+    ModalBoxes boxes;
+    f.invoke("writeCsvSlot");
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+    QCOMPARE(boxes.boxes.first().text, endMessage);
+    QCOMPARE(f.drive.countOf(writeRequest(0xE007, QByteArray::fromHex("00fa"))), 1);
+    QCOMPARE(f.drive.countOf(readRequest(0x2007, 1)), expectedReadBacks);
+}
+
+void tst_EditorRequests::writeRunWithNothingToWriteEndsAtOnce()
+{
+    EditorFixture f(false);
+    f.addBatchRow("Pn-007", "250", {}, {}, {}, {}, "name", false);
+    ModalBoxes boxes;
+    f.invoke("writeCsvSlot");
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed"));
+    QVERIFY(f.sent.isEmpty());
+}
+
+void tst_EditorRequests::pageWriteLeavesValuesBlack()
+{
+    EditorFixture f;
+    f.valueCell("Pn-007")->setForeground(Qt::red);
+    ModalBoxes boxes;
+    f.invoke("writePageSlt");
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), 60000);
+    for (int group = 0; group < 12; ++group) {
+        for (int r = 0; r < f.table(group)->rowCount(); ++r)
+            QCOMPARE(f.table(group)->item(r, ValueColumn)->foreground().color(), QColor(Qt::black));
+    }
+    // Read-only and reserved rows are never written.
+    QCOMPARE(f.drive.countOf(writeRequest(0xE000, QByteArray(2, '\0'))), 0);
+}
+
+void tst_EditorRequests::unfitRepliesAreDropped()
+{
+    EditorFixture f(false);
+    linkOpen = true;
+    const QString before = f.valueCell("Pn-007")->text();
+    f.invoke("readPageSlt");
+    QCOMPARE(f.sent.size(), 1);
+    const QByteArray pending = f.sent.first();
+    ModalBoxes boxes;
+    // A short frame, a late write echo and a reply of the wrong size change nothing.
+    f.reply(QByteArray::fromHex("0103"));
+    f.reply(QByteArray::fromHex("0110e0070001"));
+    f.reply(QByteArray::fromHex("010304000000fa"));
+    f.reply(QByteArray());
+    QCOMPARE(f.sent.size(), 1);
+    QCOMPARE(f.valueCell("Pn-007")->text(), before);
+    QVERIFY(boxes.boxes.isEmpty());
+    // The fitting reply moves the run on.
+    f.reply(QByteArray::fromHex("0103020000b844"));
+    QCOMPARE(f.sent.size(), 2);
+    QVERIFY(f.sent.at(1) != pending);
+}
+
+void tst_EditorRequests::exceptionsAreNeverData()
+{
+    EditorFixture f;
+    const QString before = f.valueCell("Pn-007")->text();
+    {
+        ModalBoxes boxes;
+        f.drive.scriptReads(0x2007, {Answer{{}, 0x02}});
+        emit f.table(0)->readCurrentVlue({"Pn-007"});
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
+        QVERIFY2(boxes.boxes.first().text.contains("Pn-007"), qPrintable(boxes.boxes.first().text));
+        QCOMPARE(f.valueCell("Pn-007")->text(), before);
+    }
+    {
+        // A refused single write says so and shows the drive's value again.
+        ModalBoxes boxes;
+        f.drive.setRegister(0x2007, 77);
+        f.drive.refuseWrites(0xE007, 0x03);
+        emit f.table(0)->writeCurrentValue({"Pn-007", "", "300", "rpm", "0", "6000"}, false);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
+        QVERIFY(boxes.boxes.first().text.contains("Pn-007"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.valueCell("Pn-007")->text(), QStringLiteral("77"), Bound);
+        f.drive.refuseWrites(0xE007, 0);
+    }
+    {
+        // A page read skips a refused code, goes on, and names it at the end.
+        ModalBoxes boxes;
+        f.drive.scriptReads(0x2007, {Answer{{}, 0x02}});
+        f.invoke("readPageSlt");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters reading completed\nNot read: Pn-007"));
+    }
+    {
+        // A refused write in a run fails that parameter only.
+        ModalBoxes boxes;
+        f.drive.refuseWrites(0xE007, 0x04);
+        f.addBatchRow("Pn-007", "250");
+        f.addBatchRow("Pn-403", "20");
+        f.invoke("writeCsvSlot");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-007"));
+        QCOMPARE(f.drive.registerValue(0xE193), quint16(20));
+    }
+}
+
+void tst_EditorRequests::batchRowsAndRealCells()
+{
+    EditorFixture f;
+    f.addBatchRow("Pn-C00", "F");
+    f.addBatchRow("Pn-802", "5", {}, {}, {}, {}, "Reserved");
+    f.addBatchRow("Pn-007", "");
+    f.addBatchRow("Pn-211", "0x0003", "H");
+    f.addBatchRow("Pn-B06", "12.5", {}, "0.1rpm", "-6000.0", "6000.0");
+    {
+        ModalBoxes boxes;
+        f.invoke("writeCsvSlot");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-C00, Pn-007"));
+    }
+    QCOMPARE(f.drive.registerValue(0xE0D3), quint16(3));  // Pn-211
+    QCOMPARE(f.drive.registerValue(0xE452), quint16(0));  // Pn-B06~B07: 125 as 32 bits
+    QCOMPARE(f.drive.registerValue(0xE453), quint16(125));
+    for (const QByteArray &frame : f.drive.requests())
+        QVERIFY2(!(frame.at(1) == 0x10 && frame.mid(2, 2) == QByteArray::fromHex("e4b0")), "Pn-C00 written");
+
+    f.drive.setRegister(0x20D3, 0x00ab);
+    {
+        ModalBoxes boxes;
+        f.invoke("readParaCsvSlot");
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+    }
+    QCOMPARE(f.batch()->item(3, 12)->text(), QStringLiteral("0x00AB"));
+    QCOMPARE(f.batch()->item(4, 12)->text(), QStringLiteral("12.5"));
+}
+
+void tst_EditorRequests::timeoutsByState_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("single read") << "read" << "Request Timeout!";
+    QTest::newRow("single write") << "write" << "Write Timeout!";
+    QTest::newRow("page read") << "readPageSlt" << "Request Timeout!";
+    QTest::newRow("write step of a run") << "writeCsvSlot" << "Write Timeout!";
+    QTest::newRow("read-back") << "readBack" << "Write Timeout!";
+    QTest::newRow("batch read") << "readParaCsvSlot" << "Request Timeout!";
+}
+
+void tst_EditorRequests::timeoutsByState()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, message);
+    EditorFixture f(false); // nothing answers
+    linkOpen = true;
+    f.addBatchRow("Pn-007", "250");
+    ModalBoxes boxes;
+    if (operation == "read") {
+        emit f.table(0)->readCurrentVlue({"Pn-007"});
+    } else if (operation == "write") {
+        emit f.table(0)->writeCurrentValue({"Pn-007", "", "5", "", "", ""}, true);
+    } else if (operation == "readBack") {
+        // The write is answered; its read-back is not.
+        f.invoke("writeCsvSlot");
+        f.reply(QByteArray::fromHex(QByteArray("0110e0070001") + calcCrc16("0110e0070001").toLatin1()));
+        QCOMPARE(f.sent.last(), readRequest(0x2007, 1));
+    } else {
+        f.invoke(operation.toLatin1());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 3000);
+    QCOMPARE(boxes.boxes.first().text, message);
+
+    if (operation == "readPageSlt") {
+        // The next page read starts afresh: its progress counts from 1.
+        f.sent.clear();
+        f.invoke("readPageSlt");
+        QCOMPARE(f.sent.size(), 1);
+    }
+}
+
+void tst_EditorRequests::dialogWritesAndColoursTheCell()
+{
+    EditorFixture f;
+    const int row = f.rowOf(0, "Pn-007");
+    emit f.table(0)->cellDoubleClicked(row, ValueColumn);
+    QDialog *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("ParameterSettingHelper") && w->isVisible())
+            dialog = qobject_cast<QDialog *>(w);
+    }
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>()->setText(QStringLiteral("321"));
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("OK"))
+            button->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x2007), quint16(321), Bound);
+    QCOMPARE(f.valueCell("Pn-007")->text(), QStringLiteral("321"));
+    QCOMPARE(f.valueCell("Pn-007")->foreground().color(), QColor(0xFF, 0, 0));
+}
+
+QTEST_MAIN(tst_EditorRequests)
+#include "tst_editorrequests.moc"

@@ -78,6 +78,9 @@ MainWindow::MainWindow(QTranslator *translator, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The MDI area outlives this destructor (it goes with the base class) and reports the
+    // closing of its last sub-window; by then the form is gone.
+    disconnect(mdiArea, nullptr, this, nullptr);
     delete serial;
     delete ui;
     delete communicationSetting;

@@ -443,6 +443,10 @@ void tst_TaskWindows::helpAndCalculator()
     QCOMPARE(shell.launches.size(), 3);
     QVERIFY(shell.launches.at(2).processId != first);
     QCOMPARE(::kill(pid_t(first), 0), -1);
+
+    // A calculator still open outlives the main window; end it here so the test leaves nothing.
+    shell.launches.last().process->kill();
+    QVERIFY(shell.launches.last().process->waitForFinished(5000));
 }
 
 QTEST_MAIN(tst_TaskWindows)

@@ -15,6 +15,7 @@ public:
         ToolCommand command;
         bool detached;
         qint64 processId = 0; // of the stand-in process, for launches into a QProcess
+        QProcess *process = nullptr;
     };
 
     explicit RecordingLauncher(QList<Launch> *launches) : launches(launches) {}
@@ -29,7 +30,7 @@ public:
     {
         process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
         process->waitForStarted(5000);
-        launches->append({command, false, process->processId()});
+        launches->append({command, false, process->processId(), process});
     }
 
 private:

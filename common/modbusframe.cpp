@@ -1,9 +1,20 @@
 #include "modbusframe.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint16 CrcInit = 0xFFFF;
 constexpr quint16 CrcPolynomial = 0xA001;
+
+QByteArray rightAligned(const QByteArray &value, int width)
+{
+    if (value.size() >= width)
+        return value.right(width);
+    return QByteArray(width - value.size(), '\0') + value;
+}
+
+} // namespace
 
 int hexDigitValue(QChar c)
 {
@@ -14,17 +25,8 @@ int hexDigitValue(QChar c)
         return u - 'A' + 10;
     if (u >= 'a' && u <= 'f')
         return u - 'a' + 10;
-    return 0; // no caller passes other characters; treat them as a zero nibble
+    return -1;
 }
-
-QByteArray rightAligned(const QByteArray &value, int width)
-{
-    if (value.size() >= width)
-        return value.right(width);
-    return QByteArray(width - value.size(), '\0') + value;
-}
-
-} // namespace
 
 quint16 crc16(const QByteArray &bytes)
 {
@@ -57,7 +59,10 @@ QString calcCrc16(const QString &hexText)
         }
         if (i + 1 >= hexText.size())
             break;
-        bytes.append(static_cast<char>((hexDigitValue(hexText.at(i)) << 4) | hexDigitValue(hexText.at(i + 1))));
+        // No caller passes other characters; they count as a zero nibble.
+        const int high = std::max(0, hexDigitValue(hexText.at(i)));
+        const int low = std::max(0, hexDigitValue(hexText.at(i + 1)));
+        bytes.append(static_cast<char>((high << 4) | low));
         i += 2;
     }
     const quint16 crc = crc16(bytes);

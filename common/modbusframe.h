@@ -12,6 +12,9 @@ constexpr char ProbeFrame[] = "010320600002cfd5";
 // Function 0x14 with every scope channel off: stops the drive's scope stream.
 constexpr char ScopeStopFrame[] = "01140000000000000000dec2";
 
+// Value of a hexadecimal digit (either case), or -1 for any other character.
+int hexDigitValue(QChar c);
+
 // CRC-16/MODBUS (init 0xFFFF, reflected polynomial 0xA001, no final XOR).
 quint16 crc16(const QByteArray &bytes);
 

@@ -23,18 +23,6 @@ constexpr char UnscaledDisplayUnit[] = "6.03mv";
 // The drive holds this one in hundredths of a millisecond whatever its unit text says.
 constexpr char HundredthsParameterCode[] = "Pn-638";
 
-int hexDigitValue(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 int groupDigit(const QString &code, int index)
 {
     if (index >= code.size())

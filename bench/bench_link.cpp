@@ -2,6 +2,7 @@
 // through libmodbus, and through a bare pty ping-pong, over "USB" and a 115200 wire.
 #include "linkflags.h"
 #include "modbusframe.h"
+#include "rawpty.h"
 #include "serialport.h"
 #include "simulateddrive.h"
 
@@ -200,12 +201,8 @@ public:
         : wireTime(wireRate > 0 ? std::chrono::nanoseconds((RequestChars + ReplyChars) * 10LL * 1000000000LL / wireRate)
                                 : std::chrono::nanoseconds(0))
     {
-        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        if (!openRawPty(&master, &slave))
             return;
-        termios raw{};
-        ::tcgetattr(slave, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave, TCSANOW, &raw);
         server = std::thread([this] { serve(); });
     }
 

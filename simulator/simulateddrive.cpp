@@ -1,5 +1,7 @@
 #include "simulateddrive.h"
 
+#include "rawpty.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -154,16 +156,9 @@ bool SimulatedDrive::openPty()
 {
     int newMaster = -1;
     int newSlave = -1;
-    if (::openpty(&newMaster, &newSlave, nullptr, nullptr, nullptr) != 0)
+    if (!openRawPty(&newMaster, &newSlave))
         return false;
-    ::fcntl(newMaster, F_SETFD, FD_CLOEXEC);
     ::fcntl(newMaster, F_SETFL, ::fcntl(newMaster, F_GETFL) | O_NONBLOCK);
-    ::fcntl(newSlave, F_SETFD, FD_CLOEXEC);
-    // Raw from the start, so nothing is echoed or translated before the program sets the port up.
-    termios raw{};
-    ::tcgetattr(newSlave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(newSlave, TCSANOW, &raw);
 
     const QString ttyName = QString::fromLocal8Bit(::ttyname(newSlave));
     QFile::remove(linkPath);

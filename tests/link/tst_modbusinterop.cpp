@@ -1,14 +1,12 @@
 // The link against a standard Modbus stack: libmodbus's RTU server answers on a pty.
 #include "linkflags.h"
 #include "modbusframe.h"
+#include "rawpty.h"
 #include "serialport.h"
 
 #include <QtTest>
 #include <atomic>
-#include <fcntl.h>
 #include <modbus.h>
-#include <pty.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,12 +22,8 @@ class ModbusServer
 public:
     ModbusServer()
     {
-        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        if (!openRawPty(&master, &slave))
             return;
-        termios raw{};
-        ::tcgetattr(slave, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave, TCSANOW, &raw);
         path = QString::fromLocal8Bit(::ttyname(slave));
 
         context = modbus_new_rtu("/dev/null", 115200, 'N', 8, 1);

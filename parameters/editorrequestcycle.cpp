@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int AnswerTimeoutMs = 1000;
@@ -208,6 +210,18 @@ void ParameterEditor::showRunProgress(const QString &label, int total)
     }
 }
 
+// A modal progress dialog handles pending events on every new value and repaints; a value
+// the user could not tell from the shown one is not worth that on every exchange.
+void ParameterEditor::advanceProgress()
+{
+    ++progressCount;
+    const int span = std::max(1, requestProgress->maximum() - requestProgress->minimum());
+    const int shownPercent = (requestProgress->value() - requestProgress->minimum()) * 100 / span;
+    const int newPercent = (progressCount - requestProgress->minimum()) * 100 / span;
+    if (requestProgress->value() < 0 || newPercent != shownPercent)
+        requestProgress->setValue(progressCount);
+}
+
 void ParameterEditor::readPageSlt()
 {
     if (groupList)
@@ -248,7 +262,7 @@ void ParameterEditor::readNextParameter()
         return;
     }
     showRunProgress(tr("Reading..."), pageReadTotal);
-    requestProgress->setValue(++progressCount);
+    advanceProgress();
     sendRead(readQueue.first());
 }
 
@@ -293,7 +307,7 @@ void ParameterEditor::readNextCsvParameter()
         return;
     }
     showRunProgress(tr("Reading..."), batchReadTotal);
-    requestProgress->setValue(++progressCount);
+    advanceProgress();
     sendRead(readQueue.first());
 }
 
@@ -407,7 +421,7 @@ void ParameterEditor::writeNextParameter()
     if (!paramWriteQueue.isEmpty()) {
         requestState = RunWrite;
         writeParameterFrame(paramWriteQueue.first(), false);
-        requestProgress->setValue(++progressCount);
+        advanceProgress();
         return;
     }
     requestTimer->stop();

@@ -78,6 +78,7 @@ private:
     void skipReadHead();
     void failWriteHead();
     void showRunProgress(const QString &label, int total);
+    void advanceProgress();
     void handleReadCurrentParameter(const QByteArray &b);
     void handleReadPageAnswer(const QByteArray &b);
     void handleReadCsvAnswer(const QByteArray &b);

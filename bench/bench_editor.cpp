@@ -1,0 +1,559 @@
+// The Parameter Editor's page read and page write of the built-in English catalogue
+// against the simulated drive, over "USB" and a 115200 wire: how long a run takes, how
+// many exchanges it makes a second, and where the time of one exchange goes.
+//
+// An exchange is timed at three points, all on the steady clock:
+//   frame out   - the editor emits writeToSerialPort (recorded by a direct connection
+//                 made before the link's own);
+//   receipt     - the simulated drive has the whole request (a watcher thread blocked
+//                 in waitForRequests() notes when the count grows);
+//   answer in   - the link's queued handleBaseParameter is delivered to the editor (an
+//                 event filter on the editor takes the call event and runs it itself, so
+//                 it also knows when the editor's handling returns).
+// Editor work is answer in -> next frame out; link wait is frame out -> receipt; the
+// rest (drive, wire pacing, the link reading and routing the answer) is receipt -> answer in.
+#include "linkflags.h"
+#include "modalboxes.h"
+#include "parametereditor.h"
+#include "resources.h"
+#include "serialport.h"
+#include "settings.h"
+#include "simulateddrive.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int SetupBoundMs = 10000;
+// A run's bound grows with the catalogue: a page write makes four exchanges a parameter
+// (the write and three read-backs), each well under this at either rate.
+constexpr int RunBoundBaseMs = 10000;
+constexpr int RunBoundPerParameterMs = 400;
+constexpr int ReceiptCatchUpMs = 1000;
+constexpr double TargetEditorWorkMs = 0.5;
+
+struct Setting {
+    const char *label;
+    int linkRate;   // what the port dialog passes: 100 for "USB"
+    int wireRate;   // the drive's pacing: 0 for none
+    int readRuns;   // timed page reads
+    int writeRuns;  // timed page writes
+};
+const Setting Usb{"USB", SerialPort::UsbRate, 0, 20, 10};
+const Setting Rs485{"115200", 115200, 115200, 2, 1};
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// What one kind of run (mode and operation) measured, over all its timed runs.
+struct Figures {
+    int runs = 0;
+    long exchanges = 0;
+    double seconds = 0;          // summed run durations
+    std::vector<double> editorMs; // answer in -> next frame out
+    std::vector<double> busyMs;   // answer in -> the editor's handling returned
+    std::vector<double> samePageMs; // editor work of the answers after which the same group page stays shown
+    std::vector<double> linkWaitMs;
+    std::vector<double> returnMs; // receipt -> answer in
+    int nestedAnswers = 0;
+    std::string endMessage;
+};
+std::map<std::string, Figures> results;
+int parameterCount = 0;
+int writableCount = 0;
+
+std::string key(const char *operation, const Setting &setting)
+{
+    return std::string(operation) + "/" + setting.label;
+}
+
+// Notes when each request reaches the drive. The drive signals its condition variable as
+// soon as a request is complete, before it paces the wire, so this is the moment the link
+// put the frame on the pty (plus a thread wake-up, some tens of microseconds).
+class DriveReceipts
+{
+public:
+    explicit DriveReceipts(const SimulatedDrive &drive)
+        : drive(drive), watcher([this] { watch(); })
+    {
+    }
+
+    ~DriveReceipts()
+    {
+        stop = true;
+        watcher.join();
+    }
+
+    int count() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(times.size());
+    }
+
+    bool waitForCount(int wanted, int boundMs) const
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return grown.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return int(times.size()) >= wanted; });
+    }
+
+    Clock::time_point at(int index) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return times.at(static_cast<size_t>(index));
+    }
+
+private:
+    void watch()
+    {
+        while (!stop) {
+            const int seen = count();
+            if (!drive.waitForRequests(seen + 1, 20))
+                continue;
+            const Clock::time_point now = Clock::now();
+            const int total = drive.requestCount();
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                while (int(times.size()) < total)
+                    times.push_back(now);
+            }
+            grown.notify_all();
+        }
+    }
+
+    const SimulatedDrive &drive;
+    mutable std::mutex mutex;
+    mutable std::condition_variable grown;
+    std::vector<Clock::time_point> times;
+    std::atomic<bool> stop{false};
+    std::thread watcher;
+};
+
+// Times the editor's side of a run. The editor receives nothing but the link's answers
+// by queued call during a run, so every call event to it is an answer.
+class EditorClock : public QObject
+{
+public:
+    explicit EditorClock(QObject *editor) : editor(editor) {}
+
+    // The group list: a page read follows the answers through the groups.
+    QListWidget *groups = nullptr;
+
+    std::vector<Clock::time_point> framesOut;
+    std::vector<Clock::time_point> answersIn;
+    std::vector<double> editorMs;
+    std::vector<double> busyMs;
+    std::vector<double> samePageMs;
+    int nested = 0;
+    bool runOver = false;
+
+    void begin(QEventLoop *loop)
+    {
+        framesOut.clear();
+        answersIn.clear();
+        editorMs.clear();
+        busyMs.clear();
+        samePageMs.clear();
+        nested = 0;
+        runOver = false;
+        runLoop = loop;
+        recording = true;
+    }
+
+    void end()
+    {
+        recording = false;
+        runLoop = nullptr;
+    }
+
+    void frameOut()
+    {
+        if (recording)
+            framesOut.push_back(Clock::now());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!recording || watched != editor || event->type() != QEvent::MetaCall)
+            return false;
+        const Clock::time_point in = Clock::now();
+        answersIn.push_back(in);
+        const size_t framesBefore = framesOut.size();
+        const int rowBefore = groups ? groups->currentRow() : -1;
+        if (depth > 0)
+            ++nested;
+        ++depth;
+        // What QCoreApplication would do next: the editor's own event handler places the call.
+        editor->event(event);
+        --depth;
+        const Clock::time_point done = Clock::now();
+        if (framesOut.size() > framesBefore) {
+            editorMs.push_back(msBetween(in, framesOut[framesBefore]));
+            busyMs.push_back(msBetween(in, done));
+            if (!groups || groups->currentRow() == rowBefore)
+                samePageMs.push_back(editorMs.back());
+        } else {
+            // No next frame: the run has ended, its closing notice already shown and closed.
+            runOver = true;
+            if (runLoop)
+                runLoop->quit();
+        }
+        return true;
+    }
+
+private:
+    QObject *editor;
+    QEventLoop *runLoop = nullptr;
+    bool recording = false;
+    int depth = 0;
+};
+
+bool spinUntil(const std::function<bool()> &done, int boundMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(boundMs);
+    poll.start(5);
+    while (!done() && Clock::now() < until)
+        loop.exec();
+    return done();
+}
+
+// The editor wired to the link as the main window wires it, the link open on the
+// simulated drive with its watch timer stopped, and the editor on screen.
+class EditorBench
+{
+public:
+    SimulatedDrive drive;
+    DriveReceipts receipts{drive};
+    SerialPort link;
+    ParameterEditor editor;
+    EditorClock clock{&editor};
+    bool ready = false;
+
+    explicit EditorBench(const Setting &setting)
+    {
+        linkFailed = false;
+        scopeRunning = false;
+        drive.setWireRate(setting.wireRate);
+        QObject::connect(&editor, &ParameterEditor::writeToSerialPort, &clock, [this] { clock.frameOut(); },
+                         Qt::DirectConnection);
+        QObject::connect(&editor, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
+        QObject::connect(&link, SIGNAL(handleBaseParameter(QByteArray)), &editor, SLOT(handleBaseParameter(QByteArray)));
+        QObject::connect(&link, &SerialPort::servoONOFFLine, &clock, [this](bool online) { answered |= online; });
+        editor.installEventFilter(&clock);
+        editor.show();
+
+        QListWidget *groups = editor.findChild<QListWidget *>();
+        if (!groups || !spinUntil([groups] { return groups->currentRow() == 1; }, SetupBoundMs)) {
+            std::fprintf(stderr, "bench_editor: the catalogue was not read\n");
+            return;
+        }
+        clock.groups = groups;
+        link.getPortName(QStringLiteral("Simulated drive (%1)").arg(drive.portName()), setting.linkRate);
+        link.findChild<QTimer *>()->stop();
+        if (!spinUntil([this] { return linkOpen && answered; }, SetupBoundMs)) {
+            std::fprintf(stderr, "bench_editor: the simulated drive did not answer\n");
+            return;
+        }
+        ready = true;
+    }
+
+    ~EditorBench()
+    {
+        editor.removeEventFilter(&clock);
+        link.stopLink();
+        if (!link.wait(SetupBoundMs)) {
+            std::fprintf(stderr, "bench_editor: link thread did not stop\n");
+            std::_Exit(2);
+        }
+    }
+
+    int parameters()
+    {
+        int rows = 0;
+        auto *pages = editor.findChild<QStackedWidget *>();
+        for (int i = 0; pages && i < pages->count(); ++i) {
+            if (auto *table = qobject_cast<QTableWidget *>(pages->widget(i)))
+                rows += table->rowCount();
+        }
+        return rows;
+    }
+
+    // One page read or write from its start call to the answer that ends it. Returns an
+    // empty string on success, else what went wrong.
+    std::string run(const char *slot, Figures *into)
+    {
+        const int bound = RunBoundBaseMs + RunBoundPerParameterMs * std::max(parameterCount, 1);
+        const int receiptBase = receipts.count();
+        ModalBoxes boxes;
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+        clock.begin(&loop);
+        const Clock::time_point start = Clock::now();
+        QMetaObject::invokeMethod(&editor, slot);
+        if (!clock.runOver) {
+            limit.start(bound);
+            loop.exec();
+        }
+        clock.end();
+
+        if (!clock.runOver)
+            return "the run did not end in time";
+        if (boxes.boxes.size() != 1)
+            return "expected one closing notice, saw " + std::to_string(boxes.boxes.size());
+        const std::string message = boxes.boxes.first().text.toStdString();
+        if (message.find("completed") == std::string::npos)
+            return "the run ended with: " + message;
+        const int frames = static_cast<int>(clock.framesOut.size());
+        if (int(clock.answersIn.size()) != frames)
+            return "frames and answers differ in number";
+        if (!receipts.waitForCount(receiptBase + frames, ReceiptCatchUpMs) || receipts.count() != receiptBase + frames)
+            return "the drive did not see every frame exactly once";
+        if (!into)
+            return {};
+
+        into->runs += 1;
+        into->exchanges += frames;
+        into->seconds += std::chrono::duration<double>(clock.answersIn.back() - start).count();
+        into->editorMs.insert(into->editorMs.end(), clock.editorMs.begin(), clock.editorMs.end());
+        into->busyMs.insert(into->busyMs.end(), clock.busyMs.begin(), clock.busyMs.end());
+        into->samePageMs.insert(into->samePageMs.end(), clock.samePageMs.begin(), clock.samePageMs.end());
+        for (int k = 0; k < frames; ++k) {
+            const Clock::time_point receipt = receipts.at(receiptBase + k);
+            into->linkWaitMs.push_back(msBetween(clock.framesOut[k], receipt));
+            into->returnMs.push_back(msBetween(receipt, clock.answersIn[k]));
+        }
+        into->nestedAnswers += clock.nested;
+        into->endMessage = message;
+        if (std::string(slot) == "writePageSlt") {
+            int writes = 0;
+            const QList<QByteArray> requests = drive.requests();
+            for (int k = receiptBase; k < receiptBase + frames; ++k)
+                writes += requests.at(k).size() > 1 && requests.at(k).at(1) == 0x10;
+            writableCount = writes;
+        }
+        return {};
+    }
+
+private:
+    bool answered = false;
+};
+
+// One bench per mode, kept from the page read to the page write, so the write sends
+// what the read brought and the first-time costs of the window fall in the warm-up.
+std::map<std::string, std::unique_ptr<EditorBench>> benches;
+
+EditorBench *benchFor(const Setting &setting)
+{
+    auto &bench = benches[setting.label];
+    if (!bench) {
+        bench = std::make_unique<EditorBench>(setting);
+        if (bench->ready && !bench->run("readPageSlt", nullptr).empty())
+            bench->ready = false;
+    }
+    return bench->ready ? bench.get() : nullptr;
+}
+
+void pageRun(benchmark::State &state, const Setting &setting, const char *operation, const char *slot)
+{
+    EditorBench *bench = benchFor(setting);
+    if (!bench) {
+        state.SkipWithError("the editor could not be set up against the simulated drive");
+        return;
+    }
+    Figures &figures = results[key(operation, setting)];
+    long exchangesBefore = figures.exchanges;
+    for (auto _ : state) {
+        const std::string failure = bench->run(slot, &figures);
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            return;
+        }
+    }
+    state.counters["exchanges"] = benchmark::Counter(static_cast<double>(figures.exchanges - exchangesBefore),
+                                                     benchmark::Counter::kAvgIterations);
+    state.counters["exchanges/s"] = benchmark::Counter(static_cast<double>(figures.exchanges - exchangesBefore),
+                                                       benchmark::Counter::kIsRate);
+}
+
+void pageRead(benchmark::State &state, Setting setting)
+{
+    pageRun(state, setting, "PageRead", "readPageSlt");
+}
+
+void pageWrite(benchmark::State &state, Setting setting)
+{
+    pageRun(state, setting, "PageWrite", "writePageSlt");
+}
+
+double mean(const std::vector<double> &values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / values.size();
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t rank = static_cast<size_t>(std::ceil(fraction * values.size()));
+    return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
+}
+
+void printSummary()
+{
+    std::printf("\nParameter Editor against the simulated drive: %d parameters in the English catalogue,"
+                " %d written by a page write\n", parameterCount, writableCount);
+    std::printf("Run: start call -> last answer delivered (the benchmark's Time also holds closing the notice).\n");
+    std::printf("Times in ms. Editor: answer delivered -> next frame handed to the link (target < %.1f ms).\n"
+                "Busy: answer delivered -> the editor's handling returned. Link wait: frame handed to the link\n"
+                "-> request complete at the drive. Return: request at the drive -> answer delivered (drive,\n"
+                "wire pacing, link read and routing).\n\n", TargetEditorWorkMs);
+    std::printf("%-18s %5s %6s %9s %9s %9s %8s %8s %8s %8s %8s %8s\n", "run", "runs", "params", "exchanges", "run ms",
+                "exch/s", "editor", "ed. p99", "busy", "busy p99", "link", "return");
+    for (const Setting &setting : {Usb, Rs485}) {
+        for (const char *operation : {"PageRead", "PageWrite"}) {
+            const auto found = results.find(key(operation, setting));
+            if (found == results.end() || found->second.runs == 0) {
+                std::printf("%-18s  n/a\n", key(operation, setting).c_str());
+                continue;
+            }
+            const Figures &f = found->second;
+            std::printf("%-18s %5d %6d %9ld %9.1f %9.1f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n", key(operation, setting).c_str(),
+                        f.runs, parameterCount, f.exchanges / f.runs, 1000.0 * f.seconds / f.runs, f.exchanges / f.seconds,
+                        mean(f.editorMs), percentile(f.editorMs, 0.99), mean(f.busyMs), percentile(f.busyMs, 0.99),
+                        mean(f.linkWaitMs), mean(f.returnMs));
+        }
+    }
+    std::printf("\nEditor work of the answers that leave the shown group page as it is (a page read switches\n"
+                "pages once a group; the other runs never do):\n");
+    for (const Setting &setting : {Usb, Rs485}) {
+        const auto found = results.find(key("PageRead", setting));
+        if (found == results.end() || found->second.runs == 0)
+            continue;
+        const Figures &f = found->second;
+        std::printf("%-18s %5zu of %5zu answers   mean %.3f   p99 %.3f\n", key("PageRead", setting).c_str(),
+                    f.samePageMs.size(), f.editorMs.size(), mean(f.samePageMs), percentile(f.samePageMs, 0.99));
+    }
+    bool met = true;
+    for (const auto &entry : results)
+        met = met && !entry.second.editorMs.empty() && percentile(entry.second.editorMs, 0.99) < TargetEditorWorkMs;
+    std::printf("\nEditor work per exchange under %.1f ms (p99, every run): %s\n", TargetEditorWorkMs, met ? "yes" : "no");
+    for (const auto &entry : results) {
+        if (entry.second.nestedAnswers > 0)
+            std::printf("%s: %d answer(s) delivered while the editor was still handling the one before\n", entry.first.c_str(),
+                        entry.second.nestedAnswers);
+    }
+    for (const auto &entry : results)
+        std::printf("%s ended with: %s\n", entry.first.c_str(), entry.second.endMessage.c_str());
+}
+
+std::atomic<long> watchdogSeconds{120};
+
+// The offscreen platform says this at every dialog shown; everything else goes through.
+QtMessageHandler defaultHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    defaultHandler(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Every wait inside is bounded; this only keeps a broken build from stalling a script.
+    std::thread([] {
+        const Clock::time_point started = Clock::now();
+        while (std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count() < watchdogSeconds)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::fprintf(stderr, "bench_editor: gave up after %ld s\n", watchdogSeconds.load());
+        std::_Exit(3);
+    }).detach();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    defaultHandler = qInstallMessageHandler(quietHandler);
+    QApplication app(argc, argv);
+    initResources();
+    QTemporaryDir workDir;
+    if (!workDir.isValid() || !QDir::setCurrent(workDir.path())) {
+        std::fprintf(stderr, "bench_editor: no working directory for the settings file\n");
+        return 1;
+    }
+    SettingsFile().setValue(QStringLiteral("Language/Language"), QString::fromLatin1(EnglishLocale));
+
+    {
+        // Count what the catalogue holds, then bound the whole program by it.
+        ParameterEditor editor;
+        QListWidget *groups = editor.findChild<QListWidget *>();
+        if (!groups || !spinUntil([groups] { return groups->currentRow() == 1; }, SetupBoundMs)) {
+            std::fprintf(stderr, "bench_editor: the catalogue was not read\n");
+            return 1;
+        }
+        auto *pages = editor.findChild<QStackedWidget *>();
+        for (int i = 0; pages && i < pages->count(); ++i) {
+            if (auto *table = qobject_cast<QTableWidget *>(pages->widget(i)))
+                parameterCount += table->rowCount();
+        }
+    }
+    std::printf("English catalogue: %d parameters\n", parameterCount);
+    const long runBoundSeconds = (RunBoundBaseMs + RunBoundPerParameterMs * long(parameterCount)) / 1000 + 1;
+    const int runs = 2 + Usb.readRuns + Usb.writeRuns + Rs485.readRuns + Rs485.writeRuns; // with a warm-up a mode
+    watchdogSeconds = 120 + runs * runBoundSeconds;
+
+    for (const Setting &setting : {Usb, Rs485}) {
+        benchmark::RegisterBenchmark(key("PageRead", setting).c_str(), pageRead, setting)
+            ->Iterations(setting.readRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(key("PageWrite", setting).c_str(), pageWrite, setting)
+            ->Iterations(setting.writeRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto &entry : benches) {
+        if (entry.second && entry.second->parameters() != parameterCount)
+            std::fprintf(stderr, "bench_editor: %s editor holds %d parameters\n", entry.first.c_str(), entry.second->parameters());
+    }
+    benches.clear();
+    printSummary();
+    return 0;
+}

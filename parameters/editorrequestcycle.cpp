@@ -3,6 +3,7 @@
 // (page read and write, batch read and write) that work through a queue.
 #include "parametereditor.h"
 
+#include "batchtablecolumns.h"
 #include "catalogue.h"
 #include "linkflags.h"
 #include "modbusframe.h"
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -32,12 +34,19 @@ constexpr int RefusedReadBackLimit = 10;
 constexpr int ExceptionReplySize = 5;
 constexpr int WriteEchoSize = 8;
 
-// Batch table columns (the group tables' are in parametertable.cpp).
-enum BatchColumn { BatchCode = 0, BatchReadOnly = 1, BatchHex = 5, BatchValue = 6, BatchUnit = 7, BatchMin = 8,
-                   BatchMax = 9, BatchName = 11, BatchReal = 12 };
 enum TableColumn { TableReadOnly = 0, TableHex = 4, TableValue = 5, TableUnit, TableMin, TableMax, TableDefault, TableName };
 
 const char ReadOnlyMark[] = "★";
+
+// A value a run may write: text that is no number of its kind would encode as 0.
+bool isWritableValue(const QString &value, const QString &hexFlag, const QString &min, const QString &max)
+{
+    static const QRegularExpression hexValue(QStringLiteral("^0[xX][0-9A-Fa-f]{1,8}$"));
+    static const QRegularExpression decimalValue(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    const bool hex = hexFlag == QLatin1String(HexFlagText) || value.contains(QLatin1String("0x"))
+        || min.contains(QLatin1String("0x")) || max.contains(QLatin1String("0x"));
+    return (hex ? hexValue : decimalValue).match(value).hasMatch();
+}
 
 quint8 byteAt(const QByteArray &bytes, int index)
 {
@@ -292,7 +301,7 @@ void ParameterEditor::readParaCsvSlot()
 {
     readQueue.clear();
     for (int row = 0; row < batchTable->rowCount(); ++row)
-        readQueue.append(cellText(batchTable, row, BatchCode));
+        readQueue.append(cellText(batchTable, row, BatchColumn::Code));
     batchReadTotal = readQueue.size();
     progressCount = 0;
     runProblems.clear();
@@ -321,13 +330,13 @@ void ParameterEditor::handleReadCsvAnswer(const QByteArray &b)
     if (isException(b)) {
         skipReadHead();
     } else if (row >= 0 && row < batchTable->rowCount()) {
-        const QString text = formatParameterValue(dataHexOf(b), cellText(batchTable, row, BatchHex),
-                                                  cellText(batchTable, row, BatchUnit), cellText(batchTable, row, BatchMin),
-                                                  cellText(batchTable, row, BatchMax));
-        QTableWidgetItem *real = batchTable->item(row, BatchReal);
+        const QString text = formatParameterValue(dataHexOf(b), cellText(batchTable, row, BatchColumn::Hex),
+                                                  cellText(batchTable, row, BatchColumn::Unit), cellText(batchTable, row, BatchColumn::Min),
+                                                  cellText(batchTable, row, BatchColumn::Max));
+        QTableWidgetItem *real = batchTable->item(row, BatchColumn::Real);
         if (!real) {
             real = new QTableWidgetItem;
-            batchTable->setItem(row, BatchReal, real);
+            batchTable->setItem(row, BatchColumn::Real, real);
         }
         real->setTextAlignment(Qt::AlignCenter);
         real->setText(text);
@@ -362,8 +371,9 @@ void ParameterEditor::writePageSlt()
                 || cellText(table, row, TableName) == tr("Reserved"))
                 continue;
             const QString code = table->verticalHeaderItem(row)->text();
-            // An empty text would encode as 0: nothing is known to write there.
-            if (cellText(table, row, TableValue).isEmpty()) {
+            // An empty text, or one that is no number, would encode as 0.
+            if (!isWritableValue(cellText(table, row, TableValue), cellText(table, row, TableHex),
+                                 cellText(table, row, TableMin), cellText(table, row, TableMax))) {
                 runProblems.append(code);
                 continue;
             }
@@ -381,21 +391,23 @@ void ParameterEditor::writeCsvSlot()
     paramWriteQueue.clear();
     runProblems.clear();
     for (int row = 0; row < batchTable->rowCount(); ++row) {
-        const QTableWidgetItem *codeItem = batchTable->item(row, BatchCode);
+        const QTableWidgetItem *codeItem = batchTable->item(row, BatchColumn::Code);
         if (!codeItem || codeItem->checkState() != Qt::Checked)
             continue;
         const QString code = codeItem->text();
-        if (cellText(batchTable, row, BatchReadOnly) == QString::fromUtf8(ReadOnlyMark)
-            || cellText(batchTable, row, BatchName) == tr("Reserved"))
+        if (cellText(batchTable, row, BatchColumn::ReadOnly) == QString::fromUtf8(ReadOnlyMark)
+            || cellText(batchTable, row, BatchColumn::Description) == tr("Reserved"))
             continue;
         // Only a code the catalogue knows as writable has a register to go to.
-        if (!isWritableGroupRow(code) || cellText(batchTable, row, BatchValue).isEmpty()) {
+        if (!isWritableGroupRow(code)
+            || !isWritableValue(cellText(batchTable, row, BatchColumn::Value), cellText(batchTable, row, BatchColumn::Hex),
+                                cellText(batchTable, row, BatchColumn::Min), cellText(batchTable, row, BatchColumn::Max))) {
             runProblems.append(code);
             continue;
         }
-        paramWriteQueue.append({code, cellText(batchTable, row, BatchHex), cellText(batchTable, row, BatchValue),
-                                cellText(batchTable, row, BatchUnit), cellText(batchTable, row, BatchMin),
-                                cellText(batchTable, row, BatchMax)});
+        paramWriteQueue.append({code, cellText(batchTable, row, BatchColumn::Hex), cellText(batchTable, row, BatchColumn::Value),
+                                cellText(batchTable, row, BatchColumn::Unit), cellText(batchTable, row, BatchColumn::Min),
+                                cellText(batchTable, row, BatchColumn::Max)});
     }
     startWriteRun();
 }

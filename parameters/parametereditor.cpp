@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +52,18 @@ QAction *makeAction(const QString &text, const QIcon &icon, const QString &statu
     auto *action = new QAction(icon, text, parent);
     action->setStatusTip(statusTip);
     return action;
+}
+
+// The PDF export sits in the Print button's menu: at hand, and the tool bar keeps its order.
+void offerUnderPrintButton(QToolBar *toolBar, QAction *printAction, QAction *pdfAction)
+{
+    auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(printAction));
+    if (!button)
+        return;
+    auto *menu = new QMenu(button);
+    menu->addAction(pdfAction);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 } // namespace
@@ -98,6 +112,8 @@ ParameterEditor::ParameterEditor()
     toolBar->addWidget(new QLabel);
     toolBar->addAction(readAction);
     toolBar->addAction(writeAction);
+    connect(openAction, SIGNAL(triggered()), this, SLOT(openExistParameter()));
+    connect(saveAction, SIGNAL(triggered()), this, SLOT(saveParameters()));
     connect(readAction, SIGNAL(triggered()), this, SLOT(readPageSlt()));
     connect(writeAction, SIGNAL(triggered()), this, SLOT(writePageSlt()));
 
@@ -142,13 +158,18 @@ ParameterEditor::ParameterEditor()
     printAction = makeAction(tr("Print"), QIcon::fromTheme(QStringLiteral("Print"), QIcon(QStringLiteral(":/pic/pic/print.png"))),
                              tr("PrintPreview"), this);
     toolBar->addAction(printAction);
+    connect(printAction, SIGNAL(triggered()), this, SLOT(doPrintPreviewSlot()));
     pdfAction = makeAction(tr("createPDF..."), QIcon(), tr("Create PDF"), this);
+    connect(pdfAction, SIGNAL(triggered()), this, SLOT(createPDFSlot()));
+    offerUnderPrintButton(toolBar, printAction, pdfAction);
     editAction = makeAction(tr("edit parameter"),
                             QIcon::fromTheme(tr("edit parameter"), QIcon(QStringLiteral(":/pic/pic/edit1.png"))),
                             tr("edit parameter"), this);
     toolBar->addAction(editAction);
+    connect(editAction, SIGNAL(triggered()), this, SLOT(editParaSlot()));
 
     reportEdit = new QTextEdit;
+    reportEdit->setObjectName(QStringLiteral("reportEdit"));
     reportProgress = new QProgressDialog;
     reportProgress->close();
     buildBatchWindow();
@@ -284,6 +305,20 @@ void ParameterEditor::buildBatchWindow()
 
     layout->addWidget(toolBar);
     layout->addWidget(batchTable);
+
+    const struct {
+        const char *action;
+        const char *slot;
+    } batchSlots[] = {
+        {"open parameter file", SLOT(openCsvSlot())}, {"save parameter file", SLOT(saveCsvSlot())},
+        {"newRow", SLOT(newRowSlot())},               {"deleteRow", SLOT(deleteRowSlot())},
+        {"selectAll", SLOT(selectAllSlot())},         {"deselectAll", SLOT(deselectAllSlot())},
+    };
+    for (const auto &entry : batchSlots) {
+        if (auto *action = batchWindow->findChild<QAction *>(QLatin1String(entry.action)))
+            connect(action, SIGNAL(triggered()), this, entry.slot);
+    }
+    connect(batchTable, SIGNAL(cellDoubleClicked(int,int)), this, SLOT(Csv_DoubleClickedSlot(int,int)));
 }
 
 void ParameterEditor::readXml(int index, QStringList values, QStringList description)

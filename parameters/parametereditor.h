@@ -10,10 +10,13 @@ class ParameterTable;
 class QAction;
 class QListWidget;
 
+class QPrinter;
 class QProgressDialog;
 class QStackedWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QTextEdit;
+class QTextTable;
 class QTimer;
 
 // The "Parameter Editor" task window: the twelve parameter groups, a table per group
@@ -48,6 +51,26 @@ private slots:
     void readRAM(QByteArray b = QByteArray());
     void listWidgetcurrentRowChanged(int index);
     void listWidgetClicked(QModelIndex index);
+
+    // Parameter files (parameterfiles.cpp).
+    void saveParameters();
+    void openExistParameter();
+    void openCsvSlot();
+    void saveCsvSlot();
+
+    // The batch table (batchtable.cpp).
+    void newRowSlot();
+    void deleteRowSlot();
+    void editParaSlot();
+    void selectAllSlot();
+    void deselectAllSlot();
+    void Csv_DoubleClickedSlot(int row, int col);
+    void Csv_ValueChangedSlot(int row, int col);
+
+    // The parameter report (parameterreport.cpp).
+    void doPrintPreviewSlot();
+    void printPreviewSlot(QPrinter *printer);
+    void createPDFSlot();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -87,6 +110,26 @@ private:
     bool isWritableGroupRow(const QString &code) const;
     void showNotice(const QString &text) const;
 
+    // The batch table (batchtable.cpp).
+    static QTableWidgetItem *batchCell(int column, const QString &text);
+    void fillBatchRowFromCode(int row);
+    void disarmBatchCodeFill();
+    void bringBatchWindowToFront();
+
+    // Parameter files (parameterfiles.cpp).
+    QByteArray scpFileContent() const;
+    QByteArray parameterCsvContent() const;
+    QByteArray batchCsvContent() const;
+    bool loadScpFile(const QByteArray &content, QString *problem);
+    bool loadBatchCsvFile(const QByteArray &content, QString *problem);
+    bool readParameterFile(const QString &fileName, QByteArray *content, QString *problem) const;
+    void showFileProblem(const QString &text, const QString &detail) const;
+
+    // The parameter report (parameterreport.cpp).
+    void createPrintDocument();
+    void insertPrintRow(ParameterTable *table, int row);
+    void showPrintPreview();
+
     int requestState = Idle;
     QByteArray lastRegister;
     quint8 pendingFunction = 0;
@@ -111,7 +154,9 @@ private:
     QTimer *requestTimer;
     QProgressDialog *requestProgress;
     QTextEdit *reportEdit;
+    QTextTable *reportTable = nullptr;
     QProgressDialog *reportProgress;
+    bool reportBuilding = false;
     QWidget *batchWindow;
     QTableWidget *batchTable;
 

@@ -141,7 +141,8 @@ void addStretches(QHBoxLayout *row, int count)
 
 } // namespace
 
-ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringList detailInfo)
+ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringList detailInfo,
+                                               const QString &diDoCatalogueStem)
     : QDialog(nullptr),
       paramInfo(paramInfo),
       detailInfo(detailInfo),
@@ -150,7 +151,8 @@ ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringLis
       dialogFont(QStringLiteral("Tahoma"), 10),
       maxValue(decimalLimit(paramInfo.value(RowText::Max))),
       minValue(decimalLimit(paramInfo.value(RowText::Min))),
-      paramCode(paramInfo.value(RowText::Code))
+      paramCode(paramInfo.value(RowText::Code)),
+      diDoStem(diDoCatalogueStem)
 {
     setWindowIcon(QIcon(QStringLiteral(":/pic/pic/logo.ico")));
     setWindowTitle(tr("Parameter Setting Helper"));
@@ -259,6 +261,8 @@ ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringLis
         buttons->addWidget(writeButton);
         addStretches(buttons, 2);
     }
+
+    readDiDoInformation();
 }
 
 ParameterSettingHelper::~ParameterSettingHelper() = default;
@@ -278,8 +282,20 @@ void ParameterSettingHelper::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
 }
 
-void ParameterSettingHelper::createBitSettingPage()
+// Walks the DI/DO function catalogue and keeps nothing; only a missing or unreadable
+// file shows, as a warning over this dialog.
+void ParameterSettingHelper::readDiDoInformation()
 {
+    switch (readDiDoCatalogue(diDoCataloguePath(diDoStem), diDoEntryElements())) {
+    case DiDoReadResult::Missing:
+        QMessageBox::warning(this, tr("Open Failed"), tr("File does not exist"));
+        break;
+    case DiDoReadResult::Unopenable:
+        QMessageBox::warning(this, tr("Open Failed"), tr("Failed opening parameter XML!"));
+        break;
+    case DiDoReadResult::Read:
+        break;
+    }
 }
 
 // Checks the link and the value text, then hands the value to the table: first the

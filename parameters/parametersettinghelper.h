@@ -1,6 +1,8 @@
 #ifndef PARAMETERSETTINGHELPER_H
 #define PARAMETERSETTINGHELPER_H
 
+#include "didocatalogue.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QStringList>
@@ -18,7 +20,10 @@ class ParameterSettingHelper : public QDialog
 public:
     // `paramInfo`: the row's code, its five attribute marks, Value, Unit, Min, Max,
     // Default and name; `detailInfo`: the parameter's detailed-description texts.
-    ParameterSettingHelper(QStringList paramInfo, QStringList detailInfo);
+    // `diDoCatalogueStem` is the DI/DO function catalogue without "_<language>.xml";
+    // tests point it at fixture files.
+    ParameterSettingHelper(QStringList paramInfo, QStringList detailInfo,
+                           const QString &diDoCatalogueStem = QString::fromLatin1(BuiltInDiDoCatalogue));
     ~ParameterSettingHelper() override;
 
 signals:
@@ -28,12 +33,15 @@ signals:
 public slots:
     void getParamValue();
     void writeToServo();
+    // Rewrites the value text for the selector that changed (named by its combo box).
+    void NewComboxcurrentIndexChanged(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createBitSettingPage();
+    void readDiDoInformation();
     void submitValue(bool isWriteRAM);
 
     QStringList paramInfo;
@@ -44,6 +52,7 @@ private:
     double maxValue;
     double minValue;
     QString paramCode;
+    QString diDoStem;
 };
 
 #endif // PARAMETERSETTINGHELPER_H

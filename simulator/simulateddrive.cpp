@@ -1,5 +1,6 @@
 #include "simulateddrive.h"
 
+#include "catalogueregisters.h"
 #include "rawpty.h"
 
 #include <QDir>
@@ -34,6 +35,8 @@ constexpr int DefaultSplitGapMs = 2;
 constexpr int WriteBoundMs = 200;
 // Parameter codes Pn-000 .. Pn-B99 span 0x2000 + 0 .. 0x2000 + 11*100 + 99.
 constexpr int ParameterRegisters = 1200;
+// The stored (EEPROM) copy of a parameter lies 0xC000 above its working register.
+constexpr quint16 StoredCopyOffset = 0xC000;
 
 std::atomic<int> instanceCounter{0};
 
@@ -198,6 +201,29 @@ void SimulatedDrive::addRegisters(quint16 first, int count, quint16 value)
     std::lock_guard<std::mutex> lock(mutex);
     for (int i = 0; i < count; ++i)
         registers.insert(static_cast<quint16>(first + i), value);
+}
+
+// The catalogue tables are compiled into this library; a static library registers its
+// resources by hand, and only from outside any namespace.
+static void initCatalogueTables()
+{
+    Q_INIT_RESOURCE(simulator);
+}
+
+void SimulatedDrive::loadCatalogueDefaults(const QString &language)
+{
+    initCatalogueTables();
+    const QString table = language == QLatin1String("zh_CN") ? QStringLiteral(":/simulator/parameters_zh_CN.table")
+                                                               : QStringLiteral(":/simulator/parameters_en_US.table");
+    QFile file(table);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<CatalogueRegister> values = catalogueRegisters(QString::fromUtf8(file.readAll()));
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const CatalogueRegister &entry : values) {
+        registers.insert(entry.address, entry.value);
+        registers.insert(static_cast<quint16>(entry.address + StoredCopyOffset), entry.value);
+    }
 }
 
 void SimulatedDrive::setRegister(quint16 address, quint16 value)

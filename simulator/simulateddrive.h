@@ -40,6 +40,10 @@ public:
     // Holding registers. Parameters (0x2000 + n) and their stored copies (0xE000 + n)
     // exist for every code of groups 0 to B; anything else must be added.
     void addRegisters(quint16 first, int count, quint16 value = 0);
+    // Gives every parameter register of the built-in catalogue of `language` ("zh_CN", or
+    // else the English one) the catalogue's factory value, working and stored copy alike,
+    // as a drive fresh from the factory holds them. Until then every register reads 0.
+    void loadCatalogueDefaults(const QString &language);
     void setRegister(quint16 address, quint16 value);
     quint16 registerValue(quint16 address) const;
 

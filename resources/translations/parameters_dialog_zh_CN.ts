@@ -35,5 +35,8 @@ Max:%1</source><translation>输入超过最大、最小值范围
 Min:%1</source><translation>输入超过最大、最小值范围
 
 最小值：%1</translation></message>
+    <message><source>Open Failed</source><translation>打开失败</translation></message>
+    <message><source>File does not exist</source><translation>文件不存在</translation></message>
+    <message><source>Failed opening parameter XML!</source><translation>打开参数XML文件失败！</translation></message>
 </context>
 </TS>

@@ -201,6 +201,10 @@ void tst_EditorRequests::pageReadNeedsTheLinkAndFollowsTheGroups()
     QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
     // The group list follows the read: group 5's reply brings row 6 and page 5.
     QVERIFY(rows.contains(6));
+    // "Pn-0329" of group 3 names Pn-032's register, whose reply shows group 0 for a moment.
+    const int detour = rows.indexOf(1, rows.indexOf(4));
+    QVERIFY(detour > 0);
+    rows.removeAt(detour);
     QVERIFY(std::is_sorted(rows.begin(), rows.end()));
     QCOMPARE(f.groupList()->currentRow(), 12);
     // Every catalogue code was read once, a 32-bit one with two registers.
@@ -345,13 +349,14 @@ void tst_EditorRequests::batchRowsAndRealCells()
     f.addBatchRow("Pn-C00", "F");
     f.addBatchRow("Pn-802", "5", {}, {}, {}, {}, "Reserved");
     f.addBatchRow("Pn-007", "");
+    f.addBatchRow("Pn-403", "abc");
     f.addBatchRow("Pn-211", "0x0003", "H");
     f.addBatchRow("Pn-B06", "12.5", {}, "0.1rpm", "-6000.0", "6000.0");
     {
         ModalBoxes boxes;
         f.invoke("writeCsvSlot");
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-C00, Pn-007"));
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-C00, Pn-007, Pn-403"));
     }
     QCOMPARE(f.drive.registerValue(0xE0D3), quint16(3));  // Pn-211
     QCOMPARE(f.drive.registerValue(0xE452), quint16(0));  // Pn-B06~B07: 125 as 32 bits
@@ -365,8 +370,8 @@ void tst_EditorRequests::batchRowsAndRealCells()
         f.invoke("readParaCsvSlot");
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
     }
-    QCOMPARE(f.batch()->item(3, 12)->text(), QStringLiteral("0x00AB"));
-    QCOMPARE(f.batch()->item(4, 12)->text(), QStringLiteral("12.5"));
+    QCOMPARE(f.batch()->item(4, 12)->text(), QStringLiteral("0x00AB"));
+    QCOMPARE(f.batch()->item(5, 12)->text(), QStringLiteral("12.5"));
 }
 
 void tst_EditorRequests::timeoutsByState_data()

@@ -21,7 +21,7 @@ namespace {
 // Max, Default, name.
 QStringList plainRow()
 {
-    return {"Pn-003", "", "", "", "", "", "0x0012", "", "0x0000", "0x1111", "0x0000", "Display selection"};
+    return {"Pn-002", "", "", "", "", "", "0x0012", "", "0x0000", "0x1111", "0x0000", "Display selection"};
 }
 
 QStringList decimalRow(const QString &min, const QString &max)

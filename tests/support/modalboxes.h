@@ -19,6 +19,7 @@ public:
         QString informativeText;
         QList<QMessageBox::StandardButton> buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        const QWidget *parent = nullptr; // compared only: it may be gone by the time it is read
         qint64 shownAtMs = -1;
         qint64 closedAtMs = -1; // -1 while open
     };
@@ -50,6 +51,7 @@ private:
         seen.text = box->text();
         seen.informativeText = box->informativeText();
         seen.icon = box->icon();
+        seen.parent = box->parentWidget();
         seen.shownAtMs = clock.elapsed();
         for (QAbstractButton *button : box->buttons())
             seen.buttons.append(box->standardButton(button));

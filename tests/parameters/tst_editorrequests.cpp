@@ -20,6 +20,8 @@ Q_DECLARE_METATYPE(SimulatedDrive::ScriptedAnswer)
 namespace {
 
 constexpr int Bound = 10000;
+// A run over the whole catalogue: hundreds of exchanges, slow under the sanitizers.
+constexpr int RunBound = 120000;
 enum { ValueColumn = 5 };
 
 // The editor wired to the link the way the main window wires it, over a simulated drive.
@@ -171,14 +173,14 @@ void tst_EditorRequests::pageReadThenWriteKeeps32BitValues()
     {
         ModalBoxes boxes;
         f.invoke("readPageSlt");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
         QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters reading completed"));
     }
     QCOMPARE(f.valueCell("Pn-304")->text(), QStringLiteral("74565"));
     {
         ModalBoxes boxes;
         f.invoke("writePageSlt");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
         QVERIFY2(boxes.boxes.first().text.startsWith(QStringLiteral("Parameters writing completed")),
                  qPrintable(boxes.boxes.first().text));
     }
@@ -198,7 +200,7 @@ void tst_EditorRequests::pageReadNeedsTheLinkAndFollowsTheGroups()
     QObject::connect(f.groupList(), &QListWidget::currentRowChanged, [&](int row) { rows.append(row); });
     ModalBoxes boxes;
     f.invoke("readPageSlt");
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
     // The group list follows the read: group 5's reply brings row 6 and page 5.
     QVERIFY(rows.contains(6));
     // "Pn-0329" of group 3 names Pn-032's register, whose reply shows group 0 for a moment.
@@ -244,7 +246,7 @@ void tst_EditorRequests::verification()
     f.addBatchRow("Pn-007", "250");
     ModalBoxes boxes;
     f.invoke("writeCsvSlot");
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
     QCOMPARE(boxes.boxes.first().text, endMessage);
     QCOMPARE(f.drive.countOf(writeRequest(0xE007, QByteArray::fromHex("00fa"))), 1);
     QCOMPARE(f.drive.countOf(readRequest(0x2007, 1)), expectedReadBacks);
@@ -267,7 +269,7 @@ void tst_EditorRequests::pageWriteLeavesValuesBlack()
     f.valueCell("Pn-007")->setForeground(Qt::red);
     ModalBoxes boxes;
     f.invoke("writePageSlt");
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
     for (int group = 0; group < 12; ++group) {
         for (int r = 0; r < f.table(group)->rowCount(); ++r)
             QCOMPARE(f.table(group)->item(r, ValueColumn)->foreground().color(), QColor(Qt::black));
@@ -327,7 +329,7 @@ void tst_EditorRequests::exceptionsAreNeverData()
         ModalBoxes boxes;
         f.drive.scriptReads(0x2007, {Answer{{}, 0x02}});
         f.invoke("readPageSlt");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
         QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters reading completed\nNot read: Pn-007"));
     }
     {
@@ -337,7 +339,7 @@ void tst_EditorRequests::exceptionsAreNeverData()
         f.addBatchRow("Pn-007", "250");
         f.addBatchRow("Pn-403", "20");
         f.invoke("writeCsvSlot");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
         QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-007"));
         QCOMPARE(f.drive.registerValue(0xE193), quint16(20));
     }
@@ -355,7 +357,7 @@ void tst_EditorRequests::batchRowsAndRealCells()
     {
         ModalBoxes boxes;
         f.invoke("writeCsvSlot");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
         QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-C00, Pn-007, Pn-403"));
     }
     QCOMPARE(f.drive.registerValue(0xE0D3), quint16(3));  // Pn-211
@@ -368,7 +370,7 @@ void tst_EditorRequests::batchRowsAndRealCells()
     {
         ModalBoxes boxes;
         f.invoke("readParaCsvSlot");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
     }
     QCOMPARE(f.batch()->item(4, 12)->text(), QStringLiteral("0x00AB"));
     QCOMPARE(f.batch()->item(5, 12)->text(), QStringLiteral("12.5"));

@@ -2,7 +2,6 @@
 
 #include "settings.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 #include <QtDebug>
 
@@ -34,15 +33,12 @@ QString codeText(const char *prefix, int number)
 
 } // namespace
 
-AlarmCatalogueReadResult readAlarmCatalogue(const QString &path, AlarmErrorCatalogue *catalogue)
+CatalogueReadResult readAlarmCatalogue(const QString &path, AlarmErrorCatalogue *catalogue)
 {
-    QFile file(path);
-    if (!file.exists())
-        return AlarmCatalogueReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return AlarmCatalogueReadResult::Unopenable;
-    const QByteArray document = file.readAll();
-    file.close();
+    QByteArray document;
+    const CatalogueReadResult result = readCatalogueFile(path, &document);
+    if (result != CatalogueReadResult::Read)
+        return result;
 
     AlarmErrorCatalogue unkept;
     AlarmErrorCatalogue *target = catalogue ? catalogue : &unkept;
@@ -78,8 +74,8 @@ AlarmCatalogueReadResult readAlarmCatalogue(const QString &path, AlarmErrorCatal
         }
     }
     if (xml.hasError())
-        qWarning().noquote() << "Badly formed XML" << xml.errorString();
-    return AlarmCatalogueReadResult::Read;
+        logBadlyFormedXml(xml);
+    return CatalogueReadResult::Read;
 }
 
 QString alarmCodeText(int number)

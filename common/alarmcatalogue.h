@@ -1,6 +1,8 @@
 #ifndef ALARMCATALOGUE_H
 #define ALARMCATALOGUE_H
 
+#include "cataloguefile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,14 +24,13 @@ struct AlarmErrorCatalogue
     QList<QStringList> faults;
 };
 
-enum class AlarmCatalogueReadResult { Read, Missing, Unopenable };
 
 // Reads the catalogue at `path` into `catalogue`. The element name decides whether a text
 // goes to the alarm or the fault entry under construction; any other end tag completes the
 // entry of the current group. A missing or unopenable file is reported to the caller, which
 // shows its warning; nothing is read then. A parse error ends the walk, keeps the entries
 // completed before it and is logged once.
-AlarmCatalogueReadResult readAlarmCatalogue(const QString &path, AlarmErrorCatalogue *catalogue);
+CatalogueReadResult readAlarmCatalogue(const QString &path, AlarmErrorCatalogue *catalogue);
 
 // The drive's alarm and fault numbers as catalogue codes: "AL-0" or "Er-0" followed by the
 // number in decimal, at least two digits ("AL-001", "Er-045", "AL-0100").

@@ -2,7 +2,6 @@
 
 #include "settings.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 #include <QtDebug>
 
@@ -24,15 +23,12 @@ const QStringList &diDoFunctionElements()
     return names;
 }
 
-DiDoReadResult readDiDoCatalogue(const QString &path, const QStringList &rowElements, DiDoRows *rows)
+CatalogueReadResult readDiDoCatalogue(const QString &path, const QStringList &rowElements, DiDoRows *rows)
 {
-    QFile file(path);
-    if (!file.exists())
-        return DiDoReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return DiDoReadResult::Unopenable;
-    const QByteArray document = file.readAll();
-    file.close();
+    QByteArray document;
+    const CatalogueReadResult result = readCatalogueFile(path, &document);
+    if (result != CatalogueReadResult::Read)
+        return result;
 
     QXmlStreamReader xml(document);
     // A reader that keeps nothing still walks the rows the same way, into a list it drops.
@@ -60,6 +56,6 @@ DiDoReadResult readDiDoCatalogue(const QString &path, const QStringList &rowElem
         }
     }
     if (xml.hasError())
-        qWarning().noquote() << "Badly formed XML:" << xml.errorString();
-    return DiDoReadResult::Read;
+        logBadlyFormedXml(xml);
+    return CatalogueReadResult::Read;
 }

@@ -1,6 +1,8 @@
 #ifndef DIDOCATALOGUE_H
 #define DIDOCATALOGUE_H
 
+#include "cataloguefile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,6 @@ struct DiDoRows
     QList<QStringList> outputs;
 };
 
-enum class DiDoReadResult { Read, Missing, Unopenable };
 
 // The elements whose texts make a row. The setting dialog's reader walks the whole entry
 // (a row ends with its description); the monitor pages keep [sequence, symbol, function].
@@ -33,6 +34,6 @@ const QStringList &diDoFunctionElements();
 // goes to that group's list in `rows` when rows are kept. A missing or unopenable file is
 // reported to the caller, which shows its warning; nothing is read then. A parse error
 // ends the walk, keeps the rows completed before it and is logged once.
-DiDoReadResult readDiDoCatalogue(const QString &path, const QStringList &rowElements, DiDoRows *rows = nullptr);
+CatalogueReadResult readDiDoCatalogue(const QString &path, const QStringList &rowElements, DiDoRows *rows = nullptr);
 
 #endif // DIDOCATALOGUE_H

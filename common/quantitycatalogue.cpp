@@ -2,7 +2,6 @@
 
 #include "settings.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 #include <QtDebug>
 
@@ -35,16 +34,13 @@ QString quantityDisplayName(const QString &name, const QString &unit)
     return unit.isEmpty() ? name : name + QLatin1Char('[') + unit + QLatin1Char(']');
 }
 
-QuantityReadResult readQuantityCatalogue(const QString &path, const QStringList &keptElements,
+CatalogueReadResult readQuantityCatalogue(const QString &path, const QStringList &keptElements,
                                          const QStringList &leftOutCodes, QuantityEntries *read)
 {
-    QFile file(path);
-    if (!file.exists())
-        return QuantityReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return QuantityReadResult::Unopenable;
-    const QByteArray document = file.readAll();
-    file.close();
+    QByteArray document;
+    const CatalogueReadResult result = readCatalogueFile(path, &document);
+    if (result != CatalogueReadResult::Read)
+        return result;
 
     QXmlStreamReader xml(document);
     QuantityEntries unkept;
@@ -74,6 +70,6 @@ QuantityReadResult readQuantityCatalogue(const QString &path, const QStringList 
         }
     }
     if (xml.hasError())
-        qWarning().noquote() << "Badly formed XML:" << xml.errorString();
-    return QuantityReadResult::Read;
+        logBadlyFormedXml(xml);
+    return CatalogueReadResult::Read;
 }

@@ -1,6 +1,8 @@
 #ifndef QUANTITYCATALOGUE_H
 #define QUANTITYCATALOGUE_H
 
+#include "cataloguefile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,6 @@ struct QuantityEntries
     QStringList displayNames;
 };
 
-enum class QuantityReadResult { Read, Missing, Unopenable };
 
 // The status page keeps [name, code, unit] and skips the reserved registers it cannot show.
 const QStringList &monitorQuantityElements();
@@ -41,7 +42,7 @@ QString quantityDisplayName(const QString &name, const QString &unit);
 // is in `leftOutCodes` is dropped when its end tag is read. A missing or unopenable file is
 // reported to the caller, which shows its warning; nothing is read then. A parse error ends
 // the walk, keeps the entries completed before it and is logged once.
-QuantityReadResult readQuantityCatalogue(const QString &path, const QStringList &keptElements,
+CatalogueReadResult readQuantityCatalogue(const QString &path, const QStringList &keptElements,
                                          const QStringList &leftOutCodes, QuantityEntries *read = nullptr);
 
 #endif // QUANTITYCATALOGUE_H

@@ -149,7 +149,7 @@ ParameterEditor::ParameterEditor()
 
     splitter->restoreState(SettingsFile().value(QLatin1String(SplitterKey)).toByteArray());
 
-    auto *reader = new ReadXmlThread;
+    reader = new ReadXmlThread;
     connect(reader, SIGNAL(readXml(int,QStringList,QStringList)), this, SLOT(readXml(int,QStringList,QStringList)));
     connect(reader, SIGNAL(finished()), this, SLOT(readXmlFinished()));
     connect(reader, SIGNAL(finished()), reader, SLOT(deleteLater()));
@@ -192,6 +192,13 @@ ParameterEditor::ParameterEditor()
 
 ParameterEditor::~ParameterEditor()
 {
+    // The catalogue is parsed in well under a second; waiting for it keeps a reader from
+    // outliving the program when the window is closed at once.
+    if (reader) {
+        disconnect(reader, nullptr, this, nullptr);
+        reader->wait();
+        delete reader;
+    }
     delete requestProgress;
     delete reportProgress;
     delete reportEdit;

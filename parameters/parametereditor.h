@@ -3,10 +3,12 @@
 
 #include <QList>
 #include <QModelIndex>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
 
 class ParameterTable;
+class ReadXmlThread;
 class QAction;
 class QListWidget;
 
@@ -160,6 +162,7 @@ private:
     QWidget *batchWindow;
     QTableWidget *batchTable;
 
+    QPointer<ReadXmlThread> reader;
     QAction *openAction;
     QAction *saveAction;
     QAction *readAction;

@@ -287,13 +287,13 @@ void ParameterSettingHelper::resizeEvent(QResizeEvent *event)
 void ParameterSettingHelper::readDiDoInformation()
 {
     switch (readDiDoCatalogue(diDoCataloguePath(diDoStem), diDoEntryElements())) {
-    case DiDoReadResult::Missing:
+    case CatalogueReadResult::Missing:
         QMessageBox::warning(this, tr("Open Failed"), tr("File does not exist"));
         break;
-    case DiDoReadResult::Unopenable:
+    case CatalogueReadResult::Unopenable:
         QMessageBox::warning(this, tr("Open Failed"), tr("Failed opening parameter XML!"));
         break;
-    case DiDoReadResult::Read:
+    case CatalogueReadResult::Read:
         break;
     }
 }

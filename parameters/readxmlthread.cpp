@@ -1,8 +1,8 @@
 #include "readxmlthread.h"
 
+#include "cataloguefile.h"
 #include "settings.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 #include <QtDebug>
 
@@ -13,11 +13,9 @@ ReadXmlThread::ReadXmlThread(const QString &catalogueStem)
 
 void ReadXmlThread::run()
 {
-    QFile file(parameterCataloguePath(stem, catalogueLanguage()));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray document;
+    if (readCatalogueFile(parameterCataloguePath(stem, catalogueLanguage()), &document) != CatalogueReadResult::Read)
         return;
-    const QByteArray document = file.readAll();
-    file.close();
 
     QXmlStreamReader xml(document);
     int groupIndex = -1;
@@ -57,5 +55,5 @@ void ReadXmlThread::run()
         xml.readNext();
     }
     if (xml.hasError())
-        qWarning().noquote() << "Badly formed XML:" << xml.errorString();
+        logBadlyFormedXml(xml);
 }

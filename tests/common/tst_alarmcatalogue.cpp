@@ -3,6 +3,8 @@
 #include "settings.h"
 
 #include <QTemporaryDir>
+#include "cataloguefixtures.h"
+
 #include <QtTest>
 
 namespace {
@@ -15,12 +17,6 @@ AlarmErrorCatalogue catalogueAt(const QString &path)
     AlarmErrorCatalogue catalogue;
     readAlarmCatalogue(path, &catalogue);
     return catalogue;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString alarmEntry(int number)
@@ -80,14 +76,7 @@ private slots:
     void missingOrUnopenableFileIsReported();
 
 private:
-    QString writeFixture(const QByteArray &content)
-    {
-        const QString path = dir.filePath(QStringLiteral("fixture.xml"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(content);
-        return path;
-    }
+    QString writeFixture(const QByteArray &content) { return ::writeFixture(dir, content); }
     QTemporaryDir dir;
 };
 
@@ -113,7 +102,7 @@ void tst_AlarmCatalogue::builtInFilesHoldEveryCode()
     QFETCH(int, alarms);
     QFETCH(int, faults);
     AlarmErrorCatalogue catalogue;
-    QCOMPARE(readAlarmCatalogue(path, &catalogue), AlarmCatalogueReadResult::Read);
+    QCOMPARE(readAlarmCatalogue(path, &catalogue), CatalogueReadResult::Read);
     QCOMPARE(catalogue.alarms.size(), alarms);
     QCOMPARE(catalogue.faults.size(), faults);
     // Four texts per entry, codes unique and ascending within each part.
@@ -293,7 +282,7 @@ void tst_AlarmCatalogue::unknownGroupBeforeTheFirstAddsNothing()
                                           "<group name=\"Error Information\">%5</group>")
                                .arg(alarmEntry(1), faultEntry(1), alarmEntry(2), alarmEntry(3), faultEntry(2));
     AlarmErrorCatalogue catalogue;
-    QCOMPARE(readAlarmCatalogue(writeFixture(document(groups)), &catalogue), AlarmCatalogueReadResult::Read);
+    QCOMPARE(readAlarmCatalogue(writeFixture(document(groups)), &catalogue), CatalogueReadResult::Read);
     // Texts read outside a known group stay in the entry under construction and open the
     // next entry of their kind; another group name keeps the group before it.
     QCOMPARE(catalogue.alarms.size(), 2);
@@ -326,9 +315,9 @@ void tst_AlarmCatalogue::truncatedFileKeepsCompletedEntriesAndLogsOnce()
     badlyFormedLogs = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countBadlyFormed);
     AlarmErrorCatalogue catalogue;
-    const AlarmCatalogueReadResult result = readAlarmCatalogue(writeFixture(cut), &catalogue);
+    const CatalogueReadResult result = readAlarmCatalogue(writeFixture(cut), &catalogue);
     qInstallMessageHandler(previous);
-    QCOMPARE(result, AlarmCatalogueReadResult::Read);
+    QCOMPARE(result, CatalogueReadResult::Read);
     QCOMPARE(badlyFormedLogs, 1);
     QCOMPARE(catalogue.alarms.size(), 2);
     QCOMPARE(catalogue.alarms.last(), QStringList({"AL-002", "A2", "c", "r"}));
@@ -350,14 +339,14 @@ void tst_AlarmCatalogue::truncatedFileKeepsCompletedEntriesAndLogsOnce()
 void tst_AlarmCatalogue::missingOrUnopenableFileIsReported()
 {
     AlarmErrorCatalogue catalogue;
-    QCOMPARE(readAlarmCatalogue(dir.filePath(QStringLiteral("none.xml")), &catalogue), AlarmCatalogueReadResult::Missing);
+    QCOMPARE(readAlarmCatalogue(dir.filePath(QStringLiteral("none.xml")), &catalogue), CatalogueReadResult::Missing);
     QCOMPARE(readAlarmCatalogue(QStringLiteral(":/AlarmErrorInfor/AlarmError/AlarmError_fr_FR.xml"), &catalogue),
-             AlarmCatalogueReadResult::Missing);
+             CatalogueReadResult::Missing);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.xml")));
-    QCOMPARE(readAlarmCatalogue(dir.filePath(QStringLiteral("folder.xml")), &catalogue), AlarmCatalogueReadResult::Unopenable);
+    QCOMPARE(readAlarmCatalogue(dir.filePath(QStringLiteral("folder.xml")), &catalogue), CatalogueReadResult::Unopenable);
     QVERIFY(catalogue.alarms.isEmpty() && catalogue.faults.isEmpty());
     // Without a place to keep them the entries are still walked.
-    QCOMPARE(readAlarmCatalogue(English, nullptr), AlarmCatalogueReadResult::Read);
+    QCOMPARE(readAlarmCatalogue(English, nullptr), CatalogueReadResult::Read);
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmCatalogue)

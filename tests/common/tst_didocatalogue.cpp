@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include "cataloguefixtures.h"
+
 #include <QtTest>
 
 namespace {
@@ -16,12 +18,6 @@ DiDoRows functionRows(const QString &path)
     DiDoRows rows;
     readDiDoCatalogue(path, diDoFunctionElements(), &rows);
     return rows;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The `code` attributes of each function's value list, keyed "DI <symbol>" or "DO <symbol>";
@@ -121,14 +117,7 @@ private slots:
     void missingOrUnopenableFileIsReported();
 
 private:
-    QString writeFixture(const QByteArray &content)
-    {
-        const QString path = dir.filePath(QStringLiteral("fixture.xml"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(content);
-        return path;
-    }
+    QString writeFixture(const QByteArray &content) { return ::writeFixture(dir, content); }
     QTemporaryDir dir;
 };
 
@@ -165,7 +154,7 @@ void tst_DiDoCatalogue::builtInFilesHoldEveryFunction()
     }
     // The dialog's reader walks the same entries, the effective and value texts included.
     DiDoRows entries;
-    QCOMPARE(readDiDoCatalogue(path, diDoEntryElements(), &entries), DiDoReadResult::Read);
+    QCOMPARE(readDiDoCatalogue(path, diDoEntryElements(), &entries), CatalogueReadResult::Read);
     QCOMPARE(entries.inputs.size(), inputs);
     QCOMPARE(entries.outputs.size(), outputs);
 }
@@ -267,7 +256,7 @@ void tst_DiDoCatalogue::anotherGroupNameAddsToThePreviousGroup()
     DiDoRows rows;
     QCOMPARE(readDiDoCatalogue(writeFixture(fixture(QStringLiteral("Other"), QStringLiteral("<effective>e</effective>"))),
                                diDoFunctionElements(), &rows),
-             DiDoReadResult::Read);
+             CatalogueReadResult::Read);
     QCOMPARE(rows.inputs.size(), 6);
     QCOMPARE(rows.outputs.size(), 3);
     QCOMPARE(rows.inputs.at(3), QStringList({"0", "S0", "F0"}));
@@ -303,9 +292,9 @@ void tst_DiDoCatalogue::truncatedFileKeepsCompletedRowsAndLogsOnce()
     badlyFormedLogs = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countBadlyFormed);
     DiDoRows rows;
-    const DiDoReadResult result = readDiDoCatalogue(writeFixture(cut), diDoFunctionElements(), &rows);
+    const CatalogueReadResult result = readDiDoCatalogue(writeFixture(cut), diDoFunctionElements(), &rows);
     qInstallMessageHandler(previous);
-    QCOMPARE(result, DiDoReadResult::Read);
+    QCOMPARE(result, CatalogueReadResult::Read);
     QCOMPARE(badlyFormedLogs, 1);
     QCOMPARE(rows.inputs.size(), 2);
     QVERIFY(rows.outputs.isEmpty());
@@ -315,10 +304,10 @@ void tst_DiDoCatalogue::missingOrUnopenableFileIsReported()
 {
     DiDoRows rows;
     QCOMPARE(readDiDoCatalogue(dir.filePath(QStringLiteral("none.xml")), diDoFunctionElements(), &rows),
-             DiDoReadResult::Missing);
+             CatalogueReadResult::Missing);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.xml")));
     QCOMPARE(readDiDoCatalogue(dir.filePath(QStringLiteral("folder.xml")), diDoFunctionElements(), &rows),
-             DiDoReadResult::Unopenable);
+             CatalogueReadResult::Unopenable);
     QVERIFY(rows.inputs.isEmpty() && rows.outputs.isEmpty());
 }
 

@@ -3,6 +3,8 @@
 #include "settings.h"
 
 #include <QTemporaryDir>
+#include "cataloguefixtures.h"
+
 #include <QtTest>
 
 namespace {
@@ -11,12 +13,6 @@ const QString MonitorEnglish = QStringLiteral(":/parameter/parameter/ParameterMo
 const QString MonitorChinese = QStringLiteral(":/parameter/parameter/ParameterMonitor_zh_CN.xml");
 const QString ScopeEnglish = QStringLiteral(":/parameter/parameter/ParameterScope_en_US.xml");
 const QString ScopeChinese = QStringLiteral(":/parameter/parameter/ParameterScope_zh_CN.xml");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QuantityEntries scopeEntries(const QString &path)
 {
@@ -74,14 +70,7 @@ private slots:
     void missingOrUnopenableFileIsReported();
 
 private:
-    QString writeFixture(const QByteArray &content)
-    {
-        const QString path = dir.filePath(QStringLiteral("fixture.xml"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(content);
-        return path;
-    }
+    QString writeFixture(const QByteArray &content) { return ::writeFixture(dir, content); }
     QTemporaryDir dir;
 };
 
@@ -286,9 +275,9 @@ void tst_QuantityCatalogue::truncatedFileKeepsCompletedEntriesAndLogsOnce()
     badlyFormedLogs = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countBadlyFormed);
     QuantityEntries scope;
-    const QuantityReadResult result = readQuantityCatalogue(path, scopeQuantityElements(), QStringList(), &scope);
+    const CatalogueReadResult result = readQuantityCatalogue(path, scopeQuantityElements(), QStringList(), &scope);
     qInstallMessageHandler(previous);
-    QCOMPARE(result, QuantityReadResult::Read);
+    QCOMPARE(result, CatalogueReadResult::Read);
     QCOMPARE(badlyFormedLogs, 1);
     QCOMPARE(scope.entries.size(), 3);
     QCOMPARE(scope.entries.last(), QStringList({"C", "Pn-F01", "d", "-1", "1", "1%"}));
@@ -320,7 +309,7 @@ void tst_QuantityCatalogue::entryWithoutNameOrCode()
     const QString path = writeFixture(content);
     QuantityEntries status;
     QCOMPARE(readQuantityCatalogue(path, monitorQuantityElements(), monitorLeftOutCodes(), &status),
-             QuantityReadResult::Read);
+             CatalogueReadResult::Read);
     // An entry without a code counts as having an empty one; Pn-F39 is left out.
     QCOMPARE(status.entries, QList<QStringList>({{"n"}, {"", "Pn-F01", "1V"}}));
     QCOMPARE(status.displayNames, QStringList({"[1V]", "x"}));
@@ -330,13 +319,13 @@ void tst_QuantityCatalogue::missingOrUnopenableFileIsReported()
 {
     QuantityEntries read;
     QCOMPARE(readQuantityCatalogue(dir.filePath(QStringLiteral("none.xml")), scopeQuantityElements(), QStringList(), &read),
-             QuantityReadResult::Missing);
+             CatalogueReadResult::Missing);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.xml")));
     QCOMPARE(readQuantityCatalogue(dir.filePath(QStringLiteral("folder.xml")), scopeQuantityElements(), QStringList(), &read),
-             QuantityReadResult::Unopenable);
+             CatalogueReadResult::Unopenable);
     QVERIFY(read.entries.isEmpty() && read.displayNames.isEmpty());
     QCOMPARE(readQuantityCatalogue(dir.filePath(QStringLiteral("none.xml")), scopeQuantityElements(), QStringList()),
-             QuantityReadResult::Missing);
+             CatalogueReadResult::Missing);
 }
 
 QTEST_GUILESS_MAIN(tst_QuantityCatalogue)

@@ -151,13 +151,15 @@ void splitCodeField(const QString &field, QString *code, bool *checked)
 }
 
 // Written to a temporary file and renamed, so a failed save leaves the old file whole.
+// The buffered tail is flushed and checked first: a full disk reports itself only then,
+// and commit() would rename the short file over the old one regardless.
 bool writeWholeFile(const QString &fileName, const QByteArray &content)
 {
     QSaveFile file(fileName);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(content) != content.size()) {
+    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
+
 namespace {
 
 constexpr int Bound = 10000;
@@ -133,6 +135,8 @@ private slots:
     void unreadableFilesFail();
     void unwritablePathsFail_data();
     void unwritablePathsFail();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
     void cancelledDialogsDoNothing_data();
     void cancelledDialogsDoNothing();
     void batchCsvRoundTrip();
@@ -449,6 +453,54 @@ void tst_ParameterFiles::unwritablePathsFail()
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes.first().text, QStringLiteral("Save file failed!"));
     QVERIFY(!QFileInfo::exists(path(name)));
+}
+
+void tst_ParameterFiles::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("scp") << QByteArray("saveParameters") << "set.scp";
+    QTest::newRow("parameter csv") << QByteArray("saveParameters") << "set.csv";
+    QTest::newRow("batch csv") << QByteArray("saveCsvSlot") << "batch.csv";
+}
+
+// A really full file system: a small tmpfs, filled to the last byte before the save.
+void tst_ParameterFiles::fullDiskKeepsTheOldFile()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, name);
+
+    QTemporaryDir mountPoint;
+    if (::mount("velmoric-test", mountPoint.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("mounting a small tmpfs is refused here (needs root)");
+    const auto unmount = qScopeGuard([&] { ::umount(mountPoint.path().toLocal8Bit().constData()); });
+
+    const QString target = QDir(mountPoint.path()).filePath(name);
+    const QByteArray oldContent = "the old file, kept whole\n";
+    writeFile(target, oldContent);
+    {
+        QFile filler(QDir(mountPoint.path()).filePath("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        const QByteArray byte(1, 'x');
+        while (filler.write(byte) == 1) {
+        }
+    }
+
+    Editor e;
+    e.addBatchRow("Pn-003");
+    ModalBoxes boxes;
+    choose(target);
+    e.invoke(slot.constData());
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Save file failed!"));
+    QCOMPARE(readAll(target), oldContent);
+    QStringList expectedFiles = {"filler", name};
+    expectedFiles.sort();
+    QCOMPARE(QDir(mountPoint.path()).entryList(QDir::Files, QDir::Name), expectedFiles);
 }
 
 void tst_ParameterFiles::cancelledDialogsDoNothing_data()

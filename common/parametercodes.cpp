@@ -132,29 +132,133 @@ QByteArray toRegisterField(const QByteArray &value, int registerCount)
     return registerCount == 2 ? toFourBytes(value) : toTwoBytes(value);
 }
 
-QByteArray encodeParameterValue(const ParameterValueList &list)
+namespace {
+
+// The integer a value puts into its registers: hexadecimal text as an unsigned number
+// (non-digits skipped), decimal text scaled and rounded as the drive expects it.
+struct RawValue
 {
+    bool hexadecimal = false;
+    bool overflow = false; // more hexadecimal digits than 64 bits hold
+    qint64 number = 0;     // the bits for hexadecimal text, else the signed integer
+    QByteArray hexDigits;  // hexadecimal text only: the digits as typed
+    int factor = 1;
+};
+
+bool isHexValueText(const QString &value, const QString &hexFlag)
+{
+    return value.contains(QLatin1String("0x"), Qt::CaseInsensitive) || hexFlag == QLatin1String(HexFlagText);
+}
+
+RawValue rawParameterValue(const ParameterValueList &list)
+{
+    RawValue raw;
     QString value = list.value(ParameterValueField::Value);
-    if (contains(value, "0x") || list.value(ParameterValueField::HexFlag) == QLatin1String(HexFlagText)) {
-        value.remove(QLatin1String("0x"));
-        value.remove(QLatin1String("0X"));
-        return QByteArray::fromHex(value.toLatin1());
+    if (isHexValueText(value, list.value(ParameterValueField::HexFlag))) {
+        raw.hexadecimal = true;
+        value.remove(QLatin1String("0x"), Qt::CaseInsensitive);
+        quint64 bits = 0;
+        int significant = 0;
+        for (const QChar c : qAsConst(value)) {
+            const int digit = hexDigitValue(c);
+            if (digit < 0)
+                continue;
+            raw.hexDigits.append(char(c.toLatin1()));
+            if (significant > 0 || digit > 0)
+                ++significant;
+            bits = (bits << 4) | static_cast<quint64>(digit);
+        }
+        raw.overflow = significant > 16;
+        raw.number = static_cast<qint64>(bits);
+        return raw;
     }
 
     bool ok = false;
     double number = value.toDouble(&ok);
     if (!ok || !std::isfinite(number))
         number = 0;
-
-    const int factor = encodingFactor(list.value(ParameterValueField::Code), list.value(ParameterValueField::Unit),
-                                      list.value(ParameterValueField::Min), list.value(ParameterValueField::Max));
-    double scaled = number * factor;
+    raw.factor = encodingFactor(list.value(ParameterValueField::Code), list.value(ParameterValueField::Unit),
+                                list.value(ParameterValueField::Min), list.value(ParameterValueField::Max));
+    double scaled = number * raw.factor;
     // Half-up rounding for positive values only; negative values truncate by design.
-    if (factor != 1 && scaled > 0)
+    if (raw.factor != 1 && scaled > 0)
         scaled += 0.5;
-    const qint64 raw = truncatedToInt64(scaled);
+    raw.number = truncatedToInt64(scaled);
+    return raw;
+}
+
+// A register limit in the unit the user types: 65535 raw is 6553.5 in tenths.
+QString limitInValueUnit(qint64 limit, int factor)
+{
+    if (factor == 1)
+        return QString::number(limit);
+    int decimals = 0;
+    for (int f = factor; f > 1; f /= 10)
+        ++decimals;
+    return QString::number(double(limit) / factor, 'f', decimals);
+}
+
+qint64 hexLimit(const QString &text)
+{
+    return QString(text).remove(QLatin1String("0x"), Qt::CaseInsensitive).toLongLong(nullptr, 16);
+}
+
+} // namespace
+
+QByteArray encodeParameterValue(const ParameterValueList &list)
+{
+    const RawValue raw = rawParameterValue(list);
+    if (raw.hexadecimal)
+        return QByteArray::fromHex(raw.hexDigits);
     // A negative value spells its 64-bit two's complement; the register field keeps the low bytes.
-    return QByteArray::fromHex(QByteArray::number(static_cast<qulonglong>(raw), 16));
+    return QByteArray::fromHex(QByteArray::number(static_cast<qulonglong>(raw.number), 16));
+}
+
+bool isHexadecimalParameter(const QString &hexFlag, const QString &min, const QString &max)
+{
+    return hexFlag == QLatin1String(HexFlagText) || min.contains(QLatin1String("0x"), Qt::CaseInsensitive)
+        || max.contains(QLatin1String("0x"), Qt::CaseInsensitive);
+}
+
+ValueRefusal checkParameterRange(const ParameterValueList &list)
+{
+    const QString value = list.value(ParameterValueField::Value);
+    const QString min = list.value(ParameterValueField::Min);
+    const QString max = list.value(ParameterValueField::Max);
+    if (isHexadecimalParameter(list.value(ParameterValueField::HexFlag), min, max)) {
+        const qint64 number = hexLimit(value);
+        if (!max.isEmpty() && number > hexLimit(max))
+            return {ValueRefusal::AboveMaximum, QString(max).remove(QLatin1String("0x"), Qt::CaseInsensitive)};
+        if (!min.isEmpty() && number < hexLimit(min))
+            return {ValueRefusal::BelowMinimum, QString(min).remove(QLatin1String("0x"), Qt::CaseInsensitive)};
+        return {};
+    }
+    const double number = value.toDouble();
+    const double maxValue = max.toDouble();
+    const double minValue = min.toDouble();
+    if (!max.isEmpty() && number > maxValue)
+        return {ValueRefusal::AboveMaximum, QString::number(maxValue, 'g', 6)};
+    if (!min.isEmpty() && number < minValue)
+        return {ValueRefusal::BelowMinimum, QString::number(minValue, 'g', 6)};
+    return {};
+}
+
+ValueRefusal checkRegisterFit(const ParameterValueList &list, int registerCount)
+{
+    const RawValue raw = rawParameterValue(list);
+    const bool two = registerCount == 2;
+    const qint64 highest = two ? 0xFFFFFFFFLL : 0xFFFFLL;
+    const qint64 lowest = two ? -2147483648LL : -32768LL;
+    if (raw.hexadecimal) {
+        if (raw.overflow || static_cast<quint64>(raw.number) > static_cast<quint64>(highest))
+            return {ValueRefusal::AboveMaximum, QString::number(highest, 16).toUpper().rightJustified(two ? 8 : 4, QLatin1Char('0'))};
+        return {};
+    }
+    if (raw.number > highest)
+        return {ValueRefusal::AboveMaximum, limitInValueUnit(highest, raw.factor)};
+    if (raw.number < lowest)
+        return {ValueRefusal::BelowMinimum, limitInValueUnit(lowest, raw.factor)};
+    return {};
 }
 
 QString formatParameterValue(const QString &dataHex, const QString &hFlag, const QString &unit,

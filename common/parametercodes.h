@@ -60,10 +60,33 @@ int catalogueRegisterCount(const QString &catalogueCode);
 // The 2- or 4-byte value field of a write of that many registers (toTwoBytes/toFourBytes).
 QByteArray toRegisterField(const QByteArray &value, int registerCount);
 
-// The bytes of the list's value, unpadded: hexadecimal digits for "H" or a "0x" value,
-// otherwise the decimal value scaled by its unit, minimum and maximum. Missing list
-// texts count as empty; text that is no number encodes 0.
+// The bytes of the list's value, unpadded: hexadecimal digits for "H" or a "0x" value
+// (either case), otherwise the decimal value scaled by its unit, minimum and maximum.
+// Missing list texts count as empty; text that is no number encodes 0.
 QByteArray encodeParameterValue(const ParameterValueList &list);
+
+// Why a value must not be written, with the limit it crossed as the range messages show it.
+struct ValueRefusal
+{
+    enum Reason { None, AboveMaximum, BelowMinimum };
+    Reason reason = None;
+    QString limit;
+    explicit operator bool() const { return reason != None; }
+};
+
+// A parameter whose value is typed as hexadecimal text: the "H" flag, or a limit
+// written with "0x" in either case.
+bool isHexadecimalParameter(const QString &hexFlag, const QString &min, const QString &max);
+
+// The value against the row's Min and Max, read as the setting dialog reads them:
+// hexadecimal limits as base-16 integers, decimal ones as numbers. A limit whose text
+// is empty is not checked. The value is expected to be a number text of its kind.
+ValueRefusal checkParameterRange(const ParameterValueList &list);
+
+// Whether the value's register integer (after scaling) fits the registers it goes to:
+// -32768 to 65535 for one, -2147483648 to 4294967295 for two. Padding would otherwise
+// cut the high bytes and write another value. The limit is given in the value's unit.
+ValueRefusal checkRegisterFit(const ParameterValueList &list, int registerCount);
 
 // Display text of a read reply's data bytes (hex text, two digits a byte) for a
 // parameter with that "H" flag, unit, minimum and maximum. Text that is not hex reads as 0.

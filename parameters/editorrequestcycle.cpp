@@ -38,14 +38,19 @@ enum TableColumn { TableReadOnly = 0, TableHex = 4, TableValue = 5, TableUnit, T
 
 const char ReadOnlyMark[] = "★";
 
-// A value a run may write: text that is no number of its kind would encode as 0.
-bool isWritableValue(const QString &value, const QString &hexFlag, const QString &min, const QString &max)
+// A value a run may write: a number text of its kind (anything else would encode as 0),
+// inside its row's Min and Max as the setting dialog keeps them, and small enough for its
+// registers (padding would cut it into another value).
+bool isWritableValue(const ParameterValueList &list, int registers)
 {
     static const QRegularExpression hexValue(QStringLiteral("^0[xX][0-9A-Fa-f]{1,8}$"));
     static const QRegularExpression decimalValue(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
-    const bool hex = hexFlag == QLatin1String(HexFlagText) || value.contains(QLatin1String("0x"))
-        || min.contains(QLatin1String("0x")) || max.contains(QLatin1String("0x"));
-    return (hex ? hexValue : decimalValue).match(value).hasMatch();
+    const QString value = list.value(ParameterValueField::Value);
+    const bool hex = value.contains(QLatin1String("0x"), Qt::CaseInsensitive)
+        || isHexadecimalParameter(list.value(ParameterValueField::HexFlag), list.value(ParameterValueField::Min),
+                                  list.value(ParameterValueField::Max));
+    return (hex ? hexValue : decimalValue).match(value).hasMatch() && !checkParameterRange(list)
+        && !checkRegisterFit(list, registers);
 }
 
 quint8 byteAt(const QByteArray &bytes, int index)
@@ -371,15 +376,14 @@ void ParameterEditor::writePageSlt()
                 || cellText(table, row, TableName) == tr("Reserved"))
                 continue;
             const QString code = table->verticalHeaderItem(row)->text();
-            // An empty text, or one that is no number, would encode as 0.
-            if (!isWritableValue(cellText(table, row, TableValue), cellText(table, row, TableHex),
-                                 cellText(table, row, TableMin), cellText(table, row, TableMax))) {
+            const ParameterValueList value = {code, cellText(table, row, TableHex), cellText(table, row, TableValue),
+                                              cellText(table, row, TableUnit), cellText(table, row, TableMin),
+                                              cellText(table, row, TableMax)};
+            if (!isWritableValue(value, registerCountOf(code))) {
                 runProblems.append(code);
                 continue;
             }
-            paramWriteQueue.append({code, cellText(table, row, TableHex), cellText(table, row, TableValue),
-                                    cellText(table, row, TableUnit), cellText(table, row, TableMin),
-                                    cellText(table, row, TableMax)});
+            paramWriteQueue.append(value);
         }
     }
     startWriteRun();
@@ -398,16 +402,17 @@ void ParameterEditor::writeCsvSlot()
         if (cellText(batchTable, row, BatchColumn::ReadOnly) == QString::fromUtf8(ReadOnlyMark)
             || cellText(batchTable, row, BatchColumn::Description) == tr("Reserved"))
             continue;
+        const ParameterValueList value = {code, cellText(batchTable, row, BatchColumn::Hex),
+                                          cellText(batchTable, row, BatchColumn::Value),
+                                          cellText(batchTable, row, BatchColumn::Unit),
+                                          cellText(batchTable, row, BatchColumn::Min),
+                                          cellText(batchTable, row, BatchColumn::Max)};
         // Only a code the catalogue knows as writable has a register to go to.
-        if (!isWritableGroupRow(code)
-            || !isWritableValue(cellText(batchTable, row, BatchColumn::Value), cellText(batchTable, row, BatchColumn::Hex),
-                                cellText(batchTable, row, BatchColumn::Min), cellText(batchTable, row, BatchColumn::Max))) {
+        if (!isWritableGroupRow(code) || !isWritableValue(value, registerCountOf(code))) {
             runProblems.append(code);
             continue;
         }
-        paramWriteQueue.append({code, cellText(batchTable, row, BatchColumn::Hex), cellText(batchTable, row, BatchColumn::Value),
-                                cellText(batchTable, row, BatchColumn::Unit), cellText(batchTable, row, BatchColumn::Min),
-                                cellText(batchTable, row, BatchColumn::Max)});
+        paramWriteQueue.append(value);
     }
     startWriteRun();
 }

@@ -354,6 +354,15 @@ void ParameterSettingHelper::submitValue(bool isWriteRAM)
 
     const QStringList dataList = {paramCode, paramInfo.value(RowText::Hexadecimal), value,
                                   paramInfo.value(RowText::Unit), minText, maxText};
+    // A catalogue range wider than the parameter's registers must not reach the frame cut short.
+    const int registers =
+        registerCount(paramCode, readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath)));
+    if (const ValueRefusal refusal = checkRegisterFit(dataList, registers)) {
+        showNotice(refusal.reason == ValueRefusal::AboveMaximum
+                       ? tr("Input value execteeds the range!\n \nMax:%1").arg(refusal.limit)
+                       : tr("Input value execteeds the range!\n \nMin:%1").arg(refusal.limit));
+        return;
+    }
     emit writeDataToServo(dataList, isWriteRAM);
 
     QString display = value;

@@ -22,6 +22,10 @@ private slots:
     void catalogueCodeWithTildeTakesTwoRegisters();
     void encodedValueFillsTheRegisterField_data();
     void encodedValueFillsTheRegisterField();
+    void valueMustFitItsRegisters_data();
+    void valueMustFitItsRegisters();
+    void valueMustKeepItsRange_data();
+    void valueMustKeepItsRange();
     void formattedValueFollowsFlagUnitAndRange_data();
     void formattedValueFollowsFlagUnitAndRange();
 };
@@ -249,7 +253,7 @@ void tst_ParameterCodes::encodedValueFillsTheRegisterField_data()
     row("both prefixes removed", {"Pn-003", "", "0x0X1F", "", "", ""}, "1f", "001f", "0000001f");
     row("non-hex characters skipped", {"Pn-003", "H", "12 g3", "", "", ""}, "0123", "0123", "00000123");
     row("0x alone", {"Pn-003", "", "0x", "", "", ""}, "", "0000", "00000000");
-    row("upper-case 0X alone is decimal", {"Pn-003", "", "0X1F", "", "", ""}, "00", "0000", "00000000");
+    row("upper-case 0X", {"Pn-003", "", "0X1F", "", "", ""}, "1f", "001f", "0000001f");
     row("flag other than H", {"Pn-003", "h", "12", "", "", ""}, "0c", "000c", "0000000c");
 
     row("empty value", {"Pn-003", "", "", "", "", ""}, "00", "0000", "00000000");
@@ -275,6 +279,87 @@ void tst_ParameterCodes::encodedValueFillsTheRegisterField()
     QCOMPARE(bytes.toHex(), encoded.toHex());
     QCOMPARE(toRegisterField(bytes, 1).toHex(), oneRegister.toHex());
     QCOMPARE(toRegisterField(bytes, 2).toHex(), twoRegisters.toHex());
+}
+
+Q_DECLARE_METATYPE(ValueRefusal::Reason)
+
+void tst_ParameterCodes::valueMustFitItsRegisters_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<int>("registers");
+    QTest::addColumn<ValueRefusal::Reason>("reason");
+    QTest::addColumn<QString>("limit");
+
+    const auto row = [](const char *name, const QStringList &list, int registers, ValueRefusal::Reason reason,
+                        const char *limit) { QTest::newRow(name) << list << registers << reason << QString(limit); };
+    const auto fits = ValueRefusal::None;
+    const auto above = ValueRefusal::AboveMaximum;
+    const auto below = ValueRefusal::BelowMinimum;
+
+    row("largest word", {"Pn-336", "", "65535", "pulse", "", ""}, 1, fits, "");
+    row("word overflows", {"Pn-336", "", "65536", "pulse", "", ""}, 1, above, "65535");
+    row("smallest signed word", {"Pn-336", "", "-32768", "pulse", "", ""}, 1, fits, "");
+    row("word underflows", {"Pn-336", "", "-32769", "pulse", "", ""}, 1, below, "-32768");
+    row("pair holds it", {"Pn-336", "", "65536", "pulse", "", ""}, 2, fits, "");
+    row("largest pair", {"Pn-298", "", "4294967295", "pulse", "", ""}, 2, fits, "");
+    row("pair overflows", {"Pn-298", "", "4294967296", "pulse", "", ""}, 2, above, "4294967295");
+    row("pair underflows", {"Pn-298", "", "-2147483649", "pulse", "", ""}, 2, below, "-2147483648");
+    row("scaled overflows, limit in the unit", {"Pn-100", "", "6553.6", "0.1rpm", "-6000.0", "6000.0"}, 1, above,
+        "6553.5");
+    row("scaled fits", {"Pn-100", "", "6553.5", "0.1rpm", "-6000.0", "6000.0"}, 1, fits, "");
+    row("hundredths underflow", {"Pn-638", "", "-327.69", "0.01ms", "0.10", "100.00"}, 1, below, "-327.68");
+    row("hex word", {"Pn-003", "H", "0xFFFF", "", "", ""}, 1, fits, "");
+    row("hex beyond a word", {"Pn-003", "", "0X12345", "", "", ""}, 1, above, "FFFF");
+    row("hex leading zeros", {"Pn-003", "", "0x0000FFFF", "", "", ""}, 1, fits, "");
+    row("hex beyond 64 bits", {"Pn-003", "", "0x10000000000000000", "", "", ""}, 2, above, "FFFFFFFF");
+    row("no number", {"Pn-003", "", "abc", "", "", ""}, 1, fits, "");
+}
+
+void tst_ParameterCodes::valueMustFitItsRegisters()
+{
+    QFETCH(QStringList, list);
+    QFETCH(int, registers);
+    QFETCH(ValueRefusal::Reason, reason);
+    QFETCH(QString, limit);
+
+    const ValueRefusal refusal = checkRegisterFit(list, registers);
+    QCOMPARE(refusal.reason, reason);
+    QCOMPARE(refusal.limit, limit);
+}
+
+void tst_ParameterCodes::valueMustKeepItsRange_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<ValueRefusal::Reason>("reason");
+    QTest::addColumn<QString>("limit");
+
+    const auto row = [](const char *name, const QStringList &list, ValueRefusal::Reason reason, const char *limit) {
+        QTest::newRow(name) << list << reason << QString(limit);
+    };
+    const auto fits = ValueRefusal::None;
+    const auto above = ValueRefusal::AboveMaximum;
+    const auto below = ValueRefusal::BelowMinimum;
+
+    row("inside", {"Pn-109", "", "1", "ms", "1", "1000"}, fits, "");
+    row("below", {"Pn-109", "", "0", "ms", "1", "1000"}, below, "1");
+    row("above", {"Pn-007", "", "6000.5", "rpm", "0", "6000"}, above, "6000");
+    row("decimal limits", {"Pn-100", "", "-6000.1", "0.1rpm", "-6000.0", "6000.0"}, below, "-6000");
+    row("hex limits", {"Pn-001", "", "0x0000", "", "0x1000", "0x5000"}, below, "1000");
+    row("hex above", {"Pn-003", "H", "0X0200", "", "0x0000", "0x0199"}, above, "0199");
+    row("upper-case hex limit", {"Pn-003", "", "0x0200", "", "0X0000", "0X0199"}, above, "0199");
+    row("no limits", {"Pn-000", "", "99999", "", "", ""}, fits, "");
+    row("only a maximum", {"Pn-000", "", "-5", "", "", "10"}, fits, "");
+}
+
+void tst_ParameterCodes::valueMustKeepItsRange()
+{
+    QFETCH(QStringList, list);
+    QFETCH(ValueRefusal::Reason, reason);
+    QFETCH(QString, limit);
+
+    const ValueRefusal refusal = checkParameterRange(list);
+    QCOMPARE(refusal.reason, reason);
+    QCOMPARE(refusal.limit, limit);
 }
 
 void tst_ParameterCodes::formattedValueFollowsFlagUnitAndRange_data()

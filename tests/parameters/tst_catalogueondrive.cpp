@@ -73,14 +73,18 @@ void tst_CatalogueOnDrive::initTestCase()
 void tst_CatalogueOnDrive::driveStartsAtTheCatalogueValues_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "en_US";
-    QTest::newRow("Simplified Chinese") << "zh_CN";
+    QTest::addColumn<QString>("written");
+    // The English catalogue reads Pn-322 (two registers, no "~" in its code) as its high
+    // word 0, below its minimum 16: the write leaves it alone and names it.
+    QTest::newRow("English") << "en_US" << "Parameters writing completed\nNot written: Pn-322";
+    QTest::newRow("Simplified Chinese") << "zh_CN" << "Parameters writing completed";
 }
 
 // The drive reads its table with its own conversion; the program's must agree with it.
 void tst_CatalogueOnDrive::driveStartsAtTheCatalogueValues()
 {
     QFETCH(QString, language);
+    QFETCH(QString, written);
     SettingsFile().setValue(QStringLiteral("Language/Language"), language);
     SimulatedDrive drive;
     drive.loadCatalogueDefaults(language);
@@ -113,13 +117,17 @@ void tst_CatalogueOnDrive::driveStartsAtTheCatalogueValues()
 void tst_CatalogueOnDrive::pageReadFillsEveryGroupAndPageWriteVerifies_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "en_US";
-    QTest::newRow("Simplified Chinese") << "zh_CN";
+    QTest::addColumn<QString>("written");
+    // The English catalogue reads Pn-322 (two registers, no "~" in its code) as its high
+    // word 0, below its minimum 16: the write leaves it alone and names it.
+    QTest::newRow("English") << "en_US" << "Parameters writing completed\nNot written: Pn-322";
+    QTest::newRow("Simplified Chinese") << "zh_CN" << "Parameters writing completed";
 }
 
 void tst_CatalogueOnDrive::pageReadFillsEveryGroupAndPageWriteVerifies()
 {
     QFETCH(QString, language);
+    QFETCH(QString, written);
     SettingsFile().setValue(QStringLiteral("Language/Language"), language);
     LinkFixture fixture;
     fixture.drive.loadCatalogueDefaults(language);
@@ -169,7 +177,7 @@ void tst_CatalogueOnDrive::pageReadFillsEveryGroupAndPageWriteVerifies()
         ModalBoxes boxes;
         QVERIFY(QMetaObject::invokeMethod(&editor, "writePageSlt"));
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), PageWriteBound);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed"));
+        QCOMPARE(boxes.boxes.first().text, written);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "filedialogs.h"
 #include "linkfixture.h"
 #include "modalboxes.h"
 #include "parametereditor.h"
@@ -83,6 +84,34 @@ struct EditorFixture : LinkFixture {
             t->setItem(row, it.key(), new QTableWidgetItem(it.value()));
     }
     void invoke(const char *slot) { QVERIFY(QMetaObject::invokeMethod(&editor, slot)); }
+    // Opens the setting dialog of a row, types the text and presses "OK".
+    void typeInDialog(const QString &code, const QString &text)
+    {
+        const int group = code.mid(3, 1).toInt(nullptr, 16);
+        emit table(group)->cellDoubleClicked(rowOf(group, code), ValueColumn);
+        QDialog *dialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->inherits("ParameterSettingHelper") && w->isVisible())
+                dialog = qobject_cast<QDialog *>(w);
+        }
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>()->setText(text);
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("OK"))
+                button->click();
+        }
+        dialog->close();
+    }
+    // Whether any write went to that stored or working register.
+    bool wrote(int reg)
+    {
+        const QByteArray address = QByteArray::fromHex(QByteArray::number(reg, 16).rightJustified(4, '0'));
+        for (const QByteArray &frame : drive.requests()) {
+            if (frame.size() > 4 && frame.at(1) == 0x10 && frame.mid(2, 2) == address)
+                return true;
+        }
+        return false;
+    }
     void reply(const QByteArray &b) { QMetaObject::invokeMethod(&editor, "handleBaseParameter", Q_ARG(QByteArray, b)); }
 };
 
@@ -109,6 +138,9 @@ private slots:
     void timeoutsByState_data();
     void timeoutsByState();
     void dialogWritesAndColoursTheCell();
+    void dialogTakesEitherHexPrefixAndRefusesWhatRegistersCannotHold();
+    void pageWriteSkipsValuesItMustNotWrite();
+    void batchWriteSkipsValuesItMustNotWrite();
 
 private:
     QTemporaryDir workDir;
@@ -438,6 +470,76 @@ void tst_EditorRequests::dialogWritesAndColoursTheCell()
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x2007), quint16(321), Bound);
     QCOMPARE(f.valueCell("Pn-007")->text(), QStringLiteral("321"));
     QCOMPARE(f.valueCell("Pn-007")->foreground().color(), QColor(0xFF, 0, 0));
+}
+
+void tst_EditorRequests::dialogTakesEitherHexPrefixAndRefusesWhatRegistersCannotHold()
+{
+    EditorFixture f;
+    f.typeInDialog("Pn-003", "0X12");
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x2003), quint16(0x0012), Bound);
+
+    // English Pn-336 allows +-1073741824 but takes one register.
+    ModalBoxes boxes;
+    f.typeInDialog("Pn-336", "65536");
+    f.typeInDialog("Pn-336", "-32769");
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 2, Bound);
+    QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Input value execteeds the range!\n \nMax:65535"));
+    QCOMPARE(boxes.boxes.at(1).text, QStringLiteral("Input value execteeds the range!\n \nMin:-32768"));
+    QVERIFY(!f.wrote(0x2150));
+}
+
+// Values outside their rows' limits or their registers are named, not sent; a hex value
+// typed with "0X" comes back from a .scp file and is written as it reads.
+void tst_EditorRequests::pageWriteSkipsValuesItMustNotWrite()
+{
+    QTemporaryDir dir;
+    const QString scp = dir.filePath("set.scp");
+    FileDialogs::setChooser([&](const FileDialogs::Request &) { return FileDialogs::Choice{scp, QString()}; });
+    const auto restoreChooser = qScopeGuard([] { FileDialogs::setChooser({}); });
+
+    EditorFixture f;
+    f.valueCell("Pn-003")->setText("0X0012");
+    {
+        ModalBoxes boxes;
+        f.invoke("saveParameters");
+        f.valueCell("Pn-003")->setText("0x0000");
+        f.invoke("openExistParameter");
+    }
+    QCOMPARE(f.valueCell("Pn-003")->text(), QStringLiteral("0X0012"));
+    f.valueCell("Pn-001")->setText("0x0000"); // below 0x1000
+    f.valueCell("Pn-007")->setText("7000");   // above 6000
+    f.valueCell("Pn-109")->setText("0");      // below 1
+    f.valueCell("Pn-336")->setText("65536");  // beyond its one register
+    ModalBoxes boxes;
+    f.invoke("writePageSlt");
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
+    const QString text = boxes.boxes.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Parameters writing completed\nNot written: ")), qPrintable(text));
+    const QStringList skipped = text.section(QStringLiteral(": "), 1).split(QStringLiteral(", "));
+    for (const char *code : {"Pn-001", "Pn-007", "Pn-109", "Pn-336"})
+        QVERIFY2(skipped.contains(QLatin1String(code)), code);
+    for (int reg : {0xE001, 0xE007, 0xE06D, 0xE150})
+        QVERIFY2(!f.wrote(reg), qPrintable(QString::number(reg, 16)));
+    QCOMPARE(f.drive.registerValue(0xE003), quint16(0x0012));
+    QVERIFY(f.wrote(0xE008));
+}
+
+void tst_EditorRequests::batchWriteSkipsValuesItMustNotWrite()
+{
+    EditorFixture f;
+    f.addBatchRow("Pn-109", "0", {}, "ms", "1", "1000");
+    f.addBatchRow("Pn-007", "7000", {}, "rpm", "0", "6000");
+    f.addBatchRow("Pn-336", "65536", {}, "pulse", "-1073741824", "1073741824");
+    f.addBatchRow("Pn-211", "0X0012", "H");
+    f.addBatchRow("Pn-008", "250", {}, "ms", "0", "10000");
+    ModalBoxes boxes;
+    f.invoke("writeCsvSlot");
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-109, Pn-007, Pn-336"));
+    for (int reg : {0xE06D, 0xE007, 0xE150})
+        QVERIFY2(!f.wrote(reg), qPrintable(QString::number(reg, 16)));
+    QCOMPARE(f.drive.registerValue(0xE0D3), quint16(0x0012));
+    QCOMPARE(f.drive.registerValue(0xE008), quint16(250));
 }
 
 QTEST_MAIN(tst_EditorRequests)

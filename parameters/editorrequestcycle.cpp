@@ -23,16 +23,11 @@
 namespace {
 
 constexpr int AnswerTimeoutMs = 1000;
-constexpr quint8 ReadFunction = 0x03;
-constexpr quint8 WriteFunction = 0x10;
-constexpr quint8 ExceptionFlag = 0x80;
 // Every code of every group: the page read's way of asking for the whole catalogue.
 constexpr int AllGroupsRow = 255;
 constexpr int MatchesToPass = 3;
 // A drive that keeps answering with another value would otherwise hold the run forever.
 constexpr int RefusedReadBackLimit = 10;
-constexpr int ExceptionReplySize = 5;
-constexpr int WriteEchoSize = 8;
 
 enum TableColumn { TableReadOnly = 0, TableHex = 4, TableValue = 5, TableUnit, TableMin, TableMax, TableDefault, TableName };
 
@@ -76,8 +71,7 @@ int ParameterEditor::registerCountOf(const QString &code) const
 void ParameterEditor::send(const QByteArray &frame, const QString &code)
 {
     lastRegister = frame.mid(2, 2);
-    pendingFunction = byteAt(frame, 1);
-    pendingCount = (byteAt(frame, 4) << 8) | byteAt(frame, 5);
+    pendingRequest = frame;
     pendingCode = code;
     emit writeToSerialPort(frame, QStringLiteral("Editor"));
     requestTimer->start(AnswerTimeoutMs);
@@ -104,7 +98,7 @@ int ParameterEditor::pendingRegister() const
 
 bool ParameterEditor::isException(const QByteArray &reply)
 {
-    return reply.size() == ExceptionReplySize && (byteAt(reply, 1) & ExceptionFlag);
+    return isExceptionReply(reply);
 }
 
 // Replies carry no register: only one that has the shape of an answer to the request in
@@ -112,20 +106,12 @@ bool ParameterEditor::isException(const QByteArray &reply)
 // left alone and the answer timer runs on.
 bool ParameterEditor::replyFits(const QByteArray &reply) const
 {
-    if (isException(reply))
-        return byteAt(reply, 1) == (pendingFunction | ExceptionFlag);
-    if (pendingFunction == ReadFunction)
-        return reply.size() >= 5 && byteAt(reply, 1) == ReadFunction && byteAt(reply, 2) == 2 * pendingCount
-            && reply.size() - 5 == byteAt(reply, 2);
-    if (pendingFunction == WriteFunction)
-        return reply.size() == WriteEchoSize && byteAt(reply, 1) == WriteFunction && reply.mid(2, 2) == lastRegister
-            && ((byteAt(reply, 4) << 8) | byteAt(reply, 5)) == pendingCount;
-    return false;
+    return replyAnswers(reply, pendingRequest);
 }
 
 QString ParameterEditor::dataHexOf(const QByteArray &reply)
 {
-    return QString::fromLatin1(reply.mid(3, byteAt(reply, 2)).toHex());
+    return QString::fromLatin1(replyData(reply).toHex());
 }
 
 void ParameterEditor::handleBaseParameter(QByteArray b)

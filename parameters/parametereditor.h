@@ -134,8 +134,7 @@ private:
 
     int requestState = Idle;
     QByteArray lastRegister;
-    quint8 pendingFunction = 0;
-    int pendingCount = 0;
+    QByteArray pendingRequest;
     QString pendingCode;
     QStringList readQueue;
     QList<QStringList> paramWriteQueue;

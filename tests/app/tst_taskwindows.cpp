@@ -33,13 +33,25 @@ void closePortDialog()
     }
 }
 
+// As start-up does: the language comes from the settings file, and in Simplified Chinese the
+// program translation is installed before the main window is built.
+bool startIn(const QString &language, QTranslator &translator)
+{
+    SettingsFile().setValue(QStringLiteral("Language/Language"), language);
+    if (!isSimplifiedChinese(currentLanguage()))
+        return false;
+    return translator.load(QStringLiteral(":/lan/kt_zh_CN.qm")) && QCoreApplication::installTranslator(&translator);
+}
+
 // The main window as the program shows it, without the port dialog in the way.
 struct Shell {
     QTranslator translator;
+    bool translated;
     MainWindow window{&translator};
     QList<RecordingLauncher::Launch> launches;
 
-    Shell()
+    explicit Shell(const QString &language = QString::fromLatin1(EnglishLocale))
+        : translated(startIn(language, translator))
     {
         closePortDialog();
         window.setLauncher(std::make_unique<RecordingLauncher>(&launches));
@@ -81,6 +93,7 @@ private slots:
     void maximizedTaskWindowNamesTheMainTitle();
     void cascadeAndTiles();
     void arrangementStopsAtAMinimizedWindow();
+    void trialRunAsksToBeRemoved_data();
     void trialRunAsksToBeRemoved();
     void closeIsRefusedWhileTrialRunOrScopeRuns_data();
     void closeIsRefusedWhileTrialRunOrScopeRuns();
@@ -100,27 +113,47 @@ void tst_TaskWindows::initTestCase()
 
 void tst_TaskWindows::openerGivesOneWindowAtTheOrigin_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("actionName");
     QTest::addColumn<QString>("title");
-    QTest::newRow("Scope") << "actionData_Scope" << "Scope";
-    QTest::newRow("Parameter Editor") << "actionParameterEditor" << "Parameter Editor";
-    QTest::newRow("Trial Run") << "actionTrial_run" << "Trial Run";
-    QTest::newRow("Gain Tuning") << "actionGain_Tuning" << "Gain Tuning";
-    QTest::newRow("Monitor") << "actionParameter_Monitor" << "Monitor";
+    QTest::addColumn<QString>("icon");
+    const struct {
+        const char *action;
+        const char *english;
+        const char *chinese;
+        const char *icon;
+    } kinds[] = {
+        {"actionData_Scope", "Scope", "示波器", ":/pic/pic/scope.png"},
+        {"actionParameterEditor", "Parameter Editor", "参数编辑器", ":/pic/pic/Parameter.png"},
+        {"actionTrial_run", "Trial Run", "试运行", ":/pic/pic/trialrun.png"},
+        {"actionGain_Tuning", "Gain Tuning", "增益调整", ":/pic/pic/gain.png"},
+        {"actionParameter_Monitor", "Monitor", "状态监控", ":/pic/pic/StatusMonitor.png"},
+    };
+    for (const char *language : {EnglishLocale, SimplifiedChineseLocale}) {
+        const bool chinese = QLatin1String(language) == QLatin1String(SimplifiedChineseLocale);
+        for (const auto &kind : kinds) {
+            QTest::addRow("%s %s", language, kind.english)
+                << QString::fromLatin1(language) << kind.action
+                << QString::fromUtf8(chinese ? kind.chinese : kind.english) << kind.icon;
+        }
+    }
 }
 
 void tst_TaskWindows::openerGivesOneWindowAtTheOrigin()
 {
+    QFETCH(QString, language);
     QFETCH(QString, actionName);
     QFETCH(QString, title);
-    Shell shell;
+    QFETCH(QString, icon);
+    Shell shell(language);
+    QCOMPARE(shell.translated, language == QLatin1String(SimplifiedChineseLocale));
     const QSize mdiSize = shell.mdi()->size();
     const QMap<QString, QSize> sizes = {
-        {"Scope", QSize(900, 685)},
-        {"Parameter Editor", QSize(int(0.9 * shell.window.width()), int(0.9 * shell.window.height()))},
-        {"Trial Run", QSize(980, 650)},
-        {"Gain Tuning", QSize(1000, int(0.85 * mdiSize.height()))},
-        {"Monitor", QSize(mdiSize.width() - 50, int(0.99 * mdiSize.height()))},
+        {"actionData_Scope", QSize(900, 685)},
+        {"actionParameterEditor", QSize(int(0.9 * shell.window.width()), int(0.9 * shell.window.height()))},
+        {"actionTrial_run", QSize(980, 650)},
+        {"actionGain_Tuning", QSize(1000, int(0.85 * mdiSize.height()))},
+        {"actionParameter_Monitor", QSize(mdiSize.width() - 50, int(0.99 * mdiSize.height()))},
     };
     QAction *open = shell.action(actionName.toLatin1());
 
@@ -128,8 +161,9 @@ void tst_TaskWindows::openerGivesOneWindowAtTheOrigin()
     QCOMPARE(shell.windows(title).size(), 1);
     QMdiSubWindow *first = shell.windows(title).first();
     QCOMPARE(first->pos(), QPoint(0, 0));
-    QCOMPARE(first->size(), sizes.value(title));
+    QCOMPARE(first->size(), sizes.value(actionName));
     QVERIFY(!first->windowIcon().isNull());
+    QCOMPARE(first->windowIcon().pixmap(16).toImage(), QIcon(icon).pixmap(16).toImage());
 
     first->move(30, 30);
     open->trigger();
@@ -344,35 +378,62 @@ void tst_TaskWindows::arrangementStopsAtAMinimizedWindow()
         QVERIFY(w->isMinimized());
 }
 
+void tst_TaskWindows::trialRunAsksToBeRemoved_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("en_US") << EnglishLocale << "Trial Run";
+    QTest::newRow("zh_CN") << SimplifiedChineseLocale << "试运行";
+}
+
 void tst_TaskWindows::trialRunAsksToBeRemoved()
 {
-    Shell shell;
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    Shell shell(language);
     shell.action("actionTrial_run")->trigger();
+    QCOMPARE(shell.windows(title).size(), 1);
     QPointer<TrialRun> trialRun = shell.window.findChild<TrialRun *>();
     emit trialRun->closeTrialRunWindow();
     QTRY_VERIFY(trialRun.isNull());
-    QVERIFY(shell.windows("Trial Run").isEmpty());
+    QVERIFY(shell.windows(title).isEmpty());
+    QVERIFY(shell.mdi()->subWindowList().isEmpty());
 }
 
 void tst_TaskWindows::closeIsRefusedWhileTrialRunOrScopeRuns_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("open");
     QTest::addColumn<bool>("scopeRuns");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("Trial Run open") << QStringList{"actionTrial_run"} << false
+    QTest::newRow("Trial Run open") << EnglishLocale << QStringList{"actionTrial_run"} << false << "Warnig"
                                     << "Please close \"Trial Run\" window frist";
-    QTest::newRow("Scope running") << QStringList{"actionData_Scope"} << true << "Please close \"Scope\" window frist";
-    QTest::newRow("the first opened is named") << QStringList{"actionData_Scope", "actionTrial_run"} << true
-                                               << "Please close \"Scope\" window frist";
-    QTest::newRow("stopped Scope does not refuse") << QStringList{"actionData_Scope"} << false << "";
+    QTest::newRow("Scope running") << EnglishLocale << QStringList{"actionData_Scope"} << true << "Warnig"
+                                   << "Please close \"Scope\" window frist";
+    QTest::newRow("the first opened is named") << EnglishLocale << QStringList{"actionData_Scope", "actionTrial_run"}
+                                               << true << "Warnig" << "Please close \"Scope\" window frist";
+    QTest::newRow("stopped Scope does not refuse") << EnglishLocale << QStringList{"actionData_Scope"} << false << ""
+                                                   << "";
+    QTest::newRow("zh_CN Trial Run open") << SimplifiedChineseLocale << QStringList{"actionTrial_run"} << false
+                                          << "提示" << "请先关闭“试运行”窗口";
+    QTest::newRow("zh_CN Scope running") << SimplifiedChineseLocale << QStringList{"actionData_Scope"} << true
+                                         << "提示" << "请先关闭“示波器”窗口";
+    QTest::newRow("zh_CN the first opened is named")
+        << SimplifiedChineseLocale << QStringList{"actionTrial_run", "actionData_Scope"} << true << "提示"
+        << "请先关闭“试运行”窗口";
+    QTest::newRow("zh_CN stopped Scope does not refuse") << SimplifiedChineseLocale << QStringList{"actionData_Scope"}
+                                                         << false << "" << "";
 }
 
 void tst_TaskWindows::closeIsRefusedWhileTrialRunOrScopeRuns()
 {
+    QFETCH(QString, language);
     QFETCH(QStringList, open);
     QFETCH(bool, scopeRuns);
+    QFETCH(QString, title);
     QFETCH(QString, refusal);
-    Shell shell;
+    Shell shell(language);
     for (const QString &name : open)
         shell.action(name.toLatin1())->trigger();
     if (scopeRuns)
@@ -390,7 +451,7 @@ void tst_TaskWindows::closeIsRefusedWhileTrialRunOrScopeRuns()
             break;
         }
         QTRY_COMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Warnig"));
+        QCOMPARE(boxes.boxes.first().title, title);
         QCOMPARE(boxes.boxes.first().text, refusal);
         QCOMPARE(boxes.boxes.first().icon, QMessageBox::Warning);
         QVERIFY(shell.window.isVisible());

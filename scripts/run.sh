@@ -6,17 +6,20 @@ cd "$(dirname "$0")/.."
 
 ./scripts/setup-debian.sh
 
-# Configure only when the build tree is new or was configured with other options; the
-# build step re-runs CMake by itself when a list file changed.
+# Configure only when the build tree is new or was configured otherwise; the build step
+# re-runs CMake by itself when a list file changed. Ninja's no-op build takes a fraction
+# of a second, so a second start reaches the window at once.
 build_type=RelWithDebInfo
 cache=build/CMakeCache.txt
 if [ ! -f "$cache" ] \
+    || ! grep -qx "CMAKE_GENERATOR:INTERNAL=Ninja" "$cache" \
     || ! grep -qx "CMAKE_BUILD_TYPE:STRING=$build_type" "$cache" \
     || ! grep -qx "VELMORIC_TESTS:BOOL=OFF" "$cache" \
-    || grep -qx "VELMORIC_SANITIZE:BOOL=ON" "$cache"; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" -DVELMORIC_TESTS=OFF -DVELMORIC_SANITIZE=OFF
+    || ! grep -qx "VELMORIC_SANITIZE:BOOL=OFF" "$cache"; then
+    rm -rf build/CMakeCache.txt build/CMakeFiles
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DVELMORIC_TESTS=OFF -DVELMORIC_SANITIZE=OFF
 fi
-cmake --build build --parallel "$(nproc)"
+cmake --build build
 
 coproc DRIVE { exec build/simulator/velmoric-simdrive; }
 trap 'kill "$DRIVE_PID" 2>/dev/null || true' EXIT

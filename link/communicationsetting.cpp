@@ -30,8 +30,10 @@ QHBoxLayout *row(QWidget *label, QWidget *field)
 
 } // namespace
 
+// CustomizeWindowHint: the frame gets exactly these hints (title and close), so the
+// window manager is told there is nothing to minimize or maximize.
 CommunicationSetting::CommunicationSetting(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       portCombo(new QComboBox),
       baudCombo(new QComboBox)
 {

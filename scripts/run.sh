@@ -5,7 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup-debian.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIC_TESTS=OFF
+
+# Configure only when the build tree is new or was configured with other options; the
+# build step re-runs CMake by itself when a list file changed.
+build_type=RelWithDebInfo
+cache=build/CMakeCache.txt
+if [ ! -f "$cache" ] \
+    || ! grep -qx "CMAKE_BUILD_TYPE:STRING=$build_type" "$cache" \
+    || ! grep -qx "VELMORIC_TESTS:BOOL=OFF" "$cache" \
+    || grep -qx "VELMORIC_SANITIZE:BOOL=ON" "$cache"; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" -DVELMORIC_TESTS=OFF -DVELMORIC_SANITIZE=OFF
+fi
 cmake --build build --parallel "$(nproc)"
 
 coproc DRIVE { exec build/simulator/velmoric-simdrive; }

@@ -21,6 +21,7 @@ private slots:
     void cleanup();
     void makerPortsComeFirst();
     void detectingAgainReplacesTheList();
+    void framesWithoutMinimizeOrMaximize();
     void okEmitsEntryAndRate_data();
     void okEmitsEntryAndRate();
     void okWithoutPortEmitsNothing();
@@ -88,6 +89,20 @@ void tst_CommunicationSetting::detectingAgainReplacesTheList()
     button(dialog, "Start Auto Detect")->click();
     button(dialog, "Start Auto Detect")->click();
     QCOMPARE(combo(dialog, PortCombo)->count(), 3);
+}
+
+void tst_CommunicationSetting::framesWithoutMinimizeOrMaximize()
+{
+    offer(ThreePorts);
+    CommunicationSetting dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, 10000));
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
 }
 
 void tst_CommunicationSetting::okEmitsEntryAndRate_data()

@@ -545,11 +545,18 @@ void tst_SerialPort::rs485KeepsTheInterFrameGap()
     QFETCH(int, gapUs);
     constexpr int Frames = 10;
     LinkFixture f;
+    // A request written again because its reply was late may cross that reply on the
+    // line; waits no loaded machine outlasts keep every request behind a reply read.
+    LinkTimes times;
+    times.firstWaitMs = Bound / 2;
+    times.rs485WaitMs = Bound / 2;
+    f.link.setTimes(times);
     f.start(baud);
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
     for (int i = 0; i < Frames; ++i)
         f.link.writeSlot(LinkFixture::readFrame(quint16(0x2000 + i)), QStringLiteral("Editor"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), Frames, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), Frames, 2 * Bound);
+    QCOMPARE(f.drive.requestCount(), Frames + 1);
 
     const QList<qint64> silences = f.drive.silenceBeforeRequestsUs();
     QVERIFY(silences.size() >= Frames);

@@ -633,10 +633,13 @@ void SimulatedDrive::send(const QByteArray &bytes)
     std::lock_guard<std::mutex> lock(writeMutex);
     int offset = 0;
     while (master >= 0 && offset < bytes.size()) {
+        // Taken before the write: the program may read the bytes before write() returns,
+        // and a silence must never be measured shorter than it was.
+        const qint64 writeStartUs = nowUs();
         const ssize_t n = ::write(master, bytes.constData() + offset, static_cast<size_t>(bytes.size() - offset));
         if (n > 0) {
             offset += static_cast<int>(n);
-            lastSentUs = nowUs();
+            lastSentUs = writeStartUs;
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             pollfd out{master, POLLOUT, 0};
             if (::poll(&out, 1, WriteBoundMs) <= 0)

@@ -85,8 +85,8 @@ public:
     int countOf(const QByteArray &frame) const;
     bool waitForRequests(int count, int timeoutMs) const;
     void clearRequests();
-    // For each request that followed a reply: microseconds of silence between the end of
-    // the drive's last write and the first byte of the request, as the drive saw them.
+    // For each request that followed a reply: microseconds between the drive's last write
+    // and the first byte of the request, never less than the silence on the line.
     QList<qint64> silenceBeforeRequestsUs() const;
 
 private:

@@ -15,6 +15,7 @@
 #include "linkflags.h"
 #include "modalboxes.h"
 #include "parametereditor.h"
+#include "ptypingpong.h"
 #include "resources.h"
 #include "serialport.h"
 #include "settings.h"
@@ -62,9 +63,15 @@ struct Setting {
     int wireRate;   // the drive's pacing: 0 for none
     int readRuns;   // timed page reads
     int writeRuns;  // timed page writes
+    int pingPongs;  // bare pty exchanges to set the runs against
+    double readTarget;  // share of the ping-pong's rate a page read should reach (0: none)
+    double writeTarget;
 };
-const Setting Usb{"USB", SerialPort::UsbRate, 0, 20, 10};
-const Setting Rs485{"115200", 115200, 115200, 2, 1};
+const Setting Usb{"USB", SerialPort::UsbRate, 0, 20, 10, 5000, 0, 0};
+const Setting Rs485{"115200", 115200, 115200, 2, 1, 1000, 0.8, 0.7};
+
+// Bare pty exchanges a second, per setting, measured in the same run as the editor.
+std::map<std::string, double> pingPongRates;
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -472,6 +479,25 @@ void printSummary()
         std::printf("%-18s %5zu of %5zu answers   mean %.3f   p99 %.3f\n", key("PageRead", setting).c_str(),
                     f.samePageMs.size(), f.editorMs.size(), mean(f.samePageMs), percentile(f.samePageMs, 0.99));
     }
+    std::printf("\nAgainst a bare pty ping-pong at the same rate in this run (exchanges a second):\n");
+    for (const Setting &setting : {Usb, Rs485}) {
+        const double raw = pingPongRates[setting.label];
+        std::printf("%-8s ping-pong %8.1f", setting.label, raw);
+        for (const char *operation : {"PageRead", "PageWrite"}) {
+            const auto found = results.find(key(operation, setting));
+            const double target = std::string(operation) == "PageRead" ? setting.readTarget : setting.writeTarget;
+            if (found == results.end() || found->second.runs == 0 || raw <= 0) {
+                std::printf("   %s n/a", operation);
+                continue;
+            }
+            const double rate = found->second.exchanges / found->second.seconds;
+            std::printf("   %s %8.1f = %.2f", operation, rate, rate / raw);
+            if (target > 0)
+                std::printf(" (target %.2f)", target);
+        }
+        std::printf("\n");
+    }
+
     bool met = true;
     for (const auto &entry : results)
         met = met && !entry.second.editorMs.empty() && percentile(entry.second.editorMs, 0.99) < TargetEditorWorkMs;
@@ -554,6 +580,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bench_editor: %s editor holds %d parameters\n", entry.first.c_str(), entry.second->parameters());
     }
     benches.clear();
+    for (const Setting &setting : {Usb, Rs485})
+        pingPongRates[setting.label] = PtyPingPong::rate(setting.wireRate, setting.pingPongs);
     printSummary();
     return 0;
 }

@@ -2,11 +2,13 @@
 // through libmodbus, and through a bare pty ping-pong, over "USB" and a 115200 wire.
 #include "linkflags.h"
 #include "modbusframe.h"
-#include "rawpty.h"
+#include "ptypingpong.h"
 #include "serialport.h"
 #include "simulateddrive.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
@@ -31,8 +33,8 @@ namespace {
 constexpr int BatchReads = 200;   // reads per benchmark iteration
 constexpr int BoundMs = 10000;    // longest wait for any one batch, start or stop
 constexpr int WatchdogSeconds = 300;
-constexpr int RequestChars = 8;
-constexpr int ReplyChars = 9;
+constexpr int RequestChars = PtyPingPong::RequestChars;
+constexpr int ReplyChars = PtyPingPong::ReplyChars;
 
 struct Setting {
     const char *label;
@@ -43,17 +45,8 @@ struct Setting {
 const Setting Usb{"USB", SerialPort::UsbRate, 0, 50};
 const Setting Rs485{"115200", 115200, 115200, 5};
 
-const QByteArray Request = QByteArray::fromHex("010320600002cfd5");
-
-QByteArray replyFrame()
-{
-    QByteArray reply = QByteArray::fromHex("01030400000000");
-    const quint16 crc = crc16(reply);
-    reply.append(static_cast<char>(crc & 0xFF));
-    reply.append(static_cast<char>(crc >> 8));
-    return reply;
-}
-const QByteArray Reply = replyFrame();
+const QByteArray Request = PtyPingPong::request();
+const QByteArray Reply = PtyPingPong::reply();
 
 // Reads per second of each run, for the table printed after the benchmarks.
 std::map<std::string, double> measured;
@@ -192,84 +185,9 @@ void libmodbusReads(benchmark::State &state, Setting setting)
         report(state, key("libmodbus", setting), reads, seconds);
 }
 
-// The other end of a bare pty: answers every 8 bytes with the reply, after the wire time
-// of request and reply when paced. The limit of this machine, with no protocol stack.
-class PtyEcho
-{
-public:
-    explicit PtyEcho(int wireRate)
-        : wireTime(wireRate > 0 ? std::chrono::nanoseconds((RequestChars + ReplyChars) * 10LL * 1000000000LL / wireRate)
-                                : std::chrono::nanoseconds(0))
-    {
-        if (!openRawPty(&master, &slave))
-            return;
-        server = std::thread([this] { serve(); });
-    }
-
-    ~PtyEcho()
-    {
-        stop = true;
-        if (server.joinable())
-            server.join();
-        if (master >= 0)
-            ::close(master);
-        if (slave >= 0)
-            ::close(slave);
-    }
-
-    int port() const { return slave; }
-
-private:
-    void serve()
-    {
-        char pending[64];
-        int have = 0;
-        while (!stop) {
-            pollfd in{master, POLLIN, 0};
-            if (::poll(&in, 1, 100) <= 0)
-                continue;
-            const ssize_t n = ::read(master, pending + have, sizeof pending - have);
-            if (n <= 0)
-                continue;
-            have += static_cast<int>(n);
-            while (have >= RequestChars) {
-                have -= RequestChars;
-                std::memmove(pending, pending + RequestChars, have);
-                if (wireTime.count() > 0)
-                    std::this_thread::sleep_for(wireTime);
-                [[maybe_unused]] ssize_t w = ::write(master, Reply.constData(), Reply.size());
-            }
-        }
-    }
-
-    const std::chrono::nanoseconds wireTime;
-    int master = -1;
-    int slave = -1;
-    std::atomic<bool> stop{false};
-    std::thread server;
-};
-
-bool pingPong(int fd)
-{
-    if (::write(fd, Request.constData(), Request.size()) != Request.size())
-        return false;
-    char answer[32];
-    int got = 0;
-    while (got < Reply.size()) {
-        pollfd in{fd, POLLIN, 0};
-        if (::poll(&in, 1, 1000) <= 0)
-            return false;
-        const ssize_t n = ::read(fd, answer + got, sizeof answer - got);
-        if (n <= 0)
-            return false;
-        got += static_cast<int>(n);
-    }
-    return got == Reply.size() && std::memcmp(answer, Reply.constData(), got) == 0;
-}
-
 void rawPtyReads(benchmark::State &state, Setting setting)
 {
-    PtyEcho echo(setting.wireRate);
+    PtyPingPong::Echo echo(setting.wireRate);
     const bool ok = echo.port() >= 0;
     if (!ok)
         state.SkipWithError("openpty failed");
@@ -281,7 +199,7 @@ void rawPtyReads(benchmark::State &state, Setting setting)
         if (!ok)
             break;
         for (int i = 0; i < BatchReads && !failed; ++i)
-            failed = !pingPong(echo.port());
+            failed = !PtyPingPong::exchange(echo.port());
         if (failed) {
             state.SkipWithError("ping-pong lost a reply");
             break;
@@ -291,6 +209,74 @@ void rawPtyReads(benchmark::State &state, Setting setting)
     const double seconds = watch.seconds();
     if (ok && !failed)
         report(state, key("raw_pty", setting), reads, seconds);
+}
+
+constexpr int IdleSeconds = 10;
+// Milliseconds of CPU the link thread used while idle and connected, per setting.
+std::map<std::string, double> idleCpuMs;
+
+// CPU seconds the link thread has used so far, or -1 when it is not found. Qt names a
+// QThread's system thread after its class.
+double linkThreadCpuSeconds()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "SerialPort")
+            continue;
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        // The fields after the name: state is the 3rd of the line, utime the 14th, stime the 15th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return -1;
+        const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
+        return ticks / double(::sysconf(_SC_CLK_TCK));
+    }
+    return -1;
+}
+
+// The link connected to a silent-but-present drive with nothing queued and no stream:
+// over RS-485 its waits should cost about nothing; over "USB" it polls every millisecond.
+void measureIdleCpu(const Setting &setting)
+{
+    linkFailed = false;
+    scopeRunning = false;
+    SimulatedDrive drive;
+    drive.setWireRate(setting.wireRate);
+    SerialPort link;
+    bool online = false;
+    QObject::connect(&link, &SerialPort::servoONOFFLine, &link, [&online](bool state) { online |= state; });
+    link.getPortName(QStringLiteral("Sim (%1)").arg(drive.portName()), setting.linkRate);
+    link.findChild<QTimer *>()->stop();
+
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (online)
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(BoundMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    poll.stop();
+
+    if (online) {
+        const double before = linkThreadCpuSeconds();
+        QEventLoop idle;
+        QTimer::singleShot(IdleSeconds * 1000, &idle, &QEventLoop::quit);
+        idle.exec();
+        const double after = linkThreadCpuSeconds();
+        if (before >= 0 && after >= 0)
+            idleCpuMs[setting.label] = 1000 * (after - before);
+    }
+    link.stopLink();
+    if (!link.wait(BoundMs)) {
+        std::fprintf(stderr, "link thread did not stop\n");
+        std::_Exit(2);
+    }
 }
 
 std::string figure(const std::string &name)
@@ -333,6 +319,15 @@ void printSummary()
                 ratio(key("SerialPort", Rs485), "", wireLimit).c_str());
     std::printf("%-26s %12s %12s\n", "raw_pty / wire limit", "-",
                 ratio(key("raw_pty", Rs485), "", wireLimit).c_str());
+    std::printf("\nLink thread CPU over %d s idle and connected (nothing queued, no stream):\n", IdleSeconds);
+    for (const Setting &setting : {Usb, Rs485}) {
+        const auto found = idleCpuMs.find(setting.label);
+        if (found == idleCpuMs.end())
+            std::printf("%-26s n/a\n", setting.label);
+        else
+            std::printf("%-26s %9.0f ms  (%.2f %% of one core)\n", setting.label, found->second,
+                        found->second / (10.0 * IdleSeconds));
+    }
 }
 
 } // namespace
@@ -366,6 +361,8 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const Setting &setting : {Usb, Rs485})
+        measureIdleCpu(setting);
     printSummary();
     return 0;
 }

@@ -18,6 +18,18 @@ namespace {
 constexpr int MinimumSide = 300;
 const char MakerName[] = "Tarravex";
 
+// The rate entries as shown, and the rate each stands for: the link gets the value, so
+// nothing parses the text. "USB" stands for the link's USB rate.
+struct RateEntry
+{
+    const char *text;
+    int baud;
+};
+const RateEntry RateEntries[] = {
+    {"USB", SerialPort::UsbRate}, {"9600(485)", 9600},   {"19200(485)", 19200},
+    {"38400(485)", 38400},        {"57600(485)", 57600}, {"115200(485)", 115200},
+};
+
 QHBoxLayout *row(QWidget *label, QWidget *field)
 {
     auto *layout = new QHBoxLayout;
@@ -45,8 +57,8 @@ CommunicationSetting::CommunicationSetting(QWidget *parent)
     auto *deviceCombo = new QComboBox;
     deviceCombo->setObjectName(QStringLiteral("deviceComboBox"));
     deviceCombo->addItem(QStringLiteral("HZ270"));
-    baudCombo->addItems({QStringLiteral("USB"), QStringLiteral("9600(485)"), QStringLiteral("19200(485)"),
-                         QStringLiteral("38400(485)"), QStringLiteral("57600(485)"), QStringLiteral("115200(485)")});
+    for (const RateEntry &rate : RateEntries)
+        baudCombo->addItem(QString::fromLatin1(rate.text), rate.baud);
 
     auto *detectButton = new QPushButton(tr("Start Auto Detect"));
     connect(detectButton, SIGNAL(clicked()), this, SLOT(detecDeviceSlt()));
@@ -91,9 +103,7 @@ void CommunicationSetting::detecDeviceSlt()
 void CommunicationSetting::getPortSlt()
 {
     const QString port = portCombo->currentText();
-    const QString rate = baudCombo->currentText();
-    const int open = rate.indexOf(QLatin1Char('('));
-    const int baud = open >= 0 ? rate.left(open).toInt() : SerialPort::UsbRate;
+    const int baud = baudCombo->currentData().toInt();
     if (!port.isEmpty()) {
         linkFailed = false;
         emit setPortName(port, baud);

@@ -1,6 +1,9 @@
 #ifndef SERIALPORT_H
 #define SERIALPORT_H
 
+#include "linktimes.h"
+#include "portwaiter.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -8,6 +11,7 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 
 class QSerialPort;
 class QTimer;
@@ -33,6 +37,10 @@ public:
     // Prepares the link for the end of the program; the caller then waits for the thread.
     void stopLink();
 
+    // The times and counts the link works by; change them only while no run is in progress.
+    void setTimes(const LinkTimes &times);
+    LinkTimes times() const;
+
 signals:
     void servoONOFFLine(bool state);
     void handleParameterScope(QByteArray b);
@@ -56,11 +64,16 @@ protected:
     void run() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void dispatchAnswer(const QByteArray &answer);
     void stopRun(bool reportOffline);
+    void startLink(int baud);
     void restartLink();
+    bool handleArrival(QSerialPort &port, QByteArray &currentFrame, bool &firstChunk, int &probeTries);
     QByteArray readReply(QSerialPort &port);
     void drainInput(QSerialPort &port);
+    void keepInterFrameGap() const;
     void sendStopFrame(QSerialPort &port);
     void loseLink();
 
@@ -82,6 +95,14 @@ private:
 
     // Guards writeQueue, senderQueue and scopeFrame, held only for the hand-off.
     QMutex queueMutex;
+
+    LinkTimes linkTimes;
+    // Wakes the link thread from its wait when a frame is handed over or the run must end.
+    PortWaiter waiter;
+    // The last frame taken from writeQueue, whose late reply is still routed.
+    QByteArray lastTaken;
+    // When the link thread last read from the port, for the RS-485 inter-frame gap.
+    Clock::time_point lastReception;
 };
 
 #endif // SERIALPORT_H

@@ -115,6 +115,12 @@ int knownFrameLength(const QByteArray &pending)
     }
 }
 
+qint64 nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void sleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -136,10 +142,18 @@ SimulatedDrive::SimulatedDrive()
         wakePipe[0] = wakePipe[1] = -1;
     openPty();
     server = std::thread([this] { serve(); });
+    flooder = std::thread([this] { floodLoop(); });
 }
 
 SimulatedDrive::~SimulatedDrive()
 {
+    {
+        std::lock_guard<std::mutex> lock(floodMutex);
+        floodStopping = true;
+    }
+    floodChanged.notify_all();
+    if (flooder.joinable())
+        flooder.join();
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
@@ -270,6 +284,45 @@ void SimulatedDrive::clearFault()
     setFault(Fault::None, 0);
 }
 
+void SimulatedDrive::setStray(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    stray = bytes;
+}
+
+void SimulatedDrive::flood(const QByteArray &chunk, int everyMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(floodMutex);
+        floodChunk = chunk;
+        floodEveryMs = std::max(1, everyMs);
+    }
+    floodChanged.notify_all();
+}
+
+void SimulatedDrive::floodLoop()
+{
+    std::unique_lock<std::mutex> lock(floodMutex);
+    while (!floodStopping) {
+        if (floodChunk.isEmpty()) {
+            floodChanged.wait(lock);
+            continue;
+        }
+        const QByteArray chunk = floodChunk;
+        const int everyMs = floodEveryMs;
+        lock.unlock();
+        send(chunk);
+        lock.lock();
+        floodChanged.wait_for(lock, std::chrono::milliseconds(everyMs), [this] { return floodStopping; });
+    }
+}
+
+QList<qint64> SimulatedDrive::silenceBeforeRequestsUs() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return silences;
+}
+
 void SimulatedDrive::setWireRate(int baud)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -342,6 +395,7 @@ void SimulatedDrive::wake()
 void SimulatedDrive::serve()
 {
     QByteArray pending;
+    qint64 firstByteUs = 0;
     for (;;) {
         bool vanishNow = false;
         {
@@ -379,8 +433,11 @@ void SimulatedDrive::serve()
         if (fd >= 0 && (fds[1].revents & POLLIN)) {
             char buffer[512];
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0)
+            if (n > 0) {
+                if (pending.isEmpty())
+                    firstByteUs = nowUs();
                 pending.append(buffer, static_cast<int>(n));
+            }
         }
         while (!pending.isEmpty()) {
             if (static_cast<quint8>(pending.at(0)) != SlaveAddress) {
@@ -392,6 +449,14 @@ void SimulatedDrive::serve()
                 break;
             const QByteArray frame = pending.left(length);
             pending.remove(0, length);
+            if (firstByteUs > 0) {
+                std::lock_guard<std::mutex> lock(mutex);
+                std::lock_guard<std::mutex> sent(writeMutex);
+                if (lastSentUs > 0)
+                    silences.append(firstByteUs - lastSentUs);
+            }
+            // A frame read together with the one before it has no arrival time of its own.
+            firstByteUs = 0;
             handleFrame(frame);
         }
     }
@@ -456,6 +521,17 @@ void SimulatedDrive::handleFrame(const QByteArray &frame)
     case Fault::Vanish:
         closePty();
         break;
+    case Fault::StrayFirst: {
+        QByteArray bytes;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bytes = stray;
+        }
+        send(bytes);
+        sleepMs(fault.faultMs);
+        send(reply);
+        break;
+    }
     }
 }
 
@@ -557,9 +633,13 @@ void SimulatedDrive::send(const QByteArray &bytes)
     std::lock_guard<std::mutex> lock(writeMutex);
     int offset = 0;
     while (master >= 0 && offset < bytes.size()) {
+        // Taken before the write: the program may read the bytes before write() returns,
+        // and a silence must never be measured shorter than it was.
+        const qint64 writeStartUs = nowUs();
         const ssize_t n = ::write(master, bytes.constData() + offset, static_cast<size_t>(bytes.size() - offset));
         if (n > 0) {
             offset += static_cast<int>(n);
+            lastSentUs = writeStartUs;
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             pollfd out{master, POLLOUT, 0};
             if (::poll(&out, 1, WriteBoundMs) <= 0)

@@ -25,6 +25,7 @@ public:
         ExceptionReply, // an exception reply with exceptionCode
         ScopeChunk,     // a chunk that begins 01 14 instead of the reply
         Vanish,         // the drive closes its side of the pty
+        StrayFirst,     // the stray bytes (setStray), then after faultMs the reply
     };
     static constexpr int UntilCleared = -1;
 
@@ -63,12 +64,17 @@ public:
     // Applies a fault to the next `times` requests, or to all until clearFault().
     void setFault(Fault fault, int times = 1, int faultMs = 0, quint8 exceptionCode = 0x04);
     void clearFault();
+    // What Fault::StrayFirst sends ahead of the reply: a duplicate, a late answer, noise.
+    void setStray(const QByteArray &bytes);
 
     // Paces requests and replies at the character time of an 8N1 wire (0: no pacing).
     void setWireRate(int baud);
 
     // Unsolicited bytes, as a drive that streams on its own would send them.
     void pushChunk(const QByteArray &bytes);
+    // Sends `chunk` every `everyMs` until called with an empty chunk: a device that never
+    // stops sending.
+    void flood(const QByteArray &chunk, int everyMs);
     // Closes the drive's side now: the program's port sees the device go.
     void vanish();
     // A new pty behind the same portName(), as a drive plugged in again.
@@ -79,6 +85,9 @@ public:
     int countOf(const QByteArray &frame) const;
     bool waitForRequests(int count, int timeoutMs) const;
     void clearRequests();
+    // For each request that followed a reply: microseconds between the drive's last write
+    // and the first byte of the request, never less than the silence on the line.
+    QList<qint64> silenceBeforeRequestsUs() const;
 
 private:
     struct FaultPlan {
@@ -114,6 +123,17 @@ private:
     int wakePipe[2] = {-1, -1};
     bool stopping = false;
     bool vanishRequested = false;
+    QByteArray stray;
+    // Steady-clock microseconds; 0 while the drive has sent nothing.
+    qint64 lastSentUs = 0;
+    QList<qint64> silences;
+    std::thread flooder;
+    std::mutex floodMutex;
+    std::condition_variable floodChanged;
+    QByteArray floodChunk;
+    int floodEveryMs = 0;
+    bool floodStopping = false;
+    void floodLoop();
     QString linkDir;
     QString linkPath;
     std::thread server;

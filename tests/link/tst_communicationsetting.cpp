@@ -126,6 +126,7 @@ void tst_CommunicationSetting::okEmitsEntryAndRate()
     dialog.show();
     combo(dialog, RateCombo)->setCurrentText(rate);
     QCOMPARE(combo(dialog, RateCombo)->currentText(), rate);
+    QCOMPARE(combo(dialog, RateCombo)->currentData().toInt(), baud);
 
     linkFailed = true;
     QList<bool> failedWhenEmitted;

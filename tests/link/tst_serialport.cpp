@@ -33,7 +33,37 @@ private slots:
     void splitReplyIsJoined_data();
     void splitReplyIsJoined();
     void vanishedDriveEndsRunWithoutSpin();
+    void requestQueuedWhileIdleLeavesAtOnce();
+    void burstWhileDriveAnswersSlowlyKeepsOrder_data();
+    void burstWhileDriveAnswersSlowlyKeepsOrder();
+    void strayReplyReachesNoWindow_data();
+    void strayReplyReachesNoWindow();
+    void probeAnswerReachesTheLastSender();
+    void lateAnswerToARequestAScopeFrameReplacedIsRouted();
+    void streamIsLostAfterTwentyEmptyWaitsNotWakes();
+    void drainEndsUnderADeviceThatNeverStops_data();
+    void drainEndsUnderADeviceThatNeverStops();
+    void rs485KeepsTheInterFrameGap_data();
+    void rs485KeepsTheInterFrameGap();
 };
+
+namespace {
+
+QByteArray framed(const char *hex)
+{
+    QByteArray frame = QByteArray::fromHex(hex);
+    const quint16 crc = crc16(frame);
+    frame.append(static_cast<char>(crc & 0xFF));
+    frame.append(static_cast<char>(crc >> 8));
+    return frame;
+}
+
+QString editorAnswer(quint16 value)
+{
+    return QStringLiteral("Editor:") + QString::fromLatin1(framed(QByteArray("010302" + QByteArray::number(value, 16).rightJustified(4, '0')).constData()).toHex());
+}
+
+} // namespace
 
 void tst_SerialPort::checkAnswerRoutesOnlyGoodFrames()
 {
@@ -150,6 +180,8 @@ void tst_SerialPort::usbDriveSilentAfterProbeGetsRequestTwentyTimes()
     QCoreApplication::processEvents();
     QCOMPARE(f.drive.countOf(request), 20);
     QCOMPARE(f.onlineReports.last(), false);
+    // Offline at the loss and again at the end of the run.
+    QCOMPARE(f.onlineReports.count(false), 2);
     QVERIFY(f.routed.isEmpty());
     QVERIFY(!linkOpen);
 }
@@ -307,6 +339,229 @@ void tst_SerialPort::vanishedDriveEndsRunWithoutSpin()
     QCoreApplication::processEvents();
     QCOMPARE(f.onlineReports.last(), false);
     QVERIFY(!linkOpen);
+}
+
+void tst_SerialPort::requestQueuedWhileIdleLeavesAtOnce()
+{
+    LinkFixture f;
+    // Idle passes far longer than any machine's delay: only a wake lets a request out early.
+    LinkTimes times;
+    times.rs485WaitMs = 10000;
+    f.link.setTimes(times);
+    f.start(9600);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    for (int i = 0; i < 3; ++i) {
+        const int before = f.drive.requestCount();
+        QElapsedTimer clock;
+        clock.start();
+        f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
+        QVERIFY(f.drive.waitForRequests(before + 1, Bound));
+        QVERIFY2(clock.elapsed() < 2000, QByteArray::number(clock.elapsed()));
+        QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), i + 1, Bound);
+    }
+}
+
+void tst_SerialPort::burstWhileDriveAnswersSlowlyKeepsOrder_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("USB") << int(SerialPort::UsbRate);
+    QTest::newRow("RS-485 115200") << 115200;
+}
+
+void tst_SerialPort::burstWhileDriveAnswersSlowlyKeepsOrder()
+{
+    QFETCH(int, baud);
+    constexpr int Frames = 20;
+    LinkFixture f;
+    f.start(baud);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    // Slow, but within the first wait of 50 ms, so no frame is written twice.
+    f.drive.setFault(Fault::DelayReply, Frames, 15);
+    QList<QByteArray> frames;
+    QStringList expected;
+    for (int i = 0; i < Frames; ++i) {
+        const quint16 address = quint16(0x2100 + i);
+        f.drive.setRegister(address, quint16(3 * i + 1));
+        frames.append(LinkFixture::readFrame(address));
+        expected.append(editorAnswer(quint16(3 * i + 1)));
+    }
+    for (const QByteArray &frame : frames)
+        f.link.writeSlot(frame, QStringLiteral("Editor"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), Frames, 4 * Bound);
+    QCOMPARE(f.routed, expected);
+    QCOMPARE(f.drive.requests().mid(1), frames);
+}
+
+void tst_SerialPort::strayReplyReachesNoWindow_data()
+{
+    QTest::addColumn<QByteArray>("stray");
+    QTest::newRow("duplicate answer of another shape") << framed("010304beef0102");
+    QTest::newRow("FF FF") << QByteArray::fromHex("ffff");
+    QTest::newRow("exception of another function") << framed("019002");
+    QTest::newRow("echo of a write") << framed("011020100001");
+}
+
+void tst_SerialPort::strayReplyReachesNoWindow()
+{
+    QFETCH(QByteArray, stray);
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    f.drive.setRegister(0x2010, 0x1234);
+    f.drive.setStray(stray);
+    // The reply follows after a pause longer than a split reply's gap, so it is read apart.
+    f.drive.setFault(Fault::StrayFirst, 1, 30);
+    f.onlineReports.clear();
+    f.link.writeSlot(LinkFixture::readFrame(0x2010), QStringLiteral("Editor"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+    QCOMPARE(f.routed.first(), editorAnswer(0x1234));
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Trial Run"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 2, Bound);
+    QCOMPARE(f.routed.last(), QStringLiteral("Trial Run:0103020000b844"));
+    QVERIFY(!f.onlineReports.contains(false));
+}
+
+void tst_SerialPort::probeAnswerReachesTheLastSender()
+{
+    LinkFixture f;
+    f.drive.setRegister(0x2060, 0xABCD);
+    f.link.writeSlot(LinkFixture::readFrame(0x2010), QStringLiteral("Trial Run"));
+    f.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+
+    // A restart writes the probe first; its answer goes where the last request came from.
+    f.link.getPortName(f.entry(), SerialPort::UsbRate);
+    f.watchTimer()->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 2, Bound);
+    QCOMPARE(f.drive.requests().last(), Probe);
+    QCOMPARE(f.routed.last(), QStringLiteral("Trial Run:") + QString::fromLatin1(framed("010304abcd0000").toHex()));
+}
+
+void tst_SerialPort::lateAnswerToARequestAScopeFrameReplacedIsRouted()
+{
+    LinkFixture f;
+    f.start(9600);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    f.drive.setRegister(0x2010, 0x0042);
+    // Later than the request's first wait, so the scope frame replaces it before the answer.
+    f.drive.setFault(Fault::DelayReply, 1, 300);
+    f.link.writeSlot(LinkFixture::readFrame(0x2010), QStringLiteral("Editor"));
+    QVERIFY(f.drive.waitForRequests(2, Bound));
+    const QByteArray config = QByteArray::fromHex("011410002007000000006d6e");
+    f.link.writeScopeData(config);
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{editorAnswer(0x0042)}, Bound);
+    QVERIFY(f.drive.countOf(config) >= 1);
+    QCOMPARE(f.drive.countOf(LinkFixture::readFrame(0x2010)), 1);
+}
+
+void tst_SerialPort::streamIsLostAfterTwentyEmptyWaitsNotWakes()
+{
+    constexpr int WaitMs = 100;
+    LinkFixture f;
+    LinkTimes times;
+    times.rs485WaitMs = WaitMs;
+    f.link.setTimes(times);
+    f.start(9600);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    // The scope runs but nothing streams; hand-offs that carry no frame end waits early,
+    // and none of those counts towards the loss.
+    QElapsedTimer clock;
+    clock.start();
+    f.link.scopeIsRunning(true);
+    for (int i = 0; i < 30; ++i) {
+        f.link.writeScopeData(QByteArray());
+        QTest::qWait(10);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), 4 * Bound);
+    // The wait in progress when the scope started may count, shortened, as the first.
+    QVERIFY2(clock.elapsed() >= 19 * WaitMs, QByteArray::number(clock.elapsed()));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.onlineReports.last(), false);
+    QVERIFY(!linkOpen);
+}
+
+void tst_SerialPort::drainEndsUnderADeviceThatNeverStops_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<bool>("portChange");
+
+    const QByteArray garbage = QByteArray::fromHex("5aa5c33c0f5aa5c33c0f5aa5c33c0f5a");
+    // A stream chunk read from its fourth byte on: no read begins 01 14.
+    const QByteArray outOfStep = QByteArray::fromHex("081001000000000000000000000114000c");
+    QTest::newRow("garbage, program closes") << garbage << false;
+    QTest::newRow("garbage, port change") << garbage << true;
+    QTest::newRow("stream out of step, program closes") << outOfStep.left(16) << false;
+    QTest::newRow("stream out of step, port change") << outOfStep.left(16) << true;
+}
+
+void tst_SerialPort::drainEndsUnderADeviceThatNeverStops()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(bool, portChange);
+    LinkFixture f;
+    // An earlier failure stands, so every write is preceded by a drain.
+    linkFailed = true;
+    f.drive.flood(chunk, 2);
+    f.start();
+
+    // The drain gave up in time: the probe went out although the input never fell silent.
+    QVERIFY(f.drive.waitForRequests(1, Bound));
+    QCOMPARE(f.drive.requests().first(), Probe);
+
+    QElapsedTimer clock;
+    clock.start();
+    if (portChange) {
+        f.link.getPortName(f.entry(), SerialPort::UsbRate);
+        f.watchTimer()->stop();
+        QVERIFY(clock.elapsed() < Bound);
+        QVERIFY(f.drive.waitForRequests(2, Bound));
+    }
+    f.link.stopLink();
+    QVERIFY(f.link.wait(Bound));
+    f.drive.flood(QByteArray(), 0);
+}
+
+void tst_SerialPort::rs485KeepsTheInterFrameGap_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("gapUs");
+    // 3.5 characters of 11 bits; a fixed 1.75 ms above 19200 baud.
+    QTest::newRow("9600") << 9600 << 4010;
+    QTest::newRow("19200") << 19200 << 2005;
+    QTest::newRow("115200") << 115200 << 1750;
+}
+
+void tst_SerialPort::rs485KeepsTheInterFrameGap()
+{
+    QFETCH(int, baud);
+    QFETCH(int, gapUs);
+    constexpr int Frames = 10;
+    LinkFixture f;
+    // A request written again because its reply was late may cross that reply on the
+    // line; waits no loaded machine outlasts keep every request behind a reply read.
+    LinkTimes times;
+    times.firstWaitMs = Bound / 2;
+    times.rs485WaitMs = Bound / 2;
+    f.link.setTimes(times);
+    f.start(baud);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+    for (int i = 0; i < Frames; ++i)
+        f.link.writeSlot(LinkFixture::readFrame(quint16(0x2000 + i)), QStringLiteral("Editor"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), Frames, 2 * Bound);
+    QCOMPARE(f.drive.requestCount(), Frames + 1);
+
+    const QList<qint64> silences = f.drive.silenceBeforeRequestsUs();
+    QVERIFY(silences.size() >= Frames);
+    const qint64 shortest = *std::min_element(silences.begin(), silences.end());
+    QVERIFY2(shortest >= gapUs, QByteArray::number(shortest));
 }
 
 QTEST_MAIN(tst_SerialPort)

@@ -1,4 +1,5 @@
 #include "linkfixture.h"
+#include "linknotice.h"
 #include "modalboxes.h"
 #include "resources.h"
 
@@ -10,6 +11,38 @@ namespace {
 constexpr int Bound = 8000;
 const QByteArray Probe = QByteArray::fromHex(ProbeFrame);
 const QString NoticeText = QStringLiteral("Fail to connect to the device via \nRead Modbus Failed!");
+
+// The supervision's one-second look and two-second notice, shortened.
+constexpr int WatchMs = 100;
+constexpr int NoticeMs = 200;
+
+LinkTimes quickSupervision()
+{
+    LinkTimes times;
+    times.watchIntervalMs = WatchMs;
+    times.noticeMs = NoticeMs;
+    return times;
+}
+
+// Takes the link's notices in place of the message box, modal for their time as the box is.
+class Notices
+{
+public:
+    QStringList texts;
+    QList<int> closeAfterMs;
+
+    Notices()
+    {
+        LinkNotice::setPresenter([this](const QString &text, int ms) {
+            texts.append(text);
+            closeAfterMs.append(ms);
+            QEventLoop shown;
+            QTimer::singleShot(ms, &shown, &QEventLoop::quit);
+            shown.exec();
+        });
+    }
+    ~Notices() { LinkNotice::setPresenter({}); }
+};
 } // namespace
 
 class tst_Supervision : public QObject
@@ -18,6 +51,7 @@ class tst_Supervision : public QObject
 
 private slots:
     void initTestCase() { initResources(); }
+    void noticeIsASelfClosingBoxWithoutButtons();
     void silentDriveGivesOneNoticeThenRestartsSilently();
     void failureWhileScopeRunsStopsTheScopeOnce();
     void vanishedPortIsReportedOnceAndReconnected();
@@ -28,17 +62,19 @@ private slots:
     void noPortBeforeAnyChoiceReportsOffline();
 };
 
-void tst_Supervision::silentDriveGivesOneNoticeThenRestartsSilently()
+void tst_Supervision::noticeIsASelfClosingBoxWithoutButtons()
 {
+    QCOMPARE(LinkTimes().noticeMs, 2000);
+    QCOMPARE(LinkTimes().watchIntervalMs, 1000);
     ModalBoxes notices(QMessageBox::NoButton, true);
     LinkFixture f;
     f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
+    LinkTimes times;
+    times.watchIntervalMs = WatchMs;
+    f.link.setTimes(times);
     f.start(SerialPort::UsbRate, true);
 
-    // A run probes three times; wait for the first run, the notice and two restarts.
     QTRY_VERIFY_WITH_TIMEOUT(notices.boxes.size() == 1 && notices.boxes.first().closedAtMs >= 0, Bound);
-    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(Probe) >= 12, Bound);
-    QCOMPARE(notices.boxes.size(), 1);
     const ModalBoxes::Box notice = notices.boxes.first();
     QCOMPARE(notice.text, NoticeText);
     QCOMPARE(notice.title, QString());
@@ -46,66 +82,84 @@ void tst_Supervision::silentDriveGivesOneNoticeThenRestartsSilently()
     QVERIFY(notice.buttons.isEmpty());
     const qint64 shownFor = notice.closedAtMs - notice.shownAtMs;
     QVERIFY2(shownFor >= 1800 && shownFor <= 4000, QByteArray::number(shownFor));
+    f.link.stopLink();
+}
+
+void tst_Supervision::silentDriveGivesOneNoticeThenRestartsSilently()
+{
+    Notices notices;
+    LinkFixture f;
+    f.link.setTimes(quickSupervision());
+    f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
+    f.start(SerialPort::UsbRate, true);
+
+    // A run probes three times; wait for the first run, the notice and two restarts.
+    QTRY_VERIFY_WITH_TIMEOUT(notices.texts.size() == 1 && f.drive.countOf(Probe) >= 12, Bound);
+    QCOMPARE(notices.texts, QStringList{NoticeText});
+    QCOMPARE(notices.closeAfterMs, QList<int>{NoticeMs});
     QVERIFY(linkFailed);
 
     f.drive.clearFault();
     QTRY_VERIFY_WITH_TIMEOUT(!linkFailed && f.onlineReports.last(), Bound);
     const int probes = f.drive.countOf(Probe);
-    QTest::qWait(1500);
+    QTest::qWait(5 * WatchMs);
     QCOMPARE(f.drive.countOf(Probe), probes); // the link stays up: no more restarts
-    QCOMPARE(notices.boxes.size(), 1);
+    QCOMPARE(notices.texts.size(), 1);
 }
 
 void tst_Supervision::failureWhileScopeRunsStopsTheScopeOnce()
 {
-    ModalBoxes notices(QMessageBox::NoButton, true);
+    Notices notices;
     LinkFixture f;
+    f.link.setTimes(quickSupervision());
     QSignalSpy stops(&f.link, &SerialPort::stopscope);
     f.link.scopeIsRunning(true);
     f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
     f.start(SerialPort::UsbRate, true);
 
-    QTRY_VERIFY_WITH_TIMEOUT(notices.boxes.size() == 1 && notices.boxes.first().closedAtMs >= 0, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.texts.size(), 1, Bound);
     QCOMPARE(stops.count(), 1);
     QVERIFY(!scopeRunning);
 }
 
 void tst_Supervision::vanishedPortIsReportedOnceAndReconnected()
 {
-    ModalBoxes notices(QMessageBox::NoButton, true);
+    Notices notices;
     LinkFixture f;
+    f.link.setTimes(quickSupervision());
     f.start(SerialPort::UsbRate, true);
     QTRY_VERIFY_WITH_TIMEOUT(!f.onlineReports.isEmpty() && f.onlineReports.last(), Bound);
 
     f.drive.vanish();
-    QTRY_VERIFY_WITH_TIMEOUT(notices.boxes.size() == 1 && notices.boxes.first().closedAtMs >= 0, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.texts.size(), 1, Bound);
     QCOMPARE(f.onlineReports.last(), false);
-    QTest::qWait(1200); // a restart while the device is gone fails quietly
-    QCOMPARE(notices.boxes.size(), 1);
+    QTest::qWait(5 * WatchMs); // a restart while the device is gone fails quietly
+    QCOMPARE(notices.texts.size(), 1);
 
     f.drive.reappear();
     f.onlineReports.clear();
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
     QVERIFY(!linkFailed);
-    QCOMPARE(notices.boxes.size(), 1);
+    QCOMPARE(notices.texts.size(), 1);
 }
 
 void tst_Supervision::nothingIsShownOrStartedAfterStopLink()
 {
-    ModalBoxes notices(QMessageBox::NoButton, true);
+    Notices notices;
     LinkFixture f;
+    f.link.setTimes(quickSupervision());
     f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
     f.start(SerialPort::UsbRate, true);
     f.link.stopLink();
     QVERIFY(f.link.wait(Bound));
     const int probes = f.drive.countOf(Probe);
 
-    QTest::qWait(2500);
-    QVERIFY(notices.boxes.isEmpty());
+    QTest::qWait(5 * WatchMs + NoticeMs);
+    QVERIFY(notices.texts.isEmpty());
     QVERIFY(f.link.isFinished());
     QCOMPARE(f.drive.countOf(Probe), probes);
     f.link.connetFailedSlt();
-    QVERIFY(notices.boxes.isEmpty());
+    QVERIFY(notices.texts.isEmpty());
     QVERIFY(!linkFailed);
 }
 

@@ -1,0 +1,38 @@
+#ifndef LINKTIMES_H
+#define LINKTIMES_H
+
+// Every time and count the drive link works by, with the values the program runs with.
+// Tests shorten them so they can wait on events instead of sleeping for seconds.
+struct LinkTimes
+{
+    // The link thread's waits for a reply, one a pass.
+    int firstWaitMs = 50;  // after writing the probe or a frame newly taken from the queue
+    int usbWaitMs = 1;     // every other pass over "USB"
+    int rs485WaitMs = 50;  // every other pass on RS-485
+    int scopeWaitMs = 1;   // after writing a scope frame
+
+    int portSettleMs = 20; // after opening the port, before the first write
+
+    // Empty waits that end a run: while probing, and while connected with a request in
+    // flight or the scope streaming.
+    int probeTries = 3;
+    int lostAfterTimeouts = 20;
+
+    // Draining stale input before a write while a failure stands: a read ends when the
+    // port stays silent this long, the whole drain after drainBoundMs whatever comes.
+    int drainWaitMs = 5;
+    int drainBoundMs = 300;
+
+    // Silence that ends a split reply being joined. USB adapters commonly hold a partial
+    // packet for 16 ms, far longer than the wire's 3.5 characters.
+    int joinGapMs = 20;
+
+    // The scope stop frame: writes, and how long each may take to leave.
+    int stopFrameWrites = 10;
+    int stopFrameWriteWaitMs = 10;
+
+    int watchIntervalMs = 1000; // the supervision's look at the port list
+    int noticeMs = 2000;        // the connection-failure notice closes itself after this
+};
+
+#endif // LINKTIMES_H

@@ -6,6 +6,15 @@ namespace {
 
 constexpr quint16 CrcInit = 0xFFFF;
 constexpr quint16 CrcPolynomial = 0xA001;
+constexpr quint8 ReadHolding = 0x03;
+constexpr quint8 WriteSingle = 0x06;
+constexpr quint8 WriteMultiple = 0x10;
+constexpr quint8 ExceptionFlag = 0x80;
+constexpr int ExceptionReplySize = 5;
+constexpr int WriteEchoSize = 8;
+// Slave, function, byte count before the data; the CRC after it.
+constexpr int ReadReplyHead = 3;
+constexpr int CrcSize = 2;
 
 QByteArray rightAligned(const QByteArray &value, int width)
 {
@@ -107,4 +116,48 @@ QByteArray writeRequest(quint16 address, const QByteArray &valueField)
     return withCrc(QStringLiteral("0110") + hexWord(address) + hexWord(count)
                    + QStringLiteral("%1").arg(valueField.size(), 2, 16, QLatin1Char('0'))
                    + QString::fromLatin1(valueField.toHex()));
+}
+
+namespace {
+
+quint8 byteAt(const QByteArray &bytes, int index)
+{
+    return static_cast<quint8>(bytes.at(index));
+}
+
+} // namespace
+
+bool isExceptionReply(const QByteArray &reply)
+{
+    return reply.size() == ExceptionReplySize && (byteAt(reply, 1) & ExceptionFlag);
+}
+
+bool replyAnswers(const QByteArray &reply, const QByteArray &request)
+{
+    // Function, register and count or value: what every request of these functions has.
+    if (request.size() < 6 || reply.size() < 2)
+        return false;
+    const quint8 function = byteAt(request, 1);
+    if (isExceptionReply(reply))
+        return byteAt(reply, 1) == (function | ExceptionFlag);
+    switch (function) {
+    case ReadHolding: {
+        const int count = (byteAt(request, 4) << 8) | byteAt(request, 5);
+        return reply.size() >= ReadReplyHead + CrcSize && byteAt(reply, 1) == ReadHolding
+            && byteAt(reply, 2) == 2 * count && reply.size() - ReadReplyHead - CrcSize == byteAt(reply, 2);
+    }
+    case WriteSingle:
+    case WriteMultiple:
+        return reply.size() == WriteEchoSize && reply.mid(1, 5) == request.mid(1, 5);
+    default:
+        return false;
+    }
+}
+
+QByteArray replyData(const QByteArray &reply)
+{
+    if (reply.size() < ReadReplyHead + CrcSize)
+        return QByteArray();
+    const int count = std::min<int>(byteAt(reply, 2), reply.size() - ReadReplyHead - CrcSize);
+    return reply.mid(ReadReplyHead, count);
 }

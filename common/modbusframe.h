@@ -37,4 +37,22 @@ QByteArray toTwoBytes(const QByteArray &value);
 QByteArray readRequest(quint16 address, int count);
 QByteArray writeRequest(quint16 address, const QByteArray &valueField);
 
+// Reply checks. Modbus RTU replies carry no register, so a reply is matched to the
+// request it answers by its shape alone. None of them looks at the CRC (hasValidCrc
+// does) or reads outside the reply, whatever bytes it holds.
+
+// An exception reply: slave, the function with its high bit set, one code byte, CRC.
+bool isExceptionReply(const QByteArray &reply);
+
+// True when `reply` has the shape of the drive's answer to `request`: an exception of
+// the request's function; for a read (0x03) the function and a byte count of two per
+// register asked for, which the reply's length bears out; for a write (0x06, 0x10) the
+// echo of the function, the register and the count or value. Any other request (the
+// scope's 0x14 among them) is answered by no such reply.
+bool replyAnswers(const QByteArray &reply, const QByteArray &request);
+
+// The data bytes of a read reply: the byte count's worth after the third byte, never
+// reaching into the CRC; empty when the reply is too short to hold any.
+QByteArray replyData(const QByteArray &reply);
+
 #endif // MODBUSFRAME_H

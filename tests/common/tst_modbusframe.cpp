@@ -16,7 +16,25 @@ private slots:
     void valueFieldIsRightAligned();
     void fixedFramesCarryTheirOwnCrc();
     void requestsHaveTheDriveLayout();
+    void replyAnswersOnlyItsRequest_data();
+    void replyAnswersOnlyItsRequest();
+    void replyDataStaysInsideTheReply_data();
+    void replyDataStaysInsideTheReply();
 };
+
+namespace {
+
+// A frame from its hex text with its CRC appended, low byte first.
+QByteArray framed(const char *hex)
+{
+    QByteArray frame = QByteArray::fromHex(hex);
+    const quint16 crc = crc16(frame);
+    frame.append(static_cast<char>(crc & 0xFF));
+    frame.append(static_cast<char>(crc >> 8));
+    return frame;
+}
+
+} // namespace
 
 void tst_ModbusFrame::crcHasTheStandardCheckValues()
 {
@@ -114,6 +132,75 @@ void tst_ModbusFrame::requestsHaveTheDriveLayout()
     QCOMPARE(readRequest(0x2060, 2), QByteArray::fromHex(ProbeFrame));
     QCOMPARE(writeRequest(0x2010, QByteArray::fromHex("1f40")), QByteArray::fromHex("0110201000010" "21f408cc2"));
     QCOMPARE(writeRequest(0xE130, QByteArray::fromHex("fffffffe")), QByteArray::fromHex("0110e130000204fffffffef4bb"));
+}
+
+void tst_ModbusFrame::replyAnswersOnlyItsRequest_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<bool>("exception");
+
+    const QByteArray readOne = framed("010320050001");
+    const QByteArray readTwo = framed("010320050002");
+    const QByteArray writeOne = framed("0110200500010201f4");
+    const QByteArray writeTwo = framed("0110e13000020400000001");
+    const QByteArray writeSingle = framed("0106e0640020");
+    const QByteArray scopeSetup = QByteArray::fromHex("011410002007000000006d6e");
+
+    QTest::newRow("read of one register") << readOne << framed("01030201f4") << true << false;
+    QTest::newRow("read of two registers") << readTwo << framed("010304beef0102") << true << false;
+    QTest::newRow("two registers for one asked") << readOne << framed("010304beef0102") << false << false;
+    QTest::newRow("one register for two asked") << readTwo << framed("01030201f4") << false << false;
+    QTest::newRow("byte count the length does not bear out") << readOne << framed("0103040001") << false << false;
+    QTest::newRow("write echo for a read") << readOne << framed("011020050001") << false << false;
+    QTest::newRow("read exception") << readOne << framed("018302") << true << true;
+    QTest::newRow("write exception for a read") << readOne << framed("019002") << false << true;
+    QTest::newRow("echo of a one-register write") << writeOne << framed("011020050001") << true << false;
+    QTest::newRow("echo of a two-register write") << writeTwo << framed("0110e1300002") << true << false;
+    QTest::newRow("echo of another register") << writeOne << framed("011020060001") << false << false;
+    QTest::newRow("echo of another count") << writeOne << framed("011020050002") << false << false;
+    QTest::newRow("read reply for a write") << writeOne << framed("01030201f4") << false << false;
+    QTest::newRow("write exception") << writeTwo << framed("019004") << true << true;
+    QTest::newRow("echo of a single write") << writeSingle << writeSingle << true << false;
+    QTest::newRow("single write echo of another value") << writeSingle << framed("0106e0640021") << false << false;
+    QTest::newRow("single write exception") << writeSingle << framed("018603") << true << true;
+    QTest::newRow("scope set-up gets no such reply") << scopeSetup << framed("01030201f4") << false << false;
+    QTest::newRow("the two bytes FF FF") << readOne << QByteArray::fromHex("ffff") << false << false;
+    QTest::newRow("empty reply") << readOne << QByteArray() << false << false;
+    QTest::newRow("one byte") << readOne << QByteArray(1, '\x01') << false << false;
+    QTest::newRow("no request") << QByteArray() << framed("01030201f4") << false << false;
+    QTest::newRow("a request cut short") << readOne.left(4) << framed("01030201f4") << false << false;
+}
+
+void tst_ModbusFrame::replyAnswersOnlyItsRequest()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, answers);
+    QFETCH(bool, exception);
+    QCOMPARE(replyAnswers(reply, request), answers);
+    QCOMPARE(isExceptionReply(reply), exception);
+}
+
+void tst_ModbusFrame::replyDataStaysInsideTheReply_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("one register") << framed("01030201f4") << QByteArray::fromHex("01f4");
+    QTest::newRow("two registers") << framed("010304beef0102") << QByteArray::fromHex("beef0102");
+    QTest::newRow("no data") << framed("010300") << QByteArray();
+    QTest::newRow("byte count past the end stops before the CRC") << framed("0103ff01f4") << QByteArray::fromHex("01f4");
+    QTest::newRow("too short for any") << QByteArray::fromHex("0103") << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void tst_ModbusFrame::replyDataStaysInsideTheReply()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, data);
+    QCOMPARE(replyData(reply), data);
 }
 
 QTEST_APPLESS_MAIN(tst_ModbusFrame)

@@ -124,8 +124,10 @@ void MonitorRequestCycle::handleAnswer(const QByteArray &answer)
         break;
     }
     // The reset goes out with the pause and the history read beside the cycle: neither
-    // answer may start another request, or two would be in flight.
-    if (newest && request.role != Role::FaultReset && request.role != Role::History)
+    // answer may start another request, or two would be in flight. Unless nothing else
+    // will go on with the cycle: no request awaited and no shot due.
+    const bool besideTheCycle = request.role == Role::FaultReset || request.role == Role::History;
+    if (newest && (!besideTheCycle || !pollTimer->isActive()))
         afterAnswer();
 }
 

@@ -12,6 +12,7 @@
 //                 it also knows when the editor's handling returns).
 // Editor work is answer in -> next frame out; link wait is frame out -> receipt; the
 // rest (drive, wire pacing, the link reading and routing the answer) is receipt -> answer in.
+#include "drivereceipts.h"
 #include "linkflags.h"
 #include "modalboxes.h"
 #include "parametereditor.h"
@@ -99,67 +100,6 @@ std::string key(const char *operation, const Setting &setting)
 {
     return std::string(operation) + "/" + setting.label;
 }
-
-// Notes when each request reaches the drive. The drive signals its condition variable as
-// soon as a request is complete, before it paces the wire, so this is the moment the link
-// put the frame on the pty (plus a thread wake-up, some tens of microseconds).
-class DriveReceipts
-{
-public:
-    explicit DriveReceipts(const SimulatedDrive &drive)
-        : drive(drive), watcher([this] { watch(); })
-    {
-    }
-
-    ~DriveReceipts()
-    {
-        stop = true;
-        watcher.join();
-    }
-
-    int count() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<int>(times.size());
-    }
-
-    bool waitForCount(int wanted, int boundMs) const
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return grown.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return int(times.size()) >= wanted; });
-    }
-
-    Clock::time_point at(int index) const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return times.at(static_cast<size_t>(index));
-    }
-
-private:
-    void watch()
-    {
-        while (!stop) {
-            const int seen = count();
-            if (!drive.waitForRequests(seen + 1, 20))
-                continue;
-            const Clock::time_point now = Clock::now();
-            const int total = drive.requestCount();
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                while (int(times.size()) < total)
-                    times.push_back(now);
-            }
-            grown.notify_all();
-        }
-    }
-
-    const SimulatedDrive &drive;
-    mutable std::mutex mutex;
-    mutable std::condition_variable grown;
-    std::vector<Clock::time_point> times;
-    std::atomic<bool> stop{false};
-    std::thread watcher;
-};
 
 // Times the editor's side of a run. The editor receives nothing but the link's answers
 // by queued call during a run, so every call event to it is an answer.

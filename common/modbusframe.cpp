@@ -118,6 +118,11 @@ QByteArray writeRequest(quint16 address, const QByteArray &valueField)
                    + QString::fromLatin1(valueField.toHex()));
 }
 
+QByteArray writeSingleRequest(quint16 address, quint16 value)
+{
+    return withCrc(QStringLiteral("0106") + hexWord(address) + hexWord(value));
+}
+
 namespace {
 
 quint8 byteAt(const QByteArray &bytes, int index)

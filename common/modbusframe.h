@@ -36,6 +36,8 @@ QByteArray toTwoBytes(const QByteArray &value);
 // the value field (2 or 4 bytes, see toTwoBytes/toFourBytes) from `address`.
 QByteArray readRequest(quint16 address, int count);
 QByteArray writeRequest(quint16 address, const QByteArray &valueField);
+// Function 0x06: one register written with `value`.
+QByteArray writeSingleRequest(quint16 address, quint16 value);
 
 // Reply checks. Modbus RTU replies carry no register, so a reply is matched to the
 // request it answers by its shape alone. None of them looks at the CRC (hasValidCrc

@@ -37,6 +37,13 @@ constexpr int WriteBoundMs = 200;
 constexpr int ParameterRegisters = 1200;
 // The stored (EEPROM) copy of a parameter lies 0xC000 above its working register.
 constexpr quint16 StoredCopyOffset = 0xC000;
+// The monitor quantities Pn-F00 to Pn-F99.
+constexpr quint16 MonitorFirstRegister = 0x25DC;
+constexpr int MonitorRegisters = 100;
+// Writing 1 to Pn-800 resets the current fault, whose number Pn-F28 holds.
+constexpr quint16 FaultResetRegister = 0x2320;
+constexpr quint16 FaultNumberRegister = 0x25F8;
+constexpr quint16 FaultResetCommand = 1;
 
 std::atomic<int> instanceCounter{0};
 
@@ -132,6 +139,7 @@ SimulatedDrive::SimulatedDrive()
 {
     addRegisters(0x2000, ParameterRegisters);
     addRegisters(0xE000, ParameterRegisters);
+    addRegisters(MonitorFirstRegister, MonitorRegisters);
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velmoric-drive-XXXXXX"));
     dir.setAutoRemove(false);
@@ -279,9 +287,17 @@ void SimulatedDrive::setFault(Fault fault, int times, int faultMs, quint8 except
     plan = {fault, times, faultMs, exceptionCode};
 }
 
+void SimulatedDrive::setFaultFor(quint16 address, Fault fault, int times, int faultMs, quint8 exceptionCode)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    addressPlans.insert(address, {fault, times, faultMs, exceptionCode});
+}
+
 void SimulatedDrive::clearFault()
 {
-    setFault(Fault::None, 0);
+    std::lock_guard<std::mutex> lock(mutex);
+    plan = {};
+    addressPlans.clear();
 }
 
 void SimulatedDrive::setStray(const QByteArray &bytes)
@@ -462,9 +478,16 @@ void SimulatedDrive::serve()
     }
 }
 
-SimulatedDrive::FaultPlan SimulatedDrive::takeFault()
+SimulatedDrive::FaultPlan SimulatedDrive::takeFault(quint16 address)
 {
     std::lock_guard<std::mutex> lock(mutex);
+    auto forAddress = addressPlans.find(address);
+    if (forAddress != addressPlans.end()) {
+        const FaultPlan current = *forAddress;
+        if (forAddress->times > 0 && --forAddress->times == 0)
+            addressPlans.erase(forAddress);
+        return current;
+    }
     FaultPlan current = plan;
     if (plan.times > 0 && --plan.times == 0)
         plan = {};
@@ -482,7 +505,7 @@ void SimulatedDrive::handleFrame(const QByteArray &frame)
     requestArrived.notify_all();
     pace(frame.size());
 
-    const FaultPlan fault = takeFault();
+    const FaultPlan fault = takeFault(frame.size() >= 4 ? word(frame, 2) : 0);
     const QByteArray reply = replyTo(frame);
     const quint8 function = static_cast<quint8>(frame.at(1));
     switch (fault.fault) {
@@ -592,6 +615,10 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
         for (int i = 0; i < values.size(); ++i) {
             const quint16 address = static_cast<quint16>(first + i);
             registers.insert(address, values.at(i));
+            if (address == FaultResetRegister && values.at(i) == FaultResetCommand) {
+                registers.insert(FaultNumberRegister, 0);
+                registers.insert(address, 0); // a command, not a setting
+            }
             // A stored parameter is also the one the drive works with.
             if (storedWritesReachWorking && address >= 0xE000 && registers.contains(static_cast<quint16>(address - 0xC000)))
                 registers.insert(static_cast<quint16>(address - 0xC000), values.at(i));

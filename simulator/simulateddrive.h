@@ -63,6 +63,10 @@ public:
 
     // Applies a fault to the next `times` requests, or to all until clearFault().
     void setFault(Fault fault, int times = 1, int faultMs = 0, quint8 exceptionCode = 0x04);
+    // The same for the next `times` requests whose register field is `address` only; other
+    // requests are served as before. A plan for an address goes before the general one.
+    void setFaultFor(quint16 address, Fault fault, int times = 1, int faultMs = 0, quint8 exceptionCode = 0x04);
+    // Clears the general plan and every plan for an address.
     void clearFault();
     // What Fault::StrayFirst sends ahead of the reply: a duplicate, a late answer, noise.
     void setStray(const QByteArray &bytes);
@@ -102,7 +106,7 @@ private:
     void serve();
     void handleFrame(const QByteArray &frame);
     QByteArray replyTo(const QByteArray &frame);
-    FaultPlan takeFault();
+    FaultPlan takeFault(quint16 address);
     void send(const QByteArray &bytes);
     void pace(int characters) const;
     void wake();
@@ -115,6 +119,7 @@ private:
     bool storedWritesReachWorking = true;
     QList<QByteArray> received;
     FaultPlan plan;
+    QHash<quint16, FaultPlan> addressPlans;
     int wireRate = 0;
 
     mutable std::mutex writeMutex;

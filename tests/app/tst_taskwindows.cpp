@@ -256,6 +256,9 @@ void tst_TaskWindows::requestsReachTheDrive()
     shell.action("actionTrial_run")->trigger();
     shell.action("actionGain_Tuning")->trigger();
     shell.action("actionParameter_Monitor")->trigger();
+    // Only the frames below are wanted on the wire: hold the Monitor's own polling, whose
+    // first shot has not come yet.
+    shell.window.findChild<Parameter_Monitor *>()->requestCycle()->pollTimer->stop();
     auto frame = [](const char *hex) {
         const QString text = QString::fromLatin1(hex);
         return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());

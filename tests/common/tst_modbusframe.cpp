@@ -132,6 +132,8 @@ void tst_ModbusFrame::requestsHaveTheDriveLayout()
     QCOMPARE(readRequest(0x2060, 2), QByteArray::fromHex(ProbeFrame));
     QCOMPARE(writeRequest(0x2010, QByteArray::fromHex("1f40")), QByteArray::fromHex("0110201000010" "21f408cc2"));
     QCOMPARE(writeRequest(0xE130, QByteArray::fromHex("fffffffe")), QByteArray::fromHex("0110e130000204fffffffef4bb"));
+    QCOMPARE(writeSingleRequest(0xE0D5, 0x0027), QByteArray::fromHex("0106e0d50027" "efe8"));
+    QCOMPARE(writeSingleRequest(0xE1F5, 0xFED4), QByteArray::fromHex("0106e1f5fed4" "effb"));
 }
 
 void tst_ModbusFrame::replyAnswersOnlyItsRequest_data()

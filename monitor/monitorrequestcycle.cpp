@@ -1,0 +1,257 @@
+#include "monitorrequestcycle.h"
+
+#include "linkflags.h"
+#include "modbusframe.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+// How often the stall watch looks; a stall is seen within a quarter of its time.
+constexpr int StallChecksPerPeriod = 4;
+constexpr int ControlMethodCount = 3;
+
+quint16 registerOf(const QByteArray &frame)
+{
+    return static_cast<quint16>((static_cast<quint8>(frame.at(2)) << 8) | static_cast<quint8>(frame.at(3)));
+}
+
+} // namespace
+
+MonitorRequestCycle::MonitorRequestCycle(const MonitorTimes &times, QObject *parent)
+    : QObject(parent),
+      pollList(monitorPollList()),
+      pollTimer(new QTimer(this)),
+      times(times),
+      stallTimer(new QTimer(this))
+{
+    pollTimer->setSingleShot(true);
+    connect(pollTimer, &QTimer::timeout, this, &MonitorRequestCycle::pollTimerShot);
+    stallTimer->setInterval(std::max(1, times.stallMs / StallChecksPerPeriod));
+    connect(stallTimer, &QTimer::timeout, this, &MonitorRequestCycle::checkStall);
+}
+
+void MonitorRequestCycle::start()
+{
+    pollIndex = 0;
+    pollTimer->start(times.firstShotMs);
+}
+
+void MonitorRequestCycle::packData(const QString &code)
+{
+    const QByteArray frame = monitorReadFrame(code);
+    send(frame, code == QLatin1String(FaultHistoryCode) ? Role::History : Role::Poll);
+    lastRegister = frame.mid(2, 2);
+}
+
+void MonitorRequestCycle::sendNextPoll()
+{
+    if (pollIndex < 0 || pollIndex >= pollList.size())
+        pollIndex = 0;
+    packData(pollList.at(pollIndex));
+    ++pollIndex;
+}
+
+void MonitorRequestCycle::pollTimerShot()
+{
+    pollTimer->stop();
+    sendNextPoll();
+}
+
+void MonitorRequestCycle::showTab(int index)
+{
+    if (index == 0) {
+        faultTabActive = false;
+        if (!pollTimer->isActive()) {
+            pollTimer->start(times.restartMs);
+            pollIndex = 0;
+        }
+    } else if (index == 1) {
+        faultTabActive = true;
+        packData(QLatin1String(FaultHistoryCode));
+    }
+}
+
+void MonitorRequestCycle::send(const QByteArray &frame, Role role, int readStep)
+{
+    outstanding.append({frame, role, readStep});
+    awaitingClock.restart();
+    if (!stallTimer->isActive())
+        stallTimer->start();
+    emit frameReady(frame);
+}
+
+void MonitorRequestCycle::handleAnswer(const QByteArray &answer)
+{
+    // Answers come back in request order, so the oldest request an answer fits is the one
+    // it answers; those before it were never answered.
+    int match = -1;
+    for (int i = 0; i < outstanding.size(); ++i) {
+        if (replyAnswers(answer, outstanding.at(i).frame)) {
+            match = i;
+            break;
+        }
+    }
+    if (match < 0) {
+        qDebug() << "Monitor: dropped an answer that fits no request:" << answer.toHex();
+        return;
+    }
+    lost += match;
+    const SentRequest request = outstanding.at(match);
+    outstanding.erase(outstanding.begin(), outstanding.begin() + match + 1);
+    const bool newest = outstanding.isEmpty();
+    if (newest)
+        stallTimer->stop();
+    else
+        awaitingClock.restart();
+
+    if (faultTabActive)
+        return;
+
+    const bool exception = isExceptionReply(answer);
+    switch (request.role) {
+    case Role::Poll:
+    case Role::History:
+        if (!exception)
+            emit blockAnswered(registerOf(request.frame), replyData(answer));
+        break;
+    case Role::ReadStep:
+        handleReadStep(request, answer);
+        break;
+    case Role::Write:
+    case Role::FaultReset:
+        break;
+    }
+    // The reset goes out with the pause and the history read beside the cycle: neither
+    // answer may start another request, or two would be in flight. Unless nothing else
+    // will go on with the cycle: no request awaited and no shot due.
+    const bool besideTheCycle = request.role == Role::FaultReset || request.role == Role::History;
+    if (newest && (!besideTheCycle || !pollTimer->isActive()))
+        afterAnswer();
+}
+
+void MonitorRequestCycle::afterAnswer()
+{
+    if (pollIndex >= pollList.size()) {
+        if (pollTimer->isActive()) {
+            pollIndex = 0;
+            return;
+        }
+        if (faultResetPending) {
+            send(faultResetFrame(), Role::FaultReset);
+            lastRegister.clear();
+            faultResetPending = false;
+        }
+        pollTimer->start(times.cyclePauseMs);
+        pollIndex = 0;
+        return;
+    }
+    for (std::optional<QByteArray> &write : pendingWrites) {
+        if (write) {
+            const QByteArray frame = *write;
+            write.reset();
+            pollIndex = pollList.size();
+            send(frame, Role::Write);
+            return;
+        }
+    }
+    if (readSequenceActive) {
+        pollIndex = 0;
+        const QByteArray frame = readIndex == 0 ? controlMethodReadFrame()
+                                                : methodReadFrames(controlMethod).value(readIndex - 1);
+        if (frame.isEmpty()) {
+            finishReadSequence();
+            sendNextPoll();
+            return;
+        }
+        send(frame, Role::ReadStep, readIndex);
+        lastRegister = frame.mid(2, 2);
+        return;
+    }
+    sendNextPoll();
+}
+
+void MonitorRequestCycle::handleReadStep(const SentRequest &request, const QByteArray &answer)
+{
+    // A step sent before the sequence was started again answers nothing it still asks.
+    if (!readSequenceActive || request.readStep != readIndex)
+        return;
+    if (isExceptionReply(answer)) {
+        // The drive refused a read: end the sequence with what it has, or with no method
+        // at all when Pn-100 itself was refused.
+        if (readIndex == 0) {
+            controlMethod = -1;
+            readValues.clear();
+        }
+        finishReadSequence();
+        return;
+    }
+    const QByteArray data = replyData(answer);
+    if (readIndex == 0) {
+        controlMethod = data.toHex().toInt(nullptr, 16);
+        readValues.clear();
+        if (controlMethod >= 0 && controlMethod < ControlMethodCount)
+            readIndex = 1;
+        else
+            finishReadSequence();
+        return;
+    }
+    const int listSize = methodReadFrames(controlMethod).size();
+    if (listSize >= readIndex) {
+        readValues.append(QString::fromLatin1(data.toHex()));
+        ++readIndex;
+    }
+    if (listSize < readIndex)
+        finishReadSequence();
+}
+
+void MonitorRequestCycle::finishReadSequence()
+{
+    readSequenceActive = false;
+    emit readFinished(controlMethod, readValues);
+}
+
+void MonitorRequestCycle::requestWrite(MonitorWrite kind, int first, int second)
+{
+    std::optional<QByteArray> &pending = pendingWrites.at(static_cast<size_t>(kind));
+    pending = monitorWriteFrame(kind, first, second);
+    if (!pending)
+        qWarning() << "Monitor: request" << static_cast<int>(kind) << "with" << first << second
+                   << "does not fit its field and is not sent";
+}
+
+void MonitorRequestCycle::requestFaultReset()
+{
+    faultResetPending = true;
+}
+
+void MonitorRequestCycle::requestReadSequence()
+{
+    readSequenceActive = true;
+    readIndex = 0;
+}
+
+void MonitorRequestCycle::checkStall()
+{
+    if (outstanding.isEmpty()) {
+        stallTimer->stop();
+        return;
+    }
+    // Only time that the drive could have answered in counts: a closed link keeps the
+    // request queued, and the second tab sends nothing after it.
+    if (faultTabActive || !linkOpen) {
+        awaitingClock.restart();
+        return;
+    }
+    if (awaitingClock.elapsed() < times.stallMs)
+        return;
+    qDebug() << "Monitor: no answer for" << times.stallMs << "ms; the cycle starts again";
+    lost += outstanding.size();
+    outstanding.clear();
+    stallTimer->stop();
+    if (!pollTimer->isActive()) {
+        pollIndex = 0;
+        sendNextPoll();
+    }
+}

@@ -1,0 +1,91 @@
+#ifndef MONITORREQUESTCYCLE_H
+#define MONITORREQUESTCYCLE_H
+
+#include "monitorframes.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class QTimer;
+
+// The Monitor's times, shortened by tests.
+struct MonitorTimes {
+    int firstShotMs = 50;     // from opening to the first poll
+    int cyclePauseMs = 200;   // between the last answer of a cycle and the next cycle
+    int restartMs = 10;       // from returning to the first tab to its first poll
+    int stallMs = 2000;       // an answer awaited this long on an open link is lost
+};
+
+// The Monitor's exchanges with the drive, apart from its widgets: the poll cycle, the
+// pages' pending requests and the Read button's sequence. One request follows each
+// answer; every answer is matched to the request it answers before anything is decoded.
+class MonitorRequestCycle : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MonitorRequestCycle(const MonitorTimes &times = MonitorTimes(), QObject *parent = nullptr);
+
+    // The window's events.
+    void start();
+    void packData(const QString &code);
+    void pollTimerShot();
+    void showTab(int index);
+    void handleAnswer(const QByteArray &answer);
+
+    // The pages' requests: recorded, the latest arguments winning, sent between polls.
+    void requestWrite(MonitorWrite kind, int first, int second = 0);
+    void requestFaultReset();
+    void requestReadSequence();
+
+    int outstandingCount() const { return outstanding.size(); }
+    // Answers never received, counted when a later answer or the stall watch passes them.
+    int lostAnswers() const { return lost; }
+
+    QStringList pollList;
+    int pollIndex = 0;
+    QByteArray lastRegister;
+    QTimer *pollTimer;
+    bool faultTabActive = false;
+    bool faultResetPending = false;
+    bool readSequenceActive = false;
+    int controlMethod = 0;
+    QStringList readValues;
+    int readIndex = 0;
+
+signals:
+    void frameReady(QByteArray frame);
+    // A polled block (or the history read on the first tab) answered with these data bytes.
+    void blockAnswered(quint16 firstRegister, QByteArray data);
+    void readFinished(int controlMethod, QStringList values);
+
+private:
+    enum class Role { Poll, History, FaultReset, Write, ReadStep };
+    struct SentRequest {
+        QByteArray frame;
+        Role role;
+        int readStep; // the step a read-sequence frame was sent for
+    };
+
+    void afterAnswer();
+    void sendNextPoll();
+    void send(const QByteArray &frame, Role role, int readStep = -1);
+    void handleReadStep(const SentRequest &request, const QByteArray &answer);
+    void finishReadSequence();
+    void checkStall();
+
+    MonitorTimes times;
+    std::array<std::optional<QByteArray>, MonitorWriteKinds> pendingWrites;
+    QList<SentRequest> outstanding;
+    int lost = 0;
+    QTimer *stallTimer;
+    QElapsedTimer awaitingClock;
+};
+
+#endif // MONITORREQUESTCYCLE_H

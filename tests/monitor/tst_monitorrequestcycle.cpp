@@ -1,0 +1,350 @@
+#include "linkfixture.h"
+#include "monitordrive.h"
+#include "monitorframes.h"
+#include "monitorrequestcycle.h"
+
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+constexpr int BoundMs = 15000;
+
+QByteArray poll(int entry)
+{
+    return monitorReadFrame(monitorPollList().at(entry - 1));
+}
+
+QByteArray write(MonitorWrite kind, int first, int second = 0)
+{
+    return *monitorWriteFrame(kind, first, second);
+}
+
+} // namespace
+
+// The request cycle against the link and the simulated drive: what reaches the wire, in
+// what order, and what the cycle makes of each answer.
+class CycleOnDrive : public QObject
+{
+public:
+    LinkFixture fixture;
+    MonitorRequestCycle cycle;
+    QList<QByteArray> sent;
+    QList<int> inFlightAtSend;
+    QList<QPair<int, QByteArray>> blocks;
+    QList<QPair<int, QStringList>> finished;
+    // Runs once, at the first send of `frame` (after it is on its way).
+    QByteArray hookFrame;
+    std::function<void()> hook;
+
+    explicit CycleOnDrive(const MonitorTimes &times)
+        : cycle(times)
+    {
+        numberMonitorRegisters(fixture.drive);
+        connect(&cycle, &MonitorRequestCycle::frameReady, this, [this](const QByteArray &frame) {
+            sent.append(frame);
+            inFlightAtSend.append(cycle.outstandingCount());
+            fixture.link.writeSlot(frame, QStringLiteral("Monitor"));
+            if (hook && frame == hookFrame) {
+                auto action = std::move(hook);
+                hook = nullptr;
+                QTimer::singleShot(0, this, action);
+            }
+        });
+        connect(&fixture.link, &SerialPort::handleParameterMonitor, &cycle, &MonitorRequestCycle::handleAnswer);
+        connect(&cycle, &MonitorRequestCycle::blockAnswered, this,
+                [this](quint16 first, const QByteArray &data) { blocks.append({first, data}); });
+        connect(&cycle, &MonitorRequestCycle::readFinished, this,
+                [this](int method, const QStringList &values) { finished.append({method, values}); });
+        fixture.start();
+        QTRY_VERIFY_WITH_TIMEOUT(linkOpen, BoundMs);
+        cycle.start();
+    }
+
+    void at(const QByteArray &frame, std::function<void()> action)
+    {
+        hookFrame = frame;
+        hook = std::move(action);
+    }
+
+    bool waitForSends(const QByteArray &frame, int times)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (sent.count(frame) < times && clock.elapsed() < BoundMs)
+            QTest::qWait(5);
+        return sent.count(frame) >= times;
+    }
+
+    // The frames sent after the first send of `frame`.
+    QList<QByteArray> after(const QByteArray &frame) const { return sent.mid(sent.indexOf(frame) + 1); }
+
+    // A fault reset clears the fault number, which then reads 0 instead of its own number.
+    bool faultWasReset = false;
+
+    bool valuesStayOnTheirQuantities() const
+    {
+        constexpr int FaultNumber = 0x25F8;
+        for (const auto &block : blocks) {
+            QByteArray data = block.second;
+            const int offset = 2 * (FaultNumber - block.first);
+            if (faultWasReset && offset >= 0 && offset + 2 <= data.size() && data.mid(offset, 2) == QByteArray(2, '\0'))
+                data.replace(offset, 2, QByteArray::fromHex("25f8"));
+            if (!holdsOwnRegisters(block.first, data))
+                return false;
+        }
+        return true;
+    }
+
+    // After the disturbance the cycle runs one request at a time again.
+    bool oneInFlightOverTheLast(int sends) const
+    {
+        for (int i = std::max(0, inFlightAtSend.size() - sends); i < inFlightAtSend.size(); ++i) {
+            if (inFlightAtSend.at(i) != 1)
+                return false;
+        }
+        return true;
+    }
+};
+
+class tst_MonitorRequestCycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cyclePollsTheFifteenBlocksInOrder();
+    void pendingWriteGoesInPlaceOfTheNextPoll();
+    void pendingRequestsGoOnePerCycleInPriorityOrder();
+    void laterRequestOfAKindWins();
+    void requestThatDoesNotFitSendsNothing();
+    void faultResetFollowsTheLastEntry();
+    void readSequence_data();
+    void readSequence();
+    void writeDuringReadSequenceKeepsItsList();
+    void timerCasesKeepValuesOnTheirQuantities_data();
+    void timerCasesKeepValuesOnTheirQuantities();
+    void lostAnswerRestartsTheCycle();
+    void exceptionAnswerIsNeverData();
+    void cycleResumesAfterTheDriveReturns();
+
+private:
+    static MonitorTimes fast()
+    {
+        MonitorTimes times;
+        times.cyclePauseMs = 30;
+        times.stallMs = 400;
+        return times;
+    }
+};
+
+void tst_MonitorRequestCycle::cyclePollsTheFifteenBlocksInOrder()
+{
+    CycleOnDrive run(fast());
+    QVERIFY(run.waitForSends(poll(1), 2));
+    const QList<QByteArray> first = run.sent.mid(0, 16);
+    for (int entry = 1; entry <= 15; ++entry)
+        QCOMPARE(first.at(entry - 1).toHex(), poll(entry).toHex());
+    QCOMPARE(first.at(15), poll(1));
+    QVERIFY(run.valuesStayOnTheirQuantities());
+    QVERIFY(run.blocks.size() >= 15);
+    QVERIFY(run.oneInFlightOverTheLast(run.sent.size()));
+}
+
+void tst_MonitorRequestCycle::pendingWriteGoesInPlaceOfTheNextPoll()
+{
+    CycleOnDrive run(fast());
+    run.at(poll(5), [&] { run.cycle.requestWrite(MonitorWrite::DIFunction, 2, 27); });
+    QVERIFY(run.waitForSends(poll(1), 2));
+    QVERIFY(run.waitForSends(poll(2), 2));
+    QCOMPARE(run.after(poll(5)).mid(0, 3), (QList<QByteArray>{write(MonitorWrite::DIFunction, 2, 27), poll(1), poll(2)}));
+    QCOMPARE(run.fixture.drive.registerValue(0xE0D5), quint16(0x0027));
+}
+
+void tst_MonitorRequestCycle::pendingRequestsGoOnePerCycleInPriorityOrder()
+{
+    CycleOnDrive run(fast());
+    run.at(poll(5), [&] {
+        run.cycle.requestWrite(MonitorWrite::OtherCombo, 0, 2);
+        run.cycle.requestWrite(MonitorWrite::DISource, 1);
+    });
+    QVERIFY(run.waitForSends(poll(2), 2));
+    QCOMPARE(run.after(poll(5)).mid(0, 5),
+             (QList<QByteArray>{write(MonitorWrite::DISource, 1), poll(1), write(MonitorWrite::OtherCombo, 0, 2),
+                                poll(1), poll(2)}));
+}
+
+void tst_MonitorRequestCycle::laterRequestOfAKindWins()
+{
+    CycleOnDrive run(fast());
+    run.at(poll(5), [&] {
+        run.cycle.requestWrite(MonitorWrite::DISource, 1);
+        run.cycle.requestWrite(MonitorWrite::DISource, 0);
+    });
+    QVERIFY(run.waitForSends(poll(2), 2));
+    QCOMPARE(run.after(poll(5)).mid(0, 3), (QList<QByteArray>{write(MonitorWrite::DISource, 0), poll(1), poll(2)}));
+    QVERIFY(!run.sent.contains(write(MonitorWrite::DISource, 1)));
+}
+
+void tst_MonitorRequestCycle::requestThatDoesNotFitSendsNothing()
+{
+    CycleOnDrive run(fast());
+    run.at(poll(5), [&] {
+        run.cycle.requestWrite(MonitorWrite::LineEdit, 4, 0x10000);
+        run.cycle.requestWrite(MonitorWrite::DIFunction, 16, 1);
+    });
+    QVERIFY(run.waitForSends(poll(1), 3));
+    const QList<QByteArray> expected = run.sent.mid(0, 15);
+    QCOMPARE(run.sent.mid(15, 15), expected);
+}
+
+void tst_MonitorRequestCycle::faultResetFollowsTheLastEntry()
+{
+    CycleOnDrive run(fast());
+    run.fixture.drive.setRegister(0x25F8, 45);
+    run.at(poll(3), [&] { run.cycle.requestFaultReset(); });
+    QVERIFY(run.waitForSends(poll(3), 2));
+    // After the last entry: the reset and the pause together, then one new cycle.
+    QCOMPARE(run.after(poll(15)).mid(0, 4), (QList<QByteArray>{faultResetFrame(), poll(1), poll(2), poll(3)}));
+    QCOMPARE(run.sent.count(faultResetFrame()), 1);
+    QCOMPARE(run.fixture.drive.registerValue(0x25F8), quint16(0));
+}
+
+void tst_MonitorRequestCycle::readSequence_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("reads");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("position") << 1 << 5 << QStringList{"1111", "22223333", "4444", "5555", "6666"};
+    QTest::newRow("unknown method") << 5 << 0 << QStringList();
+}
+
+void tst_MonitorRequestCycle::readSequence()
+{
+    QFETCH(int, method);
+    QFETCH(int, reads);
+    QFETCH(QStringList, values);
+    CycleOnDrive run(fast());
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.setRegister(0x2064, quint16(method));
+    const QList<QPair<int, int>> settings = {{0x2190, 0x1111}, {0x2191, 0x2222}, {0x2192, 0x3333},
+                                             {0x2193, 0x4444}, {0x2194, 0x5555}, {0x219B, 0x6666}};
+    for (const auto &setting : settings)
+        drive.setRegister(quint16(setting.first), quint16(setting.second));
+    run.at(poll(3), [&] { run.cycle.requestReadSequence(); });
+    QTRY_COMPARE_WITH_TIMEOUT(run.finished.size(), 1, BoundMs);
+    QCOMPARE(run.finished.first(), qMakePair(method, values));
+    QVERIFY(run.waitForSends(poll(2), 2));
+
+    QList<QByteArray> expected{controlMethodReadFrame()};
+    expected += methodReadFrames(method);
+    // The poll resumes with entry 1 at once, without a pause.
+    expected << poll(1) << poll(2);
+    QCOMPARE(run.after(poll(3)).mid(0, reads + 3), expected);
+    QVERIFY(!run.cycle.readSequenceActive);
+}
+
+void tst_MonitorRequestCycle::writeDuringReadSequenceKeepsItsList()
+{
+    CycleOnDrive run(fast());
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.setRegister(0x2064, 0);
+    const QList<QPair<int, int>> settings = {{0x212C, 0x0121}, {0x213A, 0xFFFF}, {0x213B, 0xFF38},
+                                             {0x2130, 0x0001}, {0x2131, 0x86A0}, {0x2138, 0x0000}, {0x2139, 0x0064}};
+    for (const auto &setting : settings)
+        drive.setRegister(quint16(setting.first), quint16(setting.second));
+    const QByteArray firstListRead = methodReadFrames(0).first();
+    run.at(poll(3), [&] {
+        run.cycle.requestReadSequence();
+        run.at(firstListRead, [&] { run.cycle.requestWrite(MonitorWrite::DIForcing, 5); });
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(run.finished.size(), 1, BoundMs);
+    QCOMPARE(run.finished.first(), qMakePair(0, QStringList{"0121", "ffffff38", "000186a0", "00000064"}));
+    const QList<QByteArray> frames = run.after(poll(3));
+    const QList<QByteArray> list = methodReadFrames(0);
+    // The write ends its cycle as any write does: one poll after the pause, then the next step.
+    QCOMPARE(frames.mid(0, 8), (QList<QByteArray>{controlMethodReadFrame(), list.at(0), write(MonitorWrite::DIForcing, 5),
+                                                 poll(1), list.at(1), list.at(2), list.at(3), poll(1)}));
+    QCOMPARE(drive.registerValue(0x20CA), quint16(5));
+}
+
+void tst_MonitorRequestCycle::timerCasesKeepValuesOnTheirQuantities_data()
+{
+    QTest::addColumn<QString>("timerCase");
+    QTest::newRow("fault reset with the pause") << "reset";
+    QTest::newRow("restart on returning to the first tab") << "restart";
+    QTest::newRow("shot due at the tab switch") << "shot";
+}
+
+void tst_MonitorRequestCycle::timerCasesKeepValuesOnTheirQuantities()
+{
+    QFETCH(QString, timerCase);
+    // The answer on its way when the second request goes out comes late, but within the
+    // link's first wait, so the link does not send its request again.
+    constexpr int LateMs = 40;
+    MonitorTimes times = fast();
+    times.cyclePauseMs = timerCase == QLatin1String("reset") ? 10 : 200;
+    CycleOnDrive run(times);
+    SimulatedDrive &drive = run.fixture.drive;
+    if (timerCase == QLatin1String("reset")) {
+        drive.setFaultFor(0x2320, SimulatedDrive::Fault::DelayReply, 1, LateMs);
+        run.at(poll(3), [&] { run.cycle.requestFaultReset(); });
+        run.faultWasReset = true;
+    } else if (timerCase == QLatin1String("restart")) {
+        drive.setFaultFor(0x25F5, SimulatedDrive::Fault::DelayReply, 1, LateMs);
+        run.at(poll(4), [&] {
+            run.cycle.showTab(1);
+            run.cycle.showTab(0);
+        });
+    } else {
+        QVERIFY(run.waitForSends(poll(15), 1));
+        QTRY_VERIFY_WITH_TIMEOUT(run.cycle.pollTimer->isActive(), BoundMs);
+        run.cycle.showTab(1);
+        QVERIFY(run.waitForSends(poll(1), 2));
+        run.cycle.showTab(0);
+    }
+    // Every case happens in the first two cycles; the third must run as usual.
+    QVERIFY(run.waitForSends(poll(15), 3));
+    QVERIFY(run.valuesStayOnTheirQuantities());
+    QVERIFY(run.oneInFlightOverTheLast(15));
+    QCOMPARE(run.cycle.lostAnswers(), 0);
+}
+
+void tst_MonitorRequestCycle::lostAnswerRestartsTheCycle()
+{
+    CycleOnDrive run(fast());
+    // The link takes a stream chunk as the answer and drops the request.
+    run.fixture.drive.setFaultFor(0x25F5, SimulatedDrive::Fault::ScopeChunk);
+    QVERIFY(run.waitForSends(poll(1), 2));
+    QCOMPARE(run.after(poll(4)).first(), poll(1));
+    QCOMPARE(run.cycle.lostAnswers(), 1);
+    QVERIFY(run.waitForSends(poll(1), 3));
+    QVERIFY(run.valuesStayOnTheirQuantities());
+    QVERIFY(run.oneInFlightOverTheLast(15));
+}
+
+void tst_MonitorRequestCycle::exceptionAnswerIsNeverData()
+{
+    CycleOnDrive run(fast());
+    run.fixture.drive.setFaultFor(0x25F5, SimulatedDrive::Fault::ExceptionReply, 1, 0, 0x02);
+    QVERIFY(run.waitForSends(poll(1), 2));
+    QCOMPARE(run.after(poll(4)).first(), poll(5));
+    for (const auto &block : run.blocks)
+        QVERIFY(block.first != 0x25F5);
+    QVERIFY(run.valuesStayOnTheirQuantities());
+}
+
+void tst_MonitorRequestCycle::cycleResumesAfterTheDriveReturns()
+{
+    CycleOnDrive run(fast());
+    QVERIFY(run.waitForSends(poll(1), 2));
+    run.fixture.drive.vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(!linkOpen && run.fixture.link.isFinished(), BoundMs);
+    run.fixture.drive.reappear();
+    const int before = run.sent.count(poll(15));
+    run.fixture.start();
+    QVERIFY(run.waitForSends(poll(15), before + 2));
+    QVERIFY(run.valuesStayOnTheirQuantities());
+}
+
+QTEST_MAIN(tst_MonitorRequestCycle)
+#include "tst_monitorrequestcycle.moc"

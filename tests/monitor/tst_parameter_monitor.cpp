@@ -1,0 +1,336 @@
+#include "control_run.h"
+#include "faulthistory.h"
+#include "io_control.h"
+#include "linkfixture.h"
+#include "monitordrive.h"
+#include "monitorframes.h"
+#include "parameter_monitor.h"
+#include "parameter_status.h"
+
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+constexpr int BoundMs = 15000;
+
+QByteArray poll(int entry)
+{
+    return monitorReadFrame(monitorPollList().at(entry - 1));
+}
+
+QByteArray framed(const QByteArray &hex)
+{
+    const QString text = QString::fromLatin1(hex);
+    return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
+}
+
+// Every page signal of the window as "<signal> <hex> <address>", in emission order.
+QStringList *logPageSignals(Parameter_Monitor &window, QObject *context)
+{
+    auto *log = new QStringList;
+    auto add = [log](const char *name) {
+        return [log, name](const QByteArray &data, int address) {
+            log->append(QStringLiteral("%1 %2 %3").arg(QLatin1String(name), QLatin1String(data.toHex())).arg(address));
+        };
+    };
+    QObject::connect(&window, &Parameter_Monitor::ParameterSignal, context, add("Parameter"));
+    QObject::connect(&window, &Parameter_Monitor::DIDOStatusSignal, context, add("DIDOStatus"));
+    QObject::connect(&window, &Parameter_Monitor::DIDOFunctionSignal, context, add("DIDOFunction"));
+    QObject::connect(&window, &Parameter_Monitor::AlarmErrorSignal, context, add("AlarmError"));
+    QObject::connect(&window, &Parameter_Monitor::io_DIDOFuncSignal, context, add("io_DIDOFunc"));
+    QObject::connect(&window, &Parameter_Monitor::FaultHistorySignal, context, [log](const QByteArray &data) {
+        log->append(QStringLiteral("FaultHistory %1").arg(QLatin1String(data.toHex())));
+    });
+    QObject::connect(context, &QObject::destroyed, [log] { delete log; });
+    return log;
+}
+
+} // namespace
+
+// The window on the link and the simulated drive, with every send and every answer
+// logged with the time it happened. The log sees an answer before the window does.
+class WindowOnDrive : public QObject
+{
+public:
+    struct Event {
+        bool sent; // else an answer
+        QByteArray frame;
+        qint64 atMs;
+    };
+    LinkFixture fixture;
+    QElapsedTimer clock;
+    QList<Event> events;
+    Parameter_Monitor *window = nullptr;
+    QStringList *pageSignals = nullptr;
+
+    explicit WindowOnDrive(const MonitorTimes &times = MonitorTimes())
+    {
+        numberMonitorRegisters(fixture.drive);
+        fixture.start();
+        QTRY_VERIFY_WITH_TIMEOUT(linkOpen, BoundMs);
+        connect(&fixture.link, &SerialPort::handleParameterMonitor, this,
+                [this](const QByteArray &answer) { events.append({false, answer, clock.elapsed()}); });
+        clock.start();
+        window = new Parameter_Monitor(&fixture.link, nullptr, times);
+        connect(window, &Parameter_Monitor::writeToSerialPort, this,
+                [this](const QByteArray &frame) { events.append({true, frame, clock.elapsed()}); });
+        connect(window, &Parameter_Monitor::writeToSerialPort, &fixture.link, &SerialPort::writeSlot);
+        connect(&fixture.link, &SerialPort::handleParameterMonitor, window, &Parameter_Monitor::handleParameterMonitor);
+        connect(&fixture.link, &SerialPort::handlefault, window, &Parameter_Monitor::handleFalutHistory);
+        pageSignals = logPageSignals(*window, this);
+        window->show();
+    }
+
+    ~WindowOnDrive() override { delete window; }
+
+    QList<QByteArray> sends(int fromEvent = 0) const
+    {
+        QList<QByteArray> frames;
+        for (int i = fromEvent; i < events.size(); ++i) {
+            if (events.at(i).sent)
+                frames.append(events.at(i).frame);
+        }
+        return frames;
+    }
+
+    bool waitForSends(const QByteArray &frame, int times, int fromEvent = 0)
+    {
+        QElapsedTimer bound;
+        bound.start();
+        while (sends(fromEvent).count(frame) < times && bound.elapsed() < BoundMs)
+            QTest::qWait(5);
+        return sends(fromEvent).count(frame) >= times;
+    }
+
+    int indexOfSend(const QByteArray &frame, int fromEvent = 0) const
+    {
+        for (int i = fromEvent; i < events.size(); ++i) {
+            if (events.at(i).sent && events.at(i).frame == frame)
+                return i;
+        }
+        return -1;
+    }
+};
+
+class tst_Parameter_Monitor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tabsAndPagesArePlaced();
+    void smallWindowScrollsAroundTheSmallestTabSize();
+    void cycleOnThePseudoTerminal();
+    void secondTabReadsTheHistoryOnceAndReturnRestarts();
+    void togglingDuringThePauseGivesOneFirstEntry();
+    void answersReachThePagesInOrder();
+    void historyReachesItsPageOnce_data();
+    void historyReachesItsPageOnce();
+    void malformedAnswersEmitNothing_data();
+    void malformedAnswersEmitNothing();
+    void pageRequestsReachTheWire();
+};
+
+void tst_Parameter_Monitor::tabsAndPagesArePlaced()
+{
+    Parameter_Monitor window(nullptr);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Monitor"));
+    QTabWidget *tabs = window.tabWidget();
+    QCOMPARE(window.widget(), tabs);
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Parameter Monitor"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Fault History"));
+    QVERIFY(qobject_cast<FaultHistory *>(tabs->widget(1)));
+    auto *grid = qobject_cast<QGridLayout *>(tabs->widget(0)->layout());
+    QVERIFY(grid);
+    auto cellOf = [grid](QWidget *page) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(grid->indexOf(page), &row, &column, &rowSpan, &columnSpan);
+        return QList<int>{row, column, rowSpan, columnSpan};
+    };
+    QCOMPARE(cellOf(window.findChild<Parameter_Status *>()), (QList<int>{0, 1, 1, 1}));
+    QCOMPARE(cellOf(window.findChild<Control_Run *>()), (QList<int>{1, 1, 1, 1}));
+    QCOMPARE(cellOf(window.findChild<io_control *>()), (QList<int>{0, 2, 2, 1}));
+}
+
+void tst_Parameter_Monitor::smallWindowScrollsAroundTheSmallestTabSize()
+{
+    Parameter_Monitor window(nullptr);
+    window.show();
+    window.resize(700, 600);
+    QTRY_COMPARE(window.tabWidget()->size(), QSize(850, 600));
+    QVERIFY(!window.widgetResizable());
+    window.resize(1000, 700);
+    QTRY_VERIFY(window.widgetResizable());
+    QTRY_COMPARE(window.tabWidget()->size(), window.viewport()->size());
+}
+
+void tst_Parameter_Monitor::cycleOnThePseudoTerminal()
+{
+    WindowOnDrive run;
+    QVERIFY(run.waitForSends(poll(2), 2));
+    const QList<WindowOnDrive::Event> &events = run.events;
+    // The first poll waits for the first shot (a coarse timer may fire a little early).
+    QVERIFY2(events.first().sent && events.first().atMs >= 40 && events.first().atMs < 2000,
+             qPrintable(QString::number(events.first().atMs)));
+    // One request per answer: sends and answers alternate, the fifteen blocks in order.
+    for (int entry = 1; entry <= 16; ++entry) {
+        const WindowOnDrive::Event &send = events.at(2 * (entry - 1));
+        QVERIFY(send.sent);
+        QCOMPARE(send.frame.toHex(), poll(entry == 16 ? 1 : entry).toHex());
+        if (entry < 16)
+            QVERIFY(!events.at(2 * entry - 1).sent);
+    }
+    const qint64 silenceMs = events.at(30).atMs - events.at(29).atMs;
+    QVERIFY2(silenceMs >= 180 && silenceMs < 2000, qPrintable(QString::number(silenceMs)));
+}
+
+void tst_Parameter_Monitor::secondTabReadsTheHistoryOnceAndReturnRestarts()
+{
+    WindowOnDrive run;
+    QTabWidget *tabs = run.window->tabWidget();
+    QVERIFY(run.waitForSends(poll(5), 1));
+    const int fifth = run.indexOfSend(poll(5));
+    tabs->setCurrentIndex(1);
+    // The answer to the request in flight still comes, then the history's; nothing follows.
+    QTRY_VERIFY_WITH_TIMEOUT(run.pageSignals->filter("FaultHistory").size() == 1, BoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(run.events.size() - fifth, 4, BoundMs);
+    QCOMPARE(run.sends(fifth + 1), (QList<QByteArray>{framed("01032352000a")}));
+    const int returned = run.events.size();
+    const qint64 returnedAt = run.clock.elapsed();
+    tabs->setCurrentIndex(0);
+    QVERIFY(run.waitForSends(poll(1), 1, returned));
+    const int restart = run.indexOfSend(poll(1), returned);
+    QCOMPARE(restart, returned);
+    const qint64 delayMs = run.events.at(restart).atMs - returnedAt;
+    QVERIFY2(delayMs >= 5 && delayMs < 1000, qPrintable(QString::number(delayMs)));
+}
+
+void tst_Parameter_Monitor::togglingDuringThePauseGivesOneFirstEntry()
+{
+    WindowOnDrive run;
+    QVERIFY(run.waitForSends(poll(15), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(run.window->requestCycle()->pollTimer->isActive(), BoundMs);
+    const int toggled = run.events.size();
+    run.window->tabWidget()->setCurrentIndex(1);
+    run.window->tabWidget()->setCurrentIndex(0);
+    QVERIFY(run.waitForSends(poll(3), 1, toggled));
+    QCOMPARE(run.sends(toggled).mid(0, 4), (QList<QByteArray>{framed("01032352000a"), poll(1), poll(2), poll(3)}));
+}
+
+void tst_Parameter_Monitor::answersReachThePagesInOrder()
+{
+    WindowOnDrive run;
+    const quint16 states[] = {0x0003, 0x0000, 0x0005, 0x0000};
+    for (int i = 0; i < 4; ++i)
+        run.fixture.drive.setRegister(quint16(0x25F5 + i), states[i]);
+    QVERIFY(run.waitForSends(poll(1), 2));
+    const QStringList &log = *run.pageSignals;
+    const int first = log.indexOf("DIDOStatus 0003 9717");
+    QVERIFY(first >= 0);
+    QCOMPARE(log.mid(first, 8), (QStringList{"DIDOStatus 0003 9717", "Parameter 0003 9717", "DIDOStatus 0000 9718",
+                                            "Parameter 0000 9718", "AlarmError 0005 9719", "Parameter 0005 9719",
+                                            "AlarmError 0000 9720", "Parameter 0000 9720"}));
+    // Words and pairs: the all-pairs block, the mixed Pn-F80 block and a function block.
+    for (const char *expected : {"Parameter 25e325e4 9699", "Parameter 25eb25ec 9707", "Parameter 262c 9772",
+                                 "Parameter 262d262e 9773", "Parameter 262f 9775", "Parameter 2631 9777",
+                                 "DIDOFunction 20d5 8405", "io_DIDOFunc 20d5 8405"})
+        QVERIFY2(log.contains(QLatin1String(expected)), expected);
+    QVERIFY(log.indexOf("DIDOFunction 20d5 8405") + 1 == log.indexOf("io_DIDOFunc 20d5 8405"));
+    QCOMPARE(log.filter(" 9774").size(), 0); // the low word of a pair is no quantity of its own
+}
+
+void tst_Parameter_Monitor::historyReachesItsPageOnce_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("second tab") << 1;
+    QTest::newRow("first tab") << 0;
+}
+
+void tst_Parameter_Monitor::historyReachesItsPageOnce()
+{
+    QFETCH(int, tab);
+    WindowOnDrive run;
+    QVERIFY(run.waitForSends(poll(2), 1));
+    // Back on the first tab before the history's answer comes, it is answered there.
+    run.window->tabWidget()->setCurrentIndex(1);
+    if (tab == 0)
+        run.window->tabWidget()->setCurrentIndex(0);
+    QByteArray history = "010314";
+    for (int i = 0; i < 10; ++i)
+        history += QByteArray::number(0x2352 + i, 16);
+    const QString expected = QStringLiteral("FaultHistory ") + QLatin1String(framed(history).toHex());
+    QTRY_COMPARE_WITH_TIMEOUT(run.pageSignals->filter("FaultHistory"), QStringList{expected}, BoundMs);
+    // Once: later answers have come and gone and brought no second copy.
+    run.window->tabWidget()->setCurrentIndex(0);
+    const int later = run.events.size();
+    QVERIFY(run.waitForSends(poll(1), 2, later));
+    QCOMPARE(run.pageSignals->filter("FaultHistory").size(), 1);
+}
+
+void tst_Parameter_Monitor::malformedAnswersEmitNothing_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("answersTheRequest");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("one byte") << QByteArray::fromHex("01") << false;
+    QTest::newRow("head only") << QByteArray::fromHex("0103") << false;
+    QTest::newRow("count beyond the frame") << framed("0103ff0001") << false;
+    QTest::newRow("count 0xE0, short") << framed("0103e000010002") << false;
+    QTest::newRow("count short of the request") << framed("01030c000100020003000400050006") << false;
+    QTest::newRow("count above the request") << framed("01031000010002000300040005000600070008") << false;
+    QTest::newRow("exception of another function") << framed("019002") << false;
+    QTest::newRow("write echo") << framed("0106e0c8ffff") << false;
+    QTest::newRow("count right, frame longer") << framed("01030e0001000200030004000500060007ffff") << false;
+    // An exception answers the read, so the cycle goes on, but it is no data.
+    QTest::newRow("exception") << framed("018302") << true;
+}
+
+void tst_Parameter_Monitor::malformedAnswersEmitNothing()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, answersTheRequest);
+    Parameter_Monitor window(nullptr);
+    QObject context;
+    const QStringList *log = logPageSignals(window, &context);
+    QSignalSpy sends(&window, &Parameter_Monitor::writeToSerialPort);
+    QVERIFY(sends.wait(BoundMs));
+    QCOMPARE(sends.first().first().toByteArray(), poll(1));
+
+    window.handleParameterMonitor(answer);
+    window.handleFalutHistory(answer);
+    QVERIFY(log->isEmpty());
+    QCOMPARE(sends.size(), answersTheRequest ? 2 : 1);
+    if (answersTheRequest)
+        return;
+
+    // The request still waits for its own answer, which is used whole.
+    window.handleParameterMonitor(framed("01030e0001000200030004000500060007"));
+    QCOMPARE(log->size(), 7);
+    QCOMPARE(log->first(), QStringLiteral("Parameter 0001 9692"));
+    QCOMPARE(sends.size(), 2);
+}
+
+void tst_Parameter_Monitor::pageRequestsReachTheWire()
+{
+    MonitorTimes times;
+    times.cyclePauseMs = 20;
+    WindowOnDrive run(times);
+    auto *io = run.window->findChild<io_control *>();
+    auto *control = run.window->findChild<Control_Run *>();
+    QVERIFY(run.waitForSends(poll(1), 1));
+    emit io->DIfunctionChangedSignal(2, 27);
+    QVERIFY(run.waitForSends(framed("0106e0d50027"), 1));
+    emit control->LineEditChangedSignal(7, -300);
+    QVERIFY(run.waitForSends(framed("0106e1f5fed4"), 1));
+    emit control->LineEditChangedSignal(0, -1);
+    QVERIFY(run.waitForSends(framed("0110e13a000204ffffffff"), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(run.fixture.drive.registerValue(0xE13A), quint16(0xFFFF), BoundMs);
+    QCOMPARE(run.fixture.drive.registerValue(0xE1F5), quint16(0xFED4));
+    QCOMPARE(run.fixture.drive.registerValue(0xE0D5), quint16(0x0027));
+}
+
+QTEST_MAIN(tst_Parameter_Monitor)
+#include "tst_parameter_monitor.moc"

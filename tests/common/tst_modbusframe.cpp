@@ -1,3 +1,4 @@
+#include "frames.h"
 #include "modbusframe.h"
 
 #include <QtTest>
@@ -21,20 +22,6 @@ private slots:
     void replyDataStaysInsideTheReply_data();
     void replyDataStaysInsideTheReply();
 };
-
-namespace {
-
-// A frame from its hex text with its CRC appended, low byte first.
-QByteArray framed(const char *hex)
-{
-    QByteArray frame = QByteArray::fromHex(hex);
-    const quint16 crc = crc16(frame);
-    frame.append(static_cast<char>(crc & 0xFF));
-    frame.append(static_cast<char>(crc >> 8));
-    return frame;
-}
-
-} // namespace
 
 void tst_ModbusFrame::crcHasTheStandardCheckValues()
 {

@@ -1,3 +1,4 @@
+#include "frames.h"
 #include "linkfixture.h"
 
 #include <QtTest>
@@ -48,15 +49,6 @@ private slots:
 };
 
 namespace {
-
-QByteArray framed(const char *hex)
-{
-    QByteArray frame = QByteArray::fromHex(hex);
-    const quint16 crc = crc16(frame);
-    frame.append(static_cast<char>(crc & 0xFF));
-    frame.append(static_cast<char>(crc >> 8));
-    return frame;
-}
 
 QString editorAnswer(quint16 value)
 {

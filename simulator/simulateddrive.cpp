@@ -126,6 +126,7 @@ SimulatedDrive::SimulatedDrive()
 {
     addRegisters(0x2000, ParameterRegisters);
     addRegisters(0xE000, ParameterRegisters);
+    addPositionRegisters();
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velmoric-drive-XXXXXX"));
     dir.setAutoRemove(false);

@@ -44,6 +44,8 @@ public:
     // else the English one) the catalogue's factory value, working and stored copy alike,
     // as a drive fresh from the factory holds them. Until then every register reads 0.
     void loadCatalogueDefaults(const QString &language);
+    // The parameters a trial run saves, at values a drive in service might hold.
+    void loadTrialRunValues();
     void setRegister(quint16 address, quint16 value);
     quint16 registerValue(quint16 address) const;
 
@@ -88,6 +90,8 @@ private:
         quint8 exceptionCode = 0;
     };
 
+    // The absolute position PnF15 (0x25EB-0x25EC, high word first).
+    void addPositionRegisters();
     bool openPty();
     void closePty();
     void serve();

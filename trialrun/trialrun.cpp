@@ -43,6 +43,7 @@ TrialRun::TrialRun(const TrialRunTimes &times)
     contentWidget->setMinimumSize(minContentWidth, minContentHeight);
 
     closeTimer = new QTimer(this);
+    closeTimer->setInterval(times.closeTimeoutMs);
     connect(closeTimer, &QTimer::timeout, this, &TrialRun::onWriteBackTimeout);
 
     QFont windowFont = font();
@@ -182,7 +183,7 @@ void TrialRun::closeEvent(QCloseEvent *event)
             event->accept();
             return;
         }
-        closeTimer->start(times.closeTimeoutMs);
+        closeTimer->start();
     } else if (closeAllowed) {
         event->accept();
         return;

@@ -1,6 +1,8 @@
 #ifndef SIMULATEDDRIVE_H
 #define SIMULATEDDRIVE_H
 
+#include "drivemotion.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -92,6 +94,8 @@ private:
 
     // The absolute position PnF15 (0x25EB-0x25EC, high word first).
     void addPositionRegisters();
+    // Moves the simulated motor on to now; called with the registers locked.
+    void advanceMotion();
     bool openPty();
     void closePty();
     void serve();
@@ -108,6 +112,7 @@ private:
     QHash<quint16, QList<ScriptedAnswer>> scripted;
     QHash<quint16, quint8> refusedWrites;
     bool storedWritesReachWorking = true;
+    DriveMotion motion;
     QList<QByteArray> received;
     FaultPlan plan;
     int wireRate = 0;

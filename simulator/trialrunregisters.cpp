@@ -46,3 +46,8 @@ void SimulatedDrive::loadTrialRunValues()
     for (const auto &entry : TrialRunValues)
         setRegister(entry.first, entry.second);
 }
+
+void SimulatedDrive::advanceMotion()
+{
+    motion.advance(registers, DriveMotion::Clock::now());
+}

@@ -8,6 +8,8 @@ class QLabel;
 // A caption with a framed value under it, the value as large as the caption.
 class LabelGrop : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit LabelGrop(const QString &caption);
 

@@ -103,6 +103,13 @@ void TrialRun::decodeAnswer(int decoder, quint16 reg, const QByteArray &answer)
     case RequestMode::JogRead:
         handleJogValues(reg, answer);
         break;
+    case RequestMode::PositionPoll:
+        // The chain of polls goes on for as long as the servo is on, whatever else was done.
+        if (positionPolling) {
+            handleAbsolutePosition(answer);
+            sendPositionPoll();
+        }
+        break;
     default:
         break;
     }

@@ -42,6 +42,16 @@ public slots:
     void readJogValues();
     void jogTableWidgetCellClicked(int row, int column);
     void operationTableWidgetCellClicked(int row, int column);
+    void servoOnSlt();
+    void servoOFFSlt();
+    void jogforewardPressedSlt();
+    void jogforewardReleasedSlt();
+    void jogrollbackPressedSlt();
+    void jogrollbackReleasedSlt();
+    void jogitemChanged(QTableWidgetItem *item);
+    void readAbsolutePosition();
+    void nextStepSlt();
+    void previousStepSlt();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -61,6 +71,14 @@ private:
     void saveInitReply(quint16 reg, const QByteArray &answer);
     void onWriteBackTimeout();
     void handleJogValues(quint16 reg, const QByteArray &answer);
+
+    // Servo, jog, position and steps.
+    bool checkInputValue(const QString &range, const QString &text);
+    // Shows the range message and tells whether the value lies inside the row's range.
+    bool valueInsideRange(const QString &range, double value);
+    void sendPositionPoll();
+    void handleAbsolutePosition(const QByteArray &answer);
+    void clearValueColumn(QTableWidget *table);
 
     // Layout.
     void initUi();

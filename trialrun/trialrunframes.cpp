@@ -140,3 +140,36 @@ std::optional<JogCell> jogCellFromReply(quint16 reg, const QByteArray &answer)
         return JogCell{row, QString::number(*value * JogSpeedScale, 'f', 1)};
     return JogCell{row, QString::number(static_cast<double>(*value), 'g', 6)};
 }
+
+QByteArray jogWriteFrame(int row, int value)
+{
+    const QString code = QStringLiteral("Pn%1").arg(TrialRunRegister::JogSpeed - WorkingRegisterBase + row, 3, 10, QLatin1Char('0'));
+    return packParameterWrite(code, hexWord(value));
+}
+
+namespace {
+
+QByteArray bigEndian32(qint32 value)
+{
+    const quint32 bits = static_cast<quint32>(value);
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(static_cast<char>((bits >> shift) & 0xFF));
+    return bytes;
+}
+
+} // namespace
+
+QByteArray limitsFrame(qint32 forwardLimit, qint32 rollbackLimit)
+{
+    return writeRequest(TrialRunRegister::SoftwareLimits,
+                        toFourBytes(bigEndian32(forwardLimit)) + toFourBytes(bigEndian32(rollbackLimit)));
+}
+
+std::optional<qint32> positionFromReply(const QByteArray &answer)
+{
+    constexpr int PositionBytes = 4;
+    if (readReplyData(answer).size() != PositionBytes)
+        return std::nullopt;
+    return static_cast<qint32>(*unsignedReplyValue(answer));
+}

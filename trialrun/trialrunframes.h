@@ -63,4 +63,13 @@ struct JogCell
 };
 std::optional<JogCell> jogCellFromReply(quint16 reg, const QByteArray &answer);
 
+// The write of a jog-table row's drive value (rows 0 to 3: Pn-007 to Pn-010).
+QByteArray jogWriteFrame(int row, int value);
+
+// The software forward and reverse limits (Pn-818, Pn-820), each 32-bit, high word first.
+QByteArray limitsFrame(qint32 forwardLimit, qint32 rollbackLimit);
+
+// The signed position of an answer to the position read; nothing for any other answer.
+std::optional<qint32> positionFromReply(const QByteArray &answer);
+
 #endif // TRIALRUNFRAMES_H

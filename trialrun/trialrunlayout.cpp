@@ -132,7 +132,9 @@ void TrialRun::initUi()
 
     jogRunButton = textButton(tr("JOG RUN"));
     jogRunButton->setEnabled(false);
+    connect(jogRunButton, &QPushButton::clicked, this, &TrialRun::previousStepSlt);
     positionRunButton = textButton(tr("Position RUN"));
+    connect(positionRunButton, &QPushButton::clicked, this, &TrialRun::nextStepSlt);
 
     auto *stepButtons = new QHBoxLayout;
     stepButtons->addStretch();
@@ -171,6 +173,7 @@ void TrialRun::initJogUi()
     jogTable->setStyleSheet(QString::fromUtf8(JogTableStyle));
     fillTable(jogTable, JogRows);
     connect(jogTable, &QTableWidget::cellClicked, this, &TrialRun::jogTableWidgetCellClicked);
+    connect(jogTable, &QTableWidget::itemChanged, this, &TrialRun::jogitemChanged);
 
     servoOnButton = textButton(tr("Servo ON"));
     servoOffButton = textButton(tr("Servo OFF"));
@@ -178,6 +181,8 @@ void TrialRun::initJogUi()
     const QSize servoSize(buttonSize.width() + 15, static_cast<int>(buttonSize.height() / 1.5));
     servoOnButton->setFixedSize(servoSize);
     servoOffButton->setFixedSize(servoSize);
+    connect(servoOnButton, &QPushButton::clicked, this, &TrialRun::servoOnSlt);
+    connect(servoOffButton, &QPushButton::clicked, this, &TrialRun::servoOFFSlt);
     auto *servoRow = new QHBoxLayout;
     servoRow->setContentsMargins(0, 0, 0, 0);
     servoRow->addWidget(servoOnButton);
@@ -187,6 +192,10 @@ void TrialRun::initJogUi()
     jogRollbackButton = imageButton(buttonSize, JogRollbackDisabledStyle);
     jogForwardButton->setEnabled(false);
     jogRollbackButton->setEnabled(false);
+    connect(jogForwardButton, &QPushButton::pressed, this, &TrialRun::jogforewardPressedSlt);
+    connect(jogForwardButton, &QPushButton::released, this, &TrialRun::jogforewardReleasedSlt);
+    connect(jogRollbackButton, &QPushButton::pressed, this, &TrialRun::jogrollbackPressedSlt);
+    connect(jogRollbackButton, &QPushButton::released, this, &TrialRun::jogrollbackReleasedSlt);
     auto *jogRow = new QHBoxLayout;
     jogRow->setContentsMargins(0, 0, 0, 0);
     jogRow->addWidget(jogForwardButton);

@@ -1,7 +1,9 @@
+#include "labelgrop.h"
 #include "linkfixture.h"
 #include "trialrunfixture.h"
 #include "trialrunframes.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -23,6 +25,30 @@ struct DriveFixture : LinkFixture {
         QObject::connect(&link, SIGNAL(handleTrialRun(QByteArray)), window, SLOT(handleTrialRun(QByteArray)));
     }
     ~DriveFixture() override { delete window; }
+
+    QPushButton *button(const QString &text) const
+    {
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->text() == text)
+                return b;
+        }
+        return nullptr;
+    }
+    // The jog buttons: forward, then rollback.
+    QPushButton *jogButton(int index) const
+    {
+        QList<QPushButton *> images;
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->text().isEmpty())
+                images.append(b);
+        }
+        return images.at(index);
+    }
+    QString shown(int group) const { return window->findChildren<LabelGrop *>().at(group)->valueLabel->text(); }
+    qint32 driveValue(quint16 reg) const
+    {
+        return static_cast<qint32>((static_cast<quint32>(drive.registerValue(reg)) << 16) | drive.registerValue(reg + 1));
+    }
 
     QTableWidget *jogTable() const
     {
@@ -47,6 +73,8 @@ class tst_TrialRunDrive : public QObject
 
 private slots:
     void openingConfiguresTheDriveAndCloseRestoresIt();
+    void jogMovesThePositionAndTheExtremesBecomeTheLimits();
+    void manyJogPressesKeepOnePollOnThePty();
 };
 
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
@@ -79,6 +107,68 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
     QCOMPARE(frameRegister(restores.first()), TrialRunRegister::Pn202);
     for (quint16 reg : SavedRegisters)
         QCOMPARE(f.drive.registerValue(reg), before.value(reg));
+}
+
+void tst_TrialRunDrive::jogMovesThePositionAndTheExtremesBecomeTheLimits()
+{
+    DriveFixture f;
+    f.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
+    f.button("Servo ON")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.shown(1), QString("0"), Bound);
+    emit f.jogButton(0)->pressed();
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(1).toInt() > 2000, Bound);
+    emit f.jogButton(0)->released();
+    emit f.jogButton(1)->pressed();
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(1).toInt() < -2000, Bound);
+    emit f.jogButton(1)->released();
+    // Standing still: two answers in a row show the same position.
+    QString previous;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const QString now = f.shown(1);
+        const bool still = now == previous;
+        previous = now;
+        return still;
+    }(), Bound);
+    const int forward = f.shown(0).toInt();
+    const int rollback = f.shown(2).toInt();
+    QVERIFY(forward > 2000);
+    QVERIFY(rollback < -2000);
+
+    f.button("Position RUN")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x2332), qint32(forward), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x2334), qint32(rollback), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x20CA), quint16(0), Bound);
+}
+
+void tst_TrialRunDrive::manyJogPressesKeepOnePollOnThePty()
+{
+    DriveFixture f;
+    f.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
+    f.button("Servo ON")->click();
+    for (int i = 0; i < 10; ++i) {
+        emit f.jogButton(0)->pressed();
+        emit f.jogButton(0)->released();
+    }
+    const QByteArray poll = literalFrame(PositionPollFrame);
+    const int pollsSoFar = f.drive.countOf(poll);
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(poll) > pollsSoFar + 20, Bound);
+    f.button("Servo OFF")->click();
+    const QByteArray servoOff = packParameterWrite("Pn202", "0000");
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(servoOff), 1, Bound);
+    // Nothing more arrives: the link goes quiet once the window has its last answer.
+    int seen = -1;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const int now = f.drive.requestCount();
+        const bool quiet = now == seen;
+        seen = now;
+        return quiet;
+    }(), Bound);
+    const QList<QByteArray> requests = f.drive.requests();
+    // At most the one poll on its way when the servo went off follows the servo-off word.
+    const QList<QByteArray> after = requests.mid(requests.lastIndexOf(servoOff) + 1);
+    QVERIFY2(after.count(poll) <= 1, qPrintable(QString::number(after.count(poll))));
 }
 
 QTEST_MAIN(tst_TrialRunDrive)

@@ -51,6 +51,14 @@ TrialRun::TrialRun(const TrialRunTimes &times)
     setFont(windowFont);
 }
 
+TrialRun::~TrialRun()
+{
+    // An editor still open commits its text while the base class tears the widgets down,
+    // when this object is no longer a TrialRun to take the edit.
+    jogTable->disconnect(this);
+    operationTable->disconnect(this);
+}
+
 void TrialRun::changeEvent(QEvent *event)
 {
     reportWindowState(this, event, [this](const QString &title) { emit windowStateChanged(title); });

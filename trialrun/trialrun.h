@@ -29,6 +29,7 @@ class TrialRun : public QScrollArea
 
 public:
     explicit TrialRun(const TrialRunTimes &times = TrialRunTimes());
+    ~TrialRun() override;
 
 signals:
     void writeToSerialPort(QByteArray data, QString windowName = QString());

@@ -94,7 +94,7 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
 
     // The jog reads end with the position read; once it is answered the window is idle.
     // The link's probe, then the window's frames.
-    QVERIFY(f.drive.waitForRequests(1 + 41, Bound));
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.requestCount() >= 1 + 41, Bound);
     QCOMPARE(f.drive.requests().first(), literalFrame(ProbeFrame));
     QCOMPARE(f.drive.requests().mid(1, 30), openingReadFrames());
     f.drive.clearRequests();

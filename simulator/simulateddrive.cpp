@@ -140,6 +140,7 @@ SimulatedDrive::SimulatedDrive()
     addRegisters(0x2000, ParameterRegisters);
     addRegisters(0xE000, ParameterRegisters);
     addRegisters(MonitorFirstRegister, MonitorRegisters);
+    addPositionRegisters();
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velmoric-drive-XXXXXX"));
     dir.setAutoRemove(false);
@@ -562,6 +563,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
 {
     const quint8 function = static_cast<quint8>(frame.at(1));
     std::lock_guard<std::mutex> lock(mutex);
+    advanceMotion();
     switch (function) {
     case ReadHolding: {
         const quint16 first = word(frame, 2);
@@ -623,6 +625,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             if (storedWritesReachWorking && address >= 0xE000 && registers.contains(static_cast<quint16>(address - 0xC000)))
                 registers.insert(static_cast<quint16>(address - 0xC000), values.at(i));
         }
+        advanceMotion();
         return function == WriteSingle ? frame : withCrc(frame.left(6));
     }
     case ScopeStream:

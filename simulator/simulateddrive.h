@@ -1,6 +1,8 @@
 #ifndef SIMULATEDDRIVE_H
 #define SIMULATEDDRIVE_H
 
+#include "drivemotion.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -45,6 +47,8 @@ public:
     // else the English one) the catalogue's factory value, working and stored copy alike,
     // as a drive fresh from the factory holds them. Until then every register reads 0.
     void loadCatalogueDefaults(const QString &language);
+    // The parameters a trial run saves, at values a drive in service might hold.
+    void loadTrialRunValues();
     void setRegister(quint16 address, quint16 value);
     quint16 registerValue(quint16 address) const;
 
@@ -101,6 +105,10 @@ private:
         quint8 exceptionCode = 0;
     };
 
+    // The absolute position PnF15 (0x25EB-0x25EC, high word first).
+    void addPositionRegisters();
+    // Moves the simulated motor on to now; called with the registers locked.
+    void advanceMotion();
     bool openPty();
     void closePty();
     void serve();
@@ -117,6 +125,7 @@ private:
     QHash<quint16, QList<ScriptedAnswer>> scripted;
     QHash<quint16, quint8> refusedWrites;
     bool storedWritesReachWorking = true;
+    DriveMotion motion;
     QList<QByteArray> received;
     FaultPlan plan;
     QHash<quint16, FaultPlan> addressPlans;

@@ -1,10 +1,62 @@
+// The window's life and its request engine: the opening reads and restore frames, the
+// trial-run configuration, the jog read, and the write-back on close.
 #include "trialrun.h"
 
+#include "linkflags.h"
 #include "taskwindow.h"
+#include "trialrunengine.h"
+#include "trialrunframes.h"
+#include "trialrunmessages.h"
 
-TrialRun::TrialRun()
+#include <QCloseEvent>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+constexpr char WindowName[] = "Trial Run";
+constexpr char WindowFont[] = "微软雅黑";
+constexpr int JogValueColumn = 3;
+} // namespace
+
+TrialRun::TrialRun(const TrialRunTimes &times)
+    : times(times), engine(new TrialRunEngine(times.inputRestoreGapMs, this)), contentWidget(new QWidget)
 {
     setWindowTitle(tr("Trial Run"));
+    connect(engine, &TrialRunEngine::frameReady, this,
+            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowName)); });
+    connect(engine, &TrialRunEngine::answerForDecoder, this, &TrialRun::decodeAnswer);
+    connect(engine, &TrialRunEngine::queueDrained, this, &TrialRun::queueDrained);
+
+    initUi();
+
+    saveInitTimer = new QTimer(this);
+    connect(saveInitTimer, &QTimer::timeout, this, &TrialRun::saveInitValue);
+    saveInitTimer->start(times.linkCheckMs);
+
+    setWidget(contentWidget);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    contentWidget->setMinimumSize(minContentWidth, minContentHeight);
+
+    closeTimer = new QTimer(this);
+    closeTimer->setInterval(times.closeTimeoutMs);
+    connect(closeTimer, &QTimer::timeout, this, &TrialRun::onWriteBackTimeout);
+
+    QFont windowFont = font();
+    windowFont.setFamily(QString::fromUtf8(WindowFont));
+    setFont(windowFont);
+}
+
+TrialRun::~TrialRun()
+{
+    // An editor still open commits its text while the base class tears the widgets down,
+    // when this object is no longer a TrialRun to take the edit.
+    jogTable->disconnect(this);
+    operationTable->disconnect(this);
 }
 
 void TrialRun::changeEvent(QEvent *event)
@@ -13,6 +65,188 @@ void TrialRun::changeEvent(QEvent *event)
     QScrollArea::changeEvent(event);
 }
 
-void TrialRun::handleTrialRun(QByteArray)
+void TrialRun::resizeEvent(QResizeEvent *event)
 {
+    QScrollArea::resizeEvent(event);
+    // Below the smallest content size the content keeps that size and scrolls.
+    const bool fits = width() >= minContentWidth && height() >= minContentHeight;
+    setWidgetResizable(fits);
+    if (!fits)
+        contentWidget->resize(std::max(width(), minContentWidth), std::max(height(), minContentHeight));
+}
+
+// Request engine -------------------------------------------------------------------------
+
+QByteArray TrialRun::packParameterWrite(const QString &code, const QString &value) const
+{
+    return ::packParameterWrite(code, value);
+}
+
+void TrialRun::sendQueuedFrame()
+{
+    engine->sendQueuedFrame();
+}
+
+void TrialRun::queueFrame(const QByteArray &frame)
+{
+    engine->enqueue(frame, requestMode);
+}
+
+void TrialRun::sendFrameDirectly(const QByteArray &frame)
+{
+    engine->sendDirect(frame);
+}
+
+void TrialRun::handleTrialRun(QByteArray b)
+{
+    engine->handleAnswer(b);
+}
+
+void TrialRun::decodeAnswer(int decoder, quint16 reg, const QByteArray &answer)
+{
+    switch (decoder) {
+    case RequestMode::SavingValues:
+        saveInitReply(reg, answer);
+        break;
+    case RequestMode::JogRead:
+        handleJogValues(reg, answer);
+        break;
+    case RequestMode::PositionPoll:
+        // The chain of polls goes on for as long as the servo is on, whatever else was done.
+        if (positionPolling) {
+            handleAbsolutePosition(answer);
+            sendPositionPoll();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TrialRun::queueDrained(int mode)
+{
+    switch (mode) {
+    case RequestMode::SavingValues:
+        initWrite();
+        break;
+    case RequestMode::InitialWrites:
+        if (requestMode == RequestMode::InitialWrites)
+            requestMode = RequestMode::Idle;
+        QTimer::singleShot(times.jogReadDelayMs, this, [this] {
+            // A write-back begun in the meantime keeps the queue to itself.
+            if (requestMode != RequestMode::WritingBack)
+                readJogValues();
+        });
+        break;
+    case RequestMode::JogRead:
+        if (requestMode == RequestMode::JogRead)
+            requestMode = RequestMode::Idle;
+        break;
+    case RequestMode::WritingBack:
+        closeTimer->stop();
+        emit closeTrialRunWindow();
+        closeAllowed = true;
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+// Saving and restoring --------------------------------------------------------------------
+
+void TrialRun::saveInitValue()
+{
+    if (!linkOpen)
+        return;
+    saveInitTimer->stop();
+    requestMode = RequestMode::SavingValues;
+    for (const QByteArray &frame : openingReadFrames())
+        queueFrame(frame);
+    sendQueuedFrame();
+}
+
+void TrialRun::saveInitReply(quint16 reg, const QByteArray &answer)
+{
+    if (reg == TrialRunRegister::WaitTime) {
+        if (const std::optional<int> saved = waitTimeFromReply(answer))
+            waitTime = *saved;
+    }
+    const QByteArray frame = restoreFrame(reg, answer);
+    if (!frame.isEmpty())
+        writeBackFrames.append(frame);
+}
+
+void TrialRun::initWrite()
+{
+    requestMode = RequestMode::InitialWrites;
+    engine->clearQueue();
+    for (const QByteArray &frame : initialWriteFrames())
+        queueFrame(frame);
+    sendQueuedFrame();
+}
+
+void TrialRun::closeEvent(QCloseEvent *event)
+{
+    if (!linkOpen) {
+        saveInitTimer->stop();
+        event->accept();
+        return;
+    }
+    if (!engine->queueIsEmpty() && !closeTimer->isActive()) {
+        if (closeAllowed) {
+            event->accept();
+            return;
+        }
+        closeTimer->start();
+    } else if (closeAllowed) {
+        event->accept();
+        return;
+    }
+    engine->clearQueue();
+    requestMode = RequestMode::WritingBack;
+    for (const QByteArray &frame : qAsConst(writeBackFrames))
+        queueFrame(frame);
+    if (engine->queueIsEmpty()) {
+        saveInitTimer->stop();
+        event->accept();
+        return;
+    }
+    event->ignore();
+    sendQueuedFrame();
+}
+
+void TrialRun::onWriteBackTimeout()
+{
+    if (engine->queueIsEmpty())
+        return;
+    closeTimer->stop();
+    // What is left of the write-back is given up, not sent behind the user's back.
+    engine->clearQueue();
+    emit closeTrialRunWindow();
+    closeAllowed = true;
+    TrialRunMessages::show({QMessageBox::Critical, tr("失败"), tr("初始参数回写失败！")});
+    close();
+}
+
+// Jog values --------------------------------------------------------------------------------
+
+void TrialRun::readJogValues()
+{
+    requestMode = RequestMode::JogRead;
+    engine->clearQueue();
+    for (const QByteArray &frame : jogReadFrames())
+        queueFrame(frame);
+    sendQueuedFrame();
+}
+
+void TrialRun::handleJogValues(quint16 reg, const QByteArray &answer)
+{
+    const std::optional<JogCell> cell = jogCellFromReply(reg, answer);
+    if (!cell)
+        return;
+    fillingFromDrive = true;
+    if (QTableWidgetItem *item = jogTable->item(cell->row, JogValueColumn))
+        item->setText(cell->text);
+    fillingFromDrive = false;
 }

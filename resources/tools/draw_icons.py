@@ -574,7 +574,6 @@ ICONS = [
     ('sub.png', lambda c: c.fill(rrect(5, 13, 27, 19, 1.5), RD)),
     ('selectAll.png', lambda c: check_list(c, True)),
     ('deselectAll.png', lambda c: check_list(c, False)),
-    ('sanjiao.png', lambda c: c.fill(rpoly([(7, 11), (25, 11), (16, 22)], 1.5), DK), 16),
     ('FFT.png', i_fft),
     ('重做.png', i_redo),
     ('撤销.png', i_redo, 32, flipx),

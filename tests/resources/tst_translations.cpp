@@ -91,6 +91,10 @@ const Text Texts[] = {
     {"TrialRun", "Trial Run", "试运行"},
     {"TrialRun", "初始参数回写失败！", nullptr},
     {"TrialRun", "失败", nullptr},
+    {"TrialRun", "Paramter Value Input Error!", "输入错误！"},
+    {"TrialRun", "Input value execteeds the range!\n \nMax:%1", "输入超过最大、最小值范围\n\n最大值：%1"},
+    {"TrialRun", "Input value execteeds the range!\n \nMin:%1", "输入超过最大、最小值范围\n\n最小值：%1"},
+    {"TrialRun", "Servo ON", nullptr},
     {"GainTuning", "Gain Tuning", "增益调整"},
 
     // The parameter editor: window, legend, tool bars, group list, batch window.

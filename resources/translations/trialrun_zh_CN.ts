@@ -1,0 +1,20 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<!-- The "Trial Run" window. Its title is with the other task window titles; its other
+     texts show in English, and its write-back failure box as written. -->
+<context>
+    <name>TrialRun</name>
+    <message><source>Paramter Value Input Error!</source><translation>输入错误！</translation></message>
+    <message><source>Input value execteeds the range!
+ 
+Max:%1</source><translation>输入超过最大、最小值范围
+
+最大值：%1</translation></message>
+    <message><source>Input value execteeds the range!
+ 
+Min:%1</source><translation>输入超过最大、最小值范围
+
+最小值：%1</translation></message>
+</context>
+</TS>

@@ -1,0 +1,89 @@
+#ifndef TRIALRUNFIXTURE_H
+#define TRIALRUNFIXTURE_H
+
+#include "drivereplies.h"
+#include "resources.h"
+#include "trialrun.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+// The window on a fake link that answers every frame, in the order they are emitted, from
+// the event loop (as the link's queued answers arrive), unless told to fall silent.
+class FakeLinkWindow : public QObject
+{
+public:
+    QPointer<TrialRun> window;
+    DriveReplies drive;
+    bool answering = true;
+    QList<QByteArray> sent;
+    QList<qint64> sentAt;
+    QList<qint64> answeredAt;
+    // Frames emitted and not yet answered when each frame left.
+    QList<int> unansweredAtSend;
+    // When set, the answer to a frame of that register is an exception.
+    int refusedRegister = -1;
+    QElapsedTimer clock;
+
+    explicit FakeLinkWindow(const TrialRunTimes &times = TrialRunTimes())
+    {
+        initResources();
+        clock.start();
+        window = new TrialRun(times);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(window, &TrialRun::writeToSerialPort, this, [this](const QByteArray &frame, const QString &name) {
+            if (name != QLatin1String("Trial Run"))
+                qFatal("a frame without the window's name");
+            unansweredAtSend.append(sent.size() - answeredAt.size());
+            sent.append(frame);
+            sentAt.append(clock.elapsed());
+            if (answering)
+                QTimer::singleShot(0, this, [this, frame] { answer(frame); });
+        });
+    }
+
+    ~FakeLinkWindow() override { delete window; }
+
+    void answer(const QByteArray &frame)
+    {
+        answeredAt.append(clock.elapsed());
+        if (!window)
+            return;
+        const bool refused = refusedRegister == DriveReplies::word(frame, 2);
+        window->handleTrialRun(refused ? DriveReplies::exception(frame) : drive.answer(frame));
+    }
+
+    QTableWidget *table(int rows) const
+    {
+        for (QTableWidget *t : window->findChildren<QTableWidget *>()) {
+            if (t->rowCount() == rows)
+                return t;
+        }
+        return nullptr;
+    }
+    QTableWidget *jogTable() const { return table(4); }
+    QTableWidget *operationTable() const { return table(7); }
+
+    QPushButton *button(const QString &text) const
+    {
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->text() == text)
+                return b;
+        }
+        return nullptr;
+    }
+
+    QTimer *timerOf(int intervalMs) const
+    {
+        for (QTimer *t : window->findChildren<QTimer *>()) {
+            if (t->interval() == intervalMs)
+                return t;
+        }
+        return nullptr;
+    }
+};
+
+#endif // TRIALRUNFIXTURE_H

@@ -1,0 +1,175 @@
+#include "labelgrop.h"
+#include "linkfixture.h"
+#include "trialrunfixture.h"
+#include "trialrunframes.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr int Bound = 20000;
+
+// The window wired to the link the way the main window wires it, over the simulated drive.
+struct DriveFixture : LinkFixture {
+    QPointer<TrialRun> window;
+
+    DriveFixture()
+    {
+        initResources();
+        drive.loadTrialRunValues();
+        window = new TrialRun;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
+        QObject::connect(&link, SIGNAL(handleTrialRun(QByteArray)), window, SLOT(handleTrialRun(QByteArray)));
+    }
+    ~DriveFixture() override { delete window; }
+
+    QPushButton *button(const QString &text) const
+    {
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->text() == text)
+                return b;
+        }
+        return nullptr;
+    }
+    // The jog buttons: forward, then rollback.
+    QPushButton *jogButton(int index) const
+    {
+        QList<QPushButton *> images;
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->text().isEmpty())
+                images.append(b);
+        }
+        return images.at(index);
+    }
+    QString shown(int group) const { return window->findChildren<LabelGrop *>().at(group)->valueLabel->text(); }
+    qint32 driveValue(quint16 reg) const
+    {
+        return static_cast<qint32>((static_cast<quint32>(drive.registerValue(reg)) << 16) | drive.registerValue(reg + 1));
+    }
+
+    QTableWidget *jogTable() const
+    {
+        for (QTableWidget *t : window->findChildren<QTableWidget *>()) {
+            if (t->rowCount() == 4)
+                return t;
+        }
+        return nullptr;
+    }
+};
+
+const quint16 SavedRegisters[] = {0x20CA, 0x200B, 0x20C8, 0x20DB, 0x20DC, 0x20DD, 0x2007, 0x2008, 0x2009, 0x200A,
+                                  0x213A, 0x213B, 0x213C, 0x213D, 0x2322, 0x2329, 0x2327, 0x2328, 0x23EC, 0x23ED,
+                                  0x23EE, 0x23EF, 0x23F0, 0x23F1, 0x23F2, 0x23F3, 0x23F4, 0x23F5, 0x23F6, 0x23F7,
+                                  0x2064, 0x2332, 0x2333, 0x2334, 0x2335, 0x212C, 0x23E8, 0x23E9};
+
+} // namespace
+
+class tst_TrialRunDrive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openingConfiguresTheDriveAndCloseRestoresIt();
+    void jogMovesThePositionAndTheExtremesBecomeTheLimits();
+    void manyJogPressesKeepOnePollOnThePty();
+};
+
+void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
+{
+    DriveFixture f;
+    QHash<quint16, quint16> before;
+    for (quint16 reg : SavedRegisters)
+        before.insert(reg, f.drive.registerValue(reg));
+    f.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
+    QCOMPARE(f.jogTable()->item(0, 3)->text(), QString("100.0"));
+    QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
+    QCOMPARE(f.drive.registerValue(0x20DB), quint16(0x0027));
+    QCOMPARE(f.drive.registerValue(0x20DC), quint16(0x0028));
+    QCOMPARE(f.drive.registerValue(0x20DD), quint16(0x0025));
+    QCOMPARE(f.drive.registerValue(0x20C8), quint16(0x0701));
+
+    // The jog reads end with the position read; once it is answered the window is idle.
+    // The link's probe, then the window's frames.
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.requestCount() >= 1 + 41, Bound);
+    QCOMPARE(f.drive.requests().first(), literalFrame(ProbeFrame));
+    QCOMPARE(f.drive.requests().mid(1, 30), openingReadFrames());
+    f.drive.clearRequests();
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    QVERIFY(!f.window->close());
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QCOMPARE(removal.size(), 1);
+    const QList<QByteArray> restores = f.drive.requests();
+    QCOMPARE(restores.size(), 30);
+    QCOMPARE(frameRegister(restores.first()), TrialRunRegister::Pn202);
+    for (quint16 reg : SavedRegisters)
+        QCOMPARE(f.drive.registerValue(reg), before.value(reg));
+}
+
+void tst_TrialRunDrive::jogMovesThePositionAndTheExtremesBecomeTheLimits()
+{
+    DriveFixture f;
+    f.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
+    f.button("Servo ON")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.shown(1), QString("0"), Bound);
+    emit f.jogButton(0)->pressed();
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(1).toInt() > 2000, Bound);
+    emit f.jogButton(0)->released();
+    emit f.jogButton(1)->pressed();
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(1).toInt() < -2000, Bound);
+    emit f.jogButton(1)->released();
+    // Standing still: two answers in a row show the same position.
+    QString previous;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const QString now = f.shown(1);
+        const bool still = now == previous;
+        previous = now;
+        return still;
+    }(), Bound);
+    const int forward = f.shown(0).toInt();
+    const int rollback = f.shown(2).toInt();
+    QVERIFY(forward > 2000);
+    QVERIFY(rollback < -2000);
+
+    f.button("Position RUN")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x2332), qint32(forward), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x2334), qint32(rollback), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x20CA), quint16(0), Bound);
+}
+
+void tst_TrialRunDrive::manyJogPressesKeepOnePollOnThePty()
+{
+    DriveFixture f;
+    f.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
+    f.button("Servo ON")->click();
+    for (int i = 0; i < 10; ++i) {
+        emit f.jogButton(0)->pressed();
+        emit f.jogButton(0)->released();
+    }
+    const QByteArray poll = literalFrame(PositionPollFrame);
+    const int pollsSoFar = f.drive.countOf(poll);
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(poll) > pollsSoFar + 20, Bound);
+    f.button("Servo OFF")->click();
+    const QByteArray servoOff = packParameterWrite("Pn202", "0000");
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(servoOff), 1, Bound);
+    // Nothing more arrives: the link goes quiet once the window has its last answer.
+    int seen = -1;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const int now = f.drive.requestCount();
+        const bool quiet = now == seen;
+        seen = now;
+        return quiet;
+    }(), Bound);
+    const QList<QByteArray> requests = f.drive.requests();
+    // At most the one poll on its way when the servo went off follows the servo-off word.
+    const QList<QByteArray> after = requests.mid(requests.lastIndexOf(servoOff) + 1);
+    QVERIFY2(after.count(poll) <= 1, qPrintable(QString::number(after.count(poll))));
+}
+
+QTEST_MAIN(tst_TrialRunDrive)
+#include "tst_trialrundrive.moc"

@@ -1,0 +1,317 @@
+#include "linkflags.h"
+#include "trialrunfixture.h"
+#include "trialrunframes.h"
+#include "trialrunmessages.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr int Bound = 10000;
+constexpr int OpeningFrames = 30;
+constexpr int InitialWrites = 6;
+constexpr int JogReads = 5;
+constexpr int OpeningPhase = OpeningFrames + InitialWrites + JogReads;
+
+// The values a drive in service holds for the saved parameters that matter here.
+void loadDrive(DriveReplies &drive)
+{
+    drive.registers.insert(0x20CA, 0x0005);
+    drive.registers.insert(0x2007, 1000);
+    drive.registers.insert(0x2008, 200);
+    drive.registers.insert(0x2009, 300);
+    drive.registers.insert(0x200A, 150);
+    drive.registers.insert(0x213A, 0x0001);
+    drive.registers.insert(0x213B, 0x86A0);
+    drive.registers.insert(0x2064, 2);
+}
+
+bool hasFrame(const QList<QByteArray> &frames, const char *hex)
+{
+    return frames.contains(QByteArray::fromHex(hex));
+}
+
+} // namespace
+
+class tst_TrialRunWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void nothingIsSentBeforeTheLinkOpens();
+    void openingReadsThenInitialWritesThenJogReads();
+    void closeWritesEverySavedValueBackThenGoes();
+    void closingBeforeTheLinkOpenedClosesAtOnce();
+    void silentDriveDuringWriteBackEndsInTheFailureBox();
+    void exceptionToAnOpeningReadSavesNothingForIt();
+    void constructionSetsTheFirstState();
+    void onlyValueCellsCanBeEdited_data();
+    void onlyValueCellsCanBeEdited();
+    void smallWindowScrollsItsContent_data();
+    void smallWindowScrollsItsContent();
+
+private:
+    QList<TrialRunMessages::Message> messages;
+    QList<qint64> messageAt;
+    QElapsedTimer messageClock;
+};
+
+void tst_TrialRunWindow::init()
+{
+    linkOpen = false;
+    messages.clear();
+    messageAt.clear();
+    messageClock.start();
+    TrialRunMessages::setPresenter([this](const TrialRunMessages::Message &m) {
+        messages.append(m);
+        messageAt.append(messageClock.elapsed());
+    });
+}
+
+void tst_TrialRunWindow::cleanup()
+{
+    TrialRunMessages::setPresenter({});
+    linkOpen = false;
+}
+
+void tst_TrialRunWindow::nothingIsSentBeforeTheLinkOpens()
+{
+    TrialRunTimes times;
+    times.linkCheckMs = 5;
+    FakeLinkWindow f(times);
+    QSignalSpy ticks(f.timerOf(times.linkCheckMs), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, Bound);
+    QVERIFY(f.sent.isEmpty());
+    linkOpen = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!f.sent.isEmpty(), Bound);
+    QCOMPARE(f.sent.first(), QByteArray::fromHex("010320ca0001aff4"));
+}
+
+void tst_TrialRunWindow::openingReadsThenInitialWritesThenJogReads()
+{
+    linkOpen = true;
+    FakeLinkWindow f;
+    loadDrive(f.drive);
+    QTRY_COMPARE_WITH_TIMEOUT(f.sent.size(), OpeningPhase, Bound);
+    QCOMPARE(f.sent.mid(0, OpeningFrames), openingReadFrames());
+    QCOMPARE(f.sent.mid(OpeningFrames, InitialWrites), initialWriteFrames());
+    QCOMPARE(f.sent.mid(OpeningFrames + InitialWrites), jogReadFrames());
+    // One frame at a time: each left when every earlier one had been answered.
+    QCOMPARE(f.unansweredAtSend, QVector<int>(OpeningPhase, 0).toList());
+    const int lastWrite = OpeningFrames + InitialWrites - 1;
+    QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
+    QVERIFY(f.sentAt.at(lastWrite + 1) - f.answeredAt.at(lastWrite) >= TrialRunTimes().jogReadDelayMs);
+
+    QTableWidget *jog = f.jogTable();
+    const QStringList shown = {jog->item(0, 3)->text(), jog->item(1, 3)->text(), jog->item(2, 3)->text(),
+                               jog->item(3, 3)->text()};
+    QCOMPARE(shown, (QStringList{"100.0", "200", "300", "150"}));
+}
+
+void tst_TrialRunWindow::closeWritesEverySavedValueBackThenGoes()
+{
+    linkOpen = true;
+    FakeLinkWindow f;
+    loadDrive(f.drive);
+    const QHash<quint16, quint16> before = f.drive.registers;
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
+    QVERIFY(f.drive.registers != before);
+
+    QVERIFY(!f.window->close());
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QCOMPARE(removal.size(), 1);
+
+    const QList<QByteArray> restores = f.sent.mid(OpeningPhase);
+    QCOMPARE(restores.size(), OpeningFrames);
+    QCOMPARE(restores.first(), DriveReplies::withCrc(QByteArray::fromHex("011020ca0001020005")));
+    QVERIFY(hasFrame(restores, "0110213a000204000186a0d74d"));
+    QVERIFY(f.sentAt.at(OpeningPhase + 1) - f.sentAt.at(OpeningPhase) >= TrialRunTimes().inputRestoreGapMs);
+    // Every register the window read holds its value again.
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        QCOMPARE(f.drive.registers.value(it.key()), it.value());
+    for (quint16 changed : {0x200B, 0x20DB, 0x20DC, 0x20DD, 0x20C8})
+        QCOMPARE(f.drive.registers.value(changed), quint16(0));
+}
+
+void tst_TrialRunWindow::closingBeforeTheLinkOpenedClosesAtOnce()
+{
+    FakeLinkWindow f;
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    QVERIFY(f.window->close());
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QVERIFY(f.sent.isEmpty());
+    QCOMPARE(removal.size(), 0);
+}
+
+void tst_TrialRunWindow::silentDriveDuringWriteBackEndsInTheFailureBox()
+{
+    linkOpen = true;
+    FakeLinkWindow f;
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
+    f.answering = false;
+    QTimer *closeTimer = f.timerOf(TrialRunTimes().closeTimeoutMs);
+    QVERIFY(closeTimer);
+
+    // The queue was empty: the write-back starts without its bound, and the window stays.
+    QVERIFY(!f.window->close());
+    QCOMPARE(f.sent.size(), OpeningPhase + 1);
+    QVERIFY(!closeTimer->isActive());
+    QVERIFY(!f.window.isNull());
+
+    const qint64 secondClose = messageClock.elapsed();
+    QVERIFY(!f.window->close());
+    QVERIFY(closeTimer->isActive());
+    QCOMPARE(f.sent.size(), OpeningPhase + 2);
+    QCOMPARE(f.sent.last(), f.sent.at(OpeningPhase));
+
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, Bound);
+    QVERIFY(messageAt.first() - secondClose >= TrialRunTimes().closeTimeoutMs * 95 / 100);
+    QCOMPARE(messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(messages.first().title, QString("失败"));
+    QCOMPARE(messages.first().text, QString("初始参数回写失败！"));
+    QCOMPARE(removal.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QCOMPARE(f.sent.size(), OpeningPhase + 2);
+}
+
+void tst_TrialRunWindow::exceptionToAnOpeningReadSavesNothingForIt()
+{
+    linkOpen = true;
+    FakeLinkWindow f;
+    f.refusedRegister = 0x2064;
+    QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
+    QCOMPARE(f.sent.mid(OpeningFrames, InitialWrites), initialWriteFrames());
+    f.refusedRegister = -1;
+    f.window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    const QList<QByteArray> restores = f.sent.mid(OpeningPhase);
+    QCOMPARE(restores.size(), OpeningFrames - 1);
+    for (const QByteArray &frame : restores)
+        QVERIFY(frameRegister(frame) != 0x2064);
+}
+
+void tst_TrialRunWindow::constructionSetsTheFirstState()
+{
+    FakeLinkWindow f;
+    TrialRun *w = f.window;
+    QCOMPARE(w->windowTitle(), QString("Trial Run"));
+    QCOMPARE(w->font().family(), QString("微软雅黑"));
+
+    QStringList groups;
+    for (QGroupBox *g : w->findChildren<QGroupBox *>())
+        groups.append(g->title() + (g->styleSheet() == "color:gray" ? " gray" : ""));
+    QCOMPARE(groups, (QStringList{"Run JOG", "Position Pnformation(Uint: PUU) gray", "Position Operation gray"}));
+
+    QStringList steps;
+    for (QLabel *l : w->findChildren<QLabel *>()) {
+        if (l->text().endsWith(" Step"))
+            steps.append(l->text() + (l->styleSheet().contains("#c3c4c4") ? " inactive" : " active")
+                         + (l->isEnabled() ? "" : " disabled"));
+    }
+    QCOMPARE(steps, (QStringList{"Frist Step active", "Second Step inactive disabled", "Third Step inactive disabled"}));
+
+    QVERIFY(f.button("Servo ON")->isEnabled());
+    QVERIFY(f.button("Servo OFF")->isEnabled());
+    QCOMPARE(f.button("Servo ON")->size(), QSize(61, 30));
+    QVERIFY(!f.button("JOG RUN")->isEnabled());
+    QVERIFY(f.button("Position RUN")->isEnabled());
+    int imageButtons = 0;
+    for (QPushButton *b : w->findChildren<QPushButton *>()) {
+        if (!b->text().isEmpty())
+            continue;
+        ++imageButtons;
+        QVERIFY(!b->isEnabled());
+        QCOMPARE(b->size(), QSize(46, 46));
+        QVERIFY(b->styleSheet().contains("Pressed.png"));
+    }
+    QCOMPARE(imageButtons, 5);
+    QVERIFY(w->findChild<QPushButton *>("Run"));
+    for (QRadioButton *r : w->findChildren<QRadioButton *>()) {
+        QVERIFY(!r->isEnabled());
+        QVERIFY(!r->isChecked());
+    }
+    QVERIFY(f.jogTable()->isEnabled());
+    QVERIFY(!f.operationTable()->isEnabled());
+
+    QCOMPARE(f.jogTable()->item(0, 0)->text(), QString("JOG speed value"));
+    QCOMPARE(f.jogTable()->item(3, 1)->text(), QString("0~300"));
+    QCOMPARE(f.operationTable()->item(6, 0)->text(), QString("Position deviation excessive threshold"));
+    QCOMPARE(f.operationTable()->item(5, 2)->text(), QString("0.1"));
+    QCOMPARE(f.operationTable()->horizontalHeaderItem(2)->text(), QString("Uint"));
+    for (QTableWidget *t : {f.jogTable(), f.operationTable()}) {
+        for (int row = 0; row < t->rowCount(); ++row)
+            QVERIFY(t->item(row, 3)->text().isEmpty());
+    }
+    QVERIFY(f.sent.isEmpty());
+}
+
+void tst_TrialRunWindow::onlyValueCellsCanBeEdited_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("editable");
+    for (int rows : {4, 7}) {
+        for (int column = 0; column < 4; ++column)
+            QTest::addRow("%s column %d", rows == 4 ? "jog" : "operation", column) << rows << column << (column == 3);
+    }
+}
+
+void tst_TrialRunWindow::onlyValueCellsCanBeEdited()
+{
+    QFETCH(int, rows);
+    QFETCH(int, column);
+    QFETCH(bool, editable);
+    linkOpen = false;
+    FakeLinkWindow f;
+    f.window->resize(1000, 700);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
+    QTableWidget *table = f.table(rows);
+    table->setEnabled(true);
+    const QPoint cell = table->visualItemRect(table->item(1, column)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(table->viewport()->findChild<QLineEdit *>() != nullptr, editable);
+    QCOMPARE(bool(table->item(1, column)->flags() & Qt::ItemIsEditable), editable);
+    QVERIFY(f.sent.isEmpty());
+}
+
+void tst_TrialRunWindow::smallWindowScrollsItsContent_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("resizable");
+    QTest::newRow("smaller") << QSize(800, 500) << false;
+    QTest::newRow("lower only") << QSize(1000, 500) << false;
+    QTest::newRow("larger") << QSize(1000, 700) << true;
+}
+
+void tst_TrialRunWindow::smallWindowScrollsItsContent()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, resizable);
+    FakeLinkWindow f;
+    f.window->resize(size);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
+    QCOMPARE(f.window->widgetResizable(), resizable);
+    QWidget *content = f.window->widget();
+    if (resizable) {
+        QCOMPARE(content->size(), f.window->viewport()->size());
+    } else {
+        QCOMPARE(content->size(), QSize(std::max(size.width(), 900), std::max(size.height(), 600)));
+        QVERIFY(f.window->verticalScrollBar()->maximum() > 0);
+    }
+}
+
+QTEST_MAIN(tst_TrialRunWindow)
+#include "tst_trialrunwindow.moc"

@@ -1,0 +1,115 @@
+#include "trialrunengine.h"
+
+#include "modbusframe.h"
+#include "trialrunframes.h"
+
+TrialRunEngine::TrialRunEngine(int inputRestoreGapMs, QObject *parent)
+    : QObject(parent), inputRestoreGapMs(inputRestoreGapMs)
+{
+    holdTimer.setSingleShot(true);
+    // A coarse timer may fire early; the gap is a lower bound.
+    holdTimer.setTimerType(Qt::PreciseTimer);
+    connect(&holdTimer, &QTimer::timeout, this, &TrialRunEngine::sendQueuedFrame);
+}
+
+void TrialRunEngine::enqueue(const QByteArray &frame, int mode)
+{
+    Frame entry;
+    entry.bytes = frame;
+    entry.reg = frameRegister(frame);
+    const bool readMode = mode == RequestMode::SavingValues || mode == RequestMode::JogRead
+        || mode == RequestMode::OnceRead || mode == RequestMode::ContinuousRead;
+    entry.decoder = readMode && isReadRequest(frame) ? mode : RequestMode::Idle;
+    entry.queuedMode = mode;
+    entry.id = nextId++;
+    sendQueue.append(entry);
+}
+
+bool TrialRunEngine::holdsForInputRestore() const
+{
+    return sinceInputRestore.isValid() && !sinceInputRestore.hasExpired(inputRestoreGapMs - 1);
+}
+
+void TrialRunEngine::sendQueuedFrame()
+{
+    if (sendQueue.isEmpty() || headOnItsWay || holdTimer.isActive())
+        return;
+    if (holdsForInputRestore()) {
+        holdTimer.start(static_cast<int>(inputRestoreGapMs - sinceInputRestore.elapsed()));
+        return;
+    }
+    sinceInputRestore.invalidate();
+    const Frame &head = sendQueue.first();
+    headOnItsWay = true;
+    lastQueuedRegister = head.reg;
+    if (head.queuedMode == RequestMode::WritingBack && head.reg == TrialRunRegister::Pn202)
+        sinceInputRestore.start();
+    emitFrame(head);
+}
+
+void TrialRunEngine::clearQueue()
+{
+    sendQueue.clear();
+    headOnItsWay = false;
+    holdTimer.stop();
+    sinceInputRestore.invalidate();
+}
+
+void TrialRunEngine::sendDirect(const QByteArray &frame, int decoder)
+{
+    Frame entry;
+    entry.bytes = frame;
+    entry.reg = frameRegister(frame);
+    entry.decoder = decoder;
+    entry.id = nextId++;
+    emitFrame(entry);
+}
+
+void TrialRunEngine::emitFrame(const Frame &frame)
+{
+    outstanding.append(frame);
+    emit frameReady(frame.bytes);
+}
+
+bool TrialRunEngine::positionPollOutstanding() const
+{
+    for (const Frame &frame : outstanding) {
+        if (frame.decoder == RequestMode::PositionPoll)
+            return true;
+    }
+    return false;
+}
+
+void TrialRunEngine::handleAnswer(const QByteArray &answer)
+{
+    int index = 0;
+    while (index < outstanding.size() && !replyAnswers(answer, outstanding.at(index).bytes))
+        ++index;
+    if (index == outstanding.size())
+        return;
+    const Frame answered = outstanding.at(index);
+    const quint64 headId = headOnItsWay ? sendQueue.first().id : 0;
+    bool headLost = false;
+    // Answers come in emission order: frames passed over will never be answered.
+    for (int i = 0; i < index; ++i)
+        headLost = headLost || outstanding.at(i).id == headId;
+    outstanding.erase(outstanding.begin(), outstanding.begin() + index + 1);
+
+    if (answered.decoder != RequestMode::Idle && !isExceptionReply(answer))
+        emit answerForDecoder(answered.decoder, answered.reg, answer);
+
+    // The decoder may have changed the queue; only the head still waiting moves on.
+    if (!headOnItsWay || sendQueue.isEmpty() || sendQueue.first().id != headId)
+        return;
+    if (answered.id == headId) {
+        sendQueue.removeFirst();
+        headOnItsWay = false;
+        if (sendQueue.isEmpty())
+            emit queueDrained(answered.queuedMode);
+        else
+            sendQueuedFrame();
+    } else if (headLost) {
+        headOnItsWay = false;
+        sendQueuedFrame();
+    }
+}

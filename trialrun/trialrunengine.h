@@ -1,0 +1,98 @@
+#ifndef TRIALRUNENGINE_H
+#define TRIALRUNENGINE_H
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+// What the answers now arriving mean to the window, and so what its edits may do. The
+// numbers are fixed; 6, 7 and 13 are not used.
+namespace RequestMode {
+enum : int {
+    Idle = 0,
+    SavingValues = 1,
+    InitialWrites = 2,
+    WritingBack = 3,
+    ServoOnWrite = 4,
+    ServoOffWrite = 5,
+    JogRead = 8,
+    PositionPoll = 9,
+    OperationEntry = 10,
+    OnceRead = 11,
+    ContinuousRead = 12,
+    PositionForwardWrite = 14,
+    PositionRollbackWrite = 15,
+    RunWrite = 16,
+    PauseWrite = 17,
+    OnceItemWrite = 18,
+    ContinuousItemWrite = 19,
+    SectionTwoWrite = 20,
+    ContinuousTableWrite = 21,
+    OnceTableWrite = 22,
+};
+}
+
+// The trial run's traffic with the drive: a queue of frames sent one per answer, and
+// frames sent directly beside it. Every frame emitted is remembered, in emission order,
+// with what its answer means; an answer is paired with the oldest unanswered frame it
+// fits (by the shared reply checks), so neither a direct frame nor a later change of
+// mode can make an answer count for another request.
+class TrialRunEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TrialRunEngine(int inputRestoreGapMs, QObject *parent = nullptr);
+
+    // Appends a frame to the queue. A read queued in a read mode (1, 8, 11, 12) is decoded
+    // by that mode; anything else by nothing. Draining the queue reports `mode`.
+    void enqueue(const QByteArray &frame, int mode);
+    // Emits the head of the queue unless it is already on its way.
+    void sendQueuedFrame();
+    // Drops every queued frame; the answer to a head already on its way advances nothing.
+    void clearQueue();
+    // Emits a frame beside the queue; its answer goes to `decoder` (0: none), never to the queue.
+    void sendDirect(const QByteArray &frame, int decoder = RequestMode::Idle);
+
+    void handleAnswer(const QByteArray &answer);
+
+    bool queueIsEmpty() const { return sendQueue.isEmpty(); }
+    int queuedCount() const { return sendQueue.size(); }
+    bool positionPollOutstanding() const;
+    // Register of the last frame sent from the queue.
+    quint16 lastRegister() const { return lastQueuedRegister; }
+
+signals:
+    void frameReady(const QByteArray &frame);
+    // A normal answer (not an exception) to a frame that has a decoder.
+    void answerForDecoder(int decoder, quint16 reg, const QByteArray &answer);
+    // The answer to the last queued frame arrived; `mode` is the one that queued it.
+    void queueDrained(int mode);
+
+private:
+    struct Frame
+    {
+        QByteArray bytes;
+        quint16 reg = 0;
+        int decoder = RequestMode::Idle;
+        int queuedMode = -1; // -1: sent directly
+        quint64 id = 0;
+    };
+
+    void emitFrame(const Frame &frame);
+    bool holdsForInputRestore() const;
+
+    QList<Frame> sendQueue;
+    bool headOnItsWay = false;
+    QList<Frame> outstanding;
+    quint64 nextId = 1;
+    quint16 lastQueuedRegister = 0;
+
+    int inputRestoreGapMs;
+    QElapsedTimer sinceInputRestore;
+    QTimer holdTimer;
+};
+
+#endif // TRIALRUNENGINE_H

@@ -1,0 +1,175 @@
+#include "trialrunframes.h"
+
+#include "modbusframe.h"
+#include "parametercodes.h"
+
+#include <limits>
+
+namespace {
+
+constexpr quint8 ReadHolding = 0x03;
+constexpr int JogRows = 4;
+// Jog speed travels in tenths of the shown unit.
+constexpr double JogSpeedScale = 0.1;
+constexpr int MaxValueBytes = 4;
+
+const char *const OpeningReads[] = {
+    "010320ca0001aff4", "0103200b0001fe08", "010320c800010e34", "010320db0001fff1", "010320dc00014e30",
+    "010320dd00011ff0", "0103200700013e0b", "0103200800010e08", "0103200900015fc8", "0103200a0001afc8",
+    "0103213a0002ee3a", "0103213c00014e3a", "0103213d00011ffa", "0103232200012f84", "0103232900015e46",
+    "0103232700027f84", "010323ec00020e7a", "010323ee0001efbb", "010323ef0001be7b", "010323f00002cfbc",
+    "010323f200026e7c", "010323f40001ce7c", "010323f500019fbc", "010323f600022fbd", "010320640001ce15",
+    "0103233200026e40", "0103233400028e41", "0103212c00014fff", "010323e800010fba", "010323e900015e7a",
+};
+
+const char *const JogReads[] = {
+    "0103200700013e0b", "0103200800010e08", "0103200900015fc8", "0103200a0001afc8", PositionPollFrame,
+};
+
+// Control method := 0, as one register written with function 0x10.
+constexpr char ControlMethodWrite[] = "0110206400010200008fb6";
+
+QString hexWord(int value)
+{
+    return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QByteArray literalFrame(const char *hexText)
+{
+    return QByteArray::fromHex(QByteArray(hexText));
+}
+
+QList<QByteArray> openingReadFrames()
+{
+    QList<QByteArray> frames;
+    for (const char *hex : OpeningReads)
+        frames.append(literalFrame(hex));
+    return frames;
+}
+
+QList<QByteArray> initialWriteFrames()
+{
+    return {packParameterWrite(QStringLiteral("Pn011"), QStringLiteral("0001")),
+            packParameterWrite(QStringLiteral("Pn219"), QStringLiteral("0027")),
+            packParameterWrite(QStringLiteral("Pn220"), QStringLiteral("0028")),
+            packParameterWrite(QStringLiteral("Pn221"), QStringLiteral("0025")),
+            packParameterWrite(QStringLiteral("Pn200"), QStringLiteral("0701")),
+            literalFrame(ControlMethodWrite)};
+}
+
+QList<QByteArray> jogReadFrames()
+{
+    QList<QByteArray> frames;
+    for (const char *hex : JogReads)
+        frames.append(literalFrame(hex));
+    return frames;
+}
+
+QByteArray packParameterWrite(const QString &code, const QString &value)
+{
+    const QString text = QStringLiteral("0106") + hexWord(codeToRegister(code, false)) + value.right(4).rightJustified(4, QLatin1Char('0'));
+    return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
+}
+
+quint16 frameRegister(const QByteArray &frame)
+{
+    if (frame.size() < 4)
+        return 0;
+    return static_cast<quint16>((static_cast<quint8>(frame.at(2)) << 8) | static_cast<quint8>(frame.at(3)));
+}
+
+bool isReadRequest(const QByteArray &frame)
+{
+    return frame.size() >= 2 && static_cast<quint8>(frame.at(1)) == ReadHolding;
+}
+
+namespace {
+
+// The data of a well-formed read answer; empty for anything else.
+QByteArray readReplyData(const QByteArray &answer)
+{
+    if (answer.size() < 2 || static_cast<quint8>(answer.at(1)) != ReadHolding || isExceptionReply(answer))
+        return QByteArray();
+    const QByteArray data = replyData(answer);
+    // A byte count the frame does not bear out is no answer to rely on.
+    if (data.isEmpty() || data.size() != static_cast<quint8>(answer.at(2)))
+        return QByteArray();
+    return data;
+}
+
+} // namespace
+
+QByteArray restoreFrame(quint16 reg, const QByteArray &answer)
+{
+    const QByteArray data = readReplyData(answer);
+    if (data.isEmpty() || data.size() % 2 != 0)
+        return QByteArray();
+    return writeRequest(reg, data);
+}
+
+std::optional<quint32> unsignedReplyValue(const QByteArray &answer)
+{
+    const QByteArray data = readReplyData(answer);
+    if (data.isEmpty() || data.size() > MaxValueBytes)
+        return std::nullopt;
+    quint32 value = 0;
+    for (const char byte : data)
+        value = (value << 8) | static_cast<quint8>(byte);
+    return value;
+}
+
+std::optional<int> waitTimeFromReply(const QByteArray &answer)
+{
+    const std::optional<quint32> value = unsignedReplyValue(answer);
+    if (!value)
+        return std::nullopt;
+    return *value > static_cast<quint32>(std::numeric_limits<int>::max()) ? 0 : static_cast<int>(*value);
+}
+
+std::optional<JogCell> jogCellFromReply(quint16 reg, const QByteArray &answer)
+{
+    const int row = reg - TrialRunRegister::JogSpeed;
+    if (row < 0 || row >= JogRows)
+        return std::nullopt;
+    const std::optional<quint32> value = unsignedReplyValue(answer);
+    if (!value)
+        return std::nullopt;
+    if (row == 0)
+        return JogCell{row, QString::number(*value * JogSpeedScale, 'f', 1)};
+    return JogCell{row, QString::number(static_cast<double>(*value), 'g', 6)};
+}
+
+QByteArray jogWriteFrame(int row, int value)
+{
+    const QString code = QStringLiteral("Pn%1").arg(TrialRunRegister::JogSpeed - WorkingRegisterBase + row, 3, 10, QLatin1Char('0'));
+    return packParameterWrite(code, hexWord(value));
+}
+
+namespace {
+
+QByteArray bigEndian32(qint32 value)
+{
+    const quint32 bits = static_cast<quint32>(value);
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(static_cast<char>((bits >> shift) & 0xFF));
+    return bytes;
+}
+
+} // namespace
+
+QByteArray limitsFrame(qint32 forwardLimit, qint32 rollbackLimit)
+{
+    return writeRequest(TrialRunRegister::SoftwareLimits,
+                        toFourBytes(bigEndian32(forwardLimit)) + toFourBytes(bigEndian32(rollbackLimit)));
+}
+
+std::optional<qint32> positionFromReply(const QByteArray &answer)
+{
+    constexpr int PositionBytes = 4;
+    if (readReplyData(answer).size() != PositionBytes)
+        return std::nullopt;
+    return static_cast<qint32>(*unsignedReplyValue(answer));
+}

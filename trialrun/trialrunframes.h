@@ -1,0 +1,75 @@
+#ifndef TRIALRUNFRAMES_H
+#define TRIALRUNFRAMES_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// The frames the "Trial Run" window sends and the decoding of its answers, as pure
+// functions: nothing here touches a widget or a timer.
+
+// Registers the window reads or writes by number.
+namespace TrialRunRegister {
+constexpr quint16 Pn202 = 0x20CA;  // virtual (auxiliary) input word
+constexpr quint16 JogSpeed = 0x2007; // first of the four jog registers
+constexpr quint16 MovingDistance = 0x213A;
+constexpr quint16 WaitTime = 0x23F0;
+constexpr quint16 Position = 0x25EB; // PnF15, two registers
+constexpr quint16 SoftwareLimits = 0x2332;
+} // namespace TrialRunRegister
+
+// The absolute position read, sent directly while the servo is on.
+constexpr char PositionPollFrame[] = "010325eb0002bf33";
+
+// The 30 reads of the parameters a trial run changes, in the order they are saved.
+QList<QByteArray> openingReadFrames();
+// The writes that put the drive into its trial-run configuration.
+QList<QByteArray> initialWriteFrames();
+// The four jog parameters and the position, read into the jog table.
+QList<QByteArray> jogReadFrames();
+
+// A complete frame stored as hex text (its CRC included).
+QByteArray literalFrame(const char *hexText);
+
+// Function-0x06 write of a four-digit hex value to the working register of a code
+// written without dash ("Pn202").
+QByteArray packParameterWrite(const QString &code, const QString &value);
+
+// Register (bytes 2 and 3) of a request; 0 for a frame too short to hold one.
+quint16 frameRegister(const QByteArray &frame);
+
+// True for a function-0x03 request.
+bool isReadRequest(const QByteArray &frame);
+
+// The function-0x10 frame that writes a read answer's data back to the register it was
+// read from; empty when the answer holds no whole registers (an exception, a short frame).
+QByteArray restoreFrame(quint16 reg, const QByteArray &answer);
+
+// A read answer's data as one unsigned big-endian number; nothing when it holds no data
+// or more than four bytes.
+std::optional<quint32> unsignedReplyValue(const QByteArray &answer);
+
+// The saved section-1 wait time: the answer's value, 0 when it is above 2147483647.
+std::optional<int> waitTimeFromReply(const QByteArray &answer);
+
+// What the jog table shows for an answer to a read of `reg`: the row and its Value text.
+struct JogCell
+{
+    int row;
+    QString text;
+};
+std::optional<JogCell> jogCellFromReply(quint16 reg, const QByteArray &answer);
+
+// The write of a jog-table row's drive value (rows 0 to 3: Pn-007 to Pn-010).
+QByteArray jogWriteFrame(int row, int value);
+
+// The software forward and reverse limits (Pn-818, Pn-820), each 32-bit, high word first.
+QByteArray limitsFrame(qint32 forwardLimit, qint32 rollbackLimit);
+
+// The signed position of an answer to the position read; nothing for any other answer.
+std::optional<qint32> positionFromReply(const QByteArray &answer);
+
+#endif // TRIALRUNFRAMES_H

@@ -1,0 +1,52 @@
+#include "trialrunvalues.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int BoundDigits = 6;
+constexpr double TenthsScale = 10.0;
+constexpr double HalfUp = 0.5;
+
+QString boundText(double bound)
+{
+    return QString::number(bound, 'g', BoundDigits);
+}
+
+} // namespace
+
+bool inputTextAccepted(const QString &range, const QString &text)
+{
+    // Plain ASCII digits: any other digit would read as 0.
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (range.contains(QLatin1Char('.'))) {
+        if (point >= 0 && text.size() - point - 1 > 1)
+            return false;
+    } else if (point >= 0) {
+        return false;
+    }
+    return number.match(text).hasMatch();
+}
+
+RangeCheck checkRange(const QString &range, double value)
+{
+    const double minimum = range.section(QLatin1Char('~'), 0, 0).toDouble();
+    const double maximum = range.section(QLatin1Char('~'), 1, 1).toDouble();
+    if (value > maximum)
+        return {RangeCheck::AboveMaximum, boundText(maximum)};
+    if (value < minimum)
+        return {RangeCheck::BelowMinimum, boundText(minimum)};
+    return {};
+}
+
+int jogDriveValue(int row, double shown)
+{
+    double value = shown;
+    if (row == 0) {
+        value *= TenthsScale;
+        if (value > 0)
+            value += HalfUp;
+    }
+    return static_cast<int>(value);
+}

@@ -1,0 +1,27 @@
+#ifndef TRIALRUNVALUES_H
+#define TRIALRUNVALUES_H
+
+#include <QString>
+
+// The checks of a value typed into a table of the "Trial Run" window, against its row's
+// range text ("min~max"; a point in it marks a field with one decimal).
+
+// Whether the text is a number the field takes: an optional sign and digits, with at most
+// one decimal where the field has one and none where it has not.
+bool inputTextAccepted(const QString &range, const QString &text);
+
+// Where a number lies against the range, with the bound it crossed as the messages show
+// it (general format, six significant digits: 6000, 2.14748e+09).
+struct RangeCheck
+{
+    enum Result { Inside, AboveMaximum, BelowMinimum };
+    Result result = Inside;
+    QString bound;
+};
+RangeCheck checkRange(const QString &range, double value);
+
+// The drive value of a jog-table row's shown value: tenths rounded half up for the speed
+// (row 0), whole units otherwise, truncated toward zero.
+int jogDriveValue(int row, double shown);
+
+#endif // TRIALRUNVALUES_H

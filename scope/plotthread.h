@@ -1,0 +1,74 @@
+#ifndef PLOTTHREAD_H
+#define PLOTTHREAD_H
+
+#include "zoomrecord.h"
+
+#include <QColor>
+#include <QImage>
+#include <QMap>
+#include <QMutex>
+#include <QPointF>
+#include <QRect>
+#include <QThread>
+#include <QVector>
+#include <QWaitCondition>
+#include <atomic>
+
+// What one render pass draws: the trace widget's plot area and view, the image size and the
+// channels' curves with their colours and visibility. The containers are implicitly shared.
+struct RenderParameters
+{
+    QRect plotArea;
+    ZoomRecord view;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    QVector<QColor> curveColors;
+    QVector<bool> channelVisible;
+    QMap<int, QVector<QPointF>> curves;
+    // Per channel: its points rise in time, so the visible ones can be found by search.
+    QVector<bool> curveRising;
+};
+
+// Draws the trace widget's curves into a transparent image off the GUI thread and hands
+// each new image back through updateImage.
+class PlotThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    PlotThread();
+    ~PlotThread() override;
+
+    // Called by the trace widget's redraw in the GUI thread.
+    void handOff(const RenderParameters &parameters);
+    // Ends the render loop at its next wake; the caller then waits for the thread.
+    void requestStop();
+    bool stopRequested() const { return stopped; }
+
+    // A consistent copy of the parameters last handed over.
+    RenderParameters renderParameters() const;
+
+signals:
+    void updateImage(QImage image);
+
+protected:
+    void run() override;
+
+private:
+    // Render parameters, written only by handOff and read only under the mutex.
+    QRect plotArea;
+    ZoomRecord view;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    QVector<QColor> curveColors;
+    QVector<bool> channelVisible;
+    QMap<int, QVector<QPointF>> curves;
+    QVector<bool> curveRising;
+    std::atomic<bool> stopped{false};
+
+    mutable QMutex mutex;
+    QWaitCondition wake;
+    bool handOffPending = false;
+};
+
+#endif // PLOTTHREAD_H

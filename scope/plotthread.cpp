@@ -1,5 +1,7 @@
 #include "plotthread.h"
 
+#include <QPainter>
+
 PlotThread::PlotThread()
     : QThread(nullptr)
 {
@@ -48,13 +50,49 @@ RenderParameters PlotThread::renderParameters() const
     return p;
 }
 
+void PlotThread::renderCurves(QPainter *painter, const RenderParameters &parameters)
+{
+    drawCurves(painter, parameters);
+}
+
+// Renders once per hand-off: idle until one is pending or a stop is asked for. Hand-offs
+// that arrive during a pass make one more pass, with the latest parameters.
 void PlotThread::run()
 {
-    QMutexLocker lock(&mutex);
-    while (!stopped) {
-        if (handOffPending)
+    QImage lastImage;
+    bool sentOne = false;
+    forever {
+        RenderParameters parameters;
+        {
+            QMutexLocker lock(&mutex);
+            while (!stopped && !handOffPending)
+                wake.wait(&mutex);
+            if (stopped)
+                return;
             handOffPending = false;
-        else
-            wake.wait(&mutex);
+            parameters.plotArea = plotArea;
+            parameters.view = view;
+            parameters.imageWidth = imageWidth;
+            parameters.imageHeight = imageHeight;
+            parameters.curveColors = curveColors;
+            parameters.channelVisible = channelVisible;
+            parameters.curves = curves;
+            parameters.curveRising = curveRising;
+        }
+        if (!parameters.plotArea.isValid())
+            continue;
+        QImage image(parameters.imageWidth, parameters.imageHeight, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            renderCurves(&painter, parameters);
+        }
+        ++renderPasses;
+        if (!sentOne || image != lastImage) {
+            emit updateImage(image);
+            lastImage = image;
+            sentOne = true;
+        }
     }
 }

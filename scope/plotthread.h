@@ -1,7 +1,7 @@
 #ifndef PLOTTHREAD_H
 #define PLOTTHREAD_H
 
-#include "zoomrecord.h"
+#include "curvedrawer.h"
 
 #include <QColor>
 #include <QImage>
@@ -14,20 +14,7 @@
 #include <QWaitCondition>
 #include <atomic>
 
-// What one render pass draws: the trace widget's plot area and view, the image size and the
-// channels' curves with their colours and visibility. The containers are implicitly shared.
-struct RenderParameters
-{
-    QRect plotArea;
-    ZoomRecord view;
-    int imageWidth = 0;
-    int imageHeight = 0;
-    QVector<QColor> curveColors;
-    QVector<bool> channelVisible;
-    QMap<int, QVector<QPointF>> curves;
-    // Per channel: its points rise in time, so the visible ones can be found by search.
-    QVector<bool> curveRising;
-};
+class QPainter;
 
 // Draws the trace widget's curves into a transparent image off the GUI thread and hands
 // each new image back through updateImage.
@@ -47,6 +34,11 @@ public:
 
     // A consistent copy of the parameters last handed over.
     RenderParameters renderParameters() const;
+    // Render passes made so far; each follows at least one hand-off.
+    int renderPassCount() const { return renderPasses; }
+
+    // One pass's drawing, on the image's painter.
+    static void renderCurves(QPainter *painter, const RenderParameters &parameters);
 
 signals:
     void updateImage(QImage image);
@@ -65,6 +57,7 @@ private:
     QMap<int, QVector<QPointF>> curves;
     QVector<bool> curveRising;
     std::atomic<bool> stopped{false};
+    std::atomic<int> renderPasses{0};
 
     mutable QMutex mutex;
     QWaitCondition wake;

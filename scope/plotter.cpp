@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
@@ -14,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <qcustomplot.h>
 
 namespace {
@@ -227,6 +229,10 @@ void Plotter::setYMeasurement(bool)
 }
 
 void Plotter::paintXMeasurement()
+{
+}
+
+void Plotter::paintYMeasurement()
 {
 }
 
@@ -491,18 +497,29 @@ void Plotter::redrawPlot()
     recoverButton->setEnabled(zoomIndex < zoomHistory.size() - 1);
     revocationButton->setEnabled(zoomIndex > 0);
 
-    const int w = width();
-    const int h = height();
     backgroundPixmap = QPixmap(size());
     backgroundPixmap.fill(backgroundColor);
+    {
+        QPainter painter(&backgroundPixmap);
+        painter.setFont(font());
+        paintAxesGrid(&painter);
+    }
 
+    const int w = width();
+    const int h = height();
     plotArea = QRect(QPoint(50, 50), QPoint(w - 51, h - 51));
     if (w - 51 < 50 || h - 51 < 50)
         return;
 
     RenderParameters parameters;
-    parameters.plotArea = plotArea;
     parameters.view = zoomHistory.at(zoomIndex);
+    if (scopeStopped) {
+        if (xMeasurementOn)
+            paintXMeasurement();
+        if (yMeasurementOn)
+            paintYMeasurement();
+    }
+    parameters.plotArea = plotArea;
     parameters.imageWidth = w;
     parameters.imageHeight = h;
     parameters.curves = curveMap;
@@ -510,7 +527,85 @@ void Plotter::redrawPlot()
     parameters.channelVisible = channelVisible;
     parameters.curveRising = {samplesRising[0], samplesRising[1], samplesRising[2], samplesRising[3]};
     plotThread->handOff(parameters);
+}
+
+void Plotter::paintAxesGrid(QPainter *painter)
+{
+    const int w = width();
+    const int h = height();
+    const int right = w - 51;
+    const int bottom = h - 51;
+    if (right < 50 || bottom < 50)
+        return;
+
+    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const QPen gridPen(foregroundColor, 1, Qt::DashLine);
+    QPen tickPen(foregroundColor, 1, Qt::DashLine);
+    const auto shown = [this](int n) { return n < channelVisible.size() && channelVisible.at(n); };
+    const auto colorOf = [this](int n) { return n < curveColors.size() ? curveColors.at(n) : QColor(); };
+
+    // Grid and ticks follow CH1's tick counts; an axis without ticks gets neither ticks nor
+    // labels, and a channel without ticks of its own no labels.
+    if (view.xTicks[0] > 0) {
+        for (int i = 0; i <= view.xTicks[0]; ++i) {
+            const int x = 50 + i * (w - 101) / view.xTicks[0];
+            if (showGrid) {
+                painter->setPen(gridPen);
+                painter->drawLine(x, 50, x, bottom);
+            }
+            painter->setPen(tickPen);
+            painter->drawLine(x, bottom, x, h - 46);
+            for (int n = 0; n < 4; ++n) {
+                if (!shown(n) || view.xTicks[n] <= 0)
+                    continue;
+                painter->setPen(colorOf(n));
+                const double label = timeTickLabel(view, n, i, scopeStopped, viewMinX[n]);
+                painter->drawText(QRect(QPoint(x - 35, h - 41 + 10 * n), QPoint(x + 34, h - 27 + 10 * n)),
+                                  Qt::AlignHCenter | Qt::AlignTop, QString::number(label, 'f', 1));
+                painter->drawText(QRect(QPoint(w - 51, h - 41 + 10 * n), QPoint(w + 18, h - 27 + 10 * n)),
+                                  Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("(ms)"));
+            }
+        }
+    }
+
+    if (view.yTicks[0] > 0) {
+        for (int j = 0; j <= view.yTicks[0]; ++j) {
+            const int y = bottom - j * (h - 101) / view.yTicks[0];
+            if (showGrid) {
+                painter->setPen(gridPen);
+                painter->drawLine(50, y, right, y);
+            }
+            painter->setPen(tickPen);
+            painter->drawLine(45, y, 50, y);
+            for (int n = 0; n < 4; ++n) {
+                if (!shown(n) || view.yTicks[n] <= 0)
+                    continue;
+                painter->setPen(colorOf(n));
+                const QString label = QString::number(valueTickLabel(view, n, j), 'f', int(channelDecimals.value(n)));
+                // CH1 and CH3 on the left, CH2 and CH4 on the right, the second of each pair lower.
+                const bool onLeft = n % 2 == 0;
+                const int dy = n < 2 ? 0 : 10;
+                const QRect box = onLeft ? QRect(QPoint(0, y - 15 + dy), QPoint(44, y + 4 + dy))
+                                         : QRect(QPoint(w - 46, y - 15 + dy), QPoint(w - 2, y + 4 + dy));
+                painter->drawText(box, (onLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
+            }
+        }
+    }
+
+    tickPen.setStyle(Qt::SolidLine);
+    painter->setPen(tickPen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRect(QPoint(50, 50), QPoint(w - 52, h - 52)));
     update();
+}
+
+void Plotter::refreshRubberBand()
+{
+    const QRect r = rubberBandRect.normalized();
+    update(QRect(r.left(), r.top(), r.width(), 1));
+    update(QRect(r.left(), r.top(), 1, r.height()));
+    update(QRect(r.left(), r.bottom(), r.width(), 1));
+    update(QRect(r.right(), r.top(), 1, r.height()));
 }
 
 void Plotter::receiveIamge(QImage image)
@@ -546,7 +641,30 @@ bool Plotter::event(QEvent *event)
 
 void Plotter::mousePressEvent(QMouseEvent *event)
 {
-    QWidget::mousePressEvent(event);
+    if (!scopeStopped || event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->pos();
+    if (plotArea.contains(p)) {
+        rubberBandShown = true;
+        rubberBandRect = QRect(p, p);
+        refreshRubberBand();
+        setCursor(Qt::CrossCursor);
+    }
+    // The strips above and left of the plot meet at the corner; the upper one is asked
+    // first, and with the X measurement off it grabs nothing there either.
+    const bool xStrip = p.x() > 45 && p.x() < width() - 45 && p.y() > 30 && p.y() <= 49;
+    const bool yStrip = p.y() > 45 && p.y() < height() - 45 && p.x() > 30 && p.x() <= 49;
+    if (xStrip) {
+        if (!xMeasurementOn)
+            return;
+        grabX1 = std::abs(p.x() - x1CursorPos) <= 5;
+        grabX2 = !grabX1 && std::abs(p.x() - x2CursorPos) <= 5;
+    } else if (yStrip) {
+        if (!yMeasurementOn)
+            return;
+        grabY1 = std::abs(p.y() - y1CursorPos) <= 5;
+        grabY2 = !grabY1 && std::abs(p.y() - y2CursorPos) <= 5;
+    }
 }
 
 void Plotter::mouseReleaseEvent(QMouseEvent *event)

@@ -16,6 +16,7 @@
 
 class PlotThread;
 class QCustomPlot;
+class QPainter;
 class QTimer;
 class QToolButton;
 
@@ -61,6 +62,8 @@ public:
     void followLatestData();
     void autoAdjustView();
     void redrawPlot();
+    void paintAxesGrid(QPainter *painter);
+    void refreshRubberBand();
     void setCurveData(int channel, const QVector<QPointF> &points);
     void resetZoomHistory(const ZoomRecord &record);
 
@@ -179,6 +182,7 @@ private:
     void pushRecord(const ZoomRecord &record);
     void handCurvesOn();
     void paintXMeasurement();
+    void paintYMeasurement();
     QPixmap transparentLayer() const;
 
     PlotterTimes times;

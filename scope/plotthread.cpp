@@ -35,6 +35,12 @@ void PlotThread::requestStop()
     wake.wakeOne();
 }
 
+bool PlotThread::isIdle() const
+{
+    QMutexLocker lock(&mutex);
+    return !handOffPending && !passRunning;
+}
+
 RenderParameters PlotThread::renderParameters() const
 {
     QMutexLocker lock(&mutex);
@@ -65,11 +71,13 @@ void PlotThread::run()
         RenderParameters parameters;
         {
             QMutexLocker lock(&mutex);
+            passRunning = false;
             while (!stopped && !handOffPending)
                 wake.wait(&mutex);
             if (stopped)
                 return;
             handOffPending = false;
+            passRunning = true;
             parameters.plotArea = plotArea;
             parameters.view = view;
             parameters.imageWidth = imageWidth;

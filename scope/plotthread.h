@@ -36,6 +36,8 @@ public:
     RenderParameters renderParameters() const;
     // Render passes made so far; each follows at least one hand-off.
     int renderPassCount() const { return renderPasses; }
+    // No hand-off waits to be drawn and no pass runs.
+    bool isIdle() const;
 
     // One pass's drawing, on the image's painter.
     static void renderCurves(QPainter *painter, const RenderParameters &parameters);
@@ -62,6 +64,7 @@ private:
     mutable QMutex mutex;
     QWaitCondition wake;
     bool handOffPending = false;
+    bool passRunning = false;
 };
 
 #endif // PLOTTHREAD_H

@@ -128,3 +128,17 @@ ZoomRecord autoAdjustRecord(bool individualCoordinates, const QVector<uint> &cha
     }
     return r;
 }
+
+double timeTickLabel(const ZoomRecord &view, int channel, int tick, bool scopeStopped, double viewMinX)
+{
+    if (!scopeStopped)
+        return tick * 6000.0;
+    const int c = channel;
+    return (view.minX[c] + tick * (view.maxX[c] - view.minX[c]) / view.xTicks[c] - viewMinX) / 10;
+}
+
+double valueTickLabel(const ZoomRecord &view, int channel, int tick)
+{
+    const int c = channel;
+    return view.minY[c] + tick * (view.maxY[c] - view.minY[c]) / view.yTicks[c];
+}

@@ -67,4 +67,11 @@ ZoomRecord followLatestRecord(const ZoomRecord &current, bool individualCoordina
 ZoomRecord autoAdjustRecord(bool individualCoordinates, const QVector<uint> &channelDecimals,
                             const TraceExtents &extents);
 
+// The label of time tick `tick` of a channel, in ms: the tick's place in a 60 s window
+// while the scope runs, the channel's own time within its follow window once stopped.
+double timeTickLabel(const ZoomRecord &view, int channel, int tick, bool scopeStopped, double viewMinX);
+
+// The value at tick `tick` of a channel's value axis.
+double valueTickLabel(const ZoomRecord &view, int channel, int tick);
+
 #endif // TRACEVIEW_H

@@ -1,4 +1,5 @@
 #include "plotter.h"
+#include "traceview.h"
 #include "plotthread.h"
 #include "settings.h"
 
@@ -58,6 +59,17 @@ private slots:
     void fftWindowIsBuiltHiddenWithFourTitledPlots();
     void longRunKeepsHistoryBoundedAndNavigable();
     void runningWidgetFollowsOnItsTimerUntilStopped();
+    void gridAndFrameInTheInverseOfTheBackground_data();
+    void gridAndFrameInTheInverseOfTheBackground();
+    void hiddenChannelHasNoLabelsAndNoCurve();
+    void timeLabelsRunAndStop_data();
+    void timeLabelsRunAndStop();
+    void smallWidgetHandsNothingOver_data();
+    void smallWidgetHandsNothingOver();
+    void zeroTicksAndZeroSpansPaintWithoutCurves();
+    void pressStartsRubberBandOrGrabsCursor_data();
+    void pressStartsRubberBandOrGrabsCursor();
+    void stoppedScopeRendersOncePerChange();
 
 private:
     QTemporaryDir workDir;
@@ -415,6 +427,276 @@ void tst_Plotter::runningWidgetFollowsOnItsTimerUntilStopped()
     p.close();
     QVERIFY(p.plotThread->isFinished());
     QVERIFY(p.samples[0].isEmpty());
+}
+
+namespace {
+
+int pixelsOfColor(const QImage &image, const QRect &area, const QColor &color)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixelColor(x, y) == color;
+    return count;
+}
+
+// Pixels of a pure colour's hue, however faint: antialiased curves and text have the
+// colour's zero components at zero and its others above it.
+int pixelsTinted(const QImage &image, const QRect &area, const QColor &pure)
+{
+    const auto matches = [](int component, int want) { return (component == 0) == (want == 0); };
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            count += qAlpha(c) > 0 && matches(qRed(c), pure.red()) && matches(qGreen(c), pure.green())
+                && matches(qBlue(c), pure.blue());
+        }
+    return count;
+}
+
+// A widget whose curves reach the screen: render thread started, scope stopped.
+void startRendering(Plotter &p)
+{
+    p.setRunning(true);
+    p.setRunning(false);
+}
+
+} // namespace
+
+void tst_Plotter::gridAndFrameInTheInverseOfTheBackground_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("black") << QColor(0, 0, 0) << QColor(255, 255, 255) << true;
+    QTest::newRow("white") << QColor(QStringLiteral("#FFFFFF")) << QColor(0, 0, 0) << true;
+    QTest::newRow("coloured, no grid") << QColor(10, 200, 30) << QColor(245, 55, 225) << false;
+}
+
+void tst_Plotter::gridAndFrameInTheInverseOfTheBackground()
+{
+    QFETCH(QColor, background);
+    QFETCH(QColor, foreground);
+    QFETCH(bool, grid);
+
+    Plotter p;
+    showChannels(p, {false, false, false, false});
+    p.setDisplayFlag(6, grid);
+    p.setPlotBackground(background);
+    QCOMPARE(p.foregroundColor, foreground);
+    const QImage image = p.backgroundPixmap.toImage();
+    QCOMPARE(image.size(), QSize(400, 300));
+    // The frame lies on the plot area's edges.
+    for (const QPoint &onFrame : {QPoint(50, 120), QPoint(349, 120), QPoint(120, 50), QPoint(120, 249)})
+        QCOMPARE(image.pixelColor(onFrame), foreground);
+    QCOMPARE(image.pixelColor(200, 120), background);
+    // The middle vertical grid line, dashed, and its tick below the plot.
+    const int gridX = 50 + 5 * (400 - 101) / 10;
+    QCOMPARE(pixelsOfColor(image, QRect(gridX, 51, 1, 198), foreground) > 0, grid);
+    QVERIFY(pixelsOfColor(image, QRect(gridX, 250, 1, 4), foreground) > 0);
+}
+
+void tst_Plotter::hiddenChannelHasNoLabelsAndNoCurve()
+{
+    const QColor ch2(0, 255, 0);
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setCurveColors(QColor(255, 0, 0), ch2, QColor(0, 0, 255), QColor(255, 255, 0));
+    p.setCoordinateMode(false);
+    startRendering(p);
+    feed(p, {});
+    feed(p, constant(100000, 1), constant(100000, 300));
+    p.runTimerOutSlot();
+    QTRY_VERIFY(p.plotThread->isIdle());
+    QTRY_VERIFY(pixelsTinted(p.curveImage, p.curveImage.rect(), ch2) > 0);
+    const QRect rightLabels(400 - 46, 0, 45, 300);
+    QVERIFY(pixelsTinted(p.backgroundPixmap.toImage(), rightLabels, ch2) > 0);
+
+    p.setChannelVisible(1, false);
+    QTRY_VERIFY(p.plotThread->isIdle());
+    QTRY_COMPARE(pixelsTinted(p.curveImage, p.curveImage.rect(), ch2), 0);
+    QCOMPARE(pixelsTinted(p.backgroundPixmap.toImage(), p.rect(), ch2), 0);
+    QVERIFY(pixelsTinted(p.curveImage, p.curveImage.rect(), QColor(255, 0, 0)) > 0);
+}
+
+void tst_Plotter::timeLabelsRunAndStop_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<double>("viewMinX");
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<double>("label");
+    // The view shows 100 s to 160 s of the data.
+    QTest::newRow("running: first tick") << false << 400000.0 << 0 << 0.0;
+    QTest::newRow("running: last tick") << false << 400000.0 << 10 << 60000.0;
+    QTest::newRow("stopped: start of the view") << true << 400000.0 << 0 << 60000.0;
+    QTest::newRow("stopped: end of the view") << true << 400000.0 << 10 << 120000.0;
+    QTest::newRow("stopped: within the first minute") << true << 0.0 << 3 << 118000.0;
+}
+
+void tst_Plotter::timeLabelsRunAndStop()
+{
+    QFETCH(bool, stopped);
+    QFETCH(double, viewMinX);
+    QFETCH(int, tick);
+    QFETCH(double, label);
+    ZoomRecord view;
+    view.minX[2] = 1000000;
+    view.maxX[2] = 1600000;
+    QCOMPARE(timeTickLabel(view, 2, tick, stopped, viewMinX), label);
+}
+
+void tst_Plotter::smallWidgetHandsNothingOver_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("100 wide") << QSize(100, 300) << false;
+    QTest::newRow("100 high") << QSize(300, 100) << false;
+    QTest::newRow("101 square: one pixel of plot") << QSize(101, 101) << true;
+}
+
+void tst_Plotter::smallWidgetHandsNothingOver()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, handedOver);
+    Plotter p;
+    p.resize(400, 300);
+    p.redrawPlot();
+    p.resize(size);
+    p.redrawPlot();
+    const RenderParameters handed = p.plotThread->renderParameters();
+    QCOMPARE(QSize(handed.imageWidth, handed.imageHeight), handedOver ? size : QSize(400, 300));
+    if (!handedOver) {
+        const QImage plain = p.backgroundPixmap.toImage();
+        QCOMPARE(pixelsOfColor(plain, plain.rect(), p.backgroundColor), size.width() * size.height());
+    }
+}
+
+void tst_Plotter::zeroTicksAndZeroSpansPaintWithoutCurves()
+{
+    // Kept ranges without stored values give every channel a value span of 0.
+    SettingsFile().setValue(QStringLiteral("NeedSetYaxis/NeedSetYaxis"), true);
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setPlotBackground(Qt::black);
+    p.setCurveColors(Qt::red, Qt::green, Qt::blue, Qt::yellow);
+    startRendering(p);
+    feed(p, {});
+    feed(p, constant(100000, 0), constant(100000, 1), constant(100000, 2));
+    p.runTimerOutSlot();
+    QCOMPARE(view(p).minY[0], 0.0);
+    QCOMPARE(view(p).maxY[0], 0.0);
+    // CH3 gets a range of its own and shows that the curves reached the screen.
+    p.zoomHistory[p.zoomIndex].minY[2] = -10;
+    p.zoomHistory[p.zoomIndex].maxY[2] = 10;
+    p.redrawPlot();
+    QTRY_VERIFY(p.plotThread->isIdle());
+    QTRY_VERIFY(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::blue) > 0);
+    QCOMPARE(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::red), 0);
+    QCOMPARE(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::green), 0);
+
+    // No tick on either axis: no grid, ticks or labels, only the frame.
+    ZoomRecord noTicks;
+    for (int c = 0; c < 4; ++c)
+        noTicks.xTicks[c] = noTicks.yTicks[c] = 0;
+    p.resetZoomHistory(noTicks);
+    const QImage image = p.backgroundPixmap.toImage();
+    QCOMPARE(pixelsOfColor(image, image.rect(), p.foregroundColor), 2 * (300 + 200) - 4);
+    QCOMPARE(pixelsOfColor(image, image.rect(), p.backgroundColor), 400 * 300 - (2 * (300 + 200) - 4));
+}
+
+void tst_Plotter::pressStartsRubberBandOrGrabsCursor_data()
+{
+    QTest::addColumn<bool>("xOn");
+    QTest::addColumn<bool>("yOn");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QVector<bool>>("grabbed"); // x1, x2, y1, y2
+    QTest::addColumn<bool>("rubberBand");
+
+    // Cursors at x 200 and 300, y 100 and 200; the widget is 400 x 300.
+    const QVector<bool> none{false, false, false, false};
+    QTest::newRow("corner: the X strip is asked first") << true << true << false << int(Qt::LeftButton)
+                                                        << QPoint(48, 47) << none << false;
+    QTest::newRow("corner with X off: nothing") << false << true << false << int(Qt::LeftButton)
+                                                << QPoint(48, 47) << none << false;
+    QTest::newRow("x1 five pixels away") << true << true << false << int(Qt::LeftButton) << QPoint(205, 40)
+                                         << QVector<bool>{true, false, false, false} << false;
+    QTest::newRow("x1 six pixels away") << true << true << false << int(Qt::LeftButton) << QPoint(206, 40)
+                                        << none << false;
+    QTest::newRow("x2 within reach") << true << false << false << int(Qt::LeftButton) << QPoint(296, 31)
+                                     << QVector<bool>{false, true, false, false} << false;
+    QTest::newRow("y2 within reach") << false << true << false << int(Qt::LeftButton) << QPoint(40, 195)
+                                     << QVector<bool>{false, false, false, true} << false;
+    QTest::newRow("Y strip with Y off") << true << false << false << int(Qt::LeftButton) << QPoint(40, 100)
+                                        << none << false;
+    QTest::newRow("right button") << true << true << false << int(Qt::RightButton) << QPoint(200, 40)
+                                  << none << false;
+    QTest::newRow("while running") << true << true << true << int(Qt::LeftButton) << QPoint(200, 40) << none
+                                   << false;
+    QTest::newRow("plot corner starts a rubber band") << true << true << false << int(Qt::LeftButton)
+                                                      << QPoint(50, 50) << none << true;
+    QTest::newRow("no rubber band while running") << true << true << true << int(Qt::LeftButton)
+                                                  << QPoint(100, 100) << none << false;
+}
+
+void tst_Plotter::pressStartsRubberBandOrGrabsCursor()
+{
+    QFETCH(bool, xOn);
+    QFETCH(bool, yOn);
+    QFETCH(bool, running);
+    QFETCH(int, button);
+    QFETCH(QPoint, at);
+    QFETCH(QVector<bool>, grabbed);
+    QFETCH(bool, rubberBand);
+
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.receiveScopIsStopSlot(!running);
+    p.xMeasurementOn = xOn;
+    p.yMeasurementOn = yOn;
+    p.x1CursorPos = 200;
+    p.x2CursorPos = 300;
+    p.y1CursorPos = 100;
+    p.y2CursorPos = 200;
+    QTest::mousePress(&p, Qt::MouseButton(button), Qt::NoModifier, at);
+    QCOMPARE((QVector<bool>{p.grabX1, p.grabX2, p.grabY1, p.grabY2}), grabbed);
+    QCOMPARE(p.rubberBandShown, rubberBand);
+    if (rubberBand) {
+        QCOMPARE(p.rubberBandRect, QRect(at, at));
+        QCOMPARE(p.cursor().shape(), Qt::CrossCursor);
+    }
+}
+
+void tst_Plotter::stoppedScopeRendersOncePerChange()
+{
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setCurveColors(Qt::red, Qt::green, Qt::blue, Qt::yellow);
+    QSignalSpy images(p.plotThread, &PlotThread::updateImage);
+    startRendering(p);
+    feed(p, {});
+    const QVector<double> full = constant(800000, 10);
+    feed(p, full, full, full, full);
+    p.runTimerOutSlot();
+    p.receiveScopIsStopSlot(true);
+    QTRY_VERIFY(images.count() >= 1);
+    QTRY_VERIFY(p.plotThread->isIdle());
+
+    // Nothing changes: no pass, no image.
+    const int passes = p.plotThread->renderPassCount();
+    const int sent = images.count();
+    QVERIFY(!images.wait(1000));
+    QCOMPARE(p.plotThread->renderPassCount(), passes);
+
+    // One change, one image.
+    p.setCurveColor(0, Qt::white);
+    QVERIFY(images.wait(5000));
+    QCOMPARE(images.count(), sent + 1);
+
+    p.close();
+    QVERIFY(p.plotThread->isFinished());
 }
 
 QTEST_MAIN(tst_Plotter)

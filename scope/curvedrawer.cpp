@@ -43,6 +43,70 @@ void visibleRange(const QVector<QPointF> &points, double lo, double hi, int &fir
     last = std::min(int(points.size()) - 1, int(end - points.cbegin()));
 }
 
+// floor() without a library call; values far outside the image are clamped first.
+double sliceOf(double px)
+{
+    const double clamped = std::max(-1e9, std::min(1e9, px * ReductionSlicesPerPixel));
+    const auto whole = static_cast<long long>(clamped);
+    return double(whole - (clamped < whole ? 1 : 0));
+}
+
+// Appends a run's first point, its lowest and highest (by index, in time order) and its
+// last point, each once.
+void appendRun(QVector<QPointF> &out, const QPointF &first, const QPointF &low, int lowOrder,
+               const QPointF &high, int highOrder, const QPointF &last, int lastOrder)
+{
+    out.append(first);
+    int previous = 0;
+    const bool lowFirst = lowOrder <= highOrder;
+    for (int step = 0; step < 2; ++step) {
+        const bool takeLow = (step == 0) == lowFirst;
+        const int order = takeLow ? lowOrder : highOrder;
+        if (order != previous) {
+            out.append(takeLow ? low : high);
+            previous = order;
+        }
+    }
+    if (lastOrder != previous)
+        out.append(last);
+}
+
+// A rising buffer's points first..last reduced slice by slice: each slice's index range is
+// found by search and only its first, extreme and last points are mapped.
+void reduceRising(QVector<QPointF> &out, const QVector<QPointF> &points, int first, int last,
+                  const Mapping &m)
+{
+    const QPointF *data = points.constData();
+    const auto timeBefore = [](double time, const QPointF &point) { return time < point.x(); };
+    int i = first;
+    while (i <= last) {
+        const QPointF start = m.map(data[i]);
+        if (!isFinite(start)) {
+            ++i;
+            continue;
+        }
+        const double sliceEnd = (sliceOf(start.x()) + 1) / ReductionSlicesPerPixel;
+        const double timeEnd = m.minX + (sliceEnd - m.left) / m.scaleX;
+        int end = int(std::upper_bound(data + i, data + last + 1, timeEnd, timeBefore) - data);
+        end = std::max(end, i + 1);
+        int low = i;
+        int high = i;
+        for (int j = i + 1; j < end; ++j) {
+            const double y = data[j].y();
+            if (y > data[low].y())
+                low = j;
+            if (y < data[high].y())
+                high = j;
+        }
+        // A larger value is higher on screen: its pixel row is smaller.
+        appendRun(out, start, m.map(data[low]), low - i, m.map(data[high]), high - i, m.map(data[end - 1]),
+                  end - 1 - i);
+        i = end;
+    }
+    // Points whose mapping is not finite are left out.
+    out.erase(std::remove_if(out.begin(), out.end(), [](const QPointF &p) { return !isFinite(p); }), out.end());
+}
+
 // Collects the mapped points of one channel, each run of consecutive points in the same
 // slice of a pixel column reduced to its first, lowest, highest and last point in time order.
 class ColumnReducer
@@ -52,7 +116,7 @@ public:
 
     void add(const QPointF &point)
     {
-        const double slice = std::floor(point.x() * ReductionSlicesPerPixel);
+        const double slice = sliceOf(point.x());
         if (count > 0 && slice == runSlice) {
             if (point.y() < run[Low].y()) {
                 run[Low] = point;
@@ -80,18 +144,7 @@ public:
     {
         if (count == 0)
             return;
-        out.append(run[First]);
-        const bool lowFirst = order[Low] <= order[High];
-        const int middle[2] = {lowFirst ? Low : High, lowFirst ? High : Low};
-        int previous = 0;
-        for (int which : middle) {
-            if (order[which] != previous) {
-                out.append(run[which]);
-                previous = order[which];
-            }
-        }
-        if (order[Last] != previous)
-            out.append(run[Last]);
+        appendRun(out, run[First], run[Low], order[Low], run[High], order[High], run[Last], order[Last]);
         count = 0;
     }
 
@@ -144,7 +197,10 @@ void drawCurves(QPainter *painter, const RenderParameters &p, const CurveDrawOpt
 
         mapped.clear();
         const int slices = (right - left + 1) * ReductionSlicesPerPixel;
-        if (options.reducePerColumn && last - first + 1 > ReductionPointsPerSlice * slices) {
+        const bool reduce = options.reducePerColumn && last - first + 1 > ReductionPointsPerSlice * slices;
+        if (reduce && rising && mapping.scaleX > 0) {
+            reduceRising(mapped, points, first, last, mapping);
+        } else if (reduce) {
             ColumnReducer reducer(mapped);
             for (int i = first; i <= last; ++i) {
                 const QPointF point = mapping.map(points.at(i));

@@ -1,0 +1,257 @@
+// The trace widget's curve rendering with full buffers: four channels of 800 000 points,
+// antialiased, drawn by the widget's drawer (visible range, reduced per pixel column), by
+// the plain full draw (every point as one polyline) and by QCustomPlot (adaptive
+// sampling, antialiased graphs, replotted into an offscreen pixmap), side by side, for
+// three views at two widget sizes. Then the GUI thread's time for one view tick and for
+// the batch after it, and the process's CPU time over 10 s with the scope stopped.
+//
+// The scope window is 900 x 685; its trace widget, beside the property groups and above
+// the channel rows, is taken as 660 x 480.
+#include "curvedrawer.h"
+#include "plotter.h"
+#include "plotthread.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <qcustomplot.h>
+#include <string>
+
+namespace {
+
+constexpr int FullBuffer = 800000;
+constexpr double TargetMs = 20.0;
+
+struct View {
+    const char *name;
+    double minX;
+    double maxX;
+};
+const View Views[] = {{"all", 0, FullBuffer * 1.25}, {"newest60s", FullBuffer * 1.25 - 600000, FullBuffer * 1.25},
+                      {"zoom1s", FullBuffer * 1.25 - 10000, FullBuffer * 1.25}};
+
+struct Size {
+    const char *name;
+    int width;
+    int height;
+};
+const Size Sizes[] = {{"scope", 660, 480}, {"1920x1080", 1920, 1080}};
+
+const QColor Colors[4] = {Qt::yellow, Qt::green, Qt::cyan, Qt::magenta};
+
+QVector<QPointF> channelCurve(int channel)
+{
+    QVector<QPointF> points;
+    points.reserve(FullBuffer);
+    quint32 seed = 7 + channel;
+    for (int i = 0; i < FullBuffer; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = int(seed >> 8) % 100 - 50;
+        double y = 0;
+        switch (channel) {
+        case 0: y = 300 * std::sin(i / 20000.0) + 3 * noise; break;
+        case 1: y = 400 * std::sin(2 * M_PI * i / 8000) + 100 * std::sin(2 * M_PI * i / 160); break;
+        case 2: y = (i / 40000) % 2 ? 500 : -500; break;
+        default: y = -800 + (i % 100000) / 100000.0 * 1600 + noise; break;
+        }
+        points.append(QPointF(i * 1.25, y));
+    }
+    return points;
+}
+
+const QMap<int, QVector<QPointF>> &curves()
+{
+    static const QMap<int, QVector<QPointF>> all = [] {
+        QMap<int, QVector<QPointF>> map;
+        for (int c = 0; c < 4; ++c)
+            map[c] = channelCurve(c);
+        return map;
+    }();
+    return all;
+}
+
+RenderParameters parameters(const View &view, const Size &size)
+{
+    RenderParameters p;
+    p.plotArea = QRect(QPoint(50, 50), QPoint(size.width - 51, size.height - 51));
+    p.imageWidth = size.width;
+    p.imageHeight = size.height;
+    for (int c = 0; c < 4; ++c) {
+        p.view.minX[c] = view.minX;
+        p.view.maxX[c] = view.maxX;
+        p.curveColors.append(Colors[c]);
+    }
+    p.channelVisible = {true, true, true, true};
+    p.curveRising = {true, true, true, true};
+    p.curves = curves();
+    return p;
+}
+
+void drawer(benchmark::State &state, View view, Size size)
+{
+    const RenderParameters p = parameters(view, size);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderCurveImage(p));
+}
+
+void fullDraw(benchmark::State &state, View view, Size size)
+{
+    const RenderParameters p = parameters(view, size);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderCurveImage(p, CurveDrawOptions::plain()));
+}
+
+void customPlot(benchmark::State &state, View view, Size size)
+{
+    QCustomPlot plot;
+    plot.resize(size.width, size.height);
+    plot.setAntialiasedElements(QCP::aePlottables);
+    for (int c = 0; c < 4; ++c) {
+        QVector<double> keys;
+        QVector<double> values;
+        keys.reserve(FullBuffer);
+        values.reserve(FullBuffer);
+        for (const QPointF &point : curves()[c]) {
+            keys.append(point.x());
+            values.append(point.y());
+        }
+        QCPGraph *graph = plot.addGraph();
+        graph->setData(keys, values, true);
+        graph->setPen(QPen(Colors[c], 1));
+        graph->setAdaptiveSampling(true);
+        graph->setAntialiased(true);
+    }
+    plot.xAxis->setRange(view.minX, view.maxX);
+    plot.yAxis->setRange(-1000, 1000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plot.toPixmap(size.width, size.height));
+}
+
+// Mean wall time per iteration, in ms, by benchmark name.
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> ms;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                ms[run.benchmark_name()] = run.real_accumulated_time * 1000.0 / run.iterations;
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::string key(const char *method, const View &view, const Size &size)
+{
+    return std::string(method) + "/" + view.name + "/" + size.name;
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// A trace widget as the scope leaves it: full buffers, one view tick, then stopped.
+void fillWidget(Plotter &plotter)
+{
+    plotter.resize(Sizes[0].width, Sizes[0].height);
+    plotter.setCurveColors(Colors[0], Colors[1], Colors[2], Colors[3]);
+    plotter.setChannelsVisible(true, true, true, true, true);
+    plotter.setCoordinateMode(false);
+    plotter.receivePlotterDataScopeSlot({}, {}, {}, {});
+    QVector<double> values[4];
+    for (int c = 0; c < 4; ++c)
+        for (const QPointF &point : curves()[c])
+            values[c].append(point.y());
+    plotter.receivePlotterDataScopeSlot(values[0], values[1], values[2], values[3]);
+}
+
+void waitForIdle(Plotter &plotter)
+{
+    QElapsedTimer bound;
+    bound.start();
+    while (!plotter.plotThread->isIdle() && bound.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
+    benchmark::Initialize(&argc, argv);
+
+    for (const Size &size : Sizes)
+        for (const View &view : Views) {
+            benchmark::RegisterBenchmark(key("drawer", view, size).c_str(), drawer, view, size)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(key("full", view, size).c_str(), fullDraw, view, size)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(key("QCustomPlot", view, size).c_str(), customPlot, view, size)
+                ->Unit(benchmark::kMillisecond);
+        }
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    // The GUI thread's share of following the data: the view tick hands the full buffers
+    // on; the batch after it pays for the copy that keeps the handed-on curves intact.
+    double tickMs = 0;
+    double batchMs = 0;
+    double idleCpuSeconds = 0;
+    {
+        Plotter plotter;
+        fillWidget(plotter);
+        plotter.setRunning(true);
+        const QVector<double> batch(80, 1.0); // 10 ms of samples
+        constexpr int Ticks = 20;
+        QElapsedTimer clock;
+        for (int i = 0; i < Ticks; ++i) {
+            clock.restart();
+            plotter.runTimerOutSlot();
+            tickMs += clock.nsecsElapsed() / 1e6 / Ticks;
+            clock.restart();
+            plotter.receivePlotterDataScopeSlot(batch, batch, batch, batch);
+            batchMs += clock.nsecsElapsed() / 1e6 / Ticks;
+            waitForIdle(plotter);
+        }
+        plotter.setRunning(false);
+        plotter.receiveScopIsStopSlot(true);
+        waitForIdle(plotter);
+
+        const double before = processCpuSeconds();
+        QTimer::singleShot(10000, &app, &QCoreApplication::quit);
+        app.exec();
+        idleCpuSeconds = processCpuSeconds() - before;
+    }
+
+    std::printf("\nTrace rendering, four channels of %d points, antialiased (target: drawer <= %.0f ms at the "
+                "scope's size, faster than QCustomPlot)\n", FullBuffer, TargetMs);
+    bool met = true;
+    for (const Size &size : Sizes)
+        for (const View &view : Views) {
+            const double d = collector.ms[key("drawer", view, size)];
+            const double f = collector.ms[key("full", view, size)];
+            const double q = collector.ms[key("QCustomPlot", view, size)];
+            met = met && d < q && (size.width != Sizes[0].width || d <= TargetMs);
+            std::printf("render %s %s: drawer %.2f ms, full %.2f ms, QCustomPlot %.2f ms\n", view.name, size.name, d,
+                        f, q);
+        }
+    std::printf("targets met: %s\n", met ? "yes" : "no");
+    std::printf("GUI thread, one view tick with full buffers: %.2f ms; the batch after it: %.2f ms\n", tickMs,
+                batchMs);
+    std::printf("process CPU time over 10 s with full buffers and the scope stopped: %.3f s\n", idleCpuSeconds);
+    return 0;
+}

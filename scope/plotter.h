@@ -1,0 +1,191 @@
+#ifndef PLOTTER_H
+#define PLOTTER_H
+
+#include "plottertimes.h"
+#include "zoomrecord.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPixmap>
+#include <QPointF>
+#include <QRect>
+#include <QVector>
+#include <QWidget>
+
+class PlotThread;
+class QCustomPlot;
+class QPainter;
+class QTimer;
+class QToolButton;
+
+// The scope's trace widget: keeps the four channels' samples, follows the newest 60 s of
+// them, keeps a history of views, paints axes and grid and lets PlotThread draw the curves.
+// Its members are read by the scope window; only this class writes them.
+class Plotter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Plotter(QWidget *parent = nullptr);
+    ~Plotter() override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The view tick's period; the defaults are the program's.
+    void setTimes(const PlotterTimes &times);
+
+    void setCurveColors(const QColor &color1, const QColor &color2, const QColor &color3,
+                        const QColor &color4);
+    void setCurveColor(int channel, const QColor &color);
+    void setDisplayFlags(bool tune1, bool tune2, bool tune3, bool tune4, bool timeAxis,
+                         bool valueAxis, bool grid, bool unused);
+    void setDisplayFlag(int index, bool on);
+    void setChannelsVisible(bool visible1, bool visible2, bool visible3, bool visible4, bool redraw);
+    void setChannelVisible(int channel, bool visible);
+    void setPlotBackground(const QColor &color);
+    void setRunning(bool run);
+    void clearCurves();
+    void loadYAxisSettings();
+    void saveYAxisSettings();
+    void setAutoScale(bool on);
+    void setChannelDecimals(int channel, uint decimals);
+    void setCoordinateMode(bool individual);
+    void setXMeasurement(bool on);
+    void setYMeasurement(bool on);
+    void saveWaveImage();
+    void showFft();
+
+    double channelExtreme(const double values[4], int mode) const;
+    void followLatestData();
+    void autoAdjustView();
+    void redrawPlot();
+    void paintAxesGrid(QPainter *painter);
+    void refreshRubberBand();
+    void setCurveData(int channel, const QVector<QPointF> &points);
+    void resetZoomHistory(const ZoomRecord &record);
+
+    // The bounded record operations, on this widget's follow windows.
+    ZoomRecord zoomViewTime(const ZoomRecord &record, int channel, int direction) const;
+    ZoomRecord shiftViewLater(const ZoomRecord &record, int channel) const;
+    ZoomRecord shiftViewEarlier(const ZoomRecord &record, int channel) const;
+
+signals:
+    void sendMoveLineYSignal(QVector<double> values);
+
+public slots:
+    void runTimerOutSlot();
+    void advanceButtonSlot();
+    void backButtonSlot();
+    void showAllDataSlot();
+    void showZoomIn();
+    void showZoomOut();
+    void moveUp();
+    void moveDown();
+    void moveLeft();
+    void moveRight();
+    void receivePlotterDataScopeSlot(QVector<double> ch1, QVector<double> ch2, QVector<double> ch3,
+                                     QVector<double> ch4);
+    void receiveIamge(QImage image);
+    void receiveScopIsStopSlot(bool stopped);
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+public:
+    QRect plotArea;
+    QRect rubberBandRect;
+    QToolButton *recoverButton = nullptr;
+    QToolButton *revocationButton = nullptr;
+    QMap<int, QVector<QPointF>> curveMap;
+    QVector<ZoomRecord> zoomHistory;
+    QPixmap backgroundPixmap;
+    QPixmap xReadoutLayer;
+    QPixmap yReadoutLayer;
+    QPixmap x1CursorLayer;
+    QPixmap x2CursorLayer;
+    QPixmap y1CursorLayer;
+    QPixmap y2CursorLayer;
+    double x1CursorPos = 0;
+    double x2CursorPos = 0;
+    double y1CursorPos = 0;
+    double y2CursorPos = 0;
+    bool grabX1 = false;
+    bool grabX2 = false;
+    bool grabY1 = false;
+    bool grabY2 = false;
+    bool xMeasurementOn = false;
+    bool yMeasurementOn = false;
+    double x1CursorRatio = 0;
+    double x2CursorRatio = 0;
+    double y1CursorRatio = 0;
+    double y2CursorRatio = 0;
+    double y1CursorValue[4] = {};
+    double y2CursorValue[4] = {};
+    QPixmap probeLayer;
+    double probeX = 0;
+    double probeY = 0;
+    double probeTime[4] = {};
+    double probeValue[4] = {};
+    double probeBoxX = 0;
+    double probeBoxY = 0;
+    QVector<uint> channelDecimals;
+    QImage curveImage;
+    QColor backgroundColor = Qt::black;
+    QColor foregroundColor;
+    PlotThread *plotThread = nullptr;
+    QTimer *runTimer = nullptr;
+    int zoomIndex = 0;
+    bool rubberBandShown = false;
+    bool skipNextBatch = true;
+    bool individualCoordinates = true;
+    bool autoScale = false;
+    QVector<QPointF> samples[4];
+    QVector<double> lineValues;
+    double x1CursorTime[4] = {};
+    double x2CursorTime[4] = {};
+    double channelMax[4] = {};
+    double channelMin[4] = {};
+    double viewMinX[4] = {};
+    double viewMaxX[4] = {};
+    double nextX[4] = {};
+    double sectionMax[4] = {};
+    double sectionMin[4] = {};
+    double sectionAverage[4] = {};
+    QList<long double> stepTable;
+    QWidget fftWindow;
+    QCustomPlot *fftPlots[4] = {};
+    QVector<bool> channelVisible;
+    QVector<QColor> curveColors;
+    QVector<bool> tuneChannels;
+    bool zoomTimeAxis = false;
+    bool zoomValueAxis = false;
+    bool showGrid = false;
+    bool scopeStopped = true;
+    bool measureStale = true;
+    // Per channel: every sample since the last clear came later than the one before it.
+    // The time alignment of a batch can move a channel back, which clears it.
+    bool samplesRising[4] = {true, true, true, true};
+
+private:
+    void initButtons();
+    void pushRecord(const ZoomRecord &record);
+    void handCurvesOn();
+    void paintXMeasurement();
+    void paintYMeasurement();
+    QPixmap transparentLayer() const;
+
+    PlotterTimes times;
+};
+
+#endif // PLOTTER_H

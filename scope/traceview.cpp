@@ -1,0 +1,144 @@
+#include "traceview.h"
+
+#include <algorithm>
+#include <cmath>
+
+QList<long double> makeStepTable()
+{
+    QList<long double> table;
+    table.reserve(225);
+    long double power = 1.0L;
+    for (int e = 0; e <= 24; ++e) {
+        for (int m = 1; m <= 9; ++m)
+            table.append(m * power);
+        power *= 10.0L;
+    }
+    return table;
+}
+
+double symmetricHalfRange(const QList<long double> &stepTable, double magnitude)
+{
+    const long double fifth = static_cast<long double>(magnitude) / 5;
+    for (long double step : stepTable) {
+        if (step > fifth)
+            return static_cast<double>(5 * step);
+    }
+    return stepTable.isEmpty() ? 0.0 : static_cast<double>(50 * stepTable.last());
+}
+
+double channelExtreme(const double values[4], const QVector<bool> &visible, int mode)
+{
+    bool any = false;
+    double smallest = 0.0;
+    double largest = 0.0;
+    for (int n = 0; n < 4; ++n) {
+        if (n >= visible.size() || !visible.at(n))
+            continue;
+        if (!any) {
+            smallest = largest = values[n];
+            any = true;
+        } else {
+            smallest = std::min(smallest, values[n]);
+            largest = std::max(largest, values[n]);
+        }
+    }
+    return mode == 0 ? smallest : largest;
+}
+
+void trimBuffer(QVector<QPointF> &buffer)
+{
+    if (buffer.size() <= MaxBufferPoints)
+        return;
+    if (buffer.isDetached()) {
+        buffer.remove(0, TrimPoints);
+        return;
+    }
+    // A curve handed to the render thread still shares the buffer: copy only what stays,
+    // into the same room, rather than copying all of it and then moving it.
+    QVector<QPointF> kept;
+    kept.reserve(buffer.capacity());
+    kept.resize(buffer.size() - TrimPoints);
+    std::copy(buffer.cbegin() + TrimPoints, buffer.cend(), kept.begin());
+    buffer.swap(kept);
+}
+
+void appendSamples(ChannelIntake channel, const QVector<double> &values)
+{
+    if (values.isEmpty())
+        return;
+    if (channel.rising && !channel.buffer.isEmpty() && channel.nextX < channel.buffer.constLast().x())
+        channel.rising = false;
+    for (double v : values) {
+        channel.channelMax = std::max(channel.channelMax, v);
+        channel.channelMin = std::min(channel.channelMin, v);
+        channel.buffer.append(QPointF(channel.nextX, v));
+        channel.nextX += SampleSpacing;
+    }
+}
+
+ZoomRecord followLatestRecord(const ZoomRecord &current, bool individualCoordinates,
+                              const QList<long double> &stepTable, const TraceExtents &extents)
+{
+    ZoomRecord r = current;
+    if (!individualCoordinates) {
+        const double lo = channelExtreme(extents.channelMin, extents.visible, 0);
+        const double hi = channelExtreme(extents.channelMax, extents.visible, 1);
+        const double half = symmetricHalfRange(stepTable, std::max(std::abs(lo), std::abs(hi)));
+        for (int c = 0; c < 4; ++c) {
+            r.minY[c] = -half;
+            r.maxY[c] = half;
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        if (extents.nextX[c] > FollowSpan) {
+            r.minX[c] = extents.viewMinX[c];
+            r.maxX[c] = extents.viewMaxX[c];
+        }
+    }
+    return r;
+}
+
+ZoomRecord autoAdjustRecord(bool individualCoordinates, const QVector<uint> &channelDecimals,
+                            const TraceExtents &extents)
+{
+    ZoomRecord r;
+    if (individualCoordinates) {
+        for (int c = 0; c < 4; ++c) {
+            const double lo = std::min(extents.channelMin[c], extents.channelMax[c]);
+            const double hi = std::max(extents.channelMin[c], extents.channelMax[c]);
+            const uint decimals = c < channelDecimals.size() ? channelDecimals.at(c) : 0;
+            const double margin = decimals == 0 ? 1.0 : decimals == 1 ? 0.1 : 0.01;
+            r.minY[c] = lo - margin;
+            r.maxY[c] = hi + margin;
+        }
+    } else {
+        const double lo = channelExtreme(extents.channelMin, extents.visible, 0);
+        const double hi = channelExtreme(extents.channelMax, extents.visible, 1);
+        double margin = std::abs(hi - lo) / 10;
+        if (margin == 0)
+            margin = 1.0;
+        for (int c = 0; c < 4; ++c) {
+            r.minY[c] = std::min(lo - margin, hi + margin);
+            r.maxY[c] = std::max(lo - margin, hi + margin);
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        r.minX[c] = std::min(extents.viewMinX[c], extents.viewMaxX[c]);
+        r.maxX[c] = std::max({extents.viewMaxX[c], extents.viewMinX[c], FollowSpan});
+    }
+    return r;
+}
+
+double timeTickLabel(const ZoomRecord &view, int channel, int tick, bool scopeStopped, double viewMinX)
+{
+    if (!scopeStopped)
+        return tick * 6000.0;
+    const int c = channel;
+    return (view.minX[c] + tick * (view.maxX[c] - view.minX[c]) / view.xTicks[c] - viewMinX) / 10;
+}
+
+double valueTickLabel(const ZoomRecord &view, int channel, int tick)
+{
+    const int c = channel;
+    return view.minY[c] + tick * (view.maxY[c] - view.minY[c]) / view.yTicks[c];
+}

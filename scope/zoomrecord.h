@@ -1,0 +1,53 @@
+#ifndef ZOOMRECORD_H
+#define ZOOMRECORD_H
+
+#include <QVector>
+
+// Time is counted in units of 0.1 ms; a channel's samples lie 1.25 units apart (8 kHz).
+constexpr double SampleSpacing = 1.25;
+// The width of the default view and of the window that follows the newest data: 60 s.
+constexpr double FollowSpan = 600000.0;
+
+// One view of the four channels: per channel a time range, a value range and tick counts.
+// Index 0..3 is CH1..CH4.
+struct ZoomRecord
+{
+    double minX[4] = {0.0, 0.0, 0.0, 0.0};
+    double maxX[4] = {FollowSpan, FollowSpan, FollowSpan, FollowSpan};
+    int xTicks[4] = {10, 10, 10, 10};
+    double minY[4] = {-1000.0, -1000.0, -1000.0, -1000.0};
+    double maxY[4] = {1000.0, 1000.0, 1000.0, 1000.0};
+    int yTicks[4] = {10, 10, 10, 10};
+
+    // Moves the windows by whole ticks, spans unchanged: channel 0 moves all four, 1..4 one
+    // of them, any other number none.
+    void scroll(int dx, int dy, int channel);
+
+    bool operator==(const ZoomRecord &other) const;
+    bool operator!=(const ZoomRecord &other) const { return !(*this == other); }
+};
+
+// The history never grows past this many views; the oldest ones after the first make room.
+constexpr int MaxZoomHistory = 5000;
+
+// Drops the views after the current one, appends the record and makes it current; a full
+// history then loses its oldest views after the first, and the index moves with them.
+void pushZoomRecord(QVector<ZoomRecord> &history, int &index, const ZoomRecord &record);
+
+// The bounded record operations of the shift and zoom commands. dataStart and dataEnd are
+// the channel's follow window (viewMinX and viewMaxX of the trace widget); a channel
+// outside 0..3 leaves the record as it is.
+
+// Direction 0 narrows the channel's time range by a tenth of its span on each side;
+// direction 1 widens it the same way but keeps it within the data, or within the first
+// 60 s while there is less data; any other direction changes nothing.
+ZoomRecord zoomViewTime(const ZoomRecord &record, int channel, int direction,
+                        double dataStart, double dataEnd);
+
+// One time tick later, not past the data end (nor past 60 s while the data are shorter).
+ZoomRecord shiftViewLater(const ZoomRecord &record, int channel, double dataEnd);
+
+// One time tick earlier, not before the data start.
+ZoomRecord shiftViewEarlier(const ZoomRecord &record, int channel, double dataStart);
+
+#endif // ZOOMRECORD_H

@@ -1,0 +1,257 @@
+#include "curvedrawer.h"
+
+#include <QtTest>
+#include <cmath>
+
+Q_DECLARE_METATYPE(ZoomRecord)
+
+namespace {
+
+constexpr int FullBuffer = 800000;
+const QSize ImageSize(800, 500);
+
+enum DataKind { Noisy, Sine, Step };
+
+QVector<QPointF> makeCurve(DataKind kind)
+{
+    QVector<QPointF> points;
+    points.reserve(FullBuffer);
+    quint32 seed = 12345;
+    for (int i = 0; i < FullBuffer; ++i) {
+        double y = 0;
+        switch (kind) {
+        case Noisy:
+            seed = seed * 1664525u + 1013904223u;
+            y = 300 * std::sin(i / 20000.0) + (int(seed >> 8) % 1200 - 600);
+            break;
+        case Sine:
+            y = 400 * std::sin(2 * M_PI * i / 8000) + 100 * std::sin(2 * M_PI * i / 160);
+            break;
+        case Step:
+            y = (i / 40000) % 2 ? 500 : -500;
+            break;
+        }
+        points.append(QPointF(i * 1.25, y));
+    }
+    return points;
+}
+
+// The channel `channel` showing `curve` through the time range minX..maxX, on ±1000.
+RenderParameters oneChannel(int channel, const QVector<QPointF> &curve, double minX, double maxX)
+{
+    RenderParameters p;
+    p.plotArea = QRect(QPoint(50, 50), QPoint(ImageSize.width() - 51, ImageSize.height() - 51));
+    p.imageWidth = ImageSize.width();
+    p.imageHeight = ImageSize.height();
+    p.view.minX[channel] = minX;
+    p.view.maxX[channel] = maxX;
+    p.curveColors = {Qt::yellow, Qt::green, Qt::cyan, Qt::magenta};
+    p.channelVisible = {true, true, true, true};
+    p.curveRising = {true, true, true, true};
+    p.curves[channel] = curve;
+    return p;
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            count += la[x] != lb[x];
+    }
+    return count;
+}
+
+bool anyPainted(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+// Alpha differences up to a quarter are the antialiasing fringe, which the stroker places
+// by sub-pixel positions.
+constexpr int FaintAlpha = 64;
+
+// Topmost and bottommost rows of a column more opaque than `alpha`; -1 when none is.
+QPair<int, int> rowsAbove(const QImage &image, int x, int alpha)
+{
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (qAlpha(image.pixel(x, y)) <= alpha)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return {top, bottom};
+}
+
+// What `image` paints at least half opaque in column x lies within one row of what
+// `other` paints there at all.
+bool reachesWithinOnePixel(const QImage &image, const QImage &other, int x)
+{
+    const QPair<int, int> strong = rowsAbove(image, x, 127);
+    if (strong.first < 0)
+        return true;
+    const QPair<int, int> any = rowsAbove(other, x, 0);
+    return any.first >= 0 && strong.first >= any.first - 1 && strong.second <= any.second + 1;
+}
+
+const QVector<QPointF> &curveOf(DataKind kind)
+{
+    static const QVector<QPointF> curves[3] = {makeCurve(Noisy), makeCurve(Sine), makeCurve(Step)};
+    return curves[kind];
+}
+
+} // namespace
+
+class tst_CurveDrawer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fastDrawingMatchesTheFullDraw_data();
+    void fastDrawingMatchesTheFullDraw();
+    void curveStaysInsideTheClipBorder();
+    void hiddenChannelsAndOtherKeysAreNotDrawn();
+    void zeroSpanChannelDrawsNothing_data();
+    void zeroSpanChannelDrawsNothing();
+    void bufferThatDoesNotRiseIsWalkedWhole();
+};
+
+void tst_CurveDrawer::fastDrawingMatchesTheFullDraw_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("minX");
+    QTest::addColumn<double>("maxX");
+    const struct { const char *name; double minX; double maxX; } views[] = {
+        {"start", 0, 600000}, {"middle", 200000, 800000}, {"end", 400000, 1000000},
+        {"zoomed", 500000, 510000}, {"all", 0, 1000000}};
+    const char *kinds[] = {"noisy", "sine", "step"};
+    for (int kind = Noisy; kind <= Step; ++kind)
+        for (const auto &view : views)
+            QTest::addRow("%s, %s", kinds[kind], view.name) << kind << view.minX << view.maxX;
+}
+
+void tst_CurveDrawer::fastDrawingMatchesTheFullDraw()
+{
+    QFETCH(int, kind);
+    QFETCH(double, minX);
+    QFETCH(double, maxX);
+
+    const RenderParameters p = oneChannel(1, curveOf(DataKind(kind)), minX, maxX);
+    const QImage full = renderCurveImage(p, CurveDrawOptions::plain());
+    QVERIFY(anyPainted(full, p.plotArea));
+
+    // Drawing only the visible range changes no pixel.
+    CurveDrawOptions rangeOnly;
+    rangeOnly.reducePerColumn = false;
+    const QImage ranged = renderCurveImage(p, rangeOnly);
+    QCOMPARE(differingPixels(ranged, full), 0);
+
+    // Reducing per pixel column keeps nearly every pixel and each column's reach: at most
+    // 1 % of the plot area differs by more than a quarter in alpha.
+    const QImage reduced = renderCurveImage(p);
+    int strayPixels = 0;
+    for (int y = p.plotArea.top(); y <= p.plotArea.bottom(); ++y)
+        for (int x = p.plotArea.left(); x <= p.plotArea.right(); ++x)
+            strayPixels += std::abs(qAlpha(reduced.pixel(x, y)) - qAlpha(full.pixel(x, y))) > FaintAlpha;
+    const int areaPixels = p.plotArea.width() * p.plotArea.height();
+    QVERIFY2(strayPixels <= areaPixels / 100, qPrintable(QString::number(strayPixels)));
+    for (int x = p.plotArea.left(); x <= p.plotArea.right(); ++x) {
+        QVERIFY2(reachesWithinOnePixel(reduced, full, x), qPrintable(QStringLiteral("column %1").arg(x)));
+        QVERIFY2(reachesWithinOnePixel(full, reduced, x), qPrintable(QStringLiteral("column %1").arg(x)));
+    }
+}
+
+void tst_CurveDrawer::curveStaysInsideTheClipBorder()
+{
+    // Values far beyond the value range and times beyond the time range on both sides.
+    QVector<QPointF> curve;
+    for (int i = -2000; i < 2000; ++i)
+        curve.append(QPointF(i * 400.0, i % 2 ? 5000 : -5000));
+    for (int channel = 0; channel < 4; ++channel) {
+        const RenderParameters p = oneChannel(channel, curve, 0, 600000);
+        const QImage image = renderCurveImage(p, CurveDrawOptions::plain());
+        const QRect inside = p.plotArea.adjusted(1, 1, -1, -1);
+        QVERIFY(anyPainted(image, inside));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!inside.contains(x, y))
+                    QVERIFY2(qAlpha(image.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        QCOMPARE(renderCurveImage(p), image);
+    }
+}
+
+void tst_CurveDrawer::hiddenChannelsAndOtherKeysAreNotDrawn()
+{
+    RenderParameters p = oneChannel(2, curveOf(Sine), 0, 600000);
+    p.channelVisible[2] = false;
+    p.curves[4] = curveOf(Sine);
+    p.curves[-1] = curveOf(Sine);
+    const QImage image = renderCurveImage(p);
+    QVERIFY(!anyPainted(image, image.rect()));
+}
+
+void tst_CurveDrawer::zeroSpanChannelDrawsNothing_data()
+{
+    QTest::addColumn<ZoomRecord>("view");
+    ZoomRecord zeroValueSpan;
+    zeroValueSpan.minY[0] = zeroValueSpan.maxY[0] = 0;
+    ZoomRecord zeroTimeSpan;
+    zeroTimeSpan.minX[0] = zeroTimeSpan.maxX[0] = 5000;
+    ZoomRecord infinite;
+    infinite.maxY[0] = std::numeric_limits<double>::infinity();
+    QTest::newRow("value span 0, as loaded without stored ranges") << zeroValueSpan;
+    QTest::newRow("time span 0") << zeroTimeSpan;
+    QTest::newRow("unbounded value range") << infinite;
+}
+
+void tst_CurveDrawer::zeroSpanChannelDrawsNothing()
+{
+    QFETCH(ZoomRecord, view);
+    RenderParameters p = oneChannel(0, curveOf(Step), 0, 600000);
+    p.view = view;
+    p.curves[1] = curveOf(Step); // CH2 keeps a good range and is drawn
+    for (const CurveDrawOptions &options : {CurveDrawOptions(), CurveDrawOptions::plain()}) {
+        const QImage image = renderCurveImage(p, options);
+        bool ch1Painted = false;
+        bool ch2Painted = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                ch1Painted |= c.alpha() > 0 && c.red() > 0; // yellow has red, green does not
+                ch2Painted |= c.alpha() > 0 && c.green() > 0;
+            }
+        QVERIFY(!ch1Painted);
+        QVERIFY(ch2Painted);
+    }
+}
+
+void tst_CurveDrawer::bufferThatDoesNotRiseIsWalkedWhole()
+{
+    // A channel that restarted at 0 holds its old points after later times: both parts
+    // stay on screen.
+    QVector<QPointF> curve;
+    for (int i = 0; i < 4000; ++i)
+        curve.append(QPointF(300000 + i * 1.25, 500));
+    for (int i = 0; i < 4000; ++i)
+        curve.append(QPointF(i * 1.25, -500));
+    RenderParameters p = oneChannel(0, curve, 0, 600000);
+    p.curveRising[0] = false;
+    CurveDrawOptions rangeOnly;
+    rangeOnly.reducePerColumn = false;
+    const QImage image = renderCurveImage(p, rangeOnly);
+    QCOMPARE(image, renderCurveImage(p, CurveDrawOptions::plain()));
+    QVERIFY(anyPainted(image, QRect(400, 51, 10, 200)));
+    QVERIFY(anyPainted(image, QRect(51, 250, 10, 199)));
+}
+
+QTEST_MAIN(tst_CurveDrawer)
+#include "tst_curvedrawer.moc"

@@ -1,0 +1,703 @@
+#include "plotter.h"
+#include "traceview.h"
+#include "plotthread.h"
+#include "settings.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <qcustomplot.h>
+
+namespace {
+
+QVector<double> constant(int count, double value)
+{
+    return QVector<double>(count, value);
+}
+
+void feed(Plotter &p, const QVector<double> &ch1, const QVector<double> &ch2 = {},
+          const QVector<double> &ch3 = {}, const QVector<double> &ch4 = {})
+{
+    p.receivePlotterDataScopeSlot(ch1, ch2, ch3, ch4);
+}
+
+// A widget as the scope window leaves it after construction, with the given channels shown.
+void showChannels(Plotter &p, const QVector<bool> &visible)
+{
+    p.resize(400, 300);
+    p.setChannelsVisible(visible[0], visible[1], visible[2], visible[3], true);
+}
+
+const ZoomRecord &view(const Plotter &p)
+{
+    return p.zoomHistory.at(p.zoomIndex);
+}
+
+} // namespace
+
+class tst_Plotter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void firstBatchAfterConstructionOrClearIsDropped();
+    void channelsContinueFromTheLatestVisibleTime_data();
+    void channelsContinueFromTheLatestVisibleTime();
+    void fullBufferLosesItsOldestPointsBeforeTheNextBatch_data();
+    void fullBufferLosesItsOldestPointsBeforeTheNextBatch();
+    void viewTickGivesSharedSymmetricRange_data();
+    void viewTickGivesSharedSymmetricRange();
+    void viewFollowsTheNewestMinuteOncePastIt_data();
+    void viewFollowsTheNewestMinuteOncePastIt();
+    void autoAdjustFitsAllData_data();
+    void autoAdjustFitsAllData();
+    void keptRangesReachTheNextWidget_data();
+    void keptRangesReachTheNextWidget();
+    void fftWindowIsBuiltHiddenWithFourTitledPlots();
+    void longRunKeepsHistoryBoundedAndNavigable();
+    void runningWidgetFollowsOnItsTimerUntilStopped();
+    void gridAndFrameInTheInverseOfTheBackground_data();
+    void gridAndFrameInTheInverseOfTheBackground();
+    void hiddenChannelHasNoLabelsAndNoCurve();
+    void timeLabelsRunAndStop_data();
+    void timeLabelsRunAndStop();
+    void smallWidgetHandsNothingOver_data();
+    void smallWidgetHandsNothingOver();
+    void zeroTicksAndZeroSpansPaintWithoutCurves();
+    void pressStartsRubberBandOrGrabsCursor_data();
+    void pressStartsRubberBandOrGrabsCursor();
+    void stoppedScopeRendersOncePerChange();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_Plotter::initTestCase()
+{
+    QVERIFY(workDir.isValid());
+    QDir::setCurrent(workDir.path());
+}
+
+void tst_Plotter::init()
+{
+    QFile::remove(QString::fromLatin1(SettingsFileName));
+}
+
+void tst_Plotter::firstBatchAfterConstructionOrClearIsDropped()
+{
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    feed(p, {1, 2, 3});
+    QVERIFY(p.samples[0].isEmpty());
+    QCOMPARE(p.nextX[0], 0.0);
+    feed(p, {4, 5});
+    QCOMPARE(p.samples[0], (QVector<QPointF>{{0, 4}, {1.25, 5}}));
+
+    QSignalSpy lineValues(&p, &Plotter::sendMoveLineYSignal);
+    p.clearCurves();
+    QCOMPARE(lineValues.count(), 1);
+    QCOMPARE(lineValues.at(0).at(0).value<QVector<double>>(), (QVector<double>{0, 0, 0, 0}));
+    QVERIFY(p.samples[0].isEmpty());
+    feed(p, {6});
+    QVERIFY(p.samples[0].isEmpty());
+    feed(p, {7});
+    QCOMPARE(p.samples[0], (QVector<QPointF>{{0, 7}}));
+    QCOMPARE(p.channelMax[0], 7.0);
+    QCOMPARE(p.channelMin[0], 7.0);
+}
+
+void tst_Plotter::channelsContinueFromTheLatestVisibleTime_data()
+{
+    QTest::addColumn<QVector<bool>>("visible");
+    QTest::addColumn<QVector<int>>("counts");
+    QTest::addColumn<double>("alignedX");
+    QTest::addColumn<QVector<bool>>("rising");
+
+    QTest::newRow("CH2 visible without samples")
+        << QVector<bool>{true, true, true, true} << QVector<int>{10, 0, 0, 0} << 12.5
+        << QVector<bool>{true, true, true, true};
+    QTest::newRow("CH2 hidden without samples")
+        << QVector<bool>{true, false, true, true} << QVector<int>{10, 0, 0, 0} << 12.5
+        << QVector<bool>{true, true, true, true};
+    QTest::newRow("hidden CH2 got more than the visible CH1")
+        << QVector<bool>{true, false, false, false} << QVector<int>{2, 5, 0, 0} << 2.5
+        << QVector<bool>{true, false, true, true};
+    QTest::newRow("no channel visible: all restart at 0")
+        << QVector<bool>{false, false, false, false} << QVector<int>{10, 0, 3, 0} << 0.0
+        << QVector<bool>{false, true, false, true};
+}
+
+void tst_Plotter::channelsContinueFromTheLatestVisibleTime()
+{
+    QFETCH(QVector<bool>, visible);
+    QFETCH(QVector<int>, counts);
+    QFETCH(double, alignedX);
+    QFETCH(QVector<bool>, rising);
+
+    Plotter p;
+    showChannels(p, visible);
+    feed(p, {});
+    feed(p, constant(counts[0], 1), constant(counts[1], 2), constant(counts[2], 3), constant(counts[3], 4));
+    for (int c = 0; c < 4; ++c)
+        QCOMPARE(p.nextX[c], alignedX);
+
+    // The next sample of every channel lands at the aligned time.
+    feed(p, {1}, {2}, {3}, {4});
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(p.samples[c].constLast().x(), alignedX);
+        QCOMPARE(p.samplesRising[c], rising[c]);
+    }
+}
+
+void tst_Plotter::fullBufferLosesItsOldestPointsBeforeTheNextBatch_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("keptAfterNextBatch");
+    QTest::addColumn<double>("firstTime");
+    QTest::newRow("exactly the limit") << 800000 << 800001 << 0.0;
+    QTest::newRow("one point over the limit") << 800001 << 790002 << 12500.0;
+}
+
+void tst_Plotter::fullBufferLosesItsOldestPointsBeforeTheNextBatch()
+{
+    QFETCH(int, held);
+    QFETCH(int, keptAfterNextBatch);
+    QFETCH(double, firstTime);
+
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    feed(p, {});
+    feed(p, constant(held, 1));
+    p.runTimerOutSlot(); // the buffer is now shared with the curve handed on
+    const QVector<QPointF> handedOn = p.curveMap.value(0);
+    feed(p, {2});
+    QCOMPARE(p.samples[0].size(), keptAfterNextBatch);
+    QCOMPARE(p.samples[0].constFirst().x(), firstTime);
+    QCOMPARE(p.samples[0].constLast(), QPointF(held * 1.25, 2));
+    QCOMPARE(handedOn.size(), held);
+}
+
+void tst_Plotter::viewTickGivesSharedSymmetricRange_data()
+{
+    QTest::addColumn<bool>("individual");
+    QTest::addColumn<QVector<double>>("ch1");
+    QTest::addColumn<QVector<double>>("ch2");
+    QTest::addColumn<bool>("ch2Visible");
+    QTest::addColumn<double>("half");
+
+    QTest::newRow("within 4: step 1") << false << QVector<double>{-4, 3.9} << QVector<double>{} << true << 5.0;
+    QTest::newRow("magnitude 12: step 3") << false << QVector<double>{12} << QVector<double>{} << true << 15.0;
+    QTest::newRow("magnitude 1000 on CH2: step 300")
+        << false << QVector<double>{1} << QVector<double>{-1000} << true << 1500.0;
+    QTest::newRow("a hidden channel does not count")
+        << false << QVector<double>{3} << QVector<double>{1000} << false << 5.0;
+    QTest::newRow("no sample yet: the start extremes")
+        << false << QVector<double>{} << QVector<double>{} << true << 4.5e9;
+    QTest::newRow("samples only on a hidden channel")
+        << false << QVector<double>{} << QVector<double>{5} << false << 4.5e9;
+    QTest::newRow("individual ranges are left alone")
+        << true << QVector<double>{12} << QVector<double>{} << true << 1000.0;
+}
+
+void tst_Plotter::viewTickGivesSharedSymmetricRange()
+{
+    QFETCH(bool, individual);
+    QFETCH(QVector<double>, ch1);
+    QFETCH(QVector<double>, ch2);
+    QFETCH(bool, ch2Visible);
+    QFETCH(double, half);
+
+    Plotter p;
+    showChannels(p, {true, ch2Visible, true, true});
+    p.setCoordinateMode(individual);
+    feed(p, {});
+    feed(p, ch1, ch2);
+    const int before = p.zoomHistory.size();
+    p.runTimerOutSlot();
+    QCOMPARE(p.zoomHistory.size(), before + 1);
+    QCOMPARE(p.zoomIndex, before);
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(view(p).minY[c], -half);
+        QCOMPARE(view(p).maxY[c], half);
+    }
+}
+
+void tst_Plotter::viewFollowsTheNewestMinuteOncePastIt_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("minX");
+    QTest::addColumn<double>("maxX");
+    QTest::newRow("exactly 60 s: range unchanged") << 480000 << 0.0 << 600000.0;
+    QTest::newRow("past 60 s: the newest 60 s") << 480001 << 1.25 << 600001.25;
+}
+
+void tst_Plotter::viewFollowsTheNewestMinuteOncePastIt()
+{
+    QFETCH(int, count);
+    QFETCH(double, minX);
+    QFETCH(double, maxX);
+
+    Plotter p;
+    showChannels(p, {true, true, false, true});
+    feed(p, {});
+    feed(p, constant(count, 1));
+    p.runTimerOutSlot();
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(view(p).minX[c], minX);
+        QCOMPARE(view(p).maxX[c], maxX);
+        QCOMPARE(p.viewMaxX[c], count * 1.25);
+    }
+}
+
+void tst_Plotter::autoAdjustFitsAllData_data()
+{
+    QTest::addColumn<bool>("individual");
+    QTest::addColumn<uint>("decimals");
+    QTest::addColumn<QVector<double>>("ch1");
+    QTest::addColumn<QVector<double>>("ch2");
+    QTest::addColumn<bool>("onTheTick");
+    QTest::addColumn<QVector<double>>("ranges"); // CH1 min, max, CH2 min, max
+
+    QTest::newRow("individual, one decimal")
+        << true << 1u << QVector<double>{2.0, 3.5} << QVector<double>{-20} << false
+        << QVector<double>{1.9, 3.6, -21, -19};
+    QTest::newRow("individual, constant, no decimals")
+        << true << 0u << QVector<double>{7, 7} << QVector<double>{} << false
+        << QVector<double>{6, 8, -4294967296.0, 4294967296.0};
+    QTest::newRow("shared, a tenth of the span")
+        << false << 0u << QVector<double>{-10} << QVector<double>{30} << false << QVector<double>{-14, 34, -14, 34};
+    QTest::newRow("shared, constant, on the view tick")
+        << false << 0u << QVector<double>{5} << QVector<double>{5} << true << QVector<double>{4, 6, 4, 6};
+}
+
+void tst_Plotter::autoAdjustFitsAllData()
+{
+    QFETCH(bool, individual);
+    QFETCH(uint, decimals);
+    QFETCH(QVector<double>, ch1);
+    QFETCH(QVector<double>, ch2);
+    QFETCH(bool, onTheTick);
+    QFETCH(QVector<double>, ranges);
+
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setCoordinateMode(individual);
+    p.setChannelDecimals(0, decimals);
+    feed(p, {});
+    feed(p, ch1, ch2);
+    const int before = p.zoomHistory.size();
+    if (onTheTick) {
+        p.setAutoScale(true);
+        p.runTimerOutSlot();
+    } else {
+        p.autoAdjustView();
+    }
+    QCOMPARE(p.zoomHistory.size(), before + 1);
+    QCOMPARE(view(p).minY[0], ranges[0]);
+    QCOMPARE(view(p).maxY[0], ranges[1]);
+    QCOMPARE(view(p).minY[1], ranges[2]);
+    QCOMPARE(view(p).maxY[1], ranges[3]);
+    QCOMPARE(view(p).minX[0], 0.0);
+    QCOMPARE(view(p).maxX[0], 600000.0);
+}
+
+void tst_Plotter::keptRangesReachTheNextWidget_data()
+{
+    QTest::addColumn<QVariant>("keep");
+    QTest::addColumn<bool>("rangesStored");
+    QTest::addColumn<bool>("pushed");
+
+    QTest::newRow("kept") << QVariant(true) << true << true;
+    QTest::newRow("not kept") << QVariant(false) << true << false;
+    QTest::newRow("key missing") << QVariant() << true << false;
+    QTest::newRow("kept without stored ranges") << QVariant(true) << false << true;
+}
+
+void tst_Plotter::keptRangesReachTheNextWidget()
+{
+    QFETCH(QVariant, keep);
+    QFETCH(bool, rangesStored);
+    QFETCH(bool, pushed);
+
+    ZoomRecord saved;
+    if (rangesStored) {
+        Plotter first;
+        showChannels(first, {true, true, true, true});
+        feed(first, {});
+        feed(first, {1, 2}, {-50}, {0.25});
+        first.autoAdjustView();
+        saved = view(first);
+        first.saveYAxisSettings();
+    } else {
+        for (int c = 0; c < 4; ++c)
+            saved.minY[c] = saved.maxY[c] = 0.0;
+    }
+    if (keep.isValid())
+        SettingsFile().setValue(QStringLiteral("NeedSetYaxis/NeedSetYaxis"), keep);
+
+    Plotter next;
+    QCOMPARE(next.zoomHistory.size(), pushed ? 2 : 1);
+    QCOMPARE(next.zoomIndex, pushed ? 1 : 0);
+    const ZoomRecord expected = pushed ? saved : ZoomRecord();
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(view(next).minY[c], expected.minY[c]);
+        QCOMPARE(view(next).maxY[c], expected.maxY[c]);
+        QCOMPARE(view(next).minX[c], 0.0);
+        QCOMPARE(view(next).maxX[c], 600000.0);
+    }
+}
+
+void tst_Plotter::fftWindowIsBuiltHiddenWithFourTitledPlots()
+{
+    Plotter p;
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QVERIFY(p.fftWindow.isWindow());
+    QVERIFY(!p.fftWindow.isVisible());
+    QCOMPARE(p.fftWindow.windowTitle(), QStringLiteral("Fast Fourier Transform"));
+    QCOMPARE(p.fftWindow.size(), QSize(1200, 600));
+    for (int c = 0; c < 4; ++c) {
+        QCustomPlot *plot = p.fftPlots[c];
+        QVERIFY(plot);
+        QCOMPARE(plot->parentWidget(), &p.fftWindow);
+        auto *title = qobject_cast<QCPTextElement *>(plot->plotLayout()->element(0, 0));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("CH%1").arg(c + 1));
+    }
+    QCOMPARE(p.fftWindow.findChildren<QCustomPlot *>().size(), 4);
+    QVERIFY(p.revocationButton->isHidden());
+    QVERIFY(p.recoverButton->isHidden());
+    QCOMPARE(p.revocationButton->toolTip(), QStringLiteral("Revocation"));
+    QCOMPARE(p.recoverButton->toolTip(), QStringLiteral("Recover"));
+}
+
+void tst_Plotter::longRunKeepsHistoryBoundedAndNavigable()
+{
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setAutoScale(true);
+    feed(p, {});
+    // Twenty minutes of view ticks, each seeing a new largest value on CH1.
+    const int ticks = 6000;
+    for (int k = 1; k <= ticks; ++k) {
+        feed(p, {double(k)});
+        p.runTimerOutSlot();
+    }
+    QCOMPARE(p.zoomHistory.size(), MaxZoomHistory);
+    QCOMPARE(p.zoomIndex, MaxZoomHistory - 1);
+    QCOMPARE(view(p).maxY[0], ticks + 1.0);
+    QVERIFY(p.revocationButton->isEnabled());
+    QVERIFY(!p.recoverButton->isEnabled());
+
+    for (int back = 1; back <= 3; ++back) {
+        p.backButtonSlot();
+        QCOMPARE(view(p).maxY[0], ticks + 1.0 - back);
+    }
+    QVERIFY(p.recoverButton->isEnabled());
+    p.advanceButtonSlot();
+    QCOMPARE(view(p).maxY[0], ticks - 1.0);
+
+    p.clearCurves();
+    QCOMPARE(p.zoomHistory.size(), 1);
+    QVERIFY(view(p) == ZoomRecord());
+}
+
+void tst_Plotter::runningWidgetFollowsOnItsTimerUntilStopped()
+{
+    Plotter p;
+    PlotterTimes fast;
+    fast.viewTickMs = 5;
+    p.setTimes(fast);
+    showChannels(p, {true, true, true, true});
+    p.setRunning(true);
+    QVERIFY(p.runTimer->isActive());
+    QTRY_VERIFY(p.plotThread->isRunning());
+    feed(p, {});
+    feed(p, {1, 2, 3});
+    QTRY_VERIFY(p.zoomHistory.size() >= 3);
+    QCOMPARE(p.lineValues, (QVector<double>{3, 0, 0, 0}));
+
+    p.setRunning(false);
+    QVERIFY(!p.runTimer->isActive());
+    QVERIFY(p.plotThread->isRunning());
+
+    p.close();
+    QVERIFY(p.plotThread->isFinished());
+    QVERIFY(p.samples[0].isEmpty());
+}
+
+namespace {
+
+int pixelsOfColor(const QImage &image, const QRect &area, const QColor &color)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixelColor(x, y) == color;
+    return count;
+}
+
+// Pixels of a pure colour's hue, however faint: antialiased curves and text have the
+// colour's zero components at zero and its others above it.
+int pixelsTinted(const QImage &image, const QRect &area, const QColor &pure)
+{
+    const auto matches = [](int component, int want) { return (component == 0) == (want == 0); };
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            count += qAlpha(c) > 0 && matches(qRed(c), pure.red()) && matches(qGreen(c), pure.green())
+                && matches(qBlue(c), pure.blue());
+        }
+    return count;
+}
+
+// A widget whose curves reach the screen: render thread started, scope stopped.
+void startRendering(Plotter &p)
+{
+    p.setRunning(true);
+    p.setRunning(false);
+}
+
+} // namespace
+
+void tst_Plotter::gridAndFrameInTheInverseOfTheBackground_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("black") << QColor(0, 0, 0) << QColor(255, 255, 255) << true;
+    QTest::newRow("white") << QColor(QStringLiteral("#FFFFFF")) << QColor(0, 0, 0) << true;
+    QTest::newRow("coloured, no grid") << QColor(10, 200, 30) << QColor(245, 55, 225) << false;
+}
+
+void tst_Plotter::gridAndFrameInTheInverseOfTheBackground()
+{
+    QFETCH(QColor, background);
+    QFETCH(QColor, foreground);
+    QFETCH(bool, grid);
+
+    Plotter p;
+    showChannels(p, {false, false, false, false});
+    p.setDisplayFlag(6, grid);
+    p.setPlotBackground(background);
+    QCOMPARE(p.foregroundColor, foreground);
+    const QImage image = p.backgroundPixmap.toImage();
+    QCOMPARE(image.size(), QSize(400, 300));
+    // The frame lies on the plot area's edges.
+    for (const QPoint &onFrame : {QPoint(50, 120), QPoint(349, 120), QPoint(120, 50), QPoint(120, 249)})
+        QCOMPARE(image.pixelColor(onFrame), foreground);
+    QCOMPARE(image.pixelColor(200, 120), background);
+    // The middle vertical grid line, dashed, and its tick below the plot.
+    const int gridX = 50 + 5 * (400 - 101) / 10;
+    QCOMPARE(pixelsOfColor(image, QRect(gridX, 51, 1, 198), foreground) > 0, grid);
+    QVERIFY(pixelsOfColor(image, QRect(gridX, 250, 1, 4), foreground) > 0);
+}
+
+void tst_Plotter::hiddenChannelHasNoLabelsAndNoCurve()
+{
+    const QColor ch2(0, 255, 0);
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setCurveColors(QColor(255, 0, 0), ch2, QColor(0, 0, 255), QColor(255, 255, 0));
+    p.setCoordinateMode(false);
+    startRendering(p);
+    feed(p, {});
+    feed(p, constant(100000, 1), constant(100000, 300));
+    p.runTimerOutSlot();
+    QTRY_VERIFY(p.plotThread->isIdle());
+    QTRY_VERIFY(pixelsTinted(p.curveImage, p.curveImage.rect(), ch2) > 0);
+    const QRect rightLabels(400 - 46, 0, 45, 300);
+    QVERIFY(pixelsTinted(p.backgroundPixmap.toImage(), rightLabels, ch2) > 0);
+
+    p.setChannelVisible(1, false);
+    QTRY_VERIFY(p.plotThread->isIdle());
+    QTRY_COMPARE(pixelsTinted(p.curveImage, p.curveImage.rect(), ch2), 0);
+    QCOMPARE(pixelsTinted(p.backgroundPixmap.toImage(), p.rect(), ch2), 0);
+    QVERIFY(pixelsTinted(p.curveImage, p.curveImage.rect(), QColor(255, 0, 0)) > 0);
+}
+
+void tst_Plotter::timeLabelsRunAndStop_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<double>("viewMinX");
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<double>("label");
+    // The view shows 100 s to 160 s of the data.
+    QTest::newRow("running: first tick") << false << 400000.0 << 0 << 0.0;
+    QTest::newRow("running: last tick") << false << 400000.0 << 10 << 60000.0;
+    QTest::newRow("stopped: start of the view") << true << 400000.0 << 0 << 60000.0;
+    QTest::newRow("stopped: end of the view") << true << 400000.0 << 10 << 120000.0;
+    QTest::newRow("stopped: within the first minute") << true << 0.0 << 3 << 118000.0;
+}
+
+void tst_Plotter::timeLabelsRunAndStop()
+{
+    QFETCH(bool, stopped);
+    QFETCH(double, viewMinX);
+    QFETCH(int, tick);
+    QFETCH(double, label);
+    ZoomRecord view;
+    view.minX[2] = 1000000;
+    view.maxX[2] = 1600000;
+    QCOMPARE(timeTickLabel(view, 2, tick, stopped, viewMinX), label);
+}
+
+void tst_Plotter::smallWidgetHandsNothingOver_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("100 wide") << QSize(100, 300) << false;
+    QTest::newRow("100 high") << QSize(300, 100) << false;
+    QTest::newRow("101 square: one pixel of plot") << QSize(101, 101) << true;
+}
+
+void tst_Plotter::smallWidgetHandsNothingOver()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, handedOver);
+    Plotter p;
+    p.resize(400, 300);
+    p.redrawPlot();
+    p.resize(size);
+    p.redrawPlot();
+    const RenderParameters handed = p.plotThread->renderParameters();
+    QCOMPARE(QSize(handed.imageWidth, handed.imageHeight), handedOver ? size : QSize(400, 300));
+    if (!handedOver) {
+        const QImage plain = p.backgroundPixmap.toImage();
+        QCOMPARE(pixelsOfColor(plain, plain.rect(), p.backgroundColor), size.width() * size.height());
+    }
+}
+
+void tst_Plotter::zeroTicksAndZeroSpansPaintWithoutCurves()
+{
+    // Kept ranges without stored values give every channel a value span of 0.
+    SettingsFile().setValue(QStringLiteral("NeedSetYaxis/NeedSetYaxis"), true);
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setPlotBackground(Qt::black);
+    p.setCurveColors(Qt::red, Qt::green, Qt::blue, Qt::yellow);
+    startRendering(p);
+    feed(p, {});
+    feed(p, constant(100000, 0), constant(100000, 1), constant(100000, 2));
+    p.runTimerOutSlot();
+    QCOMPARE(view(p).minY[0], 0.0);
+    QCOMPARE(view(p).maxY[0], 0.0);
+    // CH3 gets a range of its own and shows that the curves reached the screen.
+    p.zoomHistory[p.zoomIndex].minY[2] = -10;
+    p.zoomHistory[p.zoomIndex].maxY[2] = 10;
+    p.redrawPlot();
+    QTRY_VERIFY(p.plotThread->isIdle());
+    QTRY_VERIFY(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::blue) > 0);
+    QCOMPARE(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::red), 0);
+    QCOMPARE(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::green), 0);
+
+    // No tick on either axis: no grid, ticks or labels, only the frame.
+    ZoomRecord noTicks;
+    for (int c = 0; c < 4; ++c)
+        noTicks.xTicks[c] = noTicks.yTicks[c] = 0;
+    p.resetZoomHistory(noTicks);
+    const QImage image = p.backgroundPixmap.toImage();
+    QCOMPARE(pixelsOfColor(image, image.rect(), p.foregroundColor), 2 * (300 + 200) - 4);
+    QCOMPARE(pixelsOfColor(image, image.rect(), p.backgroundColor), 400 * 300 - (2 * (300 + 200) - 4));
+}
+
+void tst_Plotter::pressStartsRubberBandOrGrabsCursor_data()
+{
+    QTest::addColumn<bool>("xOn");
+    QTest::addColumn<bool>("yOn");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QVector<bool>>("grabbed"); // x1, x2, y1, y2
+    QTest::addColumn<bool>("rubberBand");
+
+    // Cursors at x 200 and 300, y 100 and 200; the widget is 400 x 300.
+    const QVector<bool> none{false, false, false, false};
+    QTest::newRow("corner: the X strip is asked first") << true << true << false << int(Qt::LeftButton)
+                                                        << QPoint(48, 47) << none << false;
+    QTest::newRow("corner with X off: nothing") << false << true << false << int(Qt::LeftButton)
+                                                << QPoint(48, 47) << none << false;
+    QTest::newRow("x1 five pixels away") << true << true << false << int(Qt::LeftButton) << QPoint(205, 40)
+                                         << QVector<bool>{true, false, false, false} << false;
+    QTest::newRow("x1 six pixels away") << true << true << false << int(Qt::LeftButton) << QPoint(206, 40)
+                                        << none << false;
+    QTest::newRow("x2 within reach") << true << false << false << int(Qt::LeftButton) << QPoint(296, 31)
+                                     << QVector<bool>{false, true, false, false} << false;
+    QTest::newRow("y2 within reach") << false << true << false << int(Qt::LeftButton) << QPoint(40, 195)
+                                     << QVector<bool>{false, false, false, true} << false;
+    QTest::newRow("Y strip with Y off") << true << false << false << int(Qt::LeftButton) << QPoint(40, 100)
+                                        << none << false;
+    QTest::newRow("right button") << true << true << false << int(Qt::RightButton) << QPoint(200, 40)
+                                  << none << false;
+    QTest::newRow("while running") << true << true << true << int(Qt::LeftButton) << QPoint(200, 40) << none
+                                   << false;
+    QTest::newRow("plot corner starts a rubber band") << true << true << false << int(Qt::LeftButton)
+                                                      << QPoint(50, 50) << none << true;
+    QTest::newRow("no rubber band while running") << true << true << true << int(Qt::LeftButton)
+                                                  << QPoint(100, 100) << none << false;
+}
+
+void tst_Plotter::pressStartsRubberBandOrGrabsCursor()
+{
+    QFETCH(bool, xOn);
+    QFETCH(bool, yOn);
+    QFETCH(bool, running);
+    QFETCH(int, button);
+    QFETCH(QPoint, at);
+    QFETCH(QVector<bool>, grabbed);
+    QFETCH(bool, rubberBand);
+
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.receiveScopIsStopSlot(!running);
+    p.xMeasurementOn = xOn;
+    p.yMeasurementOn = yOn;
+    p.x1CursorPos = 200;
+    p.x2CursorPos = 300;
+    p.y1CursorPos = 100;
+    p.y2CursorPos = 200;
+    QTest::mousePress(&p, Qt::MouseButton(button), Qt::NoModifier, at);
+    QCOMPARE((QVector<bool>{p.grabX1, p.grabX2, p.grabY1, p.grabY2}), grabbed);
+    QCOMPARE(p.rubberBandShown, rubberBand);
+    if (rubberBand) {
+        QCOMPARE(p.rubberBandRect, QRect(at, at));
+        QCOMPARE(p.cursor().shape(), Qt::CrossCursor);
+    }
+}
+
+void tst_Plotter::stoppedScopeRendersOncePerChange()
+{
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setCurveColors(Qt::red, Qt::green, Qt::blue, Qt::yellow);
+    QSignalSpy images(p.plotThread, &PlotThread::updateImage);
+    startRendering(p);
+    feed(p, {});
+    const QVector<double> full = constant(800000, 10);
+    feed(p, full, full, full, full);
+    p.runTimerOutSlot();
+    p.receiveScopIsStopSlot(true);
+    QTRY_VERIFY(images.count() >= 1);
+    QTRY_VERIFY(p.plotThread->isIdle());
+
+    // Nothing changes: no pass, no image.
+    const int passes = p.plotThread->renderPassCount();
+    const int sent = images.count();
+    QVERIFY(!images.wait(1000));
+    QCOMPARE(p.plotThread->renderPassCount(), passes);
+
+    // One change, one image.
+    p.setCurveColor(0, Qt::white);
+    QVERIFY(images.wait(5000));
+    QCOMPARE(images.count(), sent + 1);
+
+    p.close();
+    QVERIFY(p.plotThread->isFinished());
+}
+
+QTEST_MAIN(tst_Plotter)
+#include "tst_plotter.moc"

@@ -1,0 +1,119 @@
+#include "plotthread.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+RenderParameters parametersWith(double minY)
+{
+    RenderParameters p;
+    p.plotArea = QRect(QPoint(50, 50), QPoint(249, 149));
+    p.imageWidth = 300;
+    p.imageHeight = 200;
+    p.view.minY[0] = minY;
+    p.curveColors = {Qt::red, Qt::green, Qt::blue, Qt::white};
+    p.channelVisible = {true, true, true, true};
+    p.curveRising = {true, true, true, true};
+    for (int i = 0; i < 1000; ++i)
+        p.curves[0].append(QPointF(i * 600.0, (i % 50) * 20.0 - 500));
+    return p;
+}
+
+// Runs the thread for a test and ends it however the test ends.
+struct RunningThread
+{
+    PlotThread thread;
+    QSignalSpy images{&thread, &PlotThread::updateImage};
+    ~RunningThread()
+    {
+        thread.requestStop();
+        thread.wait();
+    }
+};
+
+} // namespace
+
+class tst_PlotThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rendersNothingBeforeTheFirstHandOff();
+    void handOffBeforeTheStartIsRenderedByTheFirstPass();
+    void oneImagePerChangeAndNoneForAnUnchangedOne();
+    void emptyCurvesGiveOneTransparentImage();
+    void stopRequestWakesTheIdleThread();
+};
+
+void tst_PlotThread::rendersNothingBeforeTheFirstHandOff()
+{
+    RunningThread r;
+    r.thread.start();
+    QTRY_VERIFY(r.thread.isRunning());
+    r.thread.handOff(parametersWith(-1000));
+    QVERIFY(r.images.wait(5000));
+    // The pass that drew the first hand-off was the thread's first.
+    QCOMPARE(r.thread.renderPassCount(), 1);
+}
+
+void tst_PlotThread::handOffBeforeTheStartIsRenderedByTheFirstPass()
+{
+    RunningThread r;
+    // Hand-offs before the start come down to one pass with the latest parameters.
+    for (int i = 0; i < 20; ++i)
+        r.thread.handOff(parametersWith(-1000 - i));
+    r.thread.start();
+    QVERIFY(r.images.wait(5000));
+    QCOMPARE(r.thread.renderPassCount(), 1);
+    QCOMPARE(r.images.at(0).at(0).value<QImage>(), renderCurveImage(parametersWith(-1019)));
+}
+
+void tst_PlotThread::oneImagePerChangeAndNoneForAnUnchangedOne()
+{
+    RunningThread r;
+    r.thread.start();
+    r.thread.handOff(parametersWith(-1000));
+    QVERIFY(r.images.wait(5000));
+
+    r.thread.handOff(parametersWith(-1000));
+    QTRY_COMPARE(r.thread.renderPassCount(), 2);
+    QCOMPARE(r.images.count(), 1);
+
+    r.thread.handOff(parametersWith(-900));
+    QVERIFY(r.images.wait(5000));
+    QCOMPARE(r.images.count(), 2);
+    QCOMPARE(r.thread.renderPassCount(), 3);
+}
+
+void tst_PlotThread::emptyCurvesGiveOneTransparentImage()
+{
+    RunningThread r;
+    r.thread.start();
+    RenderParameters p = parametersWith(-1000);
+    p.curves.clear();
+    r.thread.handOff(p);
+    QVERIFY(r.images.wait(5000));
+    const QImage image = r.images.at(0).at(0).value<QImage>();
+    QCOMPARE(image.size(), QSize(300, 200));
+    QCOMPARE(image.format(), QImage::Format_ARGB32);
+    QImage transparent(image.size(), QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    QCOMPARE(image, transparent);
+    r.thread.handOff(p);
+    QTRY_COMPARE(r.thread.renderPassCount(), 2);
+    QCOMPARE(r.images.count(), 1);
+}
+
+void tst_PlotThread::stopRequestWakesTheIdleThread()
+{
+    PlotThread thread;
+    thread.start();
+    QTRY_VERIFY(thread.isRunning());
+    thread.requestStop();
+    QVERIFY(thread.wait(5000));
+    QCOMPARE(thread.renderPassCount(), 0);
+}
+
+QTEST_MAIN(tst_PlotThread)
+#include "tst_plotthread.moc"

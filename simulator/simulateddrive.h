@@ -1,6 +1,8 @@
 #ifndef SIMULATEDDRIVE_H
 #define SIMULATEDDRIVE_H
 
+#include "livequantities.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -47,6 +49,16 @@ public:
     void loadCatalogueDefaults(const QString &language);
     void setRegister(quint16 address, quint16 value);
     quint16 registerValue(quint16 address) const;
+
+    // The Monitor's view of the drive. Live: the quantities move, the state words change now
+    // and then, an alarm or a fault comes now and then (tests leave it off and set registers).
+    void setLive(bool on);
+    // Function words, Pn-100 and the control settings a working machine might hold.
+    void loadPlausibleSettings();
+    // The drive reports fault `number`: current fault and newest history entry (Pn-850).
+    void raiseDriveFault(quint16 number);
+    // The history registers Pn-850 onwards, newest first; the rest become 0.
+    void setFaultHistory(const QList<quint16> &numbers);
 
     // Answers for reads that start at `address`, used up one per read, in order: the
     // values to return, or an exception code (values empty). Afterwards reads are normal.
@@ -121,6 +133,9 @@ private:
     FaultPlan plan;
     QHash<quint16, FaultPlan> addressPlans;
     int wireRate = 0;
+    bool live = false;
+    qint64 liveSinceUs = 0;
+    LiveQuantities liveQuantities;
 
     mutable std::mutex writeMutex;
     int master = -1;

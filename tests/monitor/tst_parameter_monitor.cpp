@@ -1,8 +1,10 @@
 #include "control_run.h"
+#include "di_do_datastatus.h"
 #include "faulthistory.h"
 #include "io_control.h"
 #include "linkfixture.h"
 #include "monitordrive.h"
+#include "monitorlanguage.h"
 #include "monitorframes.h"
 #include "parameter_monitor.h"
 #include "parameter_status.h"
@@ -10,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -120,6 +124,7 @@ class tst_Parameter_Monitor : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void tabsAndPagesArePlaced();
     void smallWindowScrollsAroundTheSmallestTabSize();
     void cycleOnThePseudoTerminal();
@@ -131,7 +136,20 @@ private slots:
     void malformedAnswersEmitNothing_data();
     void malformedAnswersEmitNothing();
     void pageRequestsReachTheWire();
+    void statusPagesShowTheDrive_data();
+    void statusPagesShowTheDrive();
+
+private:
+    QTemporaryDir dir;
 };
+
+void tst_Parameter_Monitor::initTestCase()
+{
+    initResources();
+    QVERIFY(dir.isValid());
+    QDir::setCurrent(dir.path());
+    MonitorLanguage(QStringLiteral("en_US"));
+}
 
 void tst_Parameter_Monitor::tabsAndPagesArePlaced()
 {
@@ -330,6 +348,65 @@ void tst_Parameter_Monitor::pageRequestsReachTheWire()
     QTRY_COMPARE_WITH_TIMEOUT(run.fixture.drive.registerValue(0xE13A), quint16(0xFFFF), BoundMs);
     QCOMPARE(run.fixture.drive.registerValue(0xE1F5), quint16(0xFED4));
     QCOMPARE(run.fixture.drive.registerValue(0xE0D5), quint16(0x0027));
+}
+
+void tst_Parameter_Monitor::statusPagesShowTheDrive_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("voltage");
+    QTest::addColumn<QString>("son");
+    QTest::addColumn<QString>("home");
+    QTest::newRow("English") << "en_US" << "310.90" << "Enabled Servo" << "Origin return finish";
+    QTest::newRow("Simplified Chinese") << "zh_CN" << "310.90" << "伺服使能" << "原点回归完成";
+}
+
+void tst_Parameter_Monitor::statusPagesShowTheDrive()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, voltage);
+    QFETCH(QString, son);
+    QFETCH(QString, home);
+    MonitorLanguage inLanguage(language);
+    WindowOnDrive run;
+    QTableWidget *quantities = run.window->findChild<Parameter_Status *>()->quantityTable();
+    auto *states = run.window->findChild<DI_DO_DataStatus *>();
+    auto valueOf = [quantities](const QString &code) {
+        for (int row = 0; row < quantities->rowCount(); ++row) {
+            if (quantities->item(row, 0)->text() == code)
+                return quantities->item(row, 3)->text();
+        }
+        return QStringLiteral("no row");
+    };
+    auto isGreen = [](QTableWidget *table, int row) {
+        return table->item(row, 3)->foreground().color() == QColor(QStringLiteral("#00FF00"));
+    };
+
+    for (int step = 0; step < 2; ++step) {
+        SimulatedDrive &drive = run.fixture.drive;
+        const int from = run.events.size();
+        drive.setRegister(0x25DC, step ? 0x0064 : 0xFFFE); // Pn-F00
+        drive.setRegister(0x25F3, 3109);                   // Pn-F23 in 0.1 V
+        drive.setRegister(0x25F9, 0);                      // Pn-F29, high word
+        drive.setRegister(0x25FA, 7);
+        drive.setRegister(0x25F5, step ? 0x8000 : 0x0005); // DI states
+        drive.setRegister(0x25F6, step ? 0x0000 : 0xFFFF); // DO states
+        drive.setRegister(0x20D3, step ? 0x0000 : 0x0101); // DI1 function
+        drive.setRegister(0x20F6, 0x0013);                 // DO16 function
+        // The cycle that starts after the change shows all of it.
+        QVERIFY(run.waitForSends(poll(1), 2, from));
+        QCOMPARE(valueOf(QStringLiteral("Pn-F00")), step ? QStringLiteral("100") : QStringLiteral("-2"));
+        QCOMPARE(valueOf(QStringLiteral("Pn-F23")), voltage);
+        QCOMPARE(valueOf(QStringLiteral("Pn-F29")), language == QLatin1String("zh_CN") ? QStringLiteral("0.07") : QStringLiteral("7"));
+        QCOMPARE(valueOf(QStringLiteral("Pn-F25")), step ? QStringLiteral("8000") : QStringLiteral("0005"));
+        QCOMPARE(isGreen(states->inputTable(), 0), step == 0);
+        QCOMPARE(isGreen(states->inputTable(), 2), step == 0);
+        QCOMPARE(isGreen(states->inputTable(), 15), step == 1);
+        QCOMPARE(isGreen(states->outputTable(), 7), step == 0);
+        QCOMPARE(states->inputTable()->item(0, 1)->text(), step ? QStringLiteral("NULL") : QStringLiteral("SON"));
+        if (step == 0)
+            QCOMPARE(states->inputTable()->item(0, 2)->text(), son);
+        QCOMPARE(states->outputTable()->item(15, 2)->text(), home);
+    }
 }
 
 QTEST_MAIN(tst_Parameter_Monitor)

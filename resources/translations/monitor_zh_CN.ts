@@ -29,4 +29,32 @@
     <message><source>Open Failed</source><translation>打开失败</translation></message>
     <message><source>File does not exist</source><translation>文件不存在</translation></message>
 </context>
+<context>
+    <name>Alarm_Error</name>
+    <message><source>Alarm and Fault</source><translation>警告与故障</translation></message>
+    <message><source>Alarm Current</source><translation>当前警告</translation></message>
+    <message><source>Alarm Name</source><translation>报警名称</translation></message>
+    <message><source>Alaem Cause</source><translation>可能原因</translation></message>
+    <message><source>Alarm Corrective</source><translation>解决方案</translation></message>
+    <message><source>Fault Current</source><translation>当前故障</translation></message>
+    <message><source>Fault Name</source><translation>故障名称</translation></message>
+    <message><source>Fault Cause</source><translation>可能原因</translation></message>
+    <message><source>Fault Corrective</source><translation>解决方案</translation></message>
+    <message><source>Fault
+Reset</source><translation>故障
+复位</translation></message>
+    <message><source>Open Failed</source><translation>打开失败</translation></message>
+    <message><source>File does not exit</source><translation>文件不存在</translation></message>
+    <message><source>Failed opening xmlFile</source><translation>打卡xml文件失败</translation></message>
+</context>
+<context>
+    <name>FaultHistory</name>
+    <message><source>Historical Fault</source><translation>历史故障</translation></message>
+    <message><source>Code</source><translation>故障码</translation></message>
+    <message><source>Name</source><translation>故障名称</translation></message>
+    <message><source>Cauese</source><translation>故障原因</translation></message>
+    <message><source>Corrective</source><translation>解决方案</translation></message>
+    <message><source>Historical Fault </source><translation>历史故障</translation></message>
+    <message><source>Last Fault</source><translation>最后一次故障记录</translation></message>
+</context>
 </TS>

@@ -1,3 +1,4 @@
+#include "alarm_error.h"
 #include "control_run.h"
 #include "di_do_datastatus.h"
 #include "faulthistory.h"
@@ -11,6 +12,8 @@
 
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -138,6 +141,9 @@ private slots:
     void pageRequestsReachTheWire();
     void statusPagesShowTheDrive_data();
     void statusPagesShowTheDrive();
+    void historyTabShowsTheDrivesHistory_data();
+    void historyTabShowsTheDrivesHistory();
+    void faultIsShownAndReset();
 
 private:
     QTemporaryDir dir;
@@ -407,6 +413,73 @@ void tst_Parameter_Monitor::statusPagesShowTheDrive()
             QCOMPARE(states->inputTable()->item(0, 2)->text(), son);
         QCOMPARE(states->outputTable()->item(15, 2)->text(), home);
     }
+}
+
+void tst_Parameter_Monitor::historyTabShowsTheDrivesHistory_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("earlierName");
+    QTest::newRow("English") << "en_US" << "Temperature is too high" << "Overload";
+    QTest::newRow("Simplified Chinese") << "zh_CN" << "温度过高" << "过载";
+}
+
+void tst_Parameter_Monitor::historyTabShowsTheDrivesHistory()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, lastName);
+    QFETCH(QString, earlierName);
+    MonitorLanguage inLanguage(language);
+    WindowOnDrive run;
+    run.fixture.drive.setFaultHistory({12, 3, 50});
+    QVERIFY(run.waitForSends(poll(2), 1));
+    run.window->tabWidget()->setCurrentIndex(1);
+    QTableWidget *table = run.window->findChild<FaultHistory *>()->historyTable();
+    QTRY_COMPARE_WITH_TIMEOUT(table->item(0, 1)->text(), QStringLiteral("Er-012"), BoundMs);
+    QCOMPARE(table->item(0, 2)->text(), lastName);
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("Er-003"));
+    QCOMPARE(table->item(2, 2)->text(), earlierName);
+    QCOMPARE(table->item(4, 1)->text(), QStringLiteral("Er-050"));
+    QVERIFY(table->item(6, 1)->text().isEmpty());
+}
+
+void tst_Parameter_Monitor::faultIsShownAndReset()
+{
+    MonitorLanguage inLanguage(QStringLiteral("en_US"));
+    MonitorTimes times;
+    times.cyclePauseMs = 20;
+    WindowOnDrive run(times);
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.setRegister(0x25F7, 0);
+    drive.setRegister(0x25F8, 0);
+    auto *page = run.window->findChild<Alarm_Error *>();
+    QPushButton *button = page->faultResetButton();
+    QLineEdit *faultCode = page->fields(true).first();
+    QVERIFY(run.waitForSends(poll(1), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(faultCode->text().isEmpty(), BoundMs);
+    QVERIFY(!button->isEnabled());
+
+    drive.raiseDriveFault(9);
+    QTRY_COMPARE_WITH_TIMEOUT(faultCode->text(), QStringLiteral("Er-009"), BoundMs);
+    QCOMPARE(page->fields(true).at(1)->text(), QStringLiteral("Bus undervoltage"));
+    QVERIFY(button->isEnabled());
+    QVERIFY(button->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
+
+    const int pressed = run.events.size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QByteArray reset = framed("010623200001");
+    QVERIFY(run.waitForSends(reset, 1, pressed));
+    // Written at the end of a cycle: right after the answer to its last block.
+    const int resetAt = run.indexOfSend(reset, pressed);
+    const int lastBlock = run.indexOfSend(poll(15), pressed);
+    QVERIFY(lastBlock >= 0 && lastBlock < resetAt);
+    QCOMPARE(run.sends(lastBlock + 1).first(), reset);
+    QTRY_VERIFY_WITH_TIMEOUT(faultCode->text().isEmpty(), BoundMs);
+    QCOMPARE(drive.registerValue(0x25F8), quint16(0));
+    QVERIFY(!button->isEnabled());
+    QVERIFY(button->styleSheet().contains(QLatin1String("rgb(232, 238, 247)")));
+    for (QLineEdit *field : page->fields(true))
+        QVERIFY(field->text().isEmpty());
 }
 
 QTEST_MAIN(tst_Parameter_Monitor)

@@ -144,6 +144,9 @@ private slots:
     void historyTabShowsTheDrivesHistory_data();
     void historyTabShowsTheDrivesHistory();
     void faultIsShownAndReset();
+    void servoSwitchesThroughTheInputPage();
+    void readFillsTheMethodTab();
+    void readComesBackAfterALostStep();
 
 private:
     QTemporaryDir dir;
@@ -216,12 +219,14 @@ void tst_Parameter_Monitor::secondTabReadsTheHistoryOnceAndReturnRestarts()
     WindowOnDrive run;
     QTabWidget *tabs = run.window->tabWidget();
     QVERIFY(run.waitForSends(poll(5), 1));
-    const int fifth = run.indexOfSend(poll(5));
+    // The wait may already have seen the fifth answer and the sixth request go out.
+    const int switched = run.events.size();
+    const bool inFlight = run.events.last().sent;
     tabs->setCurrentIndex(1);
     // The answer to the request in flight still comes, then the history's; nothing follows.
     QTRY_VERIFY_WITH_TIMEOUT(run.pageSignals->filter("FaultHistory").size() == 1, BoundMs);
-    QTRY_COMPARE_WITH_TIMEOUT(run.events.size() - fifth, 4, BoundMs);
-    QCOMPARE(run.sends(fifth + 1), (QList<QByteArray>{framed("01032352000a")}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.events.size() - switched, inFlight ? 3 : 2, BoundMs);
+    QCOMPARE(run.sends(switched), (QList<QByteArray>{framed("01032352000a")}));
     const int returned = run.events.size();
     const qint64 returnedAt = run.clock.elapsed();
     tabs->setCurrentIndex(0);
@@ -480,6 +485,96 @@ void tst_Parameter_Monitor::faultIsShownAndReset()
     QVERIFY(button->styleSheet().contains(QLatin1String("rgb(232, 238, 247)")));
     for (QLineEdit *field : page->fields(true))
         QVERIFY(field->text().isEmpty());
+}
+
+void tst_Parameter_Monitor::servoSwitchesThroughTheInputPage()
+{
+    MonitorLanguage inLanguage(QStringLiteral("en_US"));
+    MonitorTimes times;
+    times.cyclePauseMs = 20;
+    WindowOnDrive run(times);
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.setRegister(0x20D3, 0x0000); // DI1 without a function
+    drive.setRegister(0x25F5, 0x0000); // no input active
+    auto *io = run.window->findChild<io_control *>();
+    auto *control = run.window->findChild<Control_Run *>();
+    QTableWidget *inputs = run.window->findChild<DI_DO_DataStatus *>()->inputTable();
+    auto dotIsGreen = [inputs] { return inputs->item(0, 3)->foreground().color() == QColor(QStringLiteral("#00FF00")); };
+    QVERIFY(run.waitForSends(poll(1), 2));
+    QVERIFY(!dotIsGreen());
+
+    const int from = run.events.size();
+    io->sourceCombo(false)->setCurrentIndex(1);
+    io->functionCombo(false, 0)->setCurrentIndex(1);
+    QVERIFY(control->servoButton()->isEnabled());
+    // The drive takes the function; a whole cycle later the page knows DI1 enables the servo.
+    QVERIFY(run.waitForSends(framed("0106e0d30001"), 1, from));
+    const int assigned = run.events.size();
+    QVERIFY(run.waitForSends(poll(1), 2, assigned));
+    QTest::mouseClick(control->servoButton(), Qt::LeftButton);
+    QVERIFY(run.waitForSends(framed("010620ca0001"), 1, from));
+    const QList<QByteArray> writes = [&] {
+        QList<QByteArray> frames;
+        for (const QByteArray &frame : run.sends(from)) {
+            if (frame.at(1) != 0x03)
+                frames.append(frame);
+        }
+        return frames;
+    }();
+    QCOMPARE(writes, (QList<QByteArray>{framed("0106e0c8ffff"), framed("0106e0d30001"), framed("010620ca0001")}));
+    QVERIFY(control->servoButton()->isChecked());
+    QVERIFY(io->forcingButton(false, 0)->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(dotIsGreen(), BoundMs);
+}
+
+void tst_Parameter_Monitor::readFillsTheMethodTab()
+{
+    MonitorLanguage inLanguage(QStringLiteral("en_US"));
+    MonitorTimes times;
+    times.cyclePauseMs = 20;
+    WindowOnDrive run(times);
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.loadPlausibleSettings();
+    drive.setRegister(0x2064, 0);      // Pn-100: position
+    drive.setRegister(0x212C, 0x1121); // Pn-300
+    drive.setRegister(0x213A, 0x0012); // Pn-314 = 1234567
+    drive.setRegister(0x213B, 0xD687);
+    drive.setRegister(0x2138, 0x0000); // Pn-312 = 20000
+    drive.setRegister(0x2139, 0x4E20);
+    auto *control = run.window->findChild<Control_Run *>();
+    QVERIFY(run.waitForSends(poll(1), 2));
+    control->readButton()->click();
+    QVERIFY(!control->readButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(control->readButton()->isEnabled(), BoundMs);
+    QCOMPARE(control->methodTabs()->currentIndex(), 0);
+    QCOMPARE(control->methodCombo()->currentIndex(), 0);
+    QCOMPARE(control->field(0)->text(), QStringLiteral("1.23457e+06"));
+    QCOMPARE(control->field(1)->text(), QStringLiteral("131072"));
+    QCOMPARE(control->field(2)->text(), QStringLiteral("20000"));
+    QCOMPARE(control->settingCombo(0)->currentIndex(), 1);
+    QCOMPARE(control->settingCombo(1)->currentIndex(), 2);
+    QCOMPARE(control->settingCombo(2)->currentIndex(), 1);
+    QCOMPARE(control->settingCombo(3)->currentText(), QStringLiteral("1:600ns(0.83M)"));
+}
+
+void tst_Parameter_Monitor::readComesBackAfterALostStep()
+{
+    MonitorLanguage inLanguage(QStringLiteral("en_US"));
+    MonitorTimes times;
+    times.cyclePauseMs = 20;
+    times.stallMs = 300;
+    WindowOnDrive run(times);
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.loadPlausibleSettings();
+    // The Pn-314 step is answered with a scope chunk once; the link drops that request.
+    drive.setFaultFor(0x213A, SimulatedDrive::Fault::ScopeChunk);
+    auto *control = run.window->findChild<Control_Run *>();
+    QVERIFY(run.waitForSends(poll(1), 2));
+    control->readButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(control->readButton()->isEnabled(), BoundMs);
+    QVERIFY(run.window->requestCycle()->lostAnswers() >= 1);
+    QCOMPARE(control->field(0)->text(), QStringLiteral("10000"));
+    QCOMPARE(control->settingCombo(0)->currentIndex(), 1);
 }
 
 QTEST_MAIN(tst_Parameter_Monitor)

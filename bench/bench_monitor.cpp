@@ -18,6 +18,8 @@
 #include "serialport.h"
 #include "simulateddrive.h"
 
+#include "resources.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -227,6 +229,8 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     QApplication app(argc, argv);
+    // The pages read their catalogues as the window is built.
+    initResources();
     for (const Setting &setting : {Usb, Rs485}) {
         benchmark::RegisterBenchmark((std::string("MonitorCycle/") + setting.label).c_str(), cycleRun, setting)
             ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,14 +1,129 @@
 #include "di_do_datastatus.h"
 
+#include "didocatalogue.h"
+#include "monitornotice.h"
+#include "monitorvalues.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ColumnCount = 4;
+constexpr int NameColumn = 0;
+constexpr int SymbolColumn = 1;
+constexpr int FunctionColumn = 2;
+constexpr int StatusColumn = 3;
+constexpr int NameColumnWidth = 60;
+constexpr int SymbolColumnWidth = 60;
+constexpr int StatusColumnWidth = 80;
+constexpr int RowHeight = 18;
+constexpr int GroupSpacing = 15;
+constexpr int DotPointSize = 11;
+
+const char ActiveColour[] = "#00FF00";
+const char InactiveColour[] = "#969696";
+
+} // namespace
+
 DI_DO_DataStatus::DI_DO_DataStatus(QWidget *parent)
     : QWidget(parent)
 {
+    pageLayout = new QVBoxLayout(this);
+    auto *diGroup = new QGroupBox(tr("Data Input"));
+    auto *diLayout = new QVBoxLayout(diGroup);
+    diTable = createTable(QStringLiteral("DI"), false);
+    diLayout->addWidget(diTable);
+    auto *doGroup = new QGroupBox(tr("Data Output"));
+    auto *doLayout = new QVBoxLayout(doGroup);
+    doTable = createTable(QStringLiteral("DO"), true);
+    doLayout->addWidget(doTable);
+    pageLayout->addWidget(diGroup);
+    pageLayout->addSpacing(GroupSpacing);
+    pageLayout->addWidget(doGroup);
+    readXml();
 }
 
-void DI_DO_DataStatus::handleDIDOStatusSlot(QByteArray, int)
+QTableWidget *DI_DO_DataStatus::createTable(const QString &terminalPrefix, bool output)
 {
+    auto *table = new QTableWidget(TerminalCount, ColumnCount);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setWindowFlags(table->windowFlags() | Qt::FramelessWindowHint);
+    table->verticalHeader()->setVisible(false);
+    // The rows are lower than the style's smallest section.
+    table->verticalHeader()->setMinimumSectionSize(RowHeight);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setHorizontalHeaderLabels({tr("Sequence"), tr("Symbol"), tr("Function Description"), tr("Status")});
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(NameColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(SymbolColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(FunctionColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(StatusColumn, QHeaderView::Fixed);
+    table->setColumnWidth(NameColumn, NameColumnWidth);
+    table->setColumnWidth(SymbolColumn, SymbolColumnWidth);
+    table->setColumnWidth(StatusColumn, StatusColumnWidth);
+
+    const QFont dotFont(QStringLiteral("黑体"), DotPointSize);
+    const QFont outputFont(QStringLiteral("微软雅黑"));
+    for (int row = 0; row < TerminalCount; ++row) {
+        table->setRowHeight(row, RowHeight);
+        const QString texts[] = {terminalPrefix + QString::number(row + 1), tr("Null "), tr("NO fuction")};
+        for (int column = NameColumn; column <= FunctionColumn; ++column) {
+            auto *item = new QTableWidgetItem(texts[column]);
+            item->setTextAlignment(Qt::AlignCenter);
+            if (output)
+                item->setFont(outputFont);
+            table->setItem(row, column, item);
+        }
+        auto *dot = new QTableWidgetItem(tr("●"));
+        dot->setTextAlignment(Qt::AlignCenter);
+        dot->setForeground(QColor(QLatin1String(InactiveColour)));
+        dot->setFont(dotFont);
+        table->setItem(row, StatusColumn, dot);
+    }
+    return table;
 }
 
-void DI_DO_DataStatus::handleDIDOFunctionSlot(QByteArray, int)
+void DI_DO_DataStatus::readXml()
 {
+    DiDoRows rows;
+    const CatalogueReadResult result = readDiDoCatalogue(diDoCataloguePath(), diDoFunctionElements(), &rows);
+    if (result == CatalogueReadResult::Missing) {
+        MonitorNotice::show({MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("File does not exist")});
+        return;
+    }
+    if (result == CatalogueReadResult::Unopenable) {
+        MonitorNotice::show(
+            {MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("Failed opening DIDOFunction XLM!")});
+        return;
+    }
+    diFunctions = rows.inputs;
+    doFunctions = rows.outputs;
+}
+
+void DI_DO_DataStatus::handleDIDOStatusSlot(QByteArray data, int address)
+{
+    QTableWidget *table = address == MonitorRegister::InputStates    ? diTable
+                          : address == MonitorRegister::OutputStates ? doTable
+                                                                     : nullptr;
+    if (!table)
+        return;
+    const QList<bool> flags = terminalFlags(data, table->rowCount());
+    for (int row = 0; row < flags.size(); ++row)
+        table->item(row, StatusColumn)->setForeground(QColor(QLatin1String(flags.at(row) ? ActiveColour : InactiveColour)));
+}
+
+void DI_DO_DataStatus::handleDIDOFunctionSlot(QByteArray data, int address)
+{
+    const std::optional<TerminalRow> terminal = terminalRowOf(address);
+    if (!terminal)
+        return;
+    const QList<QStringList> &functions = terminal->output ? doFunctions : diFunctions;
+    QTableWidget *table = terminal->output ? doTable : diTable;
+    const QStringList entry = functions.value(functionPosition(functions, functionKey(data)));
+    table->item(terminal->row, SymbolColumn)->setText(entry.value(1));
+    table->item(terminal->row, FunctionColumn)->setText(entry.value(2));
 }

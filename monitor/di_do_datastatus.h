@@ -2,7 +2,12 @@
 #define DI_DO_DATASTATUS_H
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
+
+class QTableWidget;
+class QVBoxLayout;
 
 // The live state and assigned function of each digital input and output.
 class DI_DO_DataStatus : public QWidget
@@ -12,9 +17,22 @@ class DI_DO_DataStatus : public QWidget
 public:
     explicit DI_DO_DataStatus(QWidget *parent = nullptr);
 
+    QTableWidget *inputTable() const { return diTable; }
+    QTableWidget *outputTable() const { return doTable; }
+
 public slots:
     void handleDIDOStatusSlot(QByteArray data, int address);
     void handleDIDOFunctionSlot(QByteArray data, int address);
+
+private:
+    QTableWidget *createTable(const QString &terminalPrefix, bool output);
+    void readXml();
+
+    QTableWidget *diTable;
+    QTableWidget *doTable;
+    QVBoxLayout *pageLayout;
+    QList<QStringList> diFunctions;
+    QList<QStringList> doFunctions;
 };
 
 #endif // DI_DO_DATASTATUS_H

@@ -2,7 +2,14 @@
 #define IO_CONTROL_H
 
 #include <QByteArray>
+#include <QComboBox>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
 #include <QWidget>
+
+#include <array>
 
 // Source, function and forcing of the digital inputs and outputs.
 class io_control : public QWidget
@@ -11,6 +18,13 @@ class io_control : public QWidget
 
 public:
     explicit io_control(QWidget *parent = nullptr);
+    ~io_control() override;
+
+    static constexpr int Terminals = 16;
+
+    QComboBox *sourceCombo(bool output) const { return output ? doSource : diSource; }
+    QComboBox *functionCombo(bool output, int row) const { return (output ? doFunctions : diFunctions).at(row); }
+    QPushButton *forcingButton(bool output, int row) const { return (output ? doButtons : diButtons).at(row); }
 
 signals:
     void DIsourceChangedSignal(int index);
@@ -25,6 +39,30 @@ signals:
 public slots:
     void handleio_DIDOFuncSlot(QByteArray data, int address);
     void handleBtnEnableSlot(int index, bool status);
+
+private slots:
+    void ComboBoxChangedSlot(int index);
+    void DIBtnclickedSlot(bool status);
+    void DOBtnclickedSlot(bool status);
+
+private:
+    void readXml();
+    void initWidget();
+    QComboBox *createCombo(const QStringList &items);
+    QPushButton *createForcingButton();
+    void showForcing(QPushButton *button, int *mask, int row, bool on);
+    void searchServoEnable();
+
+    QPointer<QComboBox> diSource;
+    QPointer<QComboBox> doSource;
+    std::array<QPointer<QComboBox>, Terminals> diFunctions;
+    std::array<QPointer<QComboBox>, Terminals> doFunctions;
+    std::array<QPointer<QPushButton>, Terminals> diButtons;
+    std::array<QPointer<QPushButton>, Terminals> doButtons;
+    int diMask = 0;
+    int doMask = 0;
+    QList<QStringList> diFunctionList;
+    QList<QStringList> doFunctionList;
 };
 
 #endif // IO_CONTROL_H

@@ -1,10 +1,121 @@
 #include "parameter_status.h"
 
+#include "monitornotice.h"
+#include "monitorvalues.h"
+#include "parametercodes.h"
+#include "quantitycatalogue.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ColumnCount = 4;
+constexpr int CodeColumn = 0;
+constexpr int NameColumn = 1;
+constexpr int UnitColumn = 2;
+constexpr int ValueColumn = 3;
+constexpr int CodeColumnWidth = 70;
+constexpr int RowHeight = 18;
+
+QTableWidgetItem *centredItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+} // namespace
+
 Parameter_Status::Parameter_Status(QWidget *parent)
     : QWidget(parent)
 {
+    initWidget();
 }
 
-void Parameter_Status::handleParameterMonitorSlot(QByteArray, int)
+void Parameter_Status::initWidget()
 {
+    auto *group = new QGroupBox(tr("Status Parameter"));
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->addWidget(group);
+    auto *groupLayout = new QVBoxLayout(group);
+
+    table = new QTableWidget(0, ColumnCount);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->verticalHeader()->setVisible(false);
+    // The rows are lower than the style's smallest section.
+    table->verticalHeader()->setMinimumSectionSize(RowHeight);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setHorizontalHeaderLabels({tr("Parameter"), tr("Description"), tr("Unit"), tr("Value")});
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(CodeColumn, QHeaderView::Fixed);
+    table->setColumnWidth(CodeColumn, CodeColumnWidth);
+    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(UnitColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ValueColumn, QHeaderView::ResizeToContents);
+    groupLayout->addWidget(table);
+
+    doubleCodes = readDoubleAddressList(QString::fromLatin1(MonitorDoubleAddressPath));
+    readXml();
+    for (const QStringList &entry : qAsConst(entries))
+        addRow(entry);
+}
+
+void Parameter_Status::readXml()
+{
+    QuantityEntries read;
+    const CatalogueReadResult result =
+        readQuantityCatalogue(quantityCataloguePath(QString::fromLatin1(BuiltInMonitorCatalogue)),
+                              monitorQuantityElements(), monitorLeftOutCodes(), &read);
+    if (result == CatalogueReadResult::Missing) {
+        MonitorNotice::show({MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("File does not exist")});
+        return;
+    }
+    if (result == CatalogueReadResult::Unopenable) {
+        MonitorNotice::show(
+            {MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("Failed opening parameter XML!")});
+        return;
+    }
+    entries = read.entries;
+}
+
+void Parameter_Status::addRow(const QStringList &entry)
+{
+    const QString code = entry.value(1);
+    const int row = table->rowCount();
+    table->insertRow(row);
+    table->setRowHeight(row, RowHeight);
+    table->setItem(row, CodeColumn, centredItem(code));
+    table->setItem(row, NameColumn, centredItem(entry.value(0)));
+    table->setItem(row, UnitColumn, centredItem(entry.value(2)));
+    table->setItem(row, ValueColumn, centredItem(QString()));
+    rowRegisters.append(codeToRegister(code, false));
+}
+
+void Parameter_Status::showValue(int row, const QString &text)
+{
+    table->item(row, ValueColumn)->setText(text);
+    table->item(row, ValueColumn)->setTextAlignment(Qt::AlignCenter);
+}
+
+void Parameter_Status::handleParameterMonitorSlot(QByteArray data, int address)
+{
+    // The state words show as hex, and only in the first row of their register.
+    if (address == MonitorRegister::InputStates || address == MonitorRegister::OutputStates) {
+        const int row = rowRegisters.indexOf(address);
+        if (row >= 0)
+            showValue(row, stateWordText(data));
+        return;
+    }
+    for (int row = 0; row < rowRegisters.size(); ++row) {
+        if (rowRegisters.at(row) != address)
+            continue;
+        const QStringList &entry = entries.at(row);
+        showValue(row, quantityValueText(data, address, entry.value(2), doubleCodes.contains(entry.value(1))));
+    }
 }

@@ -2,9 +2,13 @@
 #define PARAMETER_STATUS_H
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
-// The drive's live monitor quantities, one row each.
+class QTableWidget;
+
+// The drive's live monitor quantities, one row each: code, name, unit and value.
 class Parameter_Status : public QWidget
 {
     Q_OBJECT
@@ -12,8 +16,22 @@ class Parameter_Status : public QWidget
 public:
     explicit Parameter_Status(QWidget *parent = nullptr);
 
+    QTableWidget *quantityTable() const { return table; }
+
 public slots:
     void handleParameterMonitorSlot(QByteArray data, int address);
+
+private:
+    void initWidget();
+    void readXml();
+    void addRow(const QStringList &entry);
+    void showValue(int row, const QString &text);
+
+    QTableWidget *table;
+    QStringList doubleCodes;
+    QList<QStringList> entries;
+    // The register each row shows, from its code.
+    QList<int> rowRegisters;
 };
 
 #endif // PARAMETER_STATUS_H

@@ -2,7 +2,8 @@
 // without hardware. Prints the tty path to open, then serves until SIGINT or SIGTERM.
 //   velmoric-simdrive [zh_CN|en_US]
 // The drive's parameters start at the factory values of that language's catalogue; without
-// an argument, of the language that "settings.ini" in the working directory names.
+// an argument, of the language that "settings.ini" in the working directory names. Its
+// monitor quantities move, as a running machine's would.
 #include "simulateddrive.h"
 
 #include <QLocale>
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
                                             .value(QStringLiteral("Language/Language"), QLocale::system().name())
                                             .toString();
     drive.loadCatalogueDefaults(language);
+    drive.setLive(true);
     std::printf("%s\n", drive.portName().toLocal8Bit().constData());
     std::fflush(stdout);
 

@@ -261,6 +261,34 @@ quint16 SimulatedDrive::registerValue(quint16 address) const
     return registers.value(address);
 }
 
+void SimulatedDrive::setLive(bool on)
+{
+    if (on)
+        loadPlausibleSettings();
+    std::lock_guard<std::mutex> lock(mutex);
+    live = on;
+    liveSinceUs = nowUs();
+}
+
+void SimulatedDrive::loadPlausibleSettings()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ::loadPlausibleSettings(registers);
+}
+
+void SimulatedDrive::raiseDriveFault(quint16 number)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    enterFault(registers, number);
+}
+
+void SimulatedDrive::setFaultHistory(const QList<quint16> &numbers)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int i = 0; i < FaultHistoryLength; ++i)
+        registers.insert(static_cast<quint16>(LiveRegister::FaultHistory + i), numbers.value(i));
+}
+
 void SimulatedDrive::scriptReads(quint16 address, const QList<ScriptedAnswer> &answers)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -583,6 +611,8 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
                 appendWord(reply, value);
             return withCrc(reply);
         }
+        if (live)
+            liveQuantities.advance(registers, (nowUs() - liveSinceUs) / 1000);
         reply.append(static_cast<char>(SlaveAddress));
         reply.append(static_cast<char>(function));
         reply.append(static_cast<char>(count * 2));
@@ -590,7 +620,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             const quint16 address = static_cast<quint16>(first + i);
             if (!registers.contains(address))
                 return exceptionReply(function, IllegalAddress);
-            appendWord(reply, registers.value(address));
+            appendWord(reply, shownRegister(registers, address));
         }
         return withCrc(reply);
     }

@@ -2,6 +2,7 @@
 #define SIMULATEDDRIVE_H
 
 #include "drivemotion.h"
+#include "livequantities.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -51,6 +52,16 @@ public:
     void loadTrialRunValues();
     void setRegister(quint16 address, quint16 value);
     quint16 registerValue(quint16 address) const;
+
+    // The Monitor's view of the drive. Live: the quantities move, the state words change now
+    // and then, an alarm or a fault comes now and then (tests leave it off and set registers).
+    void setLive(bool on);
+    // Function words, Pn-100 and the control settings a working machine might hold.
+    void loadPlausibleSettings();
+    // The drive reports fault `number`: current fault and newest history entry (Pn-850).
+    void raiseDriveFault(quint16 number);
+    // The history registers Pn-850 onwards, newest first; the rest become 0.
+    void setFaultHistory(const QList<quint16> &numbers);
 
     // Answers for reads that start at `address`, used up one per read, in order: the
     // values to return, or an exception code (values empty). Afterwards reads are normal.
@@ -130,6 +141,9 @@ private:
     FaultPlan plan;
     QHash<quint16, FaultPlan> addressPlans;
     int wireRate = 0;
+    bool live = false;
+    qint64 liveSinceUs = 0;
+    LiveQuantities liveQuantities;
 
     mutable std::mutex writeMutex;
     int master = -1;

@@ -174,18 +174,21 @@ def gear(cx, cy, ro, ri, teeth, hole, turn=0.0):
 
 # ---- canvas ----
 class Canvas:
-    def __init__(self, size=32, xf=None):
+    def __init__(self, size=32, xf=None, width=None):
+        """size is the height in pixels; a wider image keeps the 32-unit height grid."""
         self.size, self.n, self.xf = size, size * SS, xf
+        self.w = width or size
+        self.nw = self.w * SS
         self.k = self.n / 32.0
-        self.buf = [0.0] * (4 * self.n * self.n)  # premultiplied RGBA, 0..1
+        self.buf = [0.0] * (4 * self.nw * self.n)  # premultiplied RGBA, 0..1
 
     def fill(self, shape, color, alpha=1.0):
         """Paint shape in color (hex) with opacity alpha; color None erases."""
         if self.xf:
             shape = self.xf(shape)
         p, (bx0, by0, bx1, by1) = shape
-        k, n, b = self.k, self.n, self.buf
-        i0, i1 = max(0, int(bx0 * k) - 1), min(n, int(bx1 * k) + 2)
+        k, n, nw, b = self.k, self.n, self.nw, self.buf
+        i0, i1 = max(0, int(bx0 * k) - 1), min(nw, int(bx1 * k) + 2)
         j0, j1 = max(0, int(by0 * k) - 1), min(n, int(by1 * k) + 2)
         r, g, bl = rgb(color) if color else (0, 0, 0)
         a, inv = (alpha, 1 - alpha) if color else (0, 0)
@@ -193,19 +196,19 @@ class Canvas:
             y = (j + 0.5) / k
             for i in range(i0, i1):
                 if p((i + 0.5) / k, y):
-                    o = 4 * (j * n + i)
+                    o = 4 * (j * nw + i)
                     b[o:o + 4] = [r * a + b[o] * inv, g * a + b[o + 1] * inv,
                                   bl * a + b[o + 2] * inv, a + b[o + 3] * inv]
 
     def pixels(self):
         """Rows of (r, g, b, a) bytes, averaged over each SSxSS block."""
-        n, b, area, rows = self.n, self.buf, SS * SS, []
+        nw, b, area, rows = self.nw, self.buf, SS * SS, []
         for Y in range(self.size):
             row = []
-            for X in range(self.size):
+            for X in range(self.w):
                 s = [0.0] * 4
                 for j in range(Y * SS, Y * SS + SS):
-                    o = 4 * (j * n + X * SS)
+                    o = 4 * (j * nw + X * SS)
                     for q in range(4 * SS):
                         s[q & 3] += b[o + q]
                 a = s[3] / area
@@ -544,6 +547,29 @@ def printer(c):
     c.fill(rect(11, 25, 18, 26.2), GY)
 
 
+SW = '#1296DB'
+
+
+def run_disc(c, running):
+    """The servo and scope run button: a disc with a play triangle, or pause bars while running."""
+    c.fill(circle(16, 16, 15.5), SW)
+    if running:
+        c.fill(union(rrect(10.5, 9, 14, 23, 1), rrect(18, 9, 21.5, 23, 1)), WH)
+    else:
+        c.fill(rpoly([(12.5, 9), (23.5, 16), (12.5, 23)], 1.5), WH)
+
+
+def switch(c, on):
+    """A pill-shaped forcing switch with its knob at the left end, filled while on (37 units wide)."""
+    outer, inner = rrect(1.5, 7, 35.5, 25, 9), rrect(3.5, 9, 33.5, 23, 7)
+    if on:
+        c.fill(outer, SW)
+        c.fill(circle(10.5, 16, 5.5), WH)
+    else:
+        c.fill(minus(outer, inner), SW)
+        c.fill(minus(circle(10.5, 16, 5.5), circle(10.5, 16, 3.5)), SW)
+
+
 ICONS = [
     ('offline.png', lambda c: led(c, '#c0392b', RD)),
     ('online.png', lambda c: led(c, '#1e8449', GR)),
@@ -561,8 +587,10 @@ ICONS = [
     ('gain.png', i_gain),
     ('Mechanical.png', i_mechanical),
     ('E-CAM.png', i_ecam),
-    ('start.png', lambda c: c.fill(rpoly([(10, 5.5), (27, 16), (10, 26.5)], 3), GR)),
-    ('stop.png', lambda c: c.fill(rrect(6, 6, 26, 26, 3), RD)),
+    ('start.png', lambda c: run_disc(c, False), 50),
+    ('stop.png', lambda c: run_disc(c, True), 50),
+    ('on.png', lambda c: switch(c, True), 32, None, 37),
+    ('off.png', lambda c: switch(c, False), 32, None, 37),
     ('uparrow.png', lambda c: arrow_block(c, 16, 3, 29, BL)),
     ('downarrow.png', lambda c: arrow_block(c, 16, 3, 29, BL, up=False)),
     ('save.png', save),
@@ -597,8 +625,8 @@ ICONS = [
 ]
 
 
-def render(fn, size=32, xf=None):
-    c = Canvas(size, xf)
+def render(fn, size=32, xf=None, width=None):
+    c = Canvas(size, xf, width)
     fn(c)
     return c.pixels()
 
@@ -606,8 +634,8 @@ def render(fn, size=32, xf=None):
 def main():
     os.makedirs(OUT, exist_ok=True)
     for entry in ICONS:
-        name, fn, size, xf = entry + (32, None)[len(entry) - 2:]
-        px, path = render(fn, size, xf), os.path.join(OUT, name)
+        name, fn, size, xf, width = entry + (32, None, None)[len(entry) - 2:]
+        px, path = render(fn, size, xf, width), os.path.join(OUT, name)
         (write_bmp if name.endswith('.bmp') else write_png)(path, px)
     write_ico(os.path.join(OUT, 'logo.ico'), [render(i_logo, s) for s in (16, 32, 48)])
 

@@ -120,6 +120,10 @@ void tst_QuantityCatalogue::exactRows_data()
     QTest::newRow("English last") << ScopeEnglish << 49 << QStringList{"Manufacturer parameter 10", "Pn-F73", "", "", "", ""};
     QTest::newRow("English Pn-F71") << MonitorEnglish << 48
                                     << QStringList{"Manufacturer parameter 9", "Pn-F71", "Current feedback(Q-axis)", "", "", ""};
+    // The timer and counter ranges belong to the Chinese quantities; the English ones are reserved.
+    QTest::newRow("English Pn-F46 reserved") << ScopeEnglish << 36 << QStringList{"Reserved", "Pn-F46", "", "", "", ""};
+    QTest::newRow("English Pn-F52 reserved") << MonitorEnglish << 39 << QStringList{"Reserved", "Pn-F52", "", "", "", ""};
+    QTest::newRow("Chinese Pn-F46") << MonitorChinese << 35 << QStringList{"定时器1计数值", "Pn-F46", "", "0", "65535", ""};
     QTest::newRow("Chinese Pn-F24") << MonitorChinese << 17
                                     << QStringList{"功率模块温度", "Pn-F24", "", "-40.0", "150.0", "0.1℃"};
     QTest::newRow("Chinese Pn-F29") << MonitorChinese << 22

@@ -1,15 +1,22 @@
+#include "alarm_error.h"
 #include "control_run.h"
+#include "di_do_datastatus.h"
 #include "faulthistory.h"
 #include "io_control.h"
 #include "linkfixture.h"
 #include "monitordrive.h"
+#include "monitorlanguage.h"
 #include "monitorframes.h"
 #include "parameter_monitor.h"
 #include "parameter_status.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -120,6 +127,7 @@ class tst_Parameter_Monitor : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void tabsAndPagesArePlaced();
     void smallWindowScrollsAroundTheSmallestTabSize();
     void cycleOnThePseudoTerminal();
@@ -131,7 +139,26 @@ private slots:
     void malformedAnswersEmitNothing_data();
     void malformedAnswersEmitNothing();
     void pageRequestsReachTheWire();
+    void statusPagesShowTheDrive_data();
+    void statusPagesShowTheDrive();
+    void historyTabShowsTheDrivesHistory_data();
+    void historyTabShowsTheDrivesHistory();
+    void faultIsShownAndReset();
+    void servoSwitchesThroughTheInputPage();
+    void readFillsTheMethodTab();
+    void readComesBackAfterALostStep();
+
+private:
+    QTemporaryDir dir;
 };
+
+void tst_Parameter_Monitor::initTestCase()
+{
+    initResources();
+    QVERIFY(dir.isValid());
+    QDir::setCurrent(dir.path());
+    MonitorLanguage(QStringLiteral("en_US"));
+}
 
 void tst_Parameter_Monitor::tabsAndPagesArePlaced()
 {
@@ -192,12 +219,14 @@ void tst_Parameter_Monitor::secondTabReadsTheHistoryOnceAndReturnRestarts()
     WindowOnDrive run;
     QTabWidget *tabs = run.window->tabWidget();
     QVERIFY(run.waitForSends(poll(5), 1));
-    const int fifth = run.indexOfSend(poll(5));
+    // The wait may already have seen the fifth answer and the sixth request go out.
+    const int switched = run.events.size();
+    const bool inFlight = run.events.last().sent;
     tabs->setCurrentIndex(1);
     // The answer to the request in flight still comes, then the history's; nothing follows.
     QTRY_VERIFY_WITH_TIMEOUT(run.pageSignals->filter("FaultHistory").size() == 1, BoundMs);
-    QTRY_COMPARE_WITH_TIMEOUT(run.events.size() - fifth, 4, BoundMs);
-    QCOMPARE(run.sends(fifth + 1), (QList<QByteArray>{framed("01032352000a")}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.events.size() - switched, inFlight ? 3 : 2, BoundMs);
+    QCOMPARE(run.sends(switched), (QList<QByteArray>{framed("01032352000a")}));
     const int returned = run.events.size();
     const qint64 returnedAt = run.clock.elapsed();
     tabs->setCurrentIndex(0);
@@ -330,6 +359,222 @@ void tst_Parameter_Monitor::pageRequestsReachTheWire()
     QTRY_COMPARE_WITH_TIMEOUT(run.fixture.drive.registerValue(0xE13A), quint16(0xFFFF), BoundMs);
     QCOMPARE(run.fixture.drive.registerValue(0xE1F5), quint16(0xFED4));
     QCOMPARE(run.fixture.drive.registerValue(0xE0D5), quint16(0x0027));
+}
+
+void tst_Parameter_Monitor::statusPagesShowTheDrive_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("voltage");
+    QTest::addColumn<QString>("son");
+    QTest::addColumn<QString>("home");
+    QTest::newRow("English") << "en_US" << "310.90" << "Enabled Servo" << "Origin return finish";
+    QTest::newRow("Simplified Chinese") << "zh_CN" << "310.90" << "伺服使能" << "原点回归完成";
+}
+
+void tst_Parameter_Monitor::statusPagesShowTheDrive()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, voltage);
+    QFETCH(QString, son);
+    QFETCH(QString, home);
+    MonitorLanguage inLanguage(language);
+    WindowOnDrive run;
+    QTableWidget *quantities = run.window->findChild<Parameter_Status *>()->quantityTable();
+    auto *states = run.window->findChild<DI_DO_DataStatus *>();
+    auto valueOf = [quantities](const QString &code) {
+        for (int row = 0; row < quantities->rowCount(); ++row) {
+            if (quantities->item(row, 0)->text() == code)
+                return quantities->item(row, 3)->text();
+        }
+        return QStringLiteral("no row");
+    };
+    auto isGreen = [](QTableWidget *table, int row) {
+        return table->item(row, 3)->foreground().color() == QColor(QStringLiteral("#00FF00"));
+    };
+
+    for (int step = 0; step < 2; ++step) {
+        SimulatedDrive &drive = run.fixture.drive;
+        const int from = run.events.size();
+        drive.setRegister(0x25DC, step ? 0x0064 : 0xFFFE); // Pn-F00
+        drive.setRegister(0x25F3, 3109);                   // Pn-F23 in 0.1 V
+        drive.setRegister(0x25F9, 0);                      // Pn-F29, high word
+        drive.setRegister(0x25FA, 7);
+        drive.setRegister(0x25F5, step ? 0x8000 : 0x0005); // DI states
+        drive.setRegister(0x25F6, step ? 0x0000 : 0xFFFF); // DO states
+        drive.setRegister(0x20D3, step ? 0x0000 : 0x0101); // DI1 function
+        drive.setRegister(0x20F6, 0x0013);                 // DO16 function
+        // The cycle that starts after the change shows all of it.
+        QVERIFY(run.waitForSends(poll(1), 2, from));
+        QCOMPARE(valueOf(QStringLiteral("Pn-F00")), step ? QStringLiteral("100") : QStringLiteral("-2"));
+        QCOMPARE(valueOf(QStringLiteral("Pn-F23")), voltage);
+        QCOMPARE(valueOf(QStringLiteral("Pn-F29")), language == QLatin1String("zh_CN") ? QStringLiteral("0.07") : QStringLiteral("7"));
+        QCOMPARE(valueOf(QStringLiteral("Pn-F25")), step ? QStringLiteral("8000") : QStringLiteral("0005"));
+        QCOMPARE(isGreen(states->inputTable(), 0), step == 0);
+        QCOMPARE(isGreen(states->inputTable(), 2), step == 0);
+        QCOMPARE(isGreen(states->inputTable(), 15), step == 1);
+        QCOMPARE(isGreen(states->outputTable(), 7), step == 0);
+        QCOMPARE(states->inputTable()->item(0, 1)->text(), step ? QStringLiteral("NULL") : QStringLiteral("SON"));
+        if (step == 0)
+            QCOMPARE(states->inputTable()->item(0, 2)->text(), son);
+        QCOMPARE(states->outputTable()->item(15, 2)->text(), home);
+    }
+}
+
+void tst_Parameter_Monitor::historyTabShowsTheDrivesHistory_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("earlierName");
+    QTest::newRow("English") << "en_US" << "Temperature is too high" << "Overload";
+    QTest::newRow("Simplified Chinese") << "zh_CN" << "温度过高" << "过载";
+}
+
+void tst_Parameter_Monitor::historyTabShowsTheDrivesHistory()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, lastName);
+    QFETCH(QString, earlierName);
+    MonitorLanguage inLanguage(language);
+    WindowOnDrive run;
+    run.fixture.drive.setFaultHistory({12, 3, 50});
+    QVERIFY(run.waitForSends(poll(2), 1));
+    run.window->tabWidget()->setCurrentIndex(1);
+    QTableWidget *table = run.window->findChild<FaultHistory *>()->historyTable();
+    QTRY_COMPARE_WITH_TIMEOUT(table->item(0, 1)->text(), QStringLiteral("Er-012"), BoundMs);
+    QCOMPARE(table->item(0, 2)->text(), lastName);
+    QCOMPARE(table->item(2, 1)->text(), QStringLiteral("Er-003"));
+    QCOMPARE(table->item(2, 2)->text(), earlierName);
+    QCOMPARE(table->item(4, 1)->text(), QStringLiteral("Er-050"));
+    QVERIFY(table->item(6, 1)->text().isEmpty());
+}
+
+void tst_Parameter_Monitor::faultIsShownAndReset()
+{
+    MonitorLanguage inLanguage(QStringLiteral("en_US"));
+    MonitorTimes times;
+    times.cyclePauseMs = 20;
+    WindowOnDrive run(times);
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.setRegister(0x25F7, 0);
+    drive.setRegister(0x25F8, 0);
+    auto *page = run.window->findChild<Alarm_Error *>();
+    QPushButton *button = page->faultResetButton();
+    QLineEdit *faultCode = page->fields(true).first();
+    QVERIFY(run.waitForSends(poll(1), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(faultCode->text().isEmpty(), BoundMs);
+    QVERIFY(!button->isEnabled());
+
+    drive.raiseDriveFault(9);
+    QTRY_COMPARE_WITH_TIMEOUT(faultCode->text(), QStringLiteral("Er-009"), BoundMs);
+    QCOMPARE(page->fields(true).at(1)->text(), QStringLiteral("Bus undervoltage"));
+    QVERIFY(button->isEnabled());
+    QVERIFY(button->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
+
+    const int pressed = run.events.size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QByteArray reset = framed("010623200001");
+    QVERIFY(run.waitForSends(reset, 1, pressed));
+    // Written at the end of a cycle: right after the answer to its last block.
+    const int resetAt = run.indexOfSend(reset, pressed);
+    const int lastBlock = run.indexOfSend(poll(15), pressed);
+    QVERIFY(lastBlock >= 0 && lastBlock < resetAt);
+    QCOMPARE(run.sends(lastBlock + 1).first(), reset);
+    QTRY_VERIFY_WITH_TIMEOUT(faultCode->text().isEmpty(), BoundMs);
+    QCOMPARE(drive.registerValue(0x25F8), quint16(0));
+    QVERIFY(!button->isEnabled());
+    QVERIFY(button->styleSheet().contains(QLatin1String("rgb(232, 238, 247)")));
+    for (QLineEdit *field : page->fields(true))
+        QVERIFY(field->text().isEmpty());
+}
+
+void tst_Parameter_Monitor::servoSwitchesThroughTheInputPage()
+{
+    MonitorLanguage inLanguage(QStringLiteral("en_US"));
+    MonitorTimes times;
+    times.cyclePauseMs = 20;
+    WindowOnDrive run(times);
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.setRegister(0x20D3, 0x0000); // DI1 without a function
+    drive.setRegister(0x25F5, 0x0000); // no input active
+    auto *io = run.window->findChild<io_control *>();
+    auto *control = run.window->findChild<Control_Run *>();
+    QTableWidget *inputs = run.window->findChild<DI_DO_DataStatus *>()->inputTable();
+    auto dotIsGreen = [inputs] { return inputs->item(0, 3)->foreground().color() == QColor(QStringLiteral("#00FF00")); };
+    QVERIFY(run.waitForSends(poll(1), 2));
+    QVERIFY(!dotIsGreen());
+
+    const int from = run.events.size();
+    io->sourceCombo(false)->setCurrentIndex(1);
+    io->functionCombo(false, 0)->setCurrentIndex(1);
+    QVERIFY(control->servoButton()->isEnabled());
+    // The drive takes the function; a whole cycle later the page knows DI1 enables the servo.
+    QVERIFY(run.waitForSends(framed("0106e0d30001"), 1, from));
+    const int assigned = run.events.size();
+    QVERIFY(run.waitForSends(poll(1), 2, assigned));
+    QTest::mouseClick(control->servoButton(), Qt::LeftButton);
+    QVERIFY(run.waitForSends(framed("010620ca0001"), 1, from));
+    const QList<QByteArray> writes = [&] {
+        QList<QByteArray> frames;
+        for (const QByteArray &frame : run.sends(from)) {
+            if (frame.at(1) != 0x03)
+                frames.append(frame);
+        }
+        return frames;
+    }();
+    QCOMPARE(writes, (QList<QByteArray>{framed("0106e0c8ffff"), framed("0106e0d30001"), framed("010620ca0001")}));
+    QVERIFY(control->servoButton()->isChecked());
+    QVERIFY(io->forcingButton(false, 0)->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(dotIsGreen(), BoundMs);
+}
+
+void tst_Parameter_Monitor::readFillsTheMethodTab()
+{
+    MonitorLanguage inLanguage(QStringLiteral("en_US"));
+    MonitorTimes times;
+    times.cyclePauseMs = 20;
+    WindowOnDrive run(times);
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.loadPlausibleSettings();
+    drive.setRegister(0x2064, 0);      // Pn-100: position
+    drive.setRegister(0x212C, 0x1121); // Pn-300
+    drive.setRegister(0x213A, 0x0012); // Pn-314 = 1234567
+    drive.setRegister(0x213B, 0xD687);
+    drive.setRegister(0x2138, 0x0000); // Pn-312 = 20000
+    drive.setRegister(0x2139, 0x4E20);
+    auto *control = run.window->findChild<Control_Run *>();
+    QVERIFY(run.waitForSends(poll(1), 2));
+    control->readButton()->click();
+    QVERIFY(!control->readButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(control->readButton()->isEnabled(), BoundMs);
+    QCOMPARE(control->methodTabs()->currentIndex(), 0);
+    QCOMPARE(control->methodCombo()->currentIndex(), 0);
+    QCOMPARE(control->field(0)->text(), QStringLiteral("1.23457e+06"));
+    QCOMPARE(control->field(1)->text(), QStringLiteral("131072"));
+    QCOMPARE(control->field(2)->text(), QStringLiteral("20000"));
+    QCOMPARE(control->settingCombo(0)->currentIndex(), 1);
+    QCOMPARE(control->settingCombo(1)->currentIndex(), 2);
+    QCOMPARE(control->settingCombo(2)->currentIndex(), 1);
+    QCOMPARE(control->settingCombo(3)->currentText(), QStringLiteral("1:600ns(0.83M)"));
+}
+
+void tst_Parameter_Monitor::readComesBackAfterALostStep()
+{
+    MonitorLanguage inLanguage(QStringLiteral("en_US"));
+    MonitorTimes times;
+    times.cyclePauseMs = 20;
+    times.stallMs = 300;
+    WindowOnDrive run(times);
+    SimulatedDrive &drive = run.fixture.drive;
+    drive.loadPlausibleSettings();
+    // The Pn-314 step is answered with a scope chunk once; the link drops that request.
+    drive.setFaultFor(0x213A, SimulatedDrive::Fault::ScopeChunk);
+    auto *control = run.window->findChild<Control_Run *>();
+    QVERIFY(run.waitForSends(poll(1), 2));
+    control->readButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(control->readButton()->isEnabled(), BoundMs);
+    QVERIFY(run.window->requestCycle()->lostAnswers() >= 1);
+    QCOMPARE(control->field(0)->text(), QStringLiteral("10000"));
+    QCOMPARE(control->settingCombo(0)->currentIndex(), 1);
 }
 
 QTEST_MAIN(tst_Parameter_Monitor)

@@ -1,0 +1,33 @@
+#ifndef MONITORNOTICE_H
+#define MONITORNOTICE_H
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The Monitor pages' message boxes come through here, so that a test (or a scripted run)
+// can take them instead of a modal box appearing.
+namespace MonitorNotice {
+
+struct Notice
+{
+    enum Kind { Warning, Plain };
+    Kind kind = Plain;
+    QWidget *parent = nullptr;
+    QString title;
+    QString text;
+};
+
+using Presenter = std::function<void(const Notice &notice)>;
+
+// Shows the notice modally with one OK button; returns once it has been closed.
+void show(const Notice &notice);
+
+// Replaces the message box; an empty presenter brings it back.
+void setPresenter(Presenter presenter);
+
+} // namespace MonitorNotice
+
+#endif // MONITORNOTICE_H

@@ -2,7 +2,7 @@
 // filled from the group tables, its check box choosing the rows a batch write sends.
 #include "parametereditor.h"
 
-#include "batchtablecolumns.h"
+#include "grouptable.h"
 #include "parametercodes.h"
 #include "parametertable.h"
 
@@ -16,22 +16,6 @@ namespace {
 constexpr char NewRowCode[] = "Pn-000";
 constexpr char NewRowReal[] = "default";
 constexpr char UnknownCodeText[] = "F";
-
-struct SymbolStyle {
-    const char *text;
-    const char *family;
-    int pointSize;
-    int weight;
-    const char *color;
-};
-// Batch columns 1 to 5.
-const SymbolStyle SymbolStyles[] = {
-    {"★", "Helvetica", 17, QFont::Normal, "#008080"},
-    {"■", "Helvetica", 17, QFont::Normal, "#0000FF"},
-    {"●", "Helvetica", 17, QFont::Normal, "#FF0000"},
-    {"▲", "Helvetica", 17, QFont::Normal, "#000000"},
-    {"H", "Tahoma", 15, 75, "#BC00F3"},
-};
 
 // Group and number of a typed code: the group digit at index 3 and the two decimal
 // digits after it, whatever stands before them (so "pn-312" and "xx-312" name Pn-312).
@@ -65,14 +49,13 @@ QTableWidgetItem *ParameterEditor::batchCell(int column, const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
-    if (column >= BatchColumn::ReadOnly && column <= BatchColumn::Hex) {
-        const SymbolStyle &style = SymbolStyles[column - BatchColumn::ReadOnly];
-        if (text == QString::fromUtf8(style.text)) {
-            QFont font(QLatin1String(style.family), style.pointSize, style.weight);
-            font.setHintingPreference(QFont::PreferFullHinting);
-            item->setFont(font);
-            item->setForeground(QColor(QLatin1String(style.color)));
-        }
+    const int groupColumn = column - BatchColumn::fromGroupColumn(0);
+    if (GroupTable::isMarkColumn(groupColumn) && text == GroupTable::markText(groupColumn)) {
+        // Every mark of a batch cell is fully hinted, the "H" too.
+        QFont font = GroupTable::markFont(groupColumn);
+        font.setHintingPreference(QFont::PreferFullHinting);
+        item->setFont(font);
+        item->setForeground(GroupTable::markColour(groupColumn));
     }
     return item;
 }
@@ -164,8 +147,8 @@ void ParameterEditor::fillBatchRowFromCode(int row)
     const auto position = positionOfCode(code);
     const ParameterTable *table = position ? groupTables.value(position->group) : nullptr;
     const int source = table ? sourceRow(table, position->number) : -1;
-    for (int column = 0; column < GroupTableColumnCount; ++column) {
-        const int batchColumn = column + 1;
+    for (int column = 0; column < GroupTable::ColumnCount; ++column) {
+        const int batchColumn = BatchColumn::fromGroupColumn(column);
         if (source >= 0) {
             const QTableWidgetItem *groupItem = table->item(source, column);
             batchTable->setItem(row, batchColumn, batchCell(batchColumn, groupItem ? groupItem->text() : QString()));

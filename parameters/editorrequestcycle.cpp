@@ -3,17 +3,16 @@
 // (page read and write, batch read and write) that work through a queue.
 #include "parametereditor.h"
 
-#include "batchtablecolumns.h"
 #include "catalogue.h"
+#include "grouptable.h"
 #include "linkflags.h"
 #include "modbusframe.h"
+#include "notice.h"
 #include "parametercodes.h"
 #include "parametertable.h"
 
 #include <QListWidget>
-#include <QMessageBox>
 #include <QProgressDialog>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -29,34 +28,24 @@ constexpr int MatchesToPass = 3;
 // A drive that keeps answering with another value would otherwise hold the run forever.
 constexpr int RefusedReadBackLimit = 10;
 
-enum TableColumn { TableReadOnly = 0, TableHex = 4, TableValue = 5, TableUnit, TableMin, TableMax, TableDefault, TableName };
-
-const char ReadOnlyMark[] = "★";
+using GroupTable::cellText;
 
 // A value a run may write: a number text of its kind (anything else would encode as 0),
 // inside its row's Min and Max as the setting dialog keeps them, and small enough for its
 // registers (padding would cut it into another value).
 bool isWritableValue(const ParameterValueList &list, int registers)
 {
-    static const QRegularExpression hexValue(QStringLiteral("^0[xX][0-9A-Fa-f]{1,8}$"));
-    static const QRegularExpression decimalValue(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
     const QString value = list.value(ParameterValueField::Value);
     const bool hex = value.contains(QLatin1String("0x"), Qt::CaseInsensitive)
         || isHexadecimalParameter(list.value(ParameterValueField::HexFlag), list.value(ParameterValueField::Min),
                                   list.value(ParameterValueField::Max));
-    return (hex ? hexValue : decimalValue).match(value).hasMatch() && !checkParameterRange(list)
+    return GroupTable::isWrittenValueText(value, hex) && !checkParameterRange(list)
         && !checkRegisterFit(list, registers);
 }
 
 quint8 byteAt(const QByteArray &bytes, int index)
 {
     return static_cast<quint8>(bytes.at(index));
-}
-
-QString cellText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
 }
 
 } // namespace
@@ -147,14 +136,6 @@ void ParameterEditor::handleBaseParameter(QByteArray b)
     }
 }
 
-void ParameterEditor::showNotice(const QString &text) const
-{
-    QMessageBox box;
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-}
-
 void ParameterEditor::readWriteTimeout()
 {
     requestTimer->stop();
@@ -230,7 +211,7 @@ void ParameterEditor::readPageSlt()
 
 void ParameterEditor::showParameterPage(int row)
 {
-    if (row >= 1 && row <= GroupCount)
+    if (row >= 1 && row <= EditorGroupCount)
         groupPages->setCurrentIndex(row - 1);
     if (row != AllGroupsRow || !linkOpen)
         return;
@@ -344,8 +325,8 @@ bool ParameterEditor::isWritableGroupRow(const QString &code) const
         for (int row = 0; row < table->rowCount(); ++row) {
             if (table->verticalHeaderItem(row)->text() != code)
                 continue;
-            return cellText(table, row, TableReadOnly) != QString::fromUtf8(ReadOnlyMark)
-                && cellText(table, row, TableName) != tr("Reserved");
+            return GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
+                                            cellText(table, row, GroupTable::Name), tr("Reserved"));
         }
     }
     return false;
@@ -358,13 +339,13 @@ void ParameterEditor::writePageSlt()
     runProblems.clear();
     for (const ParameterTable *table : qAsConst(groupTables)) {
         for (int row = 0; row < table->rowCount(); ++row) {
-            if (cellText(table, row, TableReadOnly) == QString::fromUtf8(ReadOnlyMark)
-                || cellText(table, row, TableName) == tr("Reserved"))
+            if (!GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
+                                          cellText(table, row, GroupTable::Name), tr("Reserved")))
                 continue;
             const QString code = table->verticalHeaderItem(row)->text();
-            const ParameterValueList value = {code, cellText(table, row, TableHex), cellText(table, row, TableValue),
-                                              cellText(table, row, TableUnit), cellText(table, row, TableMin),
-                                              cellText(table, row, TableMax)};
+            const ParameterValueList value = {code, cellText(table, row, GroupTable::Hex),
+                                              cellText(table, row, GroupTable::Value), cellText(table, row, GroupTable::Unit),
+                                              cellText(table, row, GroupTable::Min), cellText(table, row, GroupTable::Max)};
             if (!isWritableValue(value, registerCountOf(code))) {
                 runProblems.append(code);
                 continue;
@@ -385,8 +366,8 @@ void ParameterEditor::writeCsvSlot()
         if (!codeItem || codeItem->checkState() != Qt::Checked)
             continue;
         const QString code = codeItem->text();
-        if (cellText(batchTable, row, BatchColumn::ReadOnly) == QString::fromUtf8(ReadOnlyMark)
-            || cellText(batchTable, row, BatchColumn::Description) == tr("Reserved"))
+        if (!GroupTable::runWritesRow(cellText(batchTable, row, BatchColumn::ReadOnly),
+                                      cellText(batchTable, row, BatchColumn::Description), tr("Reserved")))
             continue;
         const ParameterValueList value = {code, cellText(batchTable, row, BatchColumn::Hex),
                                           cellText(batchTable, row, BatchColumn::Value),

@@ -1,6 +1,7 @@
 #include "parametereditor.h"
 
 #include "catalogue.h"
+#include "grouptable.h"
 #include "parametercodes.h"
 #include "parametertable.h"
 #include "readxmlthread.h"
@@ -28,24 +29,8 @@
 namespace {
 
 constexpr int ToolBarHeight = 26;
-constexpr int BatchColumns = 13;
 constexpr int LegendSpacing = 20;
 constexpr char SplitterKey[] = "splitterSizes/splitterSizes";
-constexpr char AddressList[] = ":/config/config/address.txt";
-
-QFont symbolFont()
-{
-    QFont font(QStringLiteral("Helvetica"), 18);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
-QFont hexSymbolFont()
-{
-    QFont font(QStringLiteral("Tahoma"), 15);
-    font.setWeight(75);
-    return font;
-}
 
 QAction *makeAction(const QString &text, const QIcon &icon, const QString &statusTip, QObject *parent)
 {
@@ -76,7 +61,7 @@ ParameterEditor::ParameterEditor()
     QWidget *legend = buildLegend();
 
     groupPages = new QStackedWidget;
-    for (int group = 0; group < GroupCount; ++group) {
+    for (int group = 0; group < EditorGroupCount; ++group) {
         auto *table = new ParameterTable;
         connect(table, SIGNAL(writeCurrentValue(QStringList,bool)), this, SLOT(writeCurrentParameterToServo(QStringList,bool)));
         connect(table, SIGNAL(readCurrentVlue(QStringList)), this, SLOT(readCurrentParameter(QStringList)));
@@ -187,7 +172,7 @@ ParameterEditor::ParameterEditor()
     requestTimer = new QTimer(this);
     connect(requestTimer, SIGNAL(timeout()), this, SLOT(readWriteTimeout()));
 
-    doubleWordCodes = readDoubleAddressList(QString::fromLatin1(AddressList));
+    doubleWordCodes = readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath));
 }
 
 ParameterEditor::~ParameterEditor()
@@ -207,29 +192,24 @@ ParameterEditor::~ParameterEditor()
 
 QWidget *ParameterEditor::buildLegend()
 {
-    struct Entry {
-        const char *symbol;
-        const char *style;
-        QString text;
-    };
-    const Entry entries[] = {
-        {"★", "color:#008080", tr("Read-only") + QStringLiteral("\t\t")},
-        {"■", "color:#0000FF", tr("Set When Servo OFF") + QStringLiteral("\t")},
-        {"●", "color:#FF0000", tr("Valid Afert Re-power on") + QStringLiteral("\t")},
-        {"▲", "color:#000000", tr("Volatile Parameter") + QStringLiteral("\t\t")},
-        {"H", "color:#BC00F3", tr("Hex data,modified by bit") + QStringLiteral("\t\t")},
+    using namespace GroupTable;
+    const QString texts[MarkCount] = {
+        tr("Read-only") + QStringLiteral("\t\t"),
+        tr("Set When Servo OFF") + QStringLiteral("\t"),
+        tr("Valid Afert Re-power on") + QStringLiteral("\t"),
+        tr("Volatile Parameter") + QStringLiteral("\t\t"),
+        tr("Hex data,modified by bit") + QStringLiteral("\t\t"),
     };
     auto *legend = new QWidget;
     auto *layout = new QHBoxLayout(legend);
     layout->addSpacing(LegendSpacing);
-    for (const Entry &entry : entries) {
-        auto *symbol = new QLabel(QString::fromUtf8(entry.symbol));
-        const bool hex = QLatin1String(entry.symbol) == QLatin1String("H");
-        if (hex)
+    for (int column = 0; column < MarkCount; ++column) {
+        auto *symbol = new QLabel(markText(column));
+        if (column == Hex)
             symbol->setTextFormat(Qt::RichText);
-        symbol->setFont(hex ? hexSymbolFont() : symbolFont());
-        symbol->setStyleSheet(QLatin1String(entry.style));
-        auto *text = new SunkenLabel(entry.text, QStringLiteral("NULL"), 9);
+        symbol->setFont(markFont(column, LegendMarkPointSize));
+        symbol->setStyleSheet(markStyleSheet(column));
+        auto *text = new SunkenLabel(texts[column], QStringLiteral("NULL"), 9);
         text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         layout->addWidget(symbol);
         layout->addWidget(text);
@@ -279,7 +259,7 @@ void ParameterEditor::buildBatchWindow()
             connect(action, SIGNAL(triggered()), this, SLOT(writeCsvSlot()));
     }
 
-    batchTable = new QTableWidget(0, BatchColumns, batchWindow);
+    batchTable = new QTableWidget(0, BatchColumn::Count, batchWindow);
     batchTable->setFont(QFont(QStringLiteral("微软雅黑"), 9));
     batchTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     batchTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -292,23 +272,21 @@ void ParameterEditor::buildBatchWindow()
     header->setDefaultSectionSize(33);
     header->setStretchLastSection(true);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(4, QHeaderView::Fixed);
+    header->setSectionResizeMode(BatchColumn::Volatile, QHeaderView::Fixed);
 
-    QStringList headers{tr("Function code"), QStringLiteral("★"), QStringLiteral("■"), QStringLiteral("●"), QStringLiteral("▲"),
-                        QStringLiteral("H"), tr("Value"), tr("Uint"), tr("Min"), tr("Max"), tr("Default"), tr("Description"),
-                        tr("Real")};
+    QStringList headers{tr("Function code")};
+    for (int column = 0; column < GroupTable::MarkCount; ++column)
+        headers.append(GroupTable::markText(column));
+    headers << tr("Value") << tr("Uint") << tr("Min") << tr("Max") << tr("Default") << tr("Description") << tr("Real");
     batchTable->setHorizontalHeaderLabels(headers);
-    const char *symbolColors[] = {"#008080", "#0000FF", "#FF0000", "#000000"};
-    QFont batchSymbolFont(QStringLiteral("Helvetica"), 17);
-    batchSymbolFont.setHintingPreference(QFont::PreferFullHinting);
-    for (int column = 1; column <= 4; ++column) {
-        QTableWidgetItem *item = batchTable->horizontalHeaderItem(column);
-        item->setFont(batchSymbolFont);
-        item->setForeground(QColor(QLatin1String(symbolColors[column - 1])));
-        item->setTextAlignment(Qt::AlignCenter);
+    for (int column = 0; column < GroupTable::MarkCount; ++column) {
+        QTableWidgetItem *item = batchTable->horizontalHeaderItem(BatchColumn::fromGroupColumn(column));
+        item->setFont(GroupTable::markFont(column));
+        item->setForeground(GroupTable::markColour(column));
+        // The "H" header keeps the header's own alignment.
+        if (column != GroupTable::Hex)
+            item->setTextAlignment(Qt::AlignCenter);
     }
-    batchTable->horizontalHeaderItem(5)->setFont(hexSymbolFont());
-    batchTable->horizontalHeaderItem(5)->setForeground(QColor(QStringLiteral("#BC00F3")));
 
     layout->addWidget(toolBar);
     layout->addWidget(batchTable);
@@ -330,7 +308,7 @@ void ParameterEditor::buildBatchWindow()
 
 void ParameterEditor::readXml(int index, QStringList values, QStringList description)
 {
-    if (index < 0 || index >= GroupCount)
+    if (index < 0 || index >= EditorGroupCount)
         return;
     groupTables.at(index)->appendDetailedDescription(description);
     groupTables.at(index)->addParameterRow(values);

@@ -110,7 +110,6 @@ private:
     void handleWriteAnswer(const QByteArray &b);
     void handleWriteVerifyAnswer(const QByteArray &b);
     bool isWritableGroupRow(const QString &code) const;
-    void showNotice(const QString &text) const;
 
     // The batch table (batchtable.cpp).
     static QTableWidgetItem *batchCell(int column, const QString &text);
@@ -125,7 +124,6 @@ private:
     bool loadScpFile(const QByteArray &content, QString *problem);
     bool loadBatchCsvFile(const QByteArray &content, QString *problem);
     bool readParameterFile(const QString &fileName, QByteArray *content, QString *problem) const;
-    void showFileProblem(const QString &text, const QString &detail) const;
 
     // The parameter report (parameterreport.cpp).
     void createPrintDocument();

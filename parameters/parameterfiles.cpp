@@ -4,7 +4,8 @@
 // file leaves the tables as they were.
 #include "parametereditor.h"
 
-#include "batchtablecolumns.h"
+#include "grouptable.h"
+#include "notice.h"
 #include "filedialogs.h"
 #include "parametertable.h"
 
@@ -28,35 +29,13 @@ constexpr qint64 MaxParameterFileSize = 4 * 1024 * 1024;
 // The group digit of a ".scp" marker line ("Pn-000").
 constexpr int MarkerGroupIndex = 3;
 
-QString cellText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-QString rowCode(const QTableWidget *table, int row)
-{
-    const QTableWidgetItem *header = table->verticalHeaderItem(row);
-    return header ? header->text() : QString();
-}
-
-QString headerText(const QTableWidget *table, int column)
-{
-    const QTableWidgetItem *header = table->horizontalHeaderItem(column);
-    return header ? header->text() : QString();
-}
+using GroupTable::cellText;
+using GroupTable::headerText;
+using GroupTable::rowCode;
 
 bool isMarker(const QString &text)
 {
     return text.contains(QLatin1String("pn"), Qt::CaseInsensitive);
-}
-
-// What the Value cells hold: nothing (reserved parameters), a decimal or "0x" digits.
-bool isValueText(const QString &text)
-{
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)|0[xX][0-9A-Fa-f]+)?\\s*$"));
-    return number.match(text).hasMatch();
 }
 
 // A cell text as one CSV field. Texts with a separator, a quote or a line break are
@@ -168,15 +147,6 @@ bool writeWholeFile(const QString &fileName, const QByteArray &content)
 
 } // namespace
 
-void ParameterEditor::showFileProblem(const QString &text, const QString &detail) const
-{
-    QMessageBox box;
-    box.setText(text);
-    box.setInformativeText(detail);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-}
-
 bool ParameterEditor::readParameterFile(const QString &fileName, QByteArray *content, QString *problem) const
 {
     QFile file(fileName);
@@ -225,7 +195,7 @@ QByteArray ParameterEditor::scpFileContent() const
             continue;
         addLine(rowCode(table, 0));
         for (int row = 0; row < table->rowCount(); ++row)
-            addLine(cellText(table, row, GroupTableValueColumn));
+            addLine(cellText(table, row, GroupTable::Value));
     }
     return content;
 }
@@ -236,12 +206,12 @@ QByteArray ParameterEditor::parameterCsvContent() const
     for (int group = 0; group < groupTables.size(); ++group) {
         const ParameterTable *table = groupTables.at(group);
         content += ',';
-        for (int column = 0; column < GroupTableColumnCount; ++column)
+        for (int column = 0; column < GroupTable::ColumnCount; ++column)
             content += csvField(headerText(table, column)) + ',';
         content += '\n';
         for (int row = 0; row < table->rowCount(); ++row) {
             content += csvField(rowCode(table, row)) + ',';
-            for (int column = 0; column < GroupTableColumnCount; ++column)
+            for (int column = 0; column < GroupTable::ColumnCount; ++column)
                 content += csvField(cellText(table, row, column)) + ',';
             content += '\n';
         }
@@ -262,7 +232,7 @@ void ParameterEditor::openExistParameter()
         if (problem.isEmpty())
             showNotice(tr("Open file failed!"));
         else
-            showFileProblem(tr("Open file failed!"), problem + QLatin1Char('\n') + tr("Nothing was loaded."));
+            showNotice(tr("Open file failed!"), problem + QLatin1Char('\n') + tr("Nothing was loaded."));
     }
 }
 
@@ -304,7 +274,7 @@ bool ParameterEditor::loadScpFile(const QByteArray &content, QString *problem)
         } else if (group < 0) {
             *problem = tr("Line %1 holds a value before the first group.").arg(lineNumber);
             return false;
-        } else if (!isValueText(text)) {
+        } else if (!GroupTable::isStoredValueText(text)) {
             *problem = tr("Line %1 holds no parameter value.").arg(lineNumber);
             return false;
         } else if (++valueCounts[group] <= groupTables.at(group)->rowCount()) {
@@ -334,12 +304,12 @@ bool ParameterEditor::loadScpFile(const QByteArray &content, QString *problem)
     for (int g = 0; g < groupTables.size(); ++g) {
         ParameterTable *table = groupTables.at(g);
         for (int row = 0; row < values.at(g).size(); ++row) {
-            if (QTableWidgetItem *item = table->item(row, GroupTableValueColumn)) {
+            if (QTableWidgetItem *item = table->item(row, GroupTable::Value)) {
                 item->setText(values.at(g).at(row));
             } else {
                 auto *created = new QTableWidgetItem(values.at(g).at(row));
                 created->setTextAlignment(Qt::AlignCenter);
-                table->setItem(row, GroupTableValueColumn, created);
+                table->setItem(row, GroupTable::Value, created);
             }
         }
     }
@@ -390,7 +360,7 @@ void ParameterEditor::openCsvSlot()
         if (problem.isEmpty())
             showNotice(tr("Open file failed!"));
         else
-            showFileProblem(tr("Open file failed!"), problem + QLatin1Char('\n') + tr("Nothing was loaded."));
+            showNotice(tr("Open file failed!"), problem + QLatin1Char('\n') + tr("Nothing was loaded."));
         return;
     }
     bringBatchWindowToFront();

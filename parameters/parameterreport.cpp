@@ -2,7 +2,7 @@
 // shown in the print preview or written to a PDF file.
 #include "parametereditor.h"
 
-#include "batchtablecolumns.h"
+#include "grouptable.h"
 #include "filedialogs.h"
 #include "parametertable.h"
 #include "printpreview.h"
@@ -20,7 +20,7 @@
 namespace {
 
 constexpr char ReportTitle[] = "<font size = \"9\" color = \"#000000\">HZ270 Servo Parameter</font>";
-constexpr int ReportColumns = GroupTableColumnCount + 1;
+constexpr int ReportColumns = GroupTable::ColumnCount + 1;
 constexpr qreal ReportCellPadding = 2.5;
 constexpr char PdfFilter[] = "*.pdf";
 constexpr char PdfSuffix[] = ".pdf";
@@ -69,7 +69,7 @@ void ParameterEditor::createPrintDocument()
     reportTable = cursor.insertTable(1, ReportColumns);
     setCellText(reportTable, 0, 0, tr("Function Code"));
     const ParameterTable *first = groupTables.value(0);
-    for (int column = 0; first && column < GroupTableColumnCount; ++column) {
+    for (int column = 0; first && column < GroupTable::ColumnCount; ++column) {
         const QTableWidgetItem *header = first->horizontalHeaderItem(column);
         setCellText(reportTable, 0, column + 1, header ? header->text() : QString());
     }
@@ -98,7 +98,7 @@ void ParameterEditor::insertPrintRow(ParameterTable *table, int row)
     setCellText(reportTable, reportRow, 0, header ? header->text() : QString());
     QTextCharFormat middle;
     middle.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-    for (int column = 0; column < GroupTableColumnCount; ++column) {
+    for (int column = 0; column < GroupTable::ColumnCount; ++column) {
         const QTableWidgetItem *item = table->item(row, column);
         setCellText(reportTable, reportRow, column + 1, item ? item->text() : QString());
         QTextTableCell cell = reportTable->cellAt(reportRow, column + 1);

@@ -148,7 +148,7 @@ void tst_CatalogueOnDrive::pageReadFillsEveryGroupAndPageWriteVerifies()
     const QStringList doubleCodes = readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath));
     auto *pages = editor.findChild<QStackedWidget *>();
     int row = 0;
-    for (int group = 0; group < GroupCount; ++group) {
+    for (int group = 0; group < EditorGroupCount; ++group) {
         auto *table = qobject_cast<ParameterTable *>(pages->widget(group));
         for (int r = 0; r < table->rowCount(); ++r, ++row) {
             const QString header = table->verticalHeaderItem(r)->text();

@@ -1,7 +1,9 @@
 #include "parametereditor.h"
 
 #include "catalogue.h"
+#include "filedialogs.h"
 #include "grouptable.h"
+#include "notice.h"
 #include "parametercodes.h"
 #include "parametertable.h"
 #include "readxmlthread.h"
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +34,17 @@ namespace {
 constexpr int ToolBarHeight = 26;
 constexpr int LegendSpacing = 20;
 constexpr char SplitterKey[] = "splitterSizes/splitterSizes";
+
+constexpr char ScpSaveFilter[] = "Parameter File(*.scp);;CSV File(*.csv)";
+constexpr char ScpOpenFilter[] = "Parameter File(*.scp)";
+constexpr char BatchSaveFilter[] = "CSV File(*.csv)";
+constexpr char BatchOpenFilter[] = "Parameter File(*.csv)";
+constexpr char ScpSuffix[] = "scp";
+constexpr char CsvSuffix[] = "csv";
+
+using GroupTable::cellText;
+using GroupTable::headerText;
+using GroupTable::rowCode;
 
 QAction *makeAction(const QString &text, const QIcon &icon, const QString &statusTip, QObject *parent)
 {
@@ -352,4 +366,209 @@ void ParameterEditor::changeEvent(QEvent *event)
 {
     reportWindowState(this, event, [this](const QString &title) { emit windowStateChanged(title); });
     QScrollArea::changeEvent(event);
+}
+
+// --- parameter files -------------------------------------------------------------------
+
+void ParameterEditor::saveParameters()
+{
+    QString selectedFilter;
+    QString fileName = FileDialogs::getSaveFileName(this, tr("Save scp file"), QString(), QLatin1String(ScpSaveFilter),
+                                                    &selectedFilter);
+    if (fileName.isEmpty())
+        return;
+    // The ending names the format; a name with another or no ending gets the format of
+    // the chosen filter instead of an empty file.
+    bool scp = fileName.endsWith(QLatin1Char('.') + QLatin1String(ScpSuffix), Qt::CaseInsensitive);
+    if (!scp && !fileName.endsWith(QLatin1Char('.') + QLatin1String(CsvSuffix), Qt::CaseInsensitive)) {
+        scp = !selectedFilter.contains(QLatin1String("*.csv"));
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QLatin1Char('.') + QLatin1String(scp ? ScpSuffix : CsvSuffix);
+    }
+    const QByteArray content =
+        scp ? ParameterFiles::writeScp(scpGroups()) : ParameterFiles::writeParameterCsv(csvGroups());
+    if (!ParameterFiles::writeWholeFile(fileName, content))
+        showNotice(tr("Save file failed!"));
+}
+
+QList<ParameterFiles::ScpGroup> ParameterEditor::scpGroups() const
+{
+    QList<ParameterFiles::ScpGroup> groups;
+    for (const ParameterTable *table : groupTables) {
+        ParameterFiles::ScpGroup group{rowCode(table, 0), {}};
+        for (int row = 0; row < table->rowCount(); ++row)
+            group.values.append(cellText(table, row, GroupTable::Value));
+        groups.append(group);
+    }
+    return groups;
+}
+
+QList<ParameterFiles::CsvGroup> ParameterEditor::csvGroups() const
+{
+    QList<ParameterFiles::CsvGroup> groups;
+    for (const ParameterTable *table : groupTables) {
+        ParameterFiles::CsvGroup group;
+        for (int column = 0; column < GroupTable::ColumnCount; ++column)
+            group.header.append(headerText(table, column));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList texts{rowCode(table, row)};
+            for (int column = 0; column < GroupTable::ColumnCount; ++column)
+                texts.append(cellText(table, row, column));
+            group.rows.append(texts);
+        }
+        groups.append(group);
+    }
+    return groups;
+}
+
+void ParameterEditor::openExistParameter()
+{
+    const QString fileName = FileDialogs::getOpenFileName(this, tr("open scp file"), QString(), QLatin1String(ScpOpenFilter));
+    if (fileName.isEmpty())
+        return;
+    QByteArray content;
+    QVector<int> rowCounts;
+    QStringList firstCodes;
+    for (const ParameterTable *table : qAsConst(groupTables)) {
+        rowCounts.append(table->rowCount());
+        firstCodes.append(rowCode(table, 0));
+    }
+    QVector<QStringList> values;
+    ParameterFiles::Refusal refusal = ParameterFiles::readFile(fileName, &content);
+    if (!refusal)
+        refusal = ParameterFiles::readScp(content, rowCounts, firstCodes, &values);
+    if (refusal)
+        showOpenRefusal(refusal);
+    else
+        showScpValues(values);
+}
+
+// Only texts change: fonts, colours and the rows' other cells stay.
+void ParameterEditor::showScpValues(const QVector<QStringList> &values)
+{
+    for (int group = 0; group < groupTables.size() && group < values.size(); ++group) {
+        ParameterTable *table = groupTables.at(group);
+        for (int row = 0; row < values.at(group).size(); ++row) {
+            if (QTableWidgetItem *item = table->item(row, GroupTable::Value)) {
+                item->setText(values.at(group).at(row));
+            } else {
+                auto *created = new QTableWidgetItem(values.at(group).at(row));
+                created->setTextAlignment(Qt::AlignCenter);
+                table->setItem(row, GroupTable::Value, created);
+            }
+        }
+    }
+}
+
+void ParameterEditor::showOpenRefusal(const ParameterFiles::Refusal &refusal)
+{
+    using Refusal = ParameterFiles::Refusal;
+    QString problem;
+    switch (refusal.reason) {
+    case Refusal::None:
+    case Refusal::Unreadable:
+        break;
+    case Refusal::TooLarge:
+        problem = tr("The file is too large to be a parameter file.");
+        break;
+    case Refusal::DamagedLine:
+        problem = tr("Line %1 is damaged.").arg(refusal.line);
+        break;
+    case Refusal::ValueBeforeGroup:
+        problem = tr("Line %1 holds a value before the first group.").arg(refusal.line);
+        break;
+    case Refusal::ForeignGroup:
+        problem = tr("Line %1 does not start a parameter group of this program.").arg(refusal.line);
+        break;
+    case Refusal::NoValue:
+        problem = tr("Line %1 holds no parameter value.").arg(refusal.line);
+        break;
+    case Refusal::GroupSizeMismatch:
+        problem = tr("Group Pn-%1XX holds %2 values, but the table has %3 parameters: the file was saved with "
+                     "another parameter catalogue.")
+                      .arg(QString::number(refusal.group, 16).toUpper())
+                      .arg(refusal.valueCount)
+                      .arg(refusal.rowCount);
+        break;
+    case Refusal::NoParameters:
+        problem = tr("The file holds no parameters.");
+        break;
+    case Refusal::NoRows:
+        problem = tr("The file holds no parameter rows.");
+        break;
+    }
+    if (problem.isEmpty())
+        showNotice(tr("Open file failed!"));
+    else
+        showNotice(tr("Open file failed!"), problem + QLatin1Char('\n') + tr("Nothing was loaded."));
+}
+
+void ParameterEditor::saveCsvSlot()
+{
+    const QString fileName = FileDialogs::getSaveFileName(this, tr("Save csv file"), QString(), QLatin1String(BatchSaveFilter));
+    if (fileName.isEmpty())
+        return;
+    QStringList header;
+    for (int column = 0; column < BatchColumn::Count; ++column)
+        header.append(headerText(batchTable, column));
+    if (!ParameterFiles::writeWholeFile(fileName, ParameterFiles::writeBatchCsv(header, batchRows()))) {
+        showNotice(tr("Save file failed!"));
+        return;
+    }
+    showNotice(tr("Save file completed"));
+    bringBatchWindowToFront();
+}
+
+QList<ParameterFiles::BatchRow> ParameterEditor::batchRows() const
+{
+    QList<ParameterFiles::BatchRow> rows;
+    for (int row = 0; row < batchTable->rowCount(); ++row) {
+        const QTableWidgetItem *code = batchTable->item(row, BatchColumn::Code);
+        ParameterFiles::BatchRow batchRow;
+        batchRow.code = cellText(batchTable, row, BatchColumn::Code);
+        batchRow.checked = code && code->checkState() == Qt::Checked;
+        for (int column = BatchColumn::Code + 1; column < BatchColumn::Count; ++column)
+            batchRow.cells.append(cellText(batchTable, row, column));
+        rows.append(batchRow);
+    }
+    return rows;
+}
+
+void ParameterEditor::openCsvSlot()
+{
+    const QString fileName = FileDialogs::getOpenFileName(this, tr("open csv file"), QString(), QLatin1String(BatchOpenFilter));
+    if (fileName.isEmpty())
+        return;
+    QByteArray content;
+    QList<ParameterFiles::BatchRow> rows;
+    ParameterFiles::Refusal refusal = ParameterFiles::readFile(fileName, &content);
+    if (!refusal)
+        refusal = ParameterFiles::readBatchCsv(content, &rows);
+    if (refusal) {
+        showOpenRefusal(refusal);
+        return;
+    }
+    showBatchRows(rows);
+    bringBatchWindowToFront();
+}
+
+void ParameterEditor::showBatchRows(const QList<ParameterFiles::BatchRow> &rows)
+{
+    // Loading changes every cell: the row fill must not take it for a typed code.
+    disarmBatchCodeFill();
+    batchTable->setRowCount(0);
+    for (int row = 0; row < rows.size(); ++row) {
+        const ParameterFiles::BatchRow &loaded = rows.at(row);
+        batchTable->insertRow(row);
+        auto *codeItem = new QTableWidgetItem;
+        if (loaded.hasCheckBox) {
+            codeItem->setText(loaded.code);
+            codeItem->setCheckState(loaded.checked ? Qt::Checked : Qt::Unchecked);
+            codeItem->setData(BatchFilledFromRole, loaded.code);
+        }
+        codeItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        batchTable->setItem(row, BatchColumn::Code, codeItem);
+        for (int column = BatchColumn::Code + 1; column < BatchColumn::Count; ++column)
+            batchTable->setItem(row, column, batchCell(column, loaded.cells.value(column - 1)));
+    }
 }

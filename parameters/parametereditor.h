@@ -1,6 +1,8 @@
 #ifndef PARAMETEREDITOR_H
 #define PARAMETEREDITOR_H
 
+#include "parameterfiles.h"
+
 #include <QList>
 #include <QModelIndex>
 #include <QPointer>
@@ -54,7 +56,7 @@ private slots:
     void listWidgetcurrentRowChanged(int index);
     void listWidgetClicked(QModelIndex index);
 
-    // Parameter files (parameterfiles.cpp).
+    // Parameter files.
     void saveParameters();
     void openExistParameter();
     void openCsvSlot();
@@ -117,13 +119,13 @@ private:
     void disarmBatchCodeFill();
     void bringBatchWindowToFront();
 
-    // Parameter files (parameterfiles.cpp).
-    QByteArray scpFileContent() const;
-    QByteArray parameterCsvContent() const;
-    QByteArray batchCsvContent() const;
-    bool loadScpFile(const QByteArray &content, QString *problem);
-    bool loadBatchCsvFile(const QByteArray &content, QString *problem);
-    bool readParameterFile(const QString &fileName, QByteArray *content, QString *problem) const;
+    // Parameter files: the tables as plain values for ParameterFiles, and back.
+    QList<ParameterFiles::ScpGroup> scpGroups() const;
+    QList<ParameterFiles::CsvGroup> csvGroups() const;
+    QList<ParameterFiles::BatchRow> batchRows() const;
+    void showScpValues(const QVector<QStringList> &values);
+    void showBatchRows(const QList<ParameterFiles::BatchRow> &rows);
+    void showOpenRefusal(const ParameterFiles::Refusal &refusal);
 
     // The parameter report (parameterreport.cpp).
     void createPrintDocument();

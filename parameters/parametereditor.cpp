@@ -1,8 +1,10 @@
 #include "parametereditor.h"
 
 #include "catalogue.h"
+#include "editorrequestcycle.h"
 #include "filedialogs.h"
 #include "grouptable.h"
+#include "linkflags.h"
 #include "notice.h"
 #include "parametercodes.h"
 #include "parametertable.h"
@@ -29,10 +31,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ToolBarHeight = 26;
 constexpr int LegendSpacing = 20;
+// Every code of every group: the page read's way of asking for the whole catalogue.
+constexpr int AllGroupsRow = 255;
 constexpr char SplitterKey[] = "splitterSizes/splitterSizes";
 
 constexpr char ScpSaveFilter[] = "Parameter File(*.scp);;CSV File(*.csv)";
@@ -185,6 +191,7 @@ ParameterEditor::ParameterEditor()
 
     requestTimer = new QTimer(this);
     connect(requestTimer, SIGNAL(timeout()), this, SLOT(readWriteTimeout()));
+    connectRequestCycle();
 
     doubleWordCodes = readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath));
 }
@@ -571,4 +578,257 @@ void ParameterEditor::showBatchRows(const QList<ParameterFiles::BatchRow> &rows)
         for (int column = BatchColumn::Code + 1; column < BatchColumn::Count; ++column)
             batchTable->setItem(row, column, batchCell(column, loaded.cells.value(column - 1)));
     }
+}
+
+// --- the request cycle -----------------------------------------------------------------
+
+void ParameterEditor::connectRequestCycle()
+{
+    const EditorRequestState state{requestState,   lastRegister,   readQueue,     paramWriteQueue, pageReadTotal,
+                                   batchReadTotal, writeTotal,     batchWriteRun, progressCount,   matchCount};
+    requestCycle = new EditorRequestCycle(state, *requestTimer, doubleWordCodes, this);
+    using Cycle = EditorRequestCycle;
+    connect(requestCycle, &Cycle::requestReady, this,
+            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QStringLiteral("Editor")); });
+    connect(requestCycle, &Cycle::parameterRead, this, &ParameterEditor::showParameterValue);
+    connect(requestCycle, &Cycle::batchParameterRead, this, &ParameterEditor::showBatchValue);
+    connect(requestCycle, &Cycle::readRefused, this, [this](const QString &code, int exception) {
+        showNotice(tr("The drive refused to read %1 (exception %2).").arg(code).arg(exception));
+    });
+    connect(requestCycle, &Cycle::writeRefused, this, [this](const QString &code, int exception) {
+        showNotice(tr("The drive refused to write %1 (exception %2).").arg(code).arg(exception));
+    });
+    connect(requestCycle, &Cycle::readProgressStarted, this, [this](int total) { showRunProgress(tr("Reading..."), total); });
+    connect(requestCycle, &Cycle::writeProgressStarted, this, &ParameterEditor::showWriteProgress);
+    connect(requestCycle, &Cycle::progressAdvanced, this, &ParameterEditor::advanceProgress);
+    connect(requestCycle, &Cycle::readRunFinished, this, [this](const QStringList &notRead) {
+        requestProgress->close();
+        showRunEnd(tr("Parameters reading completed"), tr("Not read: %1"), notRead);
+    });
+    connect(requestCycle, &Cycle::writeRunClosing, this, &ParameterEditor::closeWriteRun);
+    connect(requestCycle, &Cycle::writeRunFinished, this, [this](const QStringList &notWritten) {
+        showRunEnd(tr("Parameters writing completed"), tr("Not written: %1"), notWritten);
+    });
+}
+
+void ParameterEditor::handleBaseParameter(QByteArray b)
+{
+    requestCycle->takeReply(b);
+}
+
+void ParameterEditor::readWriteTimeout()
+{
+    const EditorRequestCycle::TimeoutMessage message = requestCycle->timeOut();
+    requestProgress->close();
+    if (message == EditorRequestCycle::TimeoutMessage::Request)
+        showNotice(tr("Request Timeout!"));
+    else if (message == EditorRequestCycle::TimeoutMessage::Write)
+        showNotice(tr("Write Timeout!"));
+}
+
+void ParameterEditor::readCurrentParameter(QStringList dataList)
+{
+    requestCycle->readParameter(dataList.value(ParameterValueField::Code));
+}
+
+void ParameterEditor::writeCurrentParameterToServo(QStringList dataList, bool isWriteRAM)
+{
+    requestCycle->writeParameter(dataList, isWriteRAM);
+}
+
+void ParameterEditor::writeParameterFrame(const QStringList &list, bool toRam)
+{
+    requestCycle->sendWriteFrame(list, toRam);
+}
+
+void ParameterEditor::readPageSlt()
+{
+    if (groupList)
+        showParameterPage(AllGroupsRow);
+}
+
+void ParameterEditor::showParameterPage(int row)
+{
+    if (row >= 1 && row <= EditorGroupCount)
+        groupPages->setCurrentIndex(row - 1);
+    if (row != AllGroupsRow || !linkOpen)
+        return;
+    QStringList codes;
+    for (const QStringList &group : qAsConst(groupCodes))
+        codes += group;
+    requestCycle->startPageRead(codes);
+}
+
+void ParameterEditor::readParaCsvSlot()
+{
+    QStringList codes;
+    for (int row = 0; row < batchTable->rowCount(); ++row)
+        codes.append(cellText(batchTable, row, BatchColumn::Code));
+    requestCycle->startBatchRead(codes);
+}
+
+void ParameterEditor::readNextParameter()
+{
+    requestCycle->readNextParameter();
+}
+
+void ParameterEditor::readNextCsvParameter()
+{
+    requestCycle->readNextCsvParameter();
+}
+
+void ParameterEditor::handleReadCurrentParameter(const QByteArray &b)
+{
+    requestCycle->handleReadCurrentParameter(b);
+}
+
+void ParameterEditor::handleReadPageAnswer(const QByteArray &b)
+{
+    requestCycle->handleReadPageAnswer(b);
+}
+
+void ParameterEditor::handleReadCsvAnswer(const QByteArray &b)
+{
+    requestCycle->handleReadCsvAnswer(b);
+}
+
+// The group shown follows a page read as it proceeds.
+void ParameterEditor::showParameterValue(int group, int number, const QString &dataHex, bool pageRead)
+{
+    if (pageRead)
+        groupList->setCurrentRow(group + 1);
+    groupTables.at(group)->setParameterValue(number, dataHex);
+}
+
+void ParameterEditor::showBatchValue(int row, const QString &dataHex)
+{
+    if (row >= batchTable->rowCount())
+        return;
+    const QString text = formatParameterValue(dataHex, cellText(batchTable, row, BatchColumn::Hex),
+                                              cellText(batchTable, row, BatchColumn::Unit),
+                                              cellText(batchTable, row, BatchColumn::Min),
+                                              cellText(batchTable, row, BatchColumn::Max));
+    QTableWidgetItem *real = batchTable->item(row, BatchColumn::Real);
+    if (!real) {
+        real = new QTableWidgetItem;
+        batchTable->setItem(row, BatchColumn::Real, real);
+    }
+    real->setTextAlignment(Qt::AlignCenter);
+    real->setText(text);
+}
+
+bool ParameterEditor::isWritableGroupRow(const QString &code) const
+{
+    for (const ParameterTable *table : groupTables) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (rowCode(table, row) != code)
+                continue;
+            return GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
+                                            cellText(table, row, GroupTable::Name), tr("Reserved"));
+        }
+    }
+    return false;
+}
+
+void ParameterEditor::writePageSlt()
+{
+    requestCycle->beginWriteRun(false);
+    for (const ParameterTable *table : qAsConst(groupTables)) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
+                                          cellText(table, row, GroupTable::Name), tr("Reserved")))
+                continue;
+            requestCycle->queueWrite({rowCode(table, row), cellText(table, row, GroupTable::Hex),
+                                      cellText(table, row, GroupTable::Value), cellText(table, row, GroupTable::Unit),
+                                      cellText(table, row, GroupTable::Min), cellText(table, row, GroupTable::Max)});
+        }
+    }
+    requestCycle->startWriteRun();
+}
+
+void ParameterEditor::writeCsvSlot()
+{
+    requestCycle->beginWriteRun(true);
+    for (int row = 0; row < batchTable->rowCount(); ++row) {
+        const QTableWidgetItem *codeItem = batchTable->item(row, BatchColumn::Code);
+        if (!codeItem || codeItem->checkState() != Qt::Checked)
+            continue;
+        const QString code = codeItem->text();
+        if (!GroupTable::runWritesRow(cellText(batchTable, row, BatchColumn::ReadOnly),
+                                      cellText(batchTable, row, BatchColumn::Description), tr("Reserved")))
+            continue;
+        // Only a code the catalogue knows as writable has a register to go to.
+        requestCycle->queueWrite({code, cellText(batchTable, row, BatchColumn::Hex),
+                                  cellText(batchTable, row, BatchColumn::Value), cellText(batchTable, row, BatchColumn::Unit),
+                                  cellText(batchTable, row, BatchColumn::Min), cellText(batchTable, row, BatchColumn::Max)},
+                                 isWritableGroupRow(code));
+    }
+    requestCycle->startWriteRun();
+}
+
+void ParameterEditor::writeNextParameter()
+{
+    requestCycle->writeNextParameter();
+}
+
+void ParameterEditor::handleWriteAnswer(const QByteArray &b)
+{
+    requestCycle->handleWriteAnswer(b);
+}
+
+void ParameterEditor::readRAM(QByteArray)
+{
+    requestCycle->readBack();
+}
+
+void ParameterEditor::handleWriteVerifyAnswer(const QByteArray &b)
+{
+    requestCycle->handleWriteVerifyAnswer(b);
+}
+
+void ParameterEditor::showRunProgress(const QString &label, int total)
+{
+    if (requestProgress->isHidden()) {
+        requestProgress->setLabelText(label);
+        requestProgress->setRange(0, total + 1);
+        requestProgress->show();
+    }
+}
+
+void ParameterEditor::showWriteProgress(int total)
+{
+    if (requestProgress->isHidden()) {
+        requestProgress->setLabelText(tr("Writing..."));
+        requestProgress->show();
+        requestProgress->setRange(0, total + 1);
+    }
+}
+
+// A modal progress dialog handles pending events on every new value and repaints; a value
+// the user could not tell from the shown one is not worth that on every exchange.
+void ParameterEditor::advanceProgress(int count)
+{
+    const int span = std::max(1, requestProgress->maximum() - requestProgress->minimum());
+    const int shownPercent = (requestProgress->value() - requestProgress->minimum()) * 100 / span;
+    const int newPercent = (count - requestProgress->minimum()) * 100 / span;
+    if (requestProgress->value() < 0 || newPercent != shownPercent)
+        requestProgress->setValue(count);
+}
+
+void ParameterEditor::closeWriteRun(bool pageWrite, int total)
+{
+    requestProgress->setValue(total);
+    requestProgress->close();
+    if (pageWrite) {
+        for (ParameterTable *table : qAsConst(groupTables))
+            table->resetValueColor();
+    }
+}
+
+void ParameterEditor::showRunEnd(const QString &text, const QString &problemLine, const QStringList &problems)
+{
+    QString shown = text;
+    if (!problems.isEmpty())
+        shown += QLatin1Char('\n') + problemLine.arg(problems.join(QStringLiteral(", ")));
+    showNotice(shown);
 }

@@ -4,6 +4,8 @@
 #include "linkflags.h"
 #include "notice.h"
 #include "parametercodes.h"
+#include "settingpagebuilder.h"
+#include "settingpages.h"
 #include "sunkenlabel.h"
 
 #include <QFrame>
@@ -329,4 +331,21 @@ void ParameterSettingHelper::submitValue(bool isWriteRAM)
     emit setParamValue(display, isWriteRAM);
 
     close();
+}
+
+void ParameterSettingHelper::createBitSettingPage()
+{
+    SettingPageBuilder builder(this, bitFrame, valueEdit, detailInfo, paramCode, dialogFont);
+    SettingPages::build(paramInfo.value(0), builder);
+}
+
+void ParameterSettingHelper::NewComboxcurrentIndexChanged(int index)
+{
+    QString text = valueEdit->text();
+    if (text.isEmpty())
+        text = DigitCodedValue::neutralText();
+    const QString name = sender() ? sender()->objectName() : QString();
+    text = SettingPages::composedText(text, name, index);
+    if (SettingPages::applySelectorEffect(this, detailInfo, name, index))
+        valueEdit->setText(text);
 }

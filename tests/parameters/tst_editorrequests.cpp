@@ -1,3 +1,4 @@
+#include "editorrequestcycle.h"
 #include "filedialogs.h"
 #include "linkfixture.h"
 #include "modalboxes.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int Bound = 10000;
 // A run over the whole catalogue: hundreds of exchanges, slow under the sanitizers.
 constexpr int RunBound = 120000;
+constexpr int PatientAnswerMs = 10000;
 enum { ValueColumn = 5 };
 
 // The editor wired to the link the way the main window wires it, over a simulated drive.
@@ -113,6 +115,9 @@ struct EditorFixture : LinkFixture {
         return false;
     }
     void reply(const QByteArray &b) { QMetaObject::invokeMethod(&editor, "handleBaseParameter", Q_ARG(QByteArray, b)); }
+    // For the whole-catalogue runs: on a loaded machine one of their hundreds of
+    // exchanges may outlast the drive's one second; the time-out has tests of its own.
+    void answerPatiently() { editor.findChild<EditorRequestCycle *>()->setTiming({PatientAnswerMs}); }
 };
 
 } // namespace
@@ -201,6 +206,7 @@ void tst_EditorRequests::pageReadNeedsTheLinkFollowsTheGroupsAndNamesRefusals()
     QVERIFY(offline.sent.isEmpty());
 
     EditorFixture f;
+    f.answerPatiently();
     QVERIFY(f.rowOf(3, "Pn-304") >= 0); // the English catalogue writes it "Pn-304-Pn-305"
     f.drive.setRegister(0x2130, 0x0001);
     f.drive.setRegister(0x2131, 0x2345);
@@ -242,6 +248,7 @@ void tst_EditorRequests::pageWriteKeeps32BitValuesSkipsWhatItMustNotAndLeavesBla
     const auto restoreChooser = qScopeGuard([] { FileDialogs::setChooser({}); });
 
     EditorFixture f;
+    f.answerPatiently();
     f.drive.setRegister(0xE130, 0x0001);
     f.drive.setRegister(0xE131, 0x2345);
     f.valueCell("Pn-304")->setText("74565");

@@ -1,5 +1,6 @@
 #include "parametereditor.h"
 
+#include "batchtablecells.h"
 #include "catalogue.h"
 #include "editorrequestcycle.h"
 #include "filedialogs.h"
@@ -7,25 +8,32 @@
 #include "linkflags.h"
 #include "notice.h"
 #include "parametercodes.h"
+#include "parameterreport.h"
 #include "parametertable.h"
+#include "printpreview.h"
 #include "readxmlthread.h"
 #include "settings.h"
 #include "sunkenlabel.h"
 #include "taskwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,6 +53,8 @@ constexpr char ScpSaveFilter[] = "Parameter File(*.scp);;CSV File(*.csv)";
 constexpr char ScpOpenFilter[] = "Parameter File(*.scp)";
 constexpr char BatchSaveFilter[] = "CSV File(*.csv)";
 constexpr char BatchOpenFilter[] = "Parameter File(*.csv)";
+constexpr char PdfFilter[] = "*.pdf";
+constexpr char PdfSuffix[] = ".pdf";
 constexpr char ScpSuffix[] = "scp";
 constexpr char CsvSuffix[] = "csv";
 
@@ -576,7 +586,7 @@ void ParameterEditor::showBatchRows(const QList<ParameterFiles::BatchRow> &rows)
         codeItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         batchTable->setItem(row, BatchColumn::Code, codeItem);
         for (int column = BatchColumn::Code + 1; column < BatchColumn::Count; ++column)
-            batchTable->setItem(row, column, batchCell(column, loaded.cells.value(column - 1)));
+            batchTable->setItem(row, column, BatchTableCells::cell(column, loaded.cells.value(column - 1)));
     }
 }
 
@@ -831,4 +841,162 @@ void ParameterEditor::showRunEnd(const QString &text, const QString &problemLine
     if (!problems.isEmpty())
         shown += QLatin1Char('\n') + problemLine.arg(problems.join(QStringLiteral(", ")));
     showNotice(shown);
+}
+
+// --- the batch table -------------------------------------------------------------------
+
+void ParameterEditor::newRowSlot()
+{
+    Csv_ValueChangedSlot(BatchTableCells::appendNewRow(batchTable), BatchColumn::Code);
+}
+
+void ParameterEditor::deleteRowSlot()
+{
+    if (batchTable->rowCount() > 0)
+        batchTable->removeRow(batchTable->rowCount() - 1);
+}
+
+void ParameterEditor::editParaSlot()
+{
+    bringBatchWindowToFront();
+}
+
+void ParameterEditor::bringBatchWindowToFront()
+{
+    batchWindow->hide();
+    batchWindow->show();
+}
+
+void ParameterEditor::selectAllSlot()
+{
+    BatchTableCells::setAllChecked(batchTable, true);
+}
+
+void ParameterEditor::deselectAllSlot()
+{
+    BatchTableCells::setAllChecked(batchTable, false);
+}
+
+// Runs before the table decides whether this double-click opens an editor, so only the
+// code and the value can be edited, and only by double-click.
+void ParameterEditor::Csv_DoubleClickedSlot(int row, int col)
+{
+    Q_UNUSED(row)
+    const bool editable = col == BatchColumn::Code || col == BatchColumn::Value;
+    batchTable->setEditTriggers(editable ? QAbstractItemView::DoubleClicked : QAbstractItemView::NoEditTriggers);
+    disarmBatchCodeFill();
+    connect(batchTable, &QTableWidget::cellChanged, this, &ParameterEditor::Csv_ValueChangedSlot);
+}
+
+void ParameterEditor::disarmBatchCodeFill()
+{
+    disconnect(batchTable, &QTableWidget::cellChanged, this, &ParameterEditor::Csv_ValueChangedSlot);
+}
+
+// Reacts to one cell change after a double-click; the changes the fill makes itself
+// must not call it again.
+void ParameterEditor::Csv_ValueChangedSlot(int row, int col)
+{
+    disarmBatchCodeFill();
+    if (col == BatchColumn::Code)
+        fillBatchRowFromCode(row);
+}
+
+void ParameterEditor::fillBatchRowFromCode(int row)
+{
+    QList<QTableWidget *> tables;
+    for (ParameterTable *table : qAsConst(groupTables))
+        tables.append(table);
+    BatchTableCells::fillRowFromCode(batchTable, row, tables);
+}
+
+// --- the parameter report --------------------------------------------------------------
+
+void ParameterEditor::doPrintPreviewSlot()
+{
+    if (reportBuilding)
+        return;
+    createPrintDocument();
+    showPrintPreview();
+}
+
+void ParameterEditor::createPrintDocument()
+{
+    reportBuilding = true;
+    QFont progressFont = reportProgress->font();
+    progressFont.setPointSize(9);
+    reportProgress->setFont(progressFont);
+    reportProgress->setCancelButton(nullptr);
+    reportProgress->setModal(true);
+    reportProgress->setLabelText(tr("transform..."));
+    reportProgress->setWindowTitle(tr("transform"));
+    reportProgress->setRange(0, groupTables.size());
+    reportProgress->show();
+
+    // The header row follows the language of the group tables' headers.
+    QStringList header{tr("Function Code")};
+    for (int column = 0; !groupTables.isEmpty() && column < GroupTable::ColumnCount; ++column)
+        header.append(headerText(groupTables.first(), column));
+    ParameterReport report(reportEdit, header);
+    reportTable = report.table();
+    for (int group = 0; group < groupTables.size(); ++group) {
+        ParameterTable *table = groupTables.at(group);
+        for (int row = 0; row < table->rowCount(); ++row)
+            insertPrintRow(table, row);
+        reportProgress->setValue(group);
+        QApplication::processEvents();
+    }
+    report.finish();
+    reportBuilding = false;
+}
+
+void ParameterEditor::insertPrintRow(ParameterTable *table, int row)
+{
+    ParameterReport::appendParameterRow(reportTable, table, row);
+}
+
+void ParameterEditor::showPrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer);
+    dialog.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint);
+    connect(&dialog, SIGNAL(paintRequested(QPrinter*)), this, SLOT(printPreviewSlot(QPrinter*)));
+    PrintPreview::run(dialog);
+    // A preview closed before it rendered must not leave the modal progress behind.
+    reportProgress->close();
+}
+
+void ParameterEditor::printPreviewSlot(QPrinter *printer)
+{
+    if (printer)
+        reportEdit->document()->print(printer);
+    reportProgress->setValue(reportProgress->maximum());
+    reportProgress->close();
+}
+
+void ParameterEditor::createPDFSlot()
+{
+    if (reportBuilding)
+        return;
+    QString fileName = FileDialogs::getSaveFileName(this, tr("Create Parameter PDF"), QString(), QLatin1String(PdfFilter));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1String(PdfSuffix);
+
+    createPrintDocument();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    reportEdit->document()->print(&printer);
+    reportProgress->setValue(reportProgress->maximum());
+    reportProgress->close();
+
+    // The printer cannot open a file in a missing or read-only folder: say so rather
+    // than report a PDF that is not there.
+    if (printer.printerState() == QPrinter::Error || !QFileInfo(fileName).isFile())
+        QMessageBox::warning(this, tr("Create Parameter PDF"), tr("Save file failed!"), QMessageBox::Ok);
+    else
+        QMessageBox::information(this, tr("Create Parameter PDF"), tr("Finish create Parameter PDF "), QMessageBox::Ok);
 }

@@ -63,7 +63,7 @@ private slots:
     void openCsvSlot();
     void saveCsvSlot();
 
-    // The batch table (batchtable.cpp).
+    // The batch table.
     void newRowSlot();
     void deleteRowSlot();
     void editParaSlot();
@@ -72,7 +72,7 @@ private slots:
     void Csv_DoubleClickedSlot(int row, int col);
     void Csv_ValueChangedSlot(int row, int col);
 
-    // The parameter report (parameterreport.cpp).
+    // The parameter report.
     void doPrintPreviewSlot();
     void printPreviewSlot(QPrinter *printer);
     void createPDFSlot();
@@ -107,8 +107,7 @@ private:
     void closeWriteRun(bool pageWrite, int total);
     void showRunEnd(const QString &text, const QString &problemLine, const QStringList &problems);
 
-    // The batch table (batchtable.cpp).
-    static QTableWidgetItem *batchCell(int column, const QString &text);
+    // The batch table.
     void fillBatchRowFromCode(int row);
     void disarmBatchCodeFill();
     void bringBatchWindowToFront();
@@ -121,7 +120,7 @@ private:
     void showBatchRows(const QList<ParameterFiles::BatchRow> &rows);
     void showOpenRefusal(const ParameterFiles::Refusal &refusal);
 
-    // The parameter report (parameterreport.cpp).
+    // The parameter report.
     void createPrintDocument();
     void insertPrintRow(ParameterTable *table, int row);
     void showPrintPreview();

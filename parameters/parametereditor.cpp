@@ -93,8 +93,8 @@ ParameterEditor::ParameterEditor()
     groupPages = new QStackedWidget;
     for (int group = 0; group < EditorGroupCount; ++group) {
         auto *table = new ParameterTable;
-        connect(table, SIGNAL(writeCurrentValue(QStringList,bool)), this, SLOT(writeCurrentParameterToServo(QStringList,bool)));
-        connect(table, SIGNAL(readCurrentVlue(QStringList)), this, SLOT(readCurrentParameter(QStringList)));
+        connect(table, &ParameterTable::writeCurrentValue, this, &ParameterEditor::writeCurrentParameterToServo);
+        connect(table, &ParameterTable::readCurrentVlue, this, &ParameterEditor::readCurrentParameter);
         groupPages->addWidget(table);
         groupTables.append(table);
         groupCodes.append(QStringList());
@@ -127,14 +127,14 @@ ParameterEditor::ParameterEditor()
     toolBar->addWidget(new QLabel);
     toolBar->addAction(readAction);
     toolBar->addAction(writeAction);
-    connect(openAction, SIGNAL(triggered()), this, SLOT(openExistParameter()));
-    connect(saveAction, SIGNAL(triggered()), this, SLOT(saveParameters()));
-    connect(readAction, SIGNAL(triggered()), this, SLOT(readPageSlt()));
-    connect(writeAction, SIGNAL(triggered()), this, SLOT(writePageSlt()));
+    connect(openAction, &QAction::triggered, this, &ParameterEditor::openExistParameter);
+    connect(saveAction, &QAction::triggered, this, &ParameterEditor::saveParameters);
+    connect(readAction, &QAction::triggered, this, &ParameterEditor::readPageSlt);
+    connect(writeAction, &QAction::triggered, this, &ParameterEditor::writePageSlt);
 
     groupList = new QListWidget;
-    connect(groupList, SIGNAL(currentRowChanged(int)), this, SLOT(listWidgetcurrentRowChanged(int)));
-    connect(groupList, SIGNAL(clicked(QModelIndex)), this, SLOT(listWidgetClicked(QModelIndex)));
+    connect(groupList, &QListWidget::currentRowChanged, this, &ParameterEditor::listWidgetcurrentRowChanged);
+    connect(groupList, &QListWidget::clicked, this, &ParameterEditor::listWidgetClicked);
     groupList->addItems({tr("-HZ270"),
                          tr("  -Pn-0XX Basic parameters"),
                          tr("  -Pn-1XX Basic control parameters"),
@@ -165,23 +165,23 @@ ParameterEditor::ParameterEditor()
     splitter->restoreState(SettingsFile().value(QLatin1String(SplitterKey)).toByteArray());
 
     reader = new ReadXmlThread;
-    connect(reader, SIGNAL(readXml(int,QStringList,QStringList)), this, SLOT(readXml(int,QStringList,QStringList)));
-    connect(reader, SIGNAL(finished()), this, SLOT(readXmlFinished()));
-    connect(reader, SIGNAL(finished()), reader, SLOT(deleteLater()));
+    connect(reader.data(), &ReadXmlThread::readXml, this, &ParameterEditor::readXml);
+    connect(reader.data(), &QThread::finished, this, &ParameterEditor::readXmlFinished);
+    connect(reader.data(), &QThread::finished, reader.data(), &QObject::deleteLater);
     reader->start(QThread::InheritPriority);
 
     printAction = makeAction(tr("Print"), QIcon::fromTheme(QStringLiteral("Print"), QIcon(QStringLiteral(":/pic/pic/print.png"))),
                              tr("PrintPreview"), this);
     toolBar->addAction(printAction);
-    connect(printAction, SIGNAL(triggered()), this, SLOT(doPrintPreviewSlot()));
+    connect(printAction, &QAction::triggered, this, &ParameterEditor::doPrintPreviewSlot);
     pdfAction = makeAction(tr("createPDF..."), QIcon(), tr("Create PDF"), this);
-    connect(pdfAction, SIGNAL(triggered()), this, SLOT(createPDFSlot()));
+    connect(pdfAction, &QAction::triggered, this, &ParameterEditor::createPDFSlot);
     offerUnderPrintButton(toolBar, printAction, pdfAction);
     editAction = makeAction(tr("edit parameter"),
                             QIcon::fromTheme(tr("edit parameter"), QIcon(QStringLiteral(":/pic/pic/edit1.png"))),
                             tr("edit parameter"), this);
     toolBar->addAction(editAction);
-    connect(editAction, SIGNAL(triggered()), this, SLOT(editParaSlot()));
+    connect(editAction, &QAction::triggered, this, &ParameterEditor::editParaSlot);
 
     reportEdit = new QTextEdit;
     reportEdit->setObjectName(QStringLiteral("reportEdit"));
@@ -200,7 +200,7 @@ ParameterEditor::ParameterEditor()
     requestProgress->close();
 
     requestTimer = new QTimer(this);
-    connect(requestTimer, SIGNAL(timeout()), this, SLOT(readWriteTimeout()));
+    connect(requestTimer, &QTimer::timeout, this, &ParameterEditor::readWriteTimeout);
     connectRequestCycle();
 
     doubleWordCodes = readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath));
@@ -263,16 +263,17 @@ void ParameterEditor::buildBatchWindow()
     const struct {
         const char *text;
         const char *icon;
+        void (ParameterEditor::*slot)();
     } actions[] = {
-        {QT_TR_NOOP("open parameter file"), ":/pic/pic/open file.png"},
-        {QT_TR_NOOP("save parameter file"), ":/pic/pic/save.png"},
-        {nullptr, nullptr},
-        {QT_TR_NOOP("read parameter"), ":/pic/pic/downarrow.png"},
-        {QT_TR_NOOP("write parameter file"), ":/pic/pic/uparrow.png"},
-        {QT_TR_NOOP("newRow"), ":/pic/pic/add.png"},
-        {QT_TR_NOOP("deleteRow"), ":/pic/pic/sub.png"},
-        {QT_TR_NOOP("selectAll"), ":/pic/pic/selectAll.png"},
-        {QT_TR_NOOP("deselectAll"), ":/pic/pic/deselectAll.png"},
+        {QT_TR_NOOP("open parameter file"), ":/pic/pic/open file.png", &ParameterEditor::openCsvSlot},
+        {QT_TR_NOOP("save parameter file"), ":/pic/pic/save.png", &ParameterEditor::saveCsvSlot},
+        {nullptr, nullptr, nullptr},
+        {QT_TR_NOOP("read parameter"), ":/pic/pic/downarrow.png", &ParameterEditor::readParaCsvSlot},
+        {QT_TR_NOOP("write parameter file"), ":/pic/pic/uparrow.png", &ParameterEditor::writeCsvSlot},
+        {QT_TR_NOOP("newRow"), ":/pic/pic/add.png", &ParameterEditor::newRowSlot},
+        {QT_TR_NOOP("deleteRow"), ":/pic/pic/sub.png", &ParameterEditor::deleteRowSlot},
+        {QT_TR_NOOP("selectAll"), ":/pic/pic/selectAll.png", &ParameterEditor::selectAllSlot},
+        {QT_TR_NOOP("deselectAll"), ":/pic/pic/deselectAll.png", &ParameterEditor::deselectAllSlot},
     };
     for (const auto &entry : actions) {
         if (!entry.text) {
@@ -284,10 +285,7 @@ void ParameterEditor::buildBatchWindow()
         QAction *action = makeAction(text, QIcon::fromTheme(text, QIcon(QLatin1String(entry.icon))), text, batchWindow);
         action->setObjectName(QLatin1String(entry.text));
         toolBar->addAction(action);
-        if (QLatin1String(entry.text) == QLatin1String("read parameter"))
-            connect(action, SIGNAL(triggered()), this, SLOT(readParaCsvSlot()));
-        else if (QLatin1String(entry.text) == QLatin1String("write parameter file"))
-            connect(action, SIGNAL(triggered()), this, SLOT(writeCsvSlot()));
+        connect(action, &QAction::triggered, this, entry.slot);
     }
 
     batchTable = new QTableWidget(0, BatchColumn::Count, batchWindow);
@@ -322,19 +320,7 @@ void ParameterEditor::buildBatchWindow()
     layout->addWidget(toolBar);
     layout->addWidget(batchTable);
 
-    const struct {
-        const char *action;
-        const char *slot;
-    } batchSlots[] = {
-        {"open parameter file", SLOT(openCsvSlot())}, {"save parameter file", SLOT(saveCsvSlot())},
-        {"newRow", SLOT(newRowSlot())},               {"deleteRow", SLOT(deleteRowSlot())},
-        {"selectAll", SLOT(selectAllSlot())},         {"deselectAll", SLOT(deselectAllSlot())},
-    };
-    for (const auto &entry : batchSlots) {
-        if (auto *action = batchWindow->findChild<QAction *>(QLatin1String(entry.action)))
-            connect(action, SIGNAL(triggered()), this, entry.slot);
-    }
-    connect(batchTable, SIGNAL(cellDoubleClicked(int,int)), this, SLOT(Csv_DoubleClickedSlot(int,int)));
+    connect(batchTable, &QTableWidget::cellDoubleClicked, this, &ParameterEditor::Csv_DoubleClickedSlot);
 }
 
 void ParameterEditor::readXml(int index, QStringList values, QStringList description)
@@ -961,7 +947,7 @@ void ParameterEditor::showPrintPreview()
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                           | Qt::WindowCloseButtonHint);
-    connect(&dialog, SIGNAL(paintRequested(QPrinter*)), this, SLOT(printPreviewSlot(QPrinter*)));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &ParameterEditor::printPreviewSlot);
     PrintPreview::run(dialog);
     // A preview closed before it rendered must not leave the modal progress behind.
     reportProgress->close();

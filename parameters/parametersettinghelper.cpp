@@ -192,9 +192,9 @@ ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringLis
     writeButton->setToolTip(tr("Write EEPROM"));
     for (QPushButton *button : {okButton, cancelButton, writeButton})
         button->setFont(dialogFont);
-    connect(okButton, SIGNAL(clicked(bool)), this, SLOT(getParamValue()));
-    connect(cancelButton, SIGNAL(clicked(bool)), this, SLOT(close()));
-    connect(writeButton, SIGNAL(clicked(bool)), this, SLOT(writeToServo()));
+    connect(okButton, &QPushButton::clicked, this, &ParameterSettingHelper::getParamValue);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(writeButton, &QPushButton::clicked, this, &ParameterSettingHelper::writeToServo);
     grid->addWidget(buttonFrame, ButtonRow, 0, 1, GridColumns);
 
     resize(DialogWidth, DialogHeight);

@@ -87,10 +87,10 @@ ParameterTable::ParameterTable()
         corner->installEventFilter(this);
     }
 
-    connect(readAction, SIGNAL(triggered()), this, SLOT(readParams()));
-    connect(writeAction, SIGNAL(triggered()), this, SLOT(writeParams()));
-    connect(this, SIGNAL(cellDoubleClicked(int,int)), this, SLOT(cellDoubleClickedSlot(int,int)));
-    connect(this, SIGNAL(cellClicked(int,int)), this, SLOT(cellClickedSlot(int,int)));
+    connect(readAction, &QAction::triggered, this, &ParameterTable::readParams);
+    connect(writeAction, &QAction::triggered, this, &ParameterTable::writeParams);
+    connect(this, &QTableWidget::cellDoubleClicked, this, &ParameterTable::cellDoubleClickedSlot);
+    connect(this, &QTableWidget::cellClicked, this, &ParameterTable::cellClickedSlot);
 }
 
 ParameterTable::~ParameterTable()
@@ -223,8 +223,8 @@ void ParameterTable::cellDoubleClickedSlot(int row, int col)
     auto *dialog = new ParameterSettingHelper(paramInfo, detailLists.value(row));
     // Each double click makes a dialog of its own; it goes once it has closed.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, SIGNAL(setParamValue(QString,bool)), this, SLOT(setParamValueSlot(QString,bool)));
-    connect(dialog, SIGNAL(writeDataToServo(QStringList,bool)), this, SIGNAL(writeCurrentValue(QStringList,bool)));
+    connect(dialog, &ParameterSettingHelper::setParamValue, this, &ParameterTable::setParamValueSlot);
+    connect(dialog, &ParameterSettingHelper::writeDataToServo, this, &ParameterTable::writeCurrentValue);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
 }

@@ -49,6 +49,12 @@ struct Shell {
     }
 
     QMdiArea *mdi() { return window.findChild<QMdiArea *>(); }
+    // Resizes the main window so that its MDI area gets `size`.
+    void fitMdiArea(const QSize &size)
+    {
+        window.resize(size + window.size() - mdi()->size());
+        QTRY_COMPARE(mdi()->size(), size);
+    }
     QAction *action(const char *name) { return window.findChild<QAction *>(QLatin1String(name)); }
     SerialPort *serial() { return window.driveLink(); }
     QList<QMdiSubWindow *> windows(const QString &title)
@@ -102,33 +108,33 @@ void tst_TaskWindows::openerGivesOneWindowAtTheOrigin_data()
 {
     QTest::addColumn<QString>("actionName");
     QTest::addColumn<QString>("title");
-    QTest::newRow("Scope") << "actionData_Scope" << "Scope";
-    QTest::newRow("Parameter Editor") << "actionParameterEditor" << "Parameter Editor";
-    QTest::newRow("Trial Run") << "actionTrial_run" << "Trial Run";
-    QTest::newRow("Gain Tuning") << "actionGain_Tuning" << "Gain Tuning";
-    QTest::newRow("Monitor") << "actionParameter_Monitor" << "Monitor";
+    QTest::addColumn<QSize>("size"); // with the main window at 1200 x 900 and its MDI area at 1000 x 700
+    QTest::newRow("Scope") << "actionData_Scope" << "Scope" << QSize(900, 685);
+    // 90 % of the main window.
+    QTest::newRow("Parameter Editor") << "actionParameterEditor" << "Parameter Editor" << QSize(1080, 810);
+    QTest::newRow("Trial Run") << "actionTrial_run" << "Trial Run" << QSize(980, 650);
+    // 1000 wide, 85 % of the MDI area high.
+    QTest::newRow("Gain Tuning") << "actionGain_Tuning" << "Gain Tuning" << QSize(1000, 595);
+    // 50 narrower than the MDI area, 99 % of its height.
+    QTest::newRow("Monitor") << "actionParameter_Monitor" << "Monitor" << QSize(950, 693);
 }
 
 void tst_TaskWindows::openerGivesOneWindowAtTheOrigin()
 {
     QFETCH(QString, actionName);
     QFETCH(QString, title);
+    QFETCH(QSize, size);
     Shell shell;
-    const QSize mdiSize = shell.mdi()->size();
-    const QMap<QString, QSize> sizes = {
-        {"Scope", QSize(900, 685)},
-        {"Parameter Editor", QSize(int(0.9 * shell.window.width()), int(0.9 * shell.window.height()))},
-        {"Trial Run", QSize(980, 650)},
-        {"Gain Tuning", QSize(1000, int(0.85 * mdiSize.height()))},
-        {"Monitor", QSize(mdiSize.width() - 50, int(0.99 * mdiSize.height()))},
-    };
+    // The editor is sized by the main window, the others by the MDI area.
+    if (title != QLatin1String("Parameter Editor"))
+        shell.fitMdiArea(QSize(1000, 700));
     QAction *open = shell.action(actionName.toLatin1());
 
     open->trigger();
     QCOMPARE(shell.windows(title).size(), 1);
     QMdiSubWindow *first = shell.windows(title).first();
     QCOMPARE(first->pos(), QPoint(0, 0));
-    QCOMPARE(first->size(), sizes.value(title));
+    QCOMPARE(first->size(), size);
     QVERIFY(!first->windowIcon().isNull());
 
     first->move(30, 30);
@@ -302,11 +308,12 @@ void tst_TaskWindows::cascadeAndTiles()
     QVERIFY(shell.action("actionTitle_Vertically")->isEnabled());
     const QList<QMdiSubWindow *> windows = shell.mdi()->subWindowList();
 
+    // Cascaded windows take 85 % of the MDI area each.
+    shell.fitMdiArea(QSize(1000, 700));
     shell.action("actionCascade")->trigger();
-    const QSize cascaded(int(0.85 * shell.mdi()->width()), int(0.85 * shell.mdi()->height()));
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(windows.at(i)->pos(), QPoint(20 * i, 20 * i));
-        QCOMPARE(windows.at(i)->size(), cascaded);
+        QCOMPARE(windows.at(i)->size(), QSize(850, 595));
     }
 
     shell.window.resize(1000, 800);

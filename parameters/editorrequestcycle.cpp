@@ -147,22 +147,22 @@ void EditorRequestCycle::writeParameter(const ParameterValueList &list, bool toR
 
 void EditorRequestCycle::startPageRead(const QStringList &codes)
 {
-    state.readQueue = codes;
-    state.pageReadTotal = state.readQueue.size();
-    state.progressCount = 0;
-    runProblems.clear();
-    state.requestState = PageRead;
-    readNextParameter();
+    startReadRun(codes, PageRead, state.pageReadTotal);
 }
 
 void EditorRequestCycle::startBatchRead(const QStringList &codes)
 {
+    startReadRun(codes, BatchRead, state.batchReadTotal);
+}
+
+void EditorRequestCycle::startReadRun(const QStringList &codes, RequestState run, int &total)
+{
     state.readQueue = codes;
-    state.batchReadTotal = state.readQueue.size();
+    total = state.readQueue.size();
     state.progressCount = 0;
     runProblems.clear();
-    state.requestState = BatchRead;
-    readNextCsvParameter();
+    state.requestState = run;
+    readNextOf(total);
 }
 
 void EditorRequestCycle::readNextParameter()

@@ -117,6 +117,7 @@ private:
     void send(const QByteArray &frame, const QString &code);
     void sendRead(const QString &code);
     int pendingRegister() const;
+    void startReadRun(const QStringList &codes, RequestState run, int &total);
     void readNextOf(int total);
     void skipReadHead();
     void failWriteHead();

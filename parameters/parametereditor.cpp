@@ -426,10 +426,9 @@ QList<ParameterFiles::CsvGroup> ParameterEditor::csvGroups() const
 
 void ParameterEditor::openExistParameter()
 {
-    const QString fileName = FileDialogs::getOpenFileName(this, tr("open scp file"), QString(), QLatin1String(ScpOpenFilter));
-    if (fileName.isEmpty())
-        return;
     QByteArray content;
+    if (!openChosenFile(tr("open scp file"), QLatin1String(ScpOpenFilter), &content))
+        return;
     QVector<int> rowCounts;
     QStringList firstCodes;
     for (const ParameterTable *table : qAsConst(groupTables)) {
@@ -437,13 +436,24 @@ void ParameterEditor::openExistParameter()
         firstCodes.append(rowCode(table, 0));
     }
     QVector<QStringList> values;
-    ParameterFiles::Refusal refusal = ParameterFiles::readFile(fileName, &content);
-    if (!refusal)
-        refusal = ParameterFiles::readScp(content, rowCounts, firstCodes, &values);
+    const ParameterFiles::Refusal refusal = ParameterFiles::readScp(content, rowCounts, firstCodes, &values);
     if (refusal)
         showOpenRefusal(refusal);
     else
         showScpValues(values);
+}
+
+// Asks for a file and reads it; false when none was chosen or it could not be read, which
+// has then been told.
+bool ParameterEditor::openChosenFile(const QString &caption, const QString &filter, QByteArray *content)
+{
+    const QString fileName = FileDialogs::getOpenFileName(this, caption, QString(), filter);
+    if (fileName.isEmpty())
+        return false;
+    const ParameterFiles::Refusal refusal = ParameterFiles::readFile(fileName, content);
+    if (refusal)
+        showOpenRefusal(refusal);
+    return !refusal;
 }
 
 // Only texts change: fonts, colours and the rows' other cells stay.
@@ -539,14 +549,11 @@ QList<ParameterFiles::BatchRow> ParameterEditor::batchRows() const
 
 void ParameterEditor::openCsvSlot()
 {
-    const QString fileName = FileDialogs::getOpenFileName(this, tr("open csv file"), QString(), QLatin1String(BatchOpenFilter));
-    if (fileName.isEmpty())
-        return;
     QByteArray content;
+    if (!openChosenFile(tr("open csv file"), QLatin1String(BatchOpenFilter), &content))
+        return;
     QList<ParameterFiles::BatchRow> rows;
-    ParameterFiles::Refusal refusal = ParameterFiles::readFile(fileName, &content);
-    if (!refusal)
-        refusal = ParameterFiles::readBatchCsv(content, &rows);
+    const ParameterFiles::Refusal refusal = ParameterFiles::readBatchCsv(content, &rows);
     if (refusal) {
         showOpenRefusal(refusal);
         return;

@@ -118,6 +118,7 @@ private:
     QList<ParameterFiles::BatchRow> batchRows() const;
     void showScpValues(const QVector<QStringList> &values);
     void showBatchRows(const QList<ParameterFiles::BatchRow> &rows);
+    bool openChosenFile(const QString &caption, const QString &filter, QByteArray *content);
     void showOpenRefusal(const ParameterFiles::Refusal &refusal);
 
     // The parameter report.

@@ -248,18 +248,36 @@ void terminalPlanningPage(SettingPageBuilder &page, const QString &stem)
     page.setDigits({{stem + QStringLiteral("_2"), digit(2, Hex)}, {stem + QStringLiteral("_3"), digit(3, Hex)}});
 }
 
+// Notes, then one selector per digit from the top digit down, each connected as it comes;
+// loaded last, ones digit first, and only from a value that is there.
+struct DigitSelector
+{
+    QString name;
+    QString caption;
+    QStringList items;
+    Field field;
+};
+
+void digitSelectorsPage(SettingPageBuilder &page, const QStringList &notesAbove, const QVector<DigitSelector> &selectors)
+{
+    page.readOnly();
+    page.vertical();
+    page.notes(notesAbove);
+    QVector<QPair<QString, Field>> fields;
+    for (const DigitSelector &selector : selectors) {
+        page.selector(selector.name, selector.caption, selector.items);
+        fields.prepend({selector.name, selector.field});
+    }
+    page.wire();
+    page.setDigits(fields);
+}
+
 // Notes, then the tens and ones selectors of two entries each (Pn-912, Pn-950, Pn-951).
 void twoSwitchPage(SettingPageBuilder &page)
 {
-    const QString ones = page.code() + QStringLiteral("_0");
-    const QString tens = page.code() + QStringLiteral("_1");
-    page.readOnly();
-    page.vertical();
-    page.notes({page.detail(8), page.detail(7)});
-    page.selector(tens, page.detail(4), page.details(5, 6));
-    page.selector(ones, page.detail(1), page.details(2, 3));
-    page.wire();
-    page.setDigits({{ones, digit(0)}, {tens, digit(1)}});
+    digitSelectorsPage(page, {page.detail(8), page.detail(7)},
+                       {{page.code() + QStringLiteral("_1"), page.detail(4), page.details(5, 6), digit(1)},
+                        {page.code() + QStringLiteral("_0"), page.detail(1), page.details(2, 3), digit(0)}});
 }
 
 // Selectors of hexadecimal digits, built before they are connected; an empty value
@@ -375,13 +393,9 @@ const QVector<Page> &pageChain()
          }},
         {{"Pn-318"},
          [](SettingPageBuilder &page) {
-             page.readOnly();
-             page.vertical();
-             page.notes({page.detail(8), page.detail(7)});
-             page.selector("Pn-318_1", page.detail(4), page.details(5, 6));
-             page.selector("Pn-318_0", page.detail(1), page.details(2, 3));
-             page.wire();
-             page.setDigits({{"Pn-318_0", digit(0)}, {"Pn-318_1", digit(1)}});
+             digitSelectorsPage(page, {page.detail(8), page.detail(7)},
+                                {{"Pn-318_1", page.detail(4), page.details(5, 6), digit(1)},
+                                 {"Pn-318_0", page.detail(1), page.details(2, 3), digit(0)}});
          }},
         {{"Pn-320", "Pn-326", "Pn-342", "Pn-400", "Pn-408", "Pn-416", "Pn-500", "Pn-504", "Pn-600", "Pn-603",
           "Pn-604", "Pn-636", "Pn-662", "Pn-675", "Pn-686", "Pn-639", "Pn-719", "Pn-801", "Pn-803", "Pn-804",
@@ -409,17 +423,11 @@ const QVector<Page> &pageChain()
          }},
         {{"Pn-336"},
          [](SettingPageBuilder &page) {
-             page.readOnly();
-             page.vertical();
-             page.selector("Pn-336_3", page.detail(19), page.details(20, 22));
-             page.selector("Pn-336_2", page.detail(16), page.details(17, 18));
-             page.selector("Pn-336_1", page.detail(10), page.details(11, 15));
-             page.selector("Pn-336_0", page.detail(1), page.details(2, 9));
-             page.wire();
-             page.setDigits({{"Pn-336_0", digit(0)},
-                          {"Pn-336_1", digit(1)},
-                          {"Pn-336_2", digit(2)},
-                          {"Pn-336_3", digit(3)}});
+             digitSelectorsPage(page, {},
+                                {{"Pn-336_3", page.detail(19), page.details(20, 22), digit(3)},
+                                 {"Pn-336_2", page.detail(16), page.details(17, 18), digit(2)},
+                                 {"Pn-336_1", page.detail(10), page.details(11, 15), digit(1)},
+                                 {"Pn-336_0", page.detail(1), page.details(2, 9), digit(0)}});
          }},
         {{"Pn-509"},
          [](SettingPageBuilder &page) {
@@ -472,22 +480,14 @@ const QVector<Page> &pageChain()
          }},
         {{"Pn-901"},
          [](SettingPageBuilder &page) {
-             page.readOnly();
-             page.vertical();
-             page.notes({page.detail(23), page.detail(22)});
-             page.selector("Pn-901_1", page.detail(9), page.details(10, 21));
-             page.selector("Pn-901_0", page.detail(1), page.details(2, 8));
-             page.wire();
-             page.setDigits({{"Pn-901_0", digit(0)}, {"Pn-901_1", digit(1, Hex)}});
+             digitSelectorsPage(page, {page.detail(23), page.detail(22)},
+                                {{"Pn-901_1", page.detail(9), page.details(10, 21), digit(1, Hex)},
+                                 {"Pn-901_0", page.detail(1), page.details(2, 8), digit(0)}});
          }},
         {{"Pn-910"},
          [](SettingPageBuilder &page) {
-             page.readOnly();
-             page.vertical();
-             page.notes({page.detail(12), page.detail(11), page.detail(10)});
-             page.selector("Pn-910_0", page.detail(1), page.details(2, 9));
-             page.wire();
-             page.setDigits({{"Pn-910_0", digit(0)}});
+             digitSelectorsPage(page, {page.detail(12), page.detail(11), page.detail(10)},
+                                {{"Pn-910_0", page.detail(1), page.details(2, 9), digit(0)}});
          }},
         {{"Pn-911"},
          [](SettingPageBuilder &page) {
@@ -522,29 +522,19 @@ const QVector<Page> &pageChain()
          }},
         {{"Pn-918"},
          [](SettingPageBuilder &page) {
-             page.readOnly();
-             page.vertical();
-             page.notes({page.detail(8), page.detail(7)});
-             page.selector("Pn-918_1", page.detail(2), page.details(3, 6));
-             page.selector("Pn-918_0", page.detail(1), numberTexts(0, 5));
-             page.wire();
-             page.setDigits({{"Pn-918_0", digit(0)}, {"Pn-918_1", digit(1)}});
+             digitSelectorsPage(page, {page.detail(8), page.detail(7)},
+                                {{"Pn-918_1", page.detail(2), page.details(3, 6), digit(1)},
+                                 {"Pn-918_0", page.detail(1), numberTexts(0, 5), digit(0)}});
          }},
         {{"Pn-950"}, twoSwitchPage},
         {{"Pn-951"}, twoSwitchPage},
         {{"Pn-952"},
          [](SettingPageBuilder &page) {
-             page.readOnly();
-             page.vertical();
-             page.selector("Pn-952_3", page.detail(10), page.details(11, 12));
-             page.selector("Pn-952_2", page.detail(7), page.details(8, 9));
-             page.selector("Pn-952_1", page.detail(4), page.details(5, 6));
-             page.selector("Pn-952_0", page.detail(1), page.details(2, 3));
-             page.wire();
-             page.setDigits({{"Pn-952_0", digit(0)},
-                          {"Pn-952_1", digit(1)},
-                          {"Pn-952_2", digit(2)},
-                          {"Pn-952_3", digit(3)}});
+             digitSelectorsPage(page, {},
+                                {{"Pn-952_3", page.detail(10), page.details(11, 12), digit(3)},
+                                 {"Pn-952_2", page.detail(7), page.details(8, 9), digit(2)},
+                                 {"Pn-952_1", page.detail(4), page.details(5, 6), digit(1)},
+                                 {"Pn-952_0", page.detail(1), page.details(2, 3), digit(0)}});
          }},
         {{"Pn-953", "Pn-704", "Pn-706"},
          [](SettingPageBuilder &page) {
@@ -575,12 +565,9 @@ const QVector<Page> &pageChain()
          }},
         {{"Pn-700"},
          [](SettingPageBuilder &page) {
-             page.readOnly();
-             page.vertical();
-             page.selector("Pn-700_1", page.detail(4), page.details(5, 6));
-             page.selector("Pn-700_0", page.detail(1), page.details(2, 3));
-             page.wire();
-             page.setDigits({{"Pn-700_0", digit(0, Hex)}, {"Pn-700_1", digit(1, Hex)}});
+             digitSelectorsPage(page, {},
+                                {{"Pn-700_1", page.detail(4), page.details(5, 6), digit(1, Hex)},
+                                 {"Pn-700_0", page.detail(1), page.details(2, 3), digit(0, Hex)}});
          }},
         {codes(260, 270),
          [](SettingPageBuilder &page) {

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "programtitle.h"
 #include "resources.h"
 #include "settings.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char *argv[])
     }
 
     MainWindow window(&translator);
-    window.setWindowTitle(QStringLiteral("Velmoric V1.0.3"));
+    window.setWindowTitle(QString::fromLatin1(ProgramTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pic/pic/logo.ico")));
     window.show();
     return app.exec();

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "programtitle.h"
 #include "ui_mainwindow.h"
 
 #include "communicationsetting.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr char MainTitle[] = "Velmoric V1.0.3";
 constexpr char ProgramTranslation[] = ":/lan/kt_zh_CN.qm";
 constexpr int ToolBarHeight = 26;
 constexpr int ToolBarRightMargin = 100;
@@ -34,7 +34,7 @@ MainWindow::MainWindow(QTranslator *translator, QWidget *parent)
     : QMainWindow(parent),
       ui(new Ui::MainWindow),
       translator(translator),
-      title(QString::fromLatin1(MainTitle))
+      title(QString::fromLatin1(ProgramTitle))
 {
     launcher = std::make_unique<Launcher>();
     ui->setupUi(this);

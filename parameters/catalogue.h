@@ -5,8 +5,6 @@
 
 // The built-in parameter catalogue: one XML file per language, parsed by ReadXmlThread.
 
-constexpr int GroupCount = 12;
-
 // Group names as the catalogue writes them (in English in both languages); the index
 // is the table's position in the editor and the group digit of the codes in it.
 inline const QStringList &catalogueGroupNames()

@@ -1,88 +1,58 @@
-// The Parameter Editor's exchanges with the drive: one request in flight at a time,
-// its reply decoded by what was asked, a 1000 ms answer timer, and the four runs
-// (page read and write, batch read and write) that work through a queue.
-#include "parametereditor.h"
+#include "editorrequestcycle.h"
 
-#include "batchtablecolumns.h"
-#include "catalogue.h"
-#include "linkflags.h"
+#include "grouptable.h"
 #include "modbusframe.h"
-#include "parametercodes.h"
-#include "parametertable.h"
 
-#include <QListWidget>
-#include <QMessageBox>
-#include <QProgressDialog>
-#include <QRegularExpression>
-#include <QStackedWidget>
-#include <QTableWidget>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace {
 
-constexpr int AnswerTimeoutMs = 1000;
-// Every code of every group: the page read's way of asking for the whole catalogue.
-constexpr int AllGroupsRow = 255;
 constexpr int MatchesToPass = 3;
 // A drive that keeps answering with another value would otherwise hold the run forever.
 constexpr int RefusedReadBackLimit = 10;
-
-enum TableColumn { TableReadOnly = 0, TableHex = 4, TableValue = 5, TableUnit, TableMin, TableMax, TableDefault, TableName };
-
-const char ReadOnlyMark[] = "★";
-
-// A value a run may write: a number text of its kind (anything else would encode as 0),
-// inside its row's Min and Max as the setting dialog keeps them, and small enough for its
-// registers (padding would cut it into another value).
-bool isWritableValue(const ParameterValueList &list, int registers)
-{
-    static const QRegularExpression hexValue(QStringLiteral("^0[xX][0-9A-Fa-f]{1,8}$"));
-    static const QRegularExpression decimalValue(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
-    const QString value = list.value(ParameterValueField::Value);
-    const bool hex = value.contains(QLatin1String("0x"), Qt::CaseInsensitive)
-        || isHexadecimalParameter(list.value(ParameterValueField::HexFlag), list.value(ParameterValueField::Min),
-                                  list.value(ParameterValueField::Max));
-    return (hex ? hexValue : decimalValue).match(value).hasMatch() && !checkParameterRange(list)
-        && !checkRegisterFit(list, registers);
-}
+// Requests of the editor name their parameter by its six-character code.
+constexpr int CodeLength = 6;
 
 quint8 byteAt(const QByteArray &bytes, int index)
 {
     return static_cast<quint8>(bytes.at(index));
 }
 
-QString cellText(const QTableWidget *table, int row, int column)
+QString dataHexOf(const QByteArray &reply)
 {
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
+    return QString::fromLatin1(replyData(reply).toHex());
 }
 
 } // namespace
 
+EditorRequestCycle::EditorRequestCycle(const EditorRequestState &state, QTimer &answerTimer,
+                                       const QStringList &doubleWordCodes, QObject *parent)
+    : QObject(parent), state(state), timer(answerTimer), doubleWordCodes(doubleWordCodes)
+{
+}
+
 // --- sending ---------------------------------------------------------------------------
 
-int ParameterEditor::registerCountOf(const QString &code) const
+int EditorRequestCycle::registerCountOf(const QString &code) const
 {
-    return registerCount(code.left(6), doubleWordCodes);
+    return registerCount(code.left(CodeLength), doubleWordCodes);
 }
 
-void ParameterEditor::send(const QByteArray &frame, const QString &code)
+void EditorRequestCycle::send(const QByteArray &frame, const QString &code)
 {
-    lastRegister = frame.mid(2, 2);
+    state.lastRegister = frame.mid(2, 2);
     pendingRequest = frame;
     pendingCode = code;
-    emit writeToSerialPort(frame, QStringLiteral("Editor"));
-    requestTimer->start(AnswerTimeoutMs);
+    emit requestReady(frame);
+    timer.start(times.answerTimeoutMs);
 }
 
-void ParameterEditor::sendRead(const QString &code)
+void EditorRequestCycle::sendRead(const QString &code)
 {
     send(readRequest(quint16(codeToRegister(code, false)), registerCountOf(code)), code);
 }
 
-void ParameterEditor::writeParameterFrame(const QStringList &list, bool toRam)
+void EditorRequestCycle::sendWriteFrame(const ParameterValueList &list, bool toRam)
 {
     const QString code = list.value(ParameterValueField::Code);
     const QByteArray field = toRegisterField(encodeParameterValue(list), registerCountOf(code));
@@ -91,406 +61,273 @@ void ParameterEditor::writeParameterFrame(const QStringList &list, bool toRam)
 
 // --- replies ---------------------------------------------------------------------------
 
-int ParameterEditor::pendingRegister() const
+int EditorRequestCycle::pendingRegister() const
 {
-    return lastRegister.size() == 2 ? (byteAt(lastRegister, 0) << 8) | byteAt(lastRegister, 1) : -1;
+    const QByteArray &reg = state.lastRegister;
+    return reg.size() == 2 ? (byteAt(reg, 0) << 8) | byteAt(reg, 1) : -1;
 }
 
-bool ParameterEditor::isException(const QByteArray &reply)
+void EditorRequestCycle::takeReply(const QByteArray &reply)
 {
-    return isExceptionReply(reply);
-}
-
-// Replies carry no register: only one that has the shape of an answer to the request in
-// flight is used. Anything else (a late answer to an earlier request, a short frame) is
-// left alone and the answer timer runs on.
-bool ParameterEditor::replyFits(const QByteArray &reply) const
-{
-    return replyAnswers(reply, pendingRequest);
-}
-
-QString ParameterEditor::dataHexOf(const QByteArray &reply)
-{
-    return QString::fromLatin1(replyData(reply).toHex());
-}
-
-void ParameterEditor::handleBaseParameter(QByteArray b)
-{
-    if (requestState == Idle || !replyFits(b))
+    // Replies carry no register: a late answer to an earlier request or a short frame is
+    // left alone and the answer timer runs on.
+    if (state.requestState == Idle || !replyAnswers(reply, pendingRequest))
         return;
-    requestTimer->stop();
-    switch (requestState) {
+    timer.stop();
+    switch (state.requestState) {
     case SingleRead:
-        handleReadCurrentParameter(b);
+        handleReadCurrentParameter(reply);
         break;
     case PageRead:
-        handleReadPageAnswer(b);
+        handleReadPageAnswer(reply);
         break;
     case RunWrite:
-        handleWriteAnswer(b);
+        handleWriteAnswer(reply);
         break;
     case SingleWrite:
-        if (isException(b)) {
+        if (isExceptionReply(reply)) {
             // The drive kept its value: show it again instead of the one it refused.
-            showNotice(tr("The drive refused to write %1 (exception %2).").arg(pendingCode).arg(byteAt(b, 2)));
-            readCurrentParameter({pendingCode});
+            emit writeRefused(pendingCode, byteAt(reply, 2));
+            readParameter(pendingCode);
         }
         break;
     case ReadBack:
-        handleWriteVerifyAnswer(b);
+        handleWriteVerifyAnswer(reply);
         break;
     case BatchRead:
-        handleReadCsvAnswer(b);
+        handleReadCsvAnswer(reply);
         break;
     default:
         break;
     }
 }
 
-void ParameterEditor::showNotice(const QString &text) const
+EditorRequestCycle::TimeoutMessage EditorRequestCycle::timeOut()
 {
-    QMessageBox box;
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-}
-
-void ParameterEditor::readWriteTimeout()
-{
-    requestTimer->stop();
-    requestProgress->close();
-    switch (requestState) {
+    timer.stop();
+    switch (state.requestState) {
     case SingleRead:
     case PageRead:
     case BatchRead:
-        showNotice(tr("Request Timeout!"));
-        break;
+        return TimeoutMessage::Request;
     case RunWrite:
     case SingleWrite:
     case ReadBack:
-        showNotice(tr("Write Timeout!"));
-        break;
+        return TimeoutMessage::Write;
     default:
-        break;
+        return TimeoutMessage::None;
     }
 }
 
 // --- single read and write -------------------------------------------------------------
 
-void ParameterEditor::readCurrentParameter(QStringList dataList)
+void EditorRequestCycle::readParameter(const QString &code)
 {
-    requestState = SingleRead;
-    sendRead(dataList.value(ParameterValueField::Code));
+    state.requestState = SingleRead;
+    sendRead(code);
 }
 
-void ParameterEditor::handleReadCurrentParameter(const QByteArray &b)
+void EditorRequestCycle::handleReadCurrentParameter(const QByteArray &reply)
 {
-    if (isException(b)) {
-        showNotice(tr("The drive refused to read %1 (exception %2).").arg(pendingCode).arg(byteAt(b, 2)));
+    if (isExceptionReply(reply)) {
+        emit readRefused(pendingCode, byteAt(reply, 2));
         return;
     }
     if (const auto position = registerToGroup(pendingRegister()))
-        groupTables.at(position->group)->setParameterValue(position->number, dataHexOf(b));
+        emit parameterRead(position->group, position->number, dataHexOf(reply), false);
 }
 
-void ParameterEditor::writeCurrentParameterToServo(QStringList dataList, bool isWriteRAM)
+void EditorRequestCycle::writeParameter(const ParameterValueList &list, bool toRam)
 {
-    requestState = SingleWrite;
-    writeParameterFrame(dataList, isWriteRAM);
+    state.requestState = SingleWrite;
+    sendWriteFrame(list, toRam);
 }
 
 // --- page and batch reads --------------------------------------------------------------
 
-void ParameterEditor::showRunProgress(const QString &label, int total)
+void EditorRequestCycle::startPageRead(const QStringList &codes)
 {
-    if (requestProgress->isHidden()) {
-        requestProgress->setLabelText(label);
-        requestProgress->setRange(0, total + 1);
-        requestProgress->show();
-    }
+    startReadRun(codes, PageRead, state.pageReadTotal);
 }
 
-// A modal progress dialog handles pending events on every new value and repaints; a value
-// the user could not tell from the shown one is not worth that on every exchange.
-void ParameterEditor::advanceProgress()
+void EditorRequestCycle::startBatchRead(const QStringList &codes)
 {
-    ++progressCount;
-    const int span = std::max(1, requestProgress->maximum() - requestProgress->minimum());
-    const int shownPercent = (requestProgress->value() - requestProgress->minimum()) * 100 / span;
-    const int newPercent = (progressCount - requestProgress->minimum()) * 100 / span;
-    if (requestProgress->value() < 0 || newPercent != shownPercent)
-        requestProgress->setValue(progressCount);
+    startReadRun(codes, BatchRead, state.batchReadTotal);
 }
 
-void ParameterEditor::readPageSlt()
+void EditorRequestCycle::startReadRun(const QStringList &codes, RequestState run, int &total)
 {
-    if (groupList)
-        showParameterPage(AllGroupsRow);
-}
-
-void ParameterEditor::showParameterPage(int row)
-{
-    if (row >= 1 && row <= GroupCount)
-        groupPages->setCurrentIndex(row - 1);
-    if (row != AllGroupsRow || !linkOpen)
-        return;
-    readQueue.clear();
-    for (const QStringList &codes : qAsConst(groupCodes))
-        readQueue += codes;
-    pageReadTotal = readQueue.size();
-    progressCount = 0;
+    state.readQueue = codes;
+    total = state.readQueue.size();
+    state.progressCount = 0;
     runProblems.clear();
-    requestState = PageRead;
-    readNextParameter();
+    state.requestState = run;
+    readNextOf(total);
 }
 
-void ParameterEditor::finishReadRun()
+void EditorRequestCycle::readNextParameter()
 {
-    requestTimer->stop();
-    requestProgress->close();
-    QString text = tr("Parameters reading completed");
-    if (!runProblems.isEmpty())
-        text += QLatin1Char('\n') + tr("Not read: %1").arg(runProblems.join(QStringLiteral(", ")));
-    progressCount = 0;
-    showNotice(text);
+    readNextOf(state.pageReadTotal);
 }
 
-void ParameterEditor::readNextParameter()
+void EditorRequestCycle::readNextCsvParameter()
 {
-    if (readQueue.isEmpty()) {
-        finishReadRun();
+    readNextOf(state.batchReadTotal);
+}
+
+void EditorRequestCycle::readNextOf(int total)
+{
+    if (state.readQueue.isEmpty()) {
+        timer.stop();
+        state.progressCount = 0;
+        emit readRunFinished(runProblems);
         return;
     }
-    showRunProgress(tr("Reading..."), pageReadTotal);
-    advanceProgress();
-    sendRead(readQueue.first());
+    emit readProgressStarted(total);
+    emit progressAdvanced(++state.progressCount);
+    sendRead(state.readQueue.first());
 }
 
-void ParameterEditor::skipReadHead()
+void EditorRequestCycle::skipReadHead()
 {
-    runProblems.append(readQueue.first());
+    runProblems.append(state.readQueue.first());
 }
 
-void ParameterEditor::handleReadPageAnswer(const QByteArray &b)
+void EditorRequestCycle::handleReadPageAnswer(const QByteArray &reply)
 {
-    if (isException(b)) {
-        if (!readQueue.isEmpty())
+    if (isExceptionReply(reply)) {
+        if (!state.readQueue.isEmpty())
             skipReadHead();
     } else if (const auto position = registerToGroup(pendingRegister())) {
-        groupList->setCurrentRow(position->group + 1);
-        groupTables.at(position->group)->setParameterValue(position->number, dataHexOf(b));
+        emit parameterRead(position->group, position->number, dataHexOf(reply), true);
     }
-    if (readQueue.isEmpty()) {
-        requestState = Idle;
+    if (state.readQueue.isEmpty()) {
+        state.requestState = Idle;
         return;
     }
-    readQueue.removeFirst();
+    state.readQueue.removeFirst();
     readNextParameter();
 }
 
-void ParameterEditor::readParaCsvSlot()
+void EditorRequestCycle::handleReadCsvAnswer(const QByteArray &reply)
 {
-    readQueue.clear();
-    for (int row = 0; row < batchTable->rowCount(); ++row)
-        readQueue.append(cellText(batchTable, row, BatchColumn::Code));
-    batchReadTotal = readQueue.size();
-    progressCount = 0;
-    runProblems.clear();
-    requestState = BatchRead;
-    readNextCsvParameter();
-}
-
-void ParameterEditor::readNextCsvParameter()
-{
-    if (readQueue.isEmpty()) {
-        finishReadRun();
+    if (state.readQueue.isEmpty()) {
+        state.requestState = Idle;
         return;
     }
-    showRunProgress(tr("Reading..."), batchReadTotal);
-    advanceProgress();
-    sendRead(readQueue.first());
-}
-
-void ParameterEditor::handleReadCsvAnswer(const QByteArray &b)
-{
-    if (readQueue.isEmpty()) {
-        requestState = Idle;
-        return;
-    }
-    const int row = batchReadTotal - readQueue.size();
-    if (isException(b)) {
+    const int row = state.batchReadTotal - state.readQueue.size();
+    if (isExceptionReply(reply))
         skipReadHead();
-    } else if (row >= 0 && row < batchTable->rowCount()) {
-        const QString text = formatParameterValue(dataHexOf(b), cellText(batchTable, row, BatchColumn::Hex),
-                                                  cellText(batchTable, row, BatchColumn::Unit), cellText(batchTable, row, BatchColumn::Min),
-                                                  cellText(batchTable, row, BatchColumn::Max));
-        QTableWidgetItem *real = batchTable->item(row, BatchColumn::Real);
-        if (!real) {
-            real = new QTableWidgetItem;
-            batchTable->setItem(row, BatchColumn::Real, real);
-        }
-        real->setTextAlignment(Qt::AlignCenter);
-        real->setText(text);
-    }
-    readQueue.removeFirst();
+    else if (row >= 0)
+        emit batchParameterRead(row, dataHexOf(reply));
+    state.readQueue.removeFirst();
     readNextCsvParameter();
 }
 
 // --- page and batch writes -------------------------------------------------------------
 
-bool ParameterEditor::isWritableGroupRow(const QString &code) const
+bool EditorRequestCycle::isWritableValue(const ParameterValueList &list) const
 {
-    for (const ParameterTable *table : groupTables) {
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (table->verticalHeaderItem(row)->text() != code)
-                continue;
-            return cellText(table, row, TableReadOnly) != QString::fromUtf8(ReadOnlyMark)
-                && cellText(table, row, TableName) != tr("Reserved");
-        }
-    }
-    return false;
+    const QString value = list.value(ParameterValueField::Value);
+    const bool hex = value.contains(QLatin1String("0x"), Qt::CaseInsensitive)
+        || isHexadecimalParameter(list.value(ParameterValueField::HexFlag), list.value(ParameterValueField::Min),
+                                  list.value(ParameterValueField::Max));
+    return GroupTable::isWrittenValueText(value, hex) && !checkParameterRange(list)
+        && !checkRegisterFit(list, registerCountOf(list.value(ParameterValueField::Code)));
 }
 
-void ParameterEditor::writePageSlt()
+void EditorRequestCycle::beginWriteRun(bool batch)
 {
-    batchWriteRun = false;
-    paramWriteQueue.clear();
+    state.batchWriteRun = batch;
+    state.paramWriteQueue.clear();
     runProblems.clear();
-    for (const ParameterTable *table : qAsConst(groupTables)) {
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (cellText(table, row, TableReadOnly) == QString::fromUtf8(ReadOnlyMark)
-                || cellText(table, row, TableName) == tr("Reserved"))
-                continue;
-            const QString code = table->verticalHeaderItem(row)->text();
-            const ParameterValueList value = {code, cellText(table, row, TableHex), cellText(table, row, TableValue),
-                                              cellText(table, row, TableUnit), cellText(table, row, TableMin),
-                                              cellText(table, row, TableMax)};
-            if (!isWritableValue(value, registerCountOf(code))) {
-                runProblems.append(code);
-                continue;
-            }
-            paramWriteQueue.append(value);
-        }
-    }
-    startWriteRun();
 }
 
-void ParameterEditor::writeCsvSlot()
+void EditorRequestCycle::queueWrite(const ParameterValueList &list, bool knownWritable)
 {
-    batchWriteRun = true;
-    paramWriteQueue.clear();
-    runProblems.clear();
-    for (int row = 0; row < batchTable->rowCount(); ++row) {
-        const QTableWidgetItem *codeItem = batchTable->item(row, BatchColumn::Code);
-        if (!codeItem || codeItem->checkState() != Qt::Checked)
-            continue;
-        const QString code = codeItem->text();
-        if (cellText(batchTable, row, BatchColumn::ReadOnly) == QString::fromUtf8(ReadOnlyMark)
-            || cellText(batchTable, row, BatchColumn::Description) == tr("Reserved"))
-            continue;
-        const ParameterValueList value = {code, cellText(batchTable, row, BatchColumn::Hex),
-                                          cellText(batchTable, row, BatchColumn::Value),
-                                          cellText(batchTable, row, BatchColumn::Unit),
-                                          cellText(batchTable, row, BatchColumn::Min),
-                                          cellText(batchTable, row, BatchColumn::Max)};
-        // Only a code the catalogue knows as writable has a register to go to.
-        if (!isWritableGroupRow(code) || !isWritableValue(value, registerCountOf(code))) {
-            runProblems.append(code);
-            continue;
-        }
-        paramWriteQueue.append(value);
-    }
-    startWriteRun();
+    if (!knownWritable || !isWritableValue(list))
+        runProblems.append(list.value(ParameterValueField::Code));
+    else
+        state.paramWriteQueue.append(list);
 }
 
-void ParameterEditor::startWriteRun()
+void EditorRequestCycle::startWriteRun()
 {
-    writeTotal = paramWriteQueue.size();
-    requestState = RunWrite;
-    progressCount = 0;
-    matchCount = 0;
+    state.writeTotal = state.paramWriteQueue.size();
+    state.requestState = RunWrite;
+    state.progressCount = 0;
+    state.matchCount = 0;
     refusedReadBacks = 0;
     writeNextParameter();
 }
 
-void ParameterEditor::writeNextParameter()
+void EditorRequestCycle::writeNextParameter()
 {
-    requestTimer->start(AnswerTimeoutMs);
-    if (requestProgress->isHidden()) {
-        requestProgress->setLabelText(tr("Writing..."));
-        requestProgress->show();
-        requestProgress->setRange(0, writeTotal + 1);
-    }
-    if (!paramWriteQueue.isEmpty()) {
-        requestState = RunWrite;
-        writeParameterFrame(paramWriteQueue.first(), false);
-        advanceProgress();
+    timer.start(times.answerTimeoutMs);
+    emit writeProgressStarted(state.writeTotal);
+    if (!state.paramWriteQueue.isEmpty()) {
+        state.requestState = RunWrite;
+        sendWriteFrame(state.paramWriteQueue.first(), false);
+        emit progressAdvanced(++state.progressCount);
         return;
     }
-    requestTimer->stop();
-    requestProgress->setValue(writeTotal);
-    requestProgress->close();
-    if (!batchWriteRun) {
-        for (ParameterTable *table : qAsConst(groupTables))
-            table->resetValueColor();
-    }
-    batchWriteRun = false;
-    requestState = Idle;
-    QString text = tr("Parameters writing completed");
-    if (!runProblems.isEmpty())
-        text += QLatin1Char('\n') + tr("Not written: %1").arg(runProblems.join(QStringLiteral(", ")));
-    progressCount = 0;
-    showNotice(text);
+    timer.stop();
+    emit writeRunClosing(!state.batchWriteRun, state.writeTotal);
+    state.batchWriteRun = false;
+    state.requestState = Idle;
+    state.progressCount = 0;
+    emit writeRunFinished(runProblems);
 }
 
-void ParameterEditor::failWriteHead()
+void EditorRequestCycle::failWriteHead()
 {
-    runProblems.append(paramWriteQueue.first().value(ParameterValueField::Code));
-    paramWriteQueue.removeFirst();
-    matchCount = 0;
+    runProblems.append(state.paramWriteQueue.first().value(ParameterValueField::Code));
+    state.paramWriteQueue.removeFirst();
+    state.matchCount = 0;
     refusedReadBacks = 0;
     writeNextParameter();
 }
 
-void ParameterEditor::handleWriteAnswer(const QByteArray &b)
+void EditorRequestCycle::handleWriteAnswer(const QByteArray &reply)
 {
-    if (paramWriteQueue.isEmpty())
+    if (state.paramWriteQueue.isEmpty())
         return;
-    if (isException(b)) {
+    if (isExceptionReply(reply)) {
         failWriteHead();
         return;
     }
-    readRAM();
+    readBack();
 }
 
-void ParameterEditor::readRAM(QByteArray)
+void EditorRequestCycle::readBack()
 {
-    if (paramWriteQueue.isEmpty())
+    if (state.paramWriteQueue.isEmpty())
         return;
-    requestState = ReadBack;
-    sendRead(paramWriteQueue.first().value(ParameterValueField::Code));
+    state.requestState = ReadBack;
+    sendRead(state.paramWriteQueue.first().value(ParameterValueField::Code));
 }
 
-void ParameterEditor::handleWriteVerifyAnswer(const QByteArray &b)
+// A value passes on its third matching read-back; a mismatch neither counts nor resets.
+void EditorRequestCycle::handleWriteVerifyAnswer(const QByteArray &reply)
 {
-    if (paramWriteQueue.isEmpty())
+    if (state.paramWriteQueue.isEmpty())
         return;
-    const QStringList &head = paramWriteQueue.first();
+    const QStringList &head = state.paramWriteQueue.first();
     const QByteArray expected = toRegisterField(encodeParameterValue(head), registerCountOf(head.first()));
-    const bool matches = !isException(b) && b.mid(3, byteAt(b, 2)) == expected;
+    const bool matches = !isExceptionReply(reply) && reply.mid(3, byteAt(reply, 2)) == expected;
     if (!matches) {
         if (++refusedReadBacks >= RefusedReadBackLimit)
             failWriteHead();
         else
-            readRAM();
+            readBack();
         return;
     }
-    if (++matchCount < MatchesToPass) {
-        readRAM();
+    if (++state.matchCount < MatchesToPass) {
+        readBack();
         return;
     }
-    matchCount = 0;
+    state.matchCount = 0;
     refusedReadBacks = 0;
-    paramWriteQueue.removeFirst();
+    state.paramWriteQueue.removeFirst();
     writeNextParameter();
 }

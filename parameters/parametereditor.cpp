@@ -1,51 +1,66 @@
 #include "parametereditor.h"
 
+#include "batchtablecells.h"
 #include "catalogue.h"
+#include "editorrequestcycle.h"
+#include "filedialogs.h"
+#include "grouptable.h"
+#include "linkflags.h"
+#include "notice.h"
 #include "parametercodes.h"
+#include "parameterreport.h"
 #include "parametertable.h"
+#include "printpreview.h"
 #include "readxmlthread.h"
 #include "settings.h"
 #include "sunkenlabel.h"
 #include "taskwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ToolBarHeight = 26;
-constexpr int BatchColumns = 13;
 constexpr int LegendSpacing = 20;
+// Every code of every group: the page read's way of asking for the whole catalogue.
+constexpr int AllGroupsRow = 255;
 constexpr char SplitterKey[] = "splitterSizes/splitterSizes";
-constexpr char AddressList[] = ":/config/config/address.txt";
 
-QFont symbolFont()
-{
-    QFont font(QStringLiteral("Helvetica"), 18);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
+constexpr char ScpSaveFilter[] = "Parameter File(*.scp);;CSV File(*.csv)";
+constexpr char ScpOpenFilter[] = "Parameter File(*.scp)";
+constexpr char BatchSaveFilter[] = "CSV File(*.csv)";
+constexpr char BatchOpenFilter[] = "Parameter File(*.csv)";
+constexpr char PdfFilter[] = "*.pdf";
+constexpr char PdfSuffix[] = ".pdf";
+constexpr char ScpSuffix[] = "scp";
+constexpr char CsvSuffix[] = "csv";
 
-QFont hexSymbolFont()
-{
-    QFont font(QStringLiteral("Tahoma"), 15);
-    font.setWeight(75);
-    return font;
-}
+using GroupTable::cellText;
+using GroupTable::headerText;
+using GroupTable::rowCode;
 
 QAction *makeAction(const QString &text, const QIcon &icon, const QString &statusTip, QObject *parent)
 {
@@ -76,10 +91,10 @@ ParameterEditor::ParameterEditor()
     QWidget *legend = buildLegend();
 
     groupPages = new QStackedWidget;
-    for (int group = 0; group < GroupCount; ++group) {
+    for (int group = 0; group < EditorGroupCount; ++group) {
         auto *table = new ParameterTable;
-        connect(table, SIGNAL(writeCurrentValue(QStringList,bool)), this, SLOT(writeCurrentParameterToServo(QStringList,bool)));
-        connect(table, SIGNAL(readCurrentVlue(QStringList)), this, SLOT(readCurrentParameter(QStringList)));
+        connect(table, &ParameterTable::writeCurrentValue, this, &ParameterEditor::writeCurrentParameterToServo);
+        connect(table, &ParameterTable::readCurrentVlue, this, &ParameterEditor::readCurrentParameter);
         groupPages->addWidget(table);
         groupTables.append(table);
         groupCodes.append(QStringList());
@@ -112,14 +127,14 @@ ParameterEditor::ParameterEditor()
     toolBar->addWidget(new QLabel);
     toolBar->addAction(readAction);
     toolBar->addAction(writeAction);
-    connect(openAction, SIGNAL(triggered()), this, SLOT(openExistParameter()));
-    connect(saveAction, SIGNAL(triggered()), this, SLOT(saveParameters()));
-    connect(readAction, SIGNAL(triggered()), this, SLOT(readPageSlt()));
-    connect(writeAction, SIGNAL(triggered()), this, SLOT(writePageSlt()));
+    connect(openAction, &QAction::triggered, this, &ParameterEditor::openExistParameter);
+    connect(saveAction, &QAction::triggered, this, &ParameterEditor::saveParameters);
+    connect(readAction, &QAction::triggered, this, &ParameterEditor::readPageSlt);
+    connect(writeAction, &QAction::triggered, this, &ParameterEditor::writePageSlt);
 
     groupList = new QListWidget;
-    connect(groupList, SIGNAL(currentRowChanged(int)), this, SLOT(listWidgetcurrentRowChanged(int)));
-    connect(groupList, SIGNAL(clicked(QModelIndex)), this, SLOT(listWidgetClicked(QModelIndex)));
+    connect(groupList, &QListWidget::currentRowChanged, this, &ParameterEditor::listWidgetcurrentRowChanged);
+    connect(groupList, &QListWidget::clicked, this, &ParameterEditor::listWidgetClicked);
     groupList->addItems({tr("-HZ270"),
                          tr("  -Pn-0XX Basic parameters"),
                          tr("  -Pn-1XX Basic control parameters"),
@@ -150,23 +165,23 @@ ParameterEditor::ParameterEditor()
     splitter->restoreState(SettingsFile().value(QLatin1String(SplitterKey)).toByteArray());
 
     reader = new ReadXmlThread;
-    connect(reader, SIGNAL(readXml(int,QStringList,QStringList)), this, SLOT(readXml(int,QStringList,QStringList)));
-    connect(reader, SIGNAL(finished()), this, SLOT(readXmlFinished()));
-    connect(reader, SIGNAL(finished()), reader, SLOT(deleteLater()));
+    connect(reader.data(), &ReadXmlThread::readXml, this, &ParameterEditor::readXml);
+    connect(reader.data(), &QThread::finished, this, &ParameterEditor::readXmlFinished);
+    connect(reader.data(), &QThread::finished, reader.data(), &QObject::deleteLater);
     reader->start(QThread::InheritPriority);
 
     printAction = makeAction(tr("Print"), QIcon::fromTheme(QStringLiteral("Print"), QIcon(QStringLiteral(":/pic/pic/print.png"))),
                              tr("PrintPreview"), this);
     toolBar->addAction(printAction);
-    connect(printAction, SIGNAL(triggered()), this, SLOT(doPrintPreviewSlot()));
+    connect(printAction, &QAction::triggered, this, &ParameterEditor::doPrintPreviewSlot);
     pdfAction = makeAction(tr("createPDF..."), QIcon(), tr("Create PDF"), this);
-    connect(pdfAction, SIGNAL(triggered()), this, SLOT(createPDFSlot()));
+    connect(pdfAction, &QAction::triggered, this, &ParameterEditor::createPDFSlot);
     offerUnderPrintButton(toolBar, printAction, pdfAction);
     editAction = makeAction(tr("edit parameter"),
                             QIcon::fromTheme(tr("edit parameter"), QIcon(QStringLiteral(":/pic/pic/edit1.png"))),
                             tr("edit parameter"), this);
     toolBar->addAction(editAction);
-    connect(editAction, SIGNAL(triggered()), this, SLOT(editParaSlot()));
+    connect(editAction, &QAction::triggered, this, &ParameterEditor::editParaSlot);
 
     reportEdit = new QTextEdit;
     reportEdit->setObjectName(QStringLiteral("reportEdit"));
@@ -185,9 +200,10 @@ ParameterEditor::ParameterEditor()
     requestProgress->close();
 
     requestTimer = new QTimer(this);
-    connect(requestTimer, SIGNAL(timeout()), this, SLOT(readWriteTimeout()));
+    connect(requestTimer, &QTimer::timeout, this, &ParameterEditor::readWriteTimeout);
+    connectRequestCycle();
 
-    doubleWordCodes = readDoubleAddressList(QString::fromLatin1(AddressList));
+    doubleWordCodes = readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath));
 }
 
 ParameterEditor::~ParameterEditor()
@@ -207,29 +223,24 @@ ParameterEditor::~ParameterEditor()
 
 QWidget *ParameterEditor::buildLegend()
 {
-    struct Entry {
-        const char *symbol;
-        const char *style;
-        QString text;
-    };
-    const Entry entries[] = {
-        {"★", "color:#008080", tr("Read-only") + QStringLiteral("\t\t")},
-        {"■", "color:#0000FF", tr("Set When Servo OFF") + QStringLiteral("\t")},
-        {"●", "color:#FF0000", tr("Valid Afert Re-power on") + QStringLiteral("\t")},
-        {"▲", "color:#000000", tr("Volatile Parameter") + QStringLiteral("\t\t")},
-        {"H", "color:#BC00F3", tr("Hex data,modified by bit") + QStringLiteral("\t\t")},
+    using namespace GroupTable;
+    const QString texts[MarkCount] = {
+        tr("Read-only") + QStringLiteral("\t\t"),
+        tr("Set When Servo OFF") + QStringLiteral("\t"),
+        tr("Valid Afert Re-power on") + QStringLiteral("\t"),
+        tr("Volatile Parameter") + QStringLiteral("\t\t"),
+        tr("Hex data,modified by bit") + QStringLiteral("\t\t"),
     };
     auto *legend = new QWidget;
     auto *layout = new QHBoxLayout(legend);
     layout->addSpacing(LegendSpacing);
-    for (const Entry &entry : entries) {
-        auto *symbol = new QLabel(QString::fromUtf8(entry.symbol));
-        const bool hex = QLatin1String(entry.symbol) == QLatin1String("H");
-        if (hex)
+    for (int column = 0; column < MarkCount; ++column) {
+        auto *symbol = new QLabel(markText(column));
+        if (column == Hex)
             symbol->setTextFormat(Qt::RichText);
-        symbol->setFont(hex ? hexSymbolFont() : symbolFont());
-        symbol->setStyleSheet(QLatin1String(entry.style));
-        auto *text = new SunkenLabel(entry.text, QStringLiteral("NULL"), 9);
+        symbol->setFont(markFont(column, LegendMarkPointSize));
+        symbol->setStyleSheet(markStyleSheet(column));
+        auto *text = new SunkenLabel(texts[column], QStringLiteral("NULL"), 9);
         text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         layout->addWidget(symbol);
         layout->addWidget(text);
@@ -252,16 +263,17 @@ void ParameterEditor::buildBatchWindow()
     const struct {
         const char *text;
         const char *icon;
+        void (ParameterEditor::*slot)();
     } actions[] = {
-        {QT_TR_NOOP("open parameter file"), ":/pic/pic/open file.png"},
-        {QT_TR_NOOP("save parameter file"), ":/pic/pic/save.png"},
-        {nullptr, nullptr},
-        {QT_TR_NOOP("read parameter"), ":/pic/pic/downarrow.png"},
-        {QT_TR_NOOP("write parameter file"), ":/pic/pic/uparrow.png"},
-        {QT_TR_NOOP("newRow"), ":/pic/pic/add.png"},
-        {QT_TR_NOOP("deleteRow"), ":/pic/pic/sub.png"},
-        {QT_TR_NOOP("selectAll"), ":/pic/pic/selectAll.png"},
-        {QT_TR_NOOP("deselectAll"), ":/pic/pic/deselectAll.png"},
+        {QT_TR_NOOP("open parameter file"), ":/pic/pic/open file.png", &ParameterEditor::openCsvSlot},
+        {QT_TR_NOOP("save parameter file"), ":/pic/pic/save.png", &ParameterEditor::saveCsvSlot},
+        {nullptr, nullptr, nullptr},
+        {QT_TR_NOOP("read parameter"), ":/pic/pic/downarrow.png", &ParameterEditor::readParaCsvSlot},
+        {QT_TR_NOOP("write parameter file"), ":/pic/pic/uparrow.png", &ParameterEditor::writeCsvSlot},
+        {QT_TR_NOOP("newRow"), ":/pic/pic/add.png", &ParameterEditor::newRowSlot},
+        {QT_TR_NOOP("deleteRow"), ":/pic/pic/sub.png", &ParameterEditor::deleteRowSlot},
+        {QT_TR_NOOP("selectAll"), ":/pic/pic/selectAll.png", &ParameterEditor::selectAllSlot},
+        {QT_TR_NOOP("deselectAll"), ":/pic/pic/deselectAll.png", &ParameterEditor::deselectAllSlot},
     };
     for (const auto &entry : actions) {
         if (!entry.text) {
@@ -273,13 +285,10 @@ void ParameterEditor::buildBatchWindow()
         QAction *action = makeAction(text, QIcon::fromTheme(text, QIcon(QLatin1String(entry.icon))), text, batchWindow);
         action->setObjectName(QLatin1String(entry.text));
         toolBar->addAction(action);
-        if (QLatin1String(entry.text) == QLatin1String("read parameter"))
-            connect(action, SIGNAL(triggered()), this, SLOT(readParaCsvSlot()));
-        else if (QLatin1String(entry.text) == QLatin1String("write parameter file"))
-            connect(action, SIGNAL(triggered()), this, SLOT(writeCsvSlot()));
+        connect(action, &QAction::triggered, this, entry.slot);
     }
 
-    batchTable = new QTableWidget(0, BatchColumns, batchWindow);
+    batchTable = new QTableWidget(0, BatchColumn::Count, batchWindow);
     batchTable->setFont(QFont(QStringLiteral("微软雅黑"), 9));
     batchTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     batchTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -292,45 +301,31 @@ void ParameterEditor::buildBatchWindow()
     header->setDefaultSectionSize(33);
     header->setStretchLastSection(true);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(4, QHeaderView::Fixed);
+    header->setSectionResizeMode(BatchColumn::Volatile, QHeaderView::Fixed);
 
-    QStringList headers{tr("Function code"), QStringLiteral("★"), QStringLiteral("■"), QStringLiteral("●"), QStringLiteral("▲"),
-                        QStringLiteral("H"), tr("Value"), tr("Uint"), tr("Min"), tr("Max"), tr("Default"), tr("Description"),
-                        tr("Real")};
+    QStringList headers{tr("Function code")};
+    for (int column = 0; column < GroupTable::MarkCount; ++column)
+        headers.append(GroupTable::markText(column));
+    headers << tr("Value") << tr("Uint") << tr("Min") << tr("Max") << tr("Default") << tr("Description") << tr("Real");
     batchTable->setHorizontalHeaderLabels(headers);
-    const char *symbolColors[] = {"#008080", "#0000FF", "#FF0000", "#000000"};
-    QFont batchSymbolFont(QStringLiteral("Helvetica"), 17);
-    batchSymbolFont.setHintingPreference(QFont::PreferFullHinting);
-    for (int column = 1; column <= 4; ++column) {
-        QTableWidgetItem *item = batchTable->horizontalHeaderItem(column);
-        item->setFont(batchSymbolFont);
-        item->setForeground(QColor(QLatin1String(symbolColors[column - 1])));
-        item->setTextAlignment(Qt::AlignCenter);
+    for (int column = 0; column < GroupTable::MarkCount; ++column) {
+        QTableWidgetItem *item = batchTable->horizontalHeaderItem(BatchColumn::fromGroupColumn(column));
+        item->setFont(GroupTable::markFont(column));
+        item->setForeground(GroupTable::markColour(column));
+        // The "H" header keeps the header's own alignment.
+        if (column != GroupTable::Hex)
+            item->setTextAlignment(Qt::AlignCenter);
     }
-    batchTable->horizontalHeaderItem(5)->setFont(hexSymbolFont());
-    batchTable->horizontalHeaderItem(5)->setForeground(QColor(QStringLiteral("#BC00F3")));
 
     layout->addWidget(toolBar);
     layout->addWidget(batchTable);
 
-    const struct {
-        const char *action;
-        const char *slot;
-    } batchSlots[] = {
-        {"open parameter file", SLOT(openCsvSlot())}, {"save parameter file", SLOT(saveCsvSlot())},
-        {"newRow", SLOT(newRowSlot())},               {"deleteRow", SLOT(deleteRowSlot())},
-        {"selectAll", SLOT(selectAllSlot())},         {"deselectAll", SLOT(deselectAllSlot())},
-    };
-    for (const auto &entry : batchSlots) {
-        if (auto *action = batchWindow->findChild<QAction *>(QLatin1String(entry.action)))
-            connect(action, SIGNAL(triggered()), this, entry.slot);
-    }
-    connect(batchTable, SIGNAL(cellDoubleClicked(int,int)), this, SLOT(Csv_DoubleClickedSlot(int,int)));
+    connect(batchTable, &QTableWidget::cellDoubleClicked, this, &ParameterEditor::Csv_DoubleClickedSlot);
 }
 
 void ParameterEditor::readXml(int index, QStringList values, QStringList description)
 {
-    if (index < 0 || index >= GroupCount)
+    if (index < 0 || index >= EditorGroupCount)
         return;
     groupTables.at(index)->appendDetailedDescription(description);
     groupTables.at(index)->addParameterRow(values);
@@ -374,4 +369,627 @@ void ParameterEditor::changeEvent(QEvent *event)
 {
     reportWindowState(this, event, [this](const QString &title) { emit windowStateChanged(title); });
     QScrollArea::changeEvent(event);
+}
+
+// --- parameter files -------------------------------------------------------------------
+
+void ParameterEditor::saveParameters()
+{
+    QString selectedFilter;
+    QString fileName = FileDialogs::getSaveFileName(this, tr("Save scp file"), QString(), QLatin1String(ScpSaveFilter),
+                                                    &selectedFilter);
+    if (fileName.isEmpty())
+        return;
+    // The ending names the format; a name with another or no ending gets the format of
+    // the chosen filter instead of an empty file.
+    bool scp = fileName.endsWith(QLatin1Char('.') + QLatin1String(ScpSuffix), Qt::CaseInsensitive);
+    if (!scp && !fileName.endsWith(QLatin1Char('.') + QLatin1String(CsvSuffix), Qt::CaseInsensitive)) {
+        scp = !selectedFilter.contains(QLatin1String("*.csv"));
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QLatin1Char('.') + QLatin1String(scp ? ScpSuffix : CsvSuffix);
+    }
+    const QByteArray content =
+        scp ? ParameterFiles::writeScp(scpGroups()) : ParameterFiles::writeParameterCsv(csvGroups());
+    if (!ParameterFiles::writeWholeFile(fileName, content))
+        showNotice(tr("Save file failed!"));
+}
+
+QList<ParameterFiles::ScpGroup> ParameterEditor::scpGroups() const
+{
+    QList<ParameterFiles::ScpGroup> groups;
+    for (const ParameterTable *table : groupTables) {
+        ParameterFiles::ScpGroup group{rowCode(table, 0), {}};
+        for (int row = 0; row < table->rowCount(); ++row)
+            group.values.append(cellText(table, row, GroupTable::Value));
+        groups.append(group);
+    }
+    return groups;
+}
+
+QList<ParameterFiles::CsvGroup> ParameterEditor::csvGroups() const
+{
+    QList<ParameterFiles::CsvGroup> groups;
+    for (const ParameterTable *table : groupTables) {
+        ParameterFiles::CsvGroup group;
+        for (int column = 0; column < GroupTable::ColumnCount; ++column)
+            group.header.append(headerText(table, column));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList texts{rowCode(table, row)};
+            for (int column = 0; column < GroupTable::ColumnCount; ++column)
+                texts.append(cellText(table, row, column));
+            group.rows.append(texts);
+        }
+        groups.append(group);
+    }
+    return groups;
+}
+
+void ParameterEditor::openExistParameter()
+{
+    QByteArray content;
+    if (!openChosenFile(tr("open scp file"), QLatin1String(ScpOpenFilter), &content))
+        return;
+    QVector<int> rowCounts;
+    QStringList firstCodes;
+    for (const ParameterTable *table : qAsConst(groupTables)) {
+        rowCounts.append(table->rowCount());
+        firstCodes.append(rowCode(table, 0));
+    }
+    QVector<QStringList> values;
+    const ParameterFiles::Refusal refusal = ParameterFiles::readScp(content, rowCounts, firstCodes, &values);
+    if (refusal)
+        showOpenRefusal(refusal);
+    else
+        showScpValues(values);
+}
+
+// Asks for a file and reads it; false when none was chosen or it could not be read, which
+// has then been told.
+bool ParameterEditor::openChosenFile(const QString &caption, const QString &filter, QByteArray *content)
+{
+    const QString fileName = FileDialogs::getOpenFileName(this, caption, QString(), filter);
+    if (fileName.isEmpty())
+        return false;
+    const ParameterFiles::Refusal refusal = ParameterFiles::readFile(fileName, content);
+    if (refusal)
+        showOpenRefusal(refusal);
+    return !refusal;
+}
+
+// Only texts change: fonts, colours and the rows' other cells stay.
+void ParameterEditor::showScpValues(const QVector<QStringList> &values)
+{
+    for (int group = 0; group < groupTables.size() && group < values.size(); ++group) {
+        ParameterTable *table = groupTables.at(group);
+        for (int row = 0; row < values.at(group).size(); ++row) {
+            if (QTableWidgetItem *item = table->item(row, GroupTable::Value)) {
+                item->setText(values.at(group).at(row));
+            } else {
+                auto *created = new QTableWidgetItem(values.at(group).at(row));
+                created->setTextAlignment(Qt::AlignCenter);
+                table->setItem(row, GroupTable::Value, created);
+            }
+        }
+    }
+}
+
+void ParameterEditor::showOpenRefusal(const ParameterFiles::Refusal &refusal)
+{
+    using Refusal = ParameterFiles::Refusal;
+    QString problem;
+    switch (refusal.reason) {
+    case Refusal::None:
+    case Refusal::Unreadable:
+        break;
+    case Refusal::TooLarge:
+        problem = tr("The file is too large to be a parameter file.");
+        break;
+    case Refusal::DamagedLine:
+        problem = tr("Line %1 is damaged.").arg(refusal.line);
+        break;
+    case Refusal::ValueBeforeGroup:
+        problem = tr("Line %1 holds a value before the first group.").arg(refusal.line);
+        break;
+    case Refusal::ForeignGroup:
+        problem = tr("Line %1 does not start a parameter group of this program.").arg(refusal.line);
+        break;
+    case Refusal::NoValue:
+        problem = tr("Line %1 holds no parameter value.").arg(refusal.line);
+        break;
+    case Refusal::GroupSizeMismatch:
+        problem = tr("Group Pn-%1XX holds %2 values, but the table has %3 parameters: the file was saved with "
+                     "another parameter catalogue.")
+                      .arg(QString::number(refusal.group, 16).toUpper())
+                      .arg(refusal.valueCount)
+                      .arg(refusal.rowCount);
+        break;
+    case Refusal::NoParameters:
+        problem = tr("The file holds no parameters.");
+        break;
+    case Refusal::NoRows:
+        problem = tr("The file holds no parameter rows.");
+        break;
+    }
+    if (problem.isEmpty())
+        showNotice(tr("Open file failed!"));
+    else
+        showNotice(tr("Open file failed!"), problem + QLatin1Char('\n') + tr("Nothing was loaded."));
+}
+
+void ParameterEditor::saveCsvSlot()
+{
+    const QString fileName = FileDialogs::getSaveFileName(this, tr("Save csv file"), QString(), QLatin1String(BatchSaveFilter));
+    if (fileName.isEmpty())
+        return;
+    QStringList header;
+    for (int column = 0; column < BatchColumn::Count; ++column)
+        header.append(headerText(batchTable, column));
+    if (!ParameterFiles::writeWholeFile(fileName, ParameterFiles::writeBatchCsv(header, batchRows()))) {
+        showNotice(tr("Save file failed!"));
+        return;
+    }
+    showNotice(tr("Save file completed"));
+    bringBatchWindowToFront();
+}
+
+QList<ParameterFiles::BatchRow> ParameterEditor::batchRows() const
+{
+    QList<ParameterFiles::BatchRow> rows;
+    for (int row = 0; row < batchTable->rowCount(); ++row) {
+        const QTableWidgetItem *code = batchTable->item(row, BatchColumn::Code);
+        ParameterFiles::BatchRow batchRow;
+        batchRow.code = cellText(batchTable, row, BatchColumn::Code);
+        batchRow.checked = code && code->checkState() == Qt::Checked;
+        for (int column = BatchColumn::Code + 1; column < BatchColumn::Count; ++column)
+            batchRow.cells.append(cellText(batchTable, row, column));
+        rows.append(batchRow);
+    }
+    return rows;
+}
+
+void ParameterEditor::openCsvSlot()
+{
+    QByteArray content;
+    if (!openChosenFile(tr("open csv file"), QLatin1String(BatchOpenFilter), &content))
+        return;
+    QList<ParameterFiles::BatchRow> rows;
+    const ParameterFiles::Refusal refusal = ParameterFiles::readBatchCsv(content, &rows);
+    if (refusal) {
+        showOpenRefusal(refusal);
+        return;
+    }
+    showBatchRows(rows);
+    bringBatchWindowToFront();
+}
+
+void ParameterEditor::showBatchRows(const QList<ParameterFiles::BatchRow> &rows)
+{
+    // Loading changes every cell: the row fill must not take it for a typed code.
+    disarmBatchCodeFill();
+    batchTable->setRowCount(0);
+    for (int row = 0; row < rows.size(); ++row) {
+        const ParameterFiles::BatchRow &loaded = rows.at(row);
+        batchTable->insertRow(row);
+        auto *codeItem = new QTableWidgetItem;
+        if (loaded.hasCheckBox) {
+            codeItem->setText(loaded.code);
+            codeItem->setCheckState(loaded.checked ? Qt::Checked : Qt::Unchecked);
+            codeItem->setData(BatchFilledFromRole, loaded.code);
+        }
+        codeItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        batchTable->setItem(row, BatchColumn::Code, codeItem);
+        for (int column = BatchColumn::Code + 1; column < BatchColumn::Count; ++column)
+            batchTable->setItem(row, column, BatchTableCells::cell(column, loaded.cells.value(column - 1)));
+    }
+}
+
+// --- the request cycle -----------------------------------------------------------------
+
+void ParameterEditor::connectRequestCycle()
+{
+    const EditorRequestState state{requestState,   lastRegister,   readQueue,     paramWriteQueue, pageReadTotal,
+                                   batchReadTotal, writeTotal,     batchWriteRun, progressCount,   matchCount};
+    requestCycle = new EditorRequestCycle(state, *requestTimer, doubleWordCodes, this);
+    using Cycle = EditorRequestCycle;
+    connect(requestCycle, &Cycle::requestReady, this,
+            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QStringLiteral("Editor")); });
+    connect(requestCycle, &Cycle::parameterRead, this, &ParameterEditor::showParameterValue);
+    connect(requestCycle, &Cycle::batchParameterRead, this, &ParameterEditor::showBatchValue);
+    connect(requestCycle, &Cycle::readRefused, this, [this](const QString &code, int exception) {
+        showNotice(tr("The drive refused to read %1 (exception %2).").arg(code).arg(exception));
+    });
+    connect(requestCycle, &Cycle::writeRefused, this, [this](const QString &code, int exception) {
+        showNotice(tr("The drive refused to write %1 (exception %2).").arg(code).arg(exception));
+    });
+    connect(requestCycle, &Cycle::readProgressStarted, this, [this](int total) { showRunProgress(tr("Reading..."), total); });
+    connect(requestCycle, &Cycle::writeProgressStarted, this, &ParameterEditor::showWriteProgress);
+    connect(requestCycle, &Cycle::progressAdvanced, this, &ParameterEditor::advanceProgress);
+    connect(requestCycle, &Cycle::readRunFinished, this, [this](const QStringList &notRead) {
+        requestProgress->close();
+        showRunEnd(tr("Parameters reading completed"), tr("Not read: %1"), notRead);
+    });
+    connect(requestCycle, &Cycle::writeRunClosing, this, &ParameterEditor::closeWriteRun);
+    connect(requestCycle, &Cycle::writeRunFinished, this, [this](const QStringList &notWritten) {
+        showRunEnd(tr("Parameters writing completed"), tr("Not written: %1"), notWritten);
+    });
+}
+
+void ParameterEditor::handleBaseParameter(QByteArray b)
+{
+    requestCycle->takeReply(b);
+}
+
+void ParameterEditor::readWriteTimeout()
+{
+    const EditorRequestCycle::TimeoutMessage message = requestCycle->timeOut();
+    requestProgress->close();
+    if (message == EditorRequestCycle::TimeoutMessage::Request)
+        showNotice(tr("Request Timeout!"));
+    else if (message == EditorRequestCycle::TimeoutMessage::Write)
+        showNotice(tr("Write Timeout!"));
+}
+
+void ParameterEditor::readCurrentParameter(QStringList dataList)
+{
+    requestCycle->readParameter(dataList.value(ParameterValueField::Code));
+}
+
+void ParameterEditor::writeCurrentParameterToServo(QStringList dataList, bool isWriteRAM)
+{
+    requestCycle->writeParameter(dataList, isWriteRAM);
+}
+
+void ParameterEditor::writeParameterFrame(const QStringList &list, bool toRam)
+{
+    requestCycle->sendWriteFrame(list, toRam);
+}
+
+void ParameterEditor::readPageSlt()
+{
+    if (groupList)
+        showParameterPage(AllGroupsRow);
+}
+
+void ParameterEditor::showParameterPage(int row)
+{
+    if (row >= 1 && row <= EditorGroupCount)
+        groupPages->setCurrentIndex(row - 1);
+    if (row != AllGroupsRow || !linkOpen)
+        return;
+    QStringList codes;
+    for (const QStringList &group : qAsConst(groupCodes))
+        codes += group;
+    requestCycle->startPageRead(codes);
+}
+
+void ParameterEditor::readParaCsvSlot()
+{
+    QStringList codes;
+    for (int row = 0; row < batchTable->rowCount(); ++row)
+        codes.append(cellText(batchTable, row, BatchColumn::Code));
+    requestCycle->startBatchRead(codes);
+}
+
+void ParameterEditor::readNextParameter()
+{
+    requestCycle->readNextParameter();
+}
+
+void ParameterEditor::readNextCsvParameter()
+{
+    requestCycle->readNextCsvParameter();
+}
+
+void ParameterEditor::handleReadCurrentParameter(const QByteArray &b)
+{
+    requestCycle->handleReadCurrentParameter(b);
+}
+
+void ParameterEditor::handleReadPageAnswer(const QByteArray &b)
+{
+    requestCycle->handleReadPageAnswer(b);
+}
+
+void ParameterEditor::handleReadCsvAnswer(const QByteArray &b)
+{
+    requestCycle->handleReadCsvAnswer(b);
+}
+
+// The group shown follows a page read as it proceeds.
+void ParameterEditor::showParameterValue(int group, int number, const QString &dataHex, bool pageRead)
+{
+    if (pageRead)
+        groupList->setCurrentRow(group + 1);
+    groupTables.at(group)->setParameterValue(number, dataHex);
+}
+
+void ParameterEditor::showBatchValue(int row, const QString &dataHex)
+{
+    if (row >= batchTable->rowCount())
+        return;
+    const QString text = formatParameterValue(dataHex, cellText(batchTable, row, BatchColumn::Hex),
+                                              cellText(batchTable, row, BatchColumn::Unit),
+                                              cellText(batchTable, row, BatchColumn::Min),
+                                              cellText(batchTable, row, BatchColumn::Max));
+    QTableWidgetItem *real = batchTable->item(row, BatchColumn::Real);
+    if (!real) {
+        real = new QTableWidgetItem;
+        batchTable->setItem(row, BatchColumn::Real, real);
+    }
+    real->setTextAlignment(Qt::AlignCenter);
+    real->setText(text);
+}
+
+bool ParameterEditor::isWritableGroupRow(const QString &code) const
+{
+    for (const ParameterTable *table : groupTables) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (rowCode(table, row) != code)
+                continue;
+            return GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
+                                            cellText(table, row, GroupTable::Name), tr("Reserved"));
+        }
+    }
+    return false;
+}
+
+void ParameterEditor::writePageSlt()
+{
+    requestCycle->beginWriteRun(false);
+    for (const ParameterTable *table : qAsConst(groupTables)) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
+                                          cellText(table, row, GroupTable::Name), tr("Reserved")))
+                continue;
+            requestCycle->queueWrite({rowCode(table, row), cellText(table, row, GroupTable::Hex),
+                                      cellText(table, row, GroupTable::Value), cellText(table, row, GroupTable::Unit),
+                                      cellText(table, row, GroupTable::Min), cellText(table, row, GroupTable::Max)});
+        }
+    }
+    requestCycle->startWriteRun();
+}
+
+void ParameterEditor::writeCsvSlot()
+{
+    requestCycle->beginWriteRun(true);
+    for (int row = 0; row < batchTable->rowCount(); ++row) {
+        const QTableWidgetItem *codeItem = batchTable->item(row, BatchColumn::Code);
+        if (!codeItem || codeItem->checkState() != Qt::Checked)
+            continue;
+        const QString code = codeItem->text();
+        if (!GroupTable::runWritesRow(cellText(batchTable, row, BatchColumn::ReadOnly),
+                                      cellText(batchTable, row, BatchColumn::Description), tr("Reserved")))
+            continue;
+        // Only a code the catalogue knows as writable has a register to go to.
+        requestCycle->queueWrite({code, cellText(batchTable, row, BatchColumn::Hex),
+                                  cellText(batchTable, row, BatchColumn::Value), cellText(batchTable, row, BatchColumn::Unit),
+                                  cellText(batchTable, row, BatchColumn::Min), cellText(batchTable, row, BatchColumn::Max)},
+                                 isWritableGroupRow(code));
+    }
+    requestCycle->startWriteRun();
+}
+
+void ParameterEditor::writeNextParameter()
+{
+    requestCycle->writeNextParameter();
+}
+
+void ParameterEditor::handleWriteAnswer(const QByteArray &b)
+{
+    requestCycle->handleWriteAnswer(b);
+}
+
+void ParameterEditor::readRAM(QByteArray)
+{
+    requestCycle->readBack();
+}
+
+void ParameterEditor::handleWriteVerifyAnswer(const QByteArray &b)
+{
+    requestCycle->handleWriteVerifyAnswer(b);
+}
+
+void ParameterEditor::showRunProgress(const QString &label, int total)
+{
+    if (requestProgress->isHidden()) {
+        requestProgress->setLabelText(label);
+        requestProgress->setRange(0, total + 1);
+        requestProgress->show();
+    }
+}
+
+void ParameterEditor::showWriteProgress(int total)
+{
+    if (requestProgress->isHidden()) {
+        requestProgress->setLabelText(tr("Writing..."));
+        requestProgress->show();
+        requestProgress->setRange(0, total + 1);
+    }
+}
+
+// A modal progress dialog handles pending events on every new value and repaints; a value
+// the user could not tell from the shown one is not worth that on every exchange.
+void ParameterEditor::advanceProgress(int count)
+{
+    const int span = std::max(1, requestProgress->maximum() - requestProgress->minimum());
+    const int shownPercent = (requestProgress->value() - requestProgress->minimum()) * 100 / span;
+    const int newPercent = (count - requestProgress->minimum()) * 100 / span;
+    if (requestProgress->value() < 0 || newPercent != shownPercent)
+        requestProgress->setValue(count);
+}
+
+void ParameterEditor::closeWriteRun(bool pageWrite, int total)
+{
+    requestProgress->setValue(total);
+    requestProgress->close();
+    if (pageWrite) {
+        for (ParameterTable *table : qAsConst(groupTables))
+            table->resetValueColor();
+    }
+}
+
+void ParameterEditor::showRunEnd(const QString &text, const QString &problemLine, const QStringList &problems)
+{
+    QString shown = text;
+    if (!problems.isEmpty())
+        shown += QLatin1Char('\n') + problemLine.arg(problems.join(QStringLiteral(", ")));
+    showNotice(shown);
+}
+
+// --- the batch table -------------------------------------------------------------------
+
+void ParameterEditor::newRowSlot()
+{
+    Csv_ValueChangedSlot(BatchTableCells::appendNewRow(batchTable), BatchColumn::Code);
+}
+
+void ParameterEditor::deleteRowSlot()
+{
+    if (batchTable->rowCount() > 0)
+        batchTable->removeRow(batchTable->rowCount() - 1);
+}
+
+void ParameterEditor::editParaSlot()
+{
+    bringBatchWindowToFront();
+}
+
+void ParameterEditor::bringBatchWindowToFront()
+{
+    batchWindow->hide();
+    batchWindow->show();
+}
+
+void ParameterEditor::selectAllSlot()
+{
+    BatchTableCells::setAllChecked(batchTable, true);
+}
+
+void ParameterEditor::deselectAllSlot()
+{
+    BatchTableCells::setAllChecked(batchTable, false);
+}
+
+// Runs before the table decides whether this double-click opens an editor, so only the
+// code and the value can be edited, and only by double-click.
+void ParameterEditor::Csv_DoubleClickedSlot(int row, int col)
+{
+    Q_UNUSED(row)
+    const bool editable = col == BatchColumn::Code || col == BatchColumn::Value;
+    batchTable->setEditTriggers(editable ? QAbstractItemView::DoubleClicked : QAbstractItemView::NoEditTriggers);
+    disarmBatchCodeFill();
+    connect(batchTable, &QTableWidget::cellChanged, this, &ParameterEditor::Csv_ValueChangedSlot);
+}
+
+void ParameterEditor::disarmBatchCodeFill()
+{
+    disconnect(batchTable, &QTableWidget::cellChanged, this, &ParameterEditor::Csv_ValueChangedSlot);
+}
+
+// Reacts to one cell change after a double-click; the changes the fill makes itself
+// must not call it again.
+void ParameterEditor::Csv_ValueChangedSlot(int row, int col)
+{
+    disarmBatchCodeFill();
+    if (col == BatchColumn::Code)
+        fillBatchRowFromCode(row);
+}
+
+void ParameterEditor::fillBatchRowFromCode(int row)
+{
+    QList<QTableWidget *> tables;
+    for (ParameterTable *table : qAsConst(groupTables))
+        tables.append(table);
+    BatchTableCells::fillRowFromCode(batchTable, row, tables);
+}
+
+// --- the parameter report --------------------------------------------------------------
+
+void ParameterEditor::doPrintPreviewSlot()
+{
+    if (reportBuilding)
+        return;
+    createPrintDocument();
+    showPrintPreview();
+}
+
+void ParameterEditor::createPrintDocument()
+{
+    reportBuilding = true;
+    QFont progressFont = reportProgress->font();
+    progressFont.setPointSize(9);
+    reportProgress->setFont(progressFont);
+    reportProgress->setCancelButton(nullptr);
+    reportProgress->setModal(true);
+    reportProgress->setLabelText(tr("transform..."));
+    reportProgress->setWindowTitle(tr("transform"));
+    reportProgress->setRange(0, groupTables.size());
+    reportProgress->show();
+
+    // The header row follows the language of the group tables' headers.
+    QStringList header{tr("Function Code")};
+    for (int column = 0; !groupTables.isEmpty() && column < GroupTable::ColumnCount; ++column)
+        header.append(headerText(groupTables.first(), column));
+    ParameterReport report(reportEdit, header);
+    reportTable = report.table();
+    for (int group = 0; group < groupTables.size(); ++group) {
+        ParameterTable *table = groupTables.at(group);
+        for (int row = 0; row < table->rowCount(); ++row)
+            insertPrintRow(table, row);
+        reportProgress->setValue(group);
+        QApplication::processEvents();
+    }
+    report.finish();
+    reportBuilding = false;
+}
+
+void ParameterEditor::insertPrintRow(ParameterTable *table, int row)
+{
+    ParameterReport::appendParameterRow(reportTable, table, row);
+}
+
+void ParameterEditor::showPrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer);
+    dialog.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &ParameterEditor::printPreviewSlot);
+    PrintPreview::run(dialog);
+    // A preview closed before it rendered must not leave the modal progress behind.
+    reportProgress->close();
+}
+
+void ParameterEditor::printPreviewSlot(QPrinter *printer)
+{
+    if (printer)
+        reportEdit->document()->print(printer);
+    reportProgress->setValue(reportProgress->maximum());
+    reportProgress->close();
+}
+
+void ParameterEditor::createPDFSlot()
+{
+    if (reportBuilding)
+        return;
+    QString fileName = FileDialogs::getSaveFileName(this, tr("Create Parameter PDF"), QString(), QLatin1String(PdfFilter));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1String(PdfSuffix);
+
+    createPrintDocument();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    reportEdit->document()->print(&printer);
+    reportProgress->setValue(reportProgress->maximum());
+    reportProgress->close();
+
+    // The printer cannot open a file in a missing or read-only folder: say so rather
+    // than report a PDF that is not there.
+    if (printer.printerState() == QPrinter::Error || !QFileInfo(fileName).isFile())
+        QMessageBox::warning(this, tr("Create Parameter PDF"), tr("Save file failed!"), QMessageBox::Ok);
+    else
+        QMessageBox::information(this, tr("Create Parameter PDF"), tr("Finish create Parameter PDF "), QMessageBox::Ok);
 }

@@ -1,6 +1,9 @@
 #ifndef PARAMETEREDITOR_H
 #define PARAMETEREDITOR_H
 
+#include "editorrequestcycle.h"
+#include "parameterfiles.h"
+
 #include <QList>
 #include <QModelIndex>
 #include <QPointer>
@@ -54,13 +57,13 @@ private slots:
     void listWidgetcurrentRowChanged(int index);
     void listWidgetClicked(QModelIndex index);
 
-    // Parameter files (parameterfiles.cpp).
+    // Parameter files.
     void saveParameters();
     void openExistParameter();
     void openCsvSlot();
     void saveCsvSlot();
 
-    // The batch table (batchtable.cpp).
+    // The batch table.
     void newRowSlot();
     void deleteRowSlot();
     void editParaSlot();
@@ -69,7 +72,7 @@ private slots:
     void Csv_DoubleClickedSlot(int row, int col);
     void Csv_ValueChangedSlot(int row, int col);
 
-    // The parameter report (parameterreport.cpp).
+    // The parameter report.
     void doPrintPreviewSlot();
     void printPreviewSlot(QPrinter *printer);
     void createPDFSlot();
@@ -79,63 +82,52 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // What the request in flight is; its reply is decoded by it.
-    enum RequestState { Idle = 0, SingleRead = 2, PageRead = 3, RunWrite = 4, SingleWrite = 5, ReadBack = 8, BatchRead = 9 };
-
     QWidget *buildLegend();
     void buildBatchWindow();
-    void showParameterPage(int row);
+    void connectRequestCycle();
 
-    // The request cycle (editorrequestcycle.cpp).
-    void sendRead(const QString &code);
-    void send(const QByteArray &frame, const QString &code);
+    // The request cycle: each operation hands over to requestCycle, which decides; the
+    // editor sends its frames and shows what it reports.
+    void showParameterPage(int row);
     void writeParameterFrame(const QStringList &list, bool toRam);
-    int registerCountOf(const QString &code) const;
-    bool replyFits(const QByteArray &reply) const;
-    static bool isException(const QByteArray &reply);
-    static QString dataHexOf(const QByteArray &reply);
-    int pendingRegister() const;
     void readNextParameter();
     void readNextCsvParameter();
-    void startWriteRun();
     void writeNextParameter();
-    void finishReadRun();
-    void skipReadHead();
-    void failWriteHead();
-    void showRunProgress(const QString &label, int total);
-    void advanceProgress();
     void handleReadCurrentParameter(const QByteArray &b);
     void handleReadPageAnswer(const QByteArray &b);
     void handleReadCsvAnswer(const QByteArray &b);
     void handleWriteAnswer(const QByteArray &b);
     void handleWriteVerifyAnswer(const QByteArray &b);
     bool isWritableGroupRow(const QString &code) const;
-    void showNotice(const QString &text) const;
+    void showParameterValue(int group, int number, const QString &dataHex, bool pageRead);
+    void showBatchValue(int row, const QString &dataHex);
+    void showRunProgress(const QString &label, int total);
+    void showWriteProgress(int total);
+    void advanceProgress(int count);
+    void closeWriteRun(bool pageWrite, int total);
+    void showRunEnd(const QString &text, const QString &problemLine, const QStringList &problems);
 
-    // The batch table (batchtable.cpp).
-    static QTableWidgetItem *batchCell(int column, const QString &text);
+    // The batch table.
     void fillBatchRowFromCode(int row);
     void disarmBatchCodeFill();
     void bringBatchWindowToFront();
 
-    // Parameter files (parameterfiles.cpp).
-    QByteArray scpFileContent() const;
-    QByteArray parameterCsvContent() const;
-    QByteArray batchCsvContent() const;
-    bool loadScpFile(const QByteArray &content, QString *problem);
-    bool loadBatchCsvFile(const QByteArray &content, QString *problem);
-    bool readParameterFile(const QString &fileName, QByteArray *content, QString *problem) const;
-    void showFileProblem(const QString &text, const QString &detail) const;
+    // Parameter files: the tables as plain values for ParameterFiles, and back.
+    QList<ParameterFiles::ScpGroup> scpGroups() const;
+    QList<ParameterFiles::CsvGroup> csvGroups() const;
+    QList<ParameterFiles::BatchRow> batchRows() const;
+    void showScpValues(const QVector<QStringList> &values);
+    void showBatchRows(const QList<ParameterFiles::BatchRow> &rows);
+    bool openChosenFile(const QString &caption, const QString &filter, QByteArray *content);
+    void showOpenRefusal(const ParameterFiles::Refusal &refusal);
 
-    // The parameter report (parameterreport.cpp).
+    // The parameter report.
     void createPrintDocument();
     void insertPrintRow(ParameterTable *table, int row);
     void showPrintPreview();
 
-    int requestState = Idle;
+    int requestState = EditorRequestCycle::Idle;
     QByteArray lastRegister;
-    QByteArray pendingRequest;
-    QString pendingCode;
     QStringList readQueue;
     QList<QStringList> paramWriteQueue;
     int pageReadTotal = 0;
@@ -144,8 +136,7 @@ private:
     bool batchWriteRun = false;
     int progressCount = 0;
     int matchCount = 0;
-    int refusedReadBacks = 0;
-    QStringList runProblems;
+    EditorRequestCycle *requestCycle = nullptr;
 
     QList<ParameterTable *> groupTables;
     QStackedWidget *groupPages;

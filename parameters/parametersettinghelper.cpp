@@ -1,7 +1,11 @@
 #include "parametersettinghelper.h"
 
+#include "grouptable.h"
 #include "linkflags.h"
+#include "notice.h"
 #include "parametercodes.h"
+#include "settingpagebuilder.h"
+#include "settingpages.h"
 #include "sunkenlabel.h"
 
 #include <QFrame>
@@ -12,20 +16,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace {
 
-// Positions of the row texts in paramInfo.
+// Positions of the row texts in paramInfo: the code, then the row's cells.
 namespace RowText {
 constexpr int Code = 0;
-constexpr int ReadOnly = 1;
-constexpr int Hexadecimal = 5;
-constexpr int Value = 6;
-constexpr int Unit = 7;
-constexpr int Min = 8;
-constexpr int Max = 9;
-constexpr int Default = 10;
+constexpr int Hexadecimal = GroupTable::paramInfoIndex(GroupTable::Hex);
+constexpr int Value = GroupTable::paramInfoIndex(GroupTable::Value);
+constexpr int Unit = GroupTable::paramInfoIndex(GroupTable::Unit);
+constexpr int Min = GroupTable::paramInfoIndex(GroupTable::Min);
+constexpr int Max = GroupTable::paramInfoIndex(GroupTable::Max);
+constexpr int Default = GroupTable::paramInfoIndex(GroupTable::Default);
 } // namespace RowText
 
 constexpr int GridColumns = 5;
@@ -42,29 +44,24 @@ constexpr int DialogWidth = 650;
 constexpr int DialogHeight = 380;
 // Values beyond a signed 32-bit register pair; the negative bound is kept symmetric.
 constexpr double LargestValue = 2147483647.0;
-constexpr int LongestHexValue = 6;
 
-const QString ReadOnlyMark = QStringLiteral("★");
-const QString HexMark = QStringLiteral("H");
 const QString HexPrefix = QStringLiteral("0x");
 const QString BlackWeight = QStringLiteral("Black");
 const QString NormalWeight = QStringLiteral("NULL");
 const QString NoDefaultMark = QStringLiteral("*");
 
-struct LegendSlot {
-    int field;
-    const char *symbol;
-    const char *colour;
+// The dialog's own captions of the attribute marks, in mark order.
+struct MarkCaption {
     const char *caption;
     bool gapWhenShown;
 };
 
-const LegendSlot LegendSlots[] = {
-    {1, "★", "color:#008080", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Read Only"), true},
-    {2, "■", "color:#0000FF", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Set When Servo OFF"), true},
-    {3, "●", "color:#FF0000", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Valid After Re-power on"), true},
-    {4, "▲", "color:#000000", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Volatile Parameter"), false},
-    {5, "H", "color:#BC00F3", QT_TRANSLATE_NOOP("ParameterSettingHelper", "Hex data,modified by bit"), false},
+const MarkCaption MarkCaptions[GroupTable::MarkCount] = {
+    {QT_TRANSLATE_NOOP("ParameterSettingHelper", "Read Only"), true},
+    {QT_TRANSLATE_NOOP("ParameterSettingHelper", "Set When Servo OFF"), true},
+    {QT_TRANSLATE_NOOP("ParameterSettingHelper", "Valid After Re-power on"), true},
+    {QT_TRANSLATE_NOOP("ParameterSettingHelper", "Volatile Parameter"), false},
+    {QT_TRANSLATE_NOOP("ParameterSettingHelper", "Hex data,modified by bit"), false},
 };
 
 // A non-numeric limit, such as a hexadecimal one, counts as 0.
@@ -73,52 +70,9 @@ double decimalLimit(const QString &text)
     return text.toDouble();
 }
 
-bool isHexDigit(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-
-bool isHexValueText(const QString &value)
-{
-    if (!value.startsWith(HexPrefix, Qt::CaseInsensitive) || value.size() > LongestHexValue)
-        return false;
-    for (int i = HexPrefix.size(); i < value.size(); ++i) {
-        if (!isHexDigit(value.at(i)))
-            return false;
-    }
-    return true;
-}
-
-int decimalsOf(const QString &text)
-{
-    const int point = text.indexOf(QLatin1Char('.'));
-    return point < 0 ? 0 : text.size() - point - 1;
-}
-
-// Limits written with a fraction allow as many decimals as the minimum (or else the
-// maximum) shows; limits without one allow whole numbers only.
-bool isDecimalValueText(const QString &value, const QString &minText, const QString &maxText)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?\\d+(\\.\\d+)?")));
-    if (!pattern.match(value).hasMatch())
-        return false;
-    const QChar point(QLatin1Char('.'));
-    if (!minText.contains(point) && !maxText.contains(point))
-        return !value.contains(point);
-    return decimalsOf(value) <= decimalsOf(minText.contains(point) ? minText : maxText);
-}
-
 qint64 hexLimit(const QString &digits)
 {
     return digits.toLongLong(nullptr, 16);
-}
-
-void showNotice(const QString &text)
-{
-    QMessageBox box;
-    box.setText(text);
-    box.exec();
 }
 
 void showInputError(const QString &text)
@@ -178,19 +132,20 @@ ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringLis
 
     auto *legendFrame = new QFrame;
     auto *legend = new QHBoxLayout(legendFrame);
-    for (const LegendSlot &entry : LegendSlots) {
-        const QString symbolText = QString::fromUtf8(entry.symbol);
-        const bool shown = paramInfo.value(entry.field) == symbolText;
+    for (int mark = 0; mark < GroupTable::MarkCount; ++mark) {
+        const MarkCaption &entry = MarkCaptions[mark];
+        const QString symbolText = GroupTable::markText(mark);
+        const bool shown = paramInfo.value(GroupTable::paramInfoIndex(mark)) == symbolText;
         auto *slotRow = new QHBoxLayout;
         legend->addLayout(slotRow);
         slotRow->setContentsMargins(0, 0, 0, 0);
         slotRow->setSpacing(0);
         if (shown) {
             auto *symbol = new QLabel(symbolText);
-            symbol->setStyleSheet(QString::fromLatin1(entry.colour));
+            symbol->setStyleSheet(GroupTable::markStyleSheet(mark));
             QFont symbolFont;
             symbolFont.setPointSize(SymbolPointSize);
-            if (symbolText == HexMark) {
+            if (mark == GroupTable::Hex) {
                 symbolFont = QFont(QStringLiteral("Tahoma"), SymbolPointSize, HexSymbolWeight);
                 symbol->setTextFormat(Qt::RichText);
             }
@@ -237,15 +192,15 @@ ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringLis
     writeButton->setToolTip(tr("Write EEPROM"));
     for (QPushButton *button : {okButton, cancelButton, writeButton})
         button->setFont(dialogFont);
-    connect(okButton, SIGNAL(clicked(bool)), this, SLOT(getParamValue()));
-    connect(cancelButton, SIGNAL(clicked(bool)), this, SLOT(close()));
-    connect(writeButton, SIGNAL(clicked(bool)), this, SLOT(writeToServo()));
+    connect(okButton, &QPushButton::clicked, this, &ParameterSettingHelper::getParamValue);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(writeButton, &QPushButton::clicked, this, &ParameterSettingHelper::writeToServo);
     grid->addWidget(buttonFrame, ButtonRow, 0, 1, GridColumns);
 
     resize(DialogWidth, DialogHeight);
 
     auto *buttons = new QHBoxLayout(buttonFrame);
-    if (paramInfo.contains(ReadOnlyMark) || paramInfo.contains(tr("Reserved"))) {
+    if (!GroupTable::dialogEditsRow(paramInfo, tr("Reserved"))) {
         valueEdit->setEnabled(false);
         writeButton->hide();
         addStretches(buttons, 2);
@@ -302,7 +257,7 @@ void ParameterSettingHelper::readDiDoInformation()
 // write, then the text to show, then the dialog closes. Any failure leaves it open.
 void ParameterSettingHelper::submitValue(bool isWriteRAM)
 {
-    if (paramInfo.value(RowText::ReadOnly) == ReadOnlyMark || paramInfo.contains(tr("Reserved"))) {
+    if (!GroupTable::dialogWritesRow(paramInfo, tr("Reserved"))) {
         close();
         return;
     }
@@ -314,10 +269,8 @@ void ParameterSettingHelper::submitValue(bool isWriteRAM)
     const QString value = valueEdit->text();
     const QString minText = paramInfo.value(RowText::Min);
     const QString maxText = paramInfo.value(RowText::Max);
-    const bool hexadecimal = paramInfo.value(RowText::Hexadecimal) == HexMark
-        || minText.contains(HexPrefix, Qt::CaseInsensitive) || maxText.contains(HexPrefix, Qt::CaseInsensitive);
-    if (hexadecimal) {
-        if (!isHexValueText(value)) {
+    if (isHexadecimalParameter(paramInfo.value(RowText::Hexadecimal), minText, maxText)) {
+        if (!GroupTable::isTypedHexText(value)) {
             showInputError(tr("Paramter Value Input Error!"));
             return;
         }
@@ -332,7 +285,7 @@ void ParameterSettingHelper::submitValue(bool isWriteRAM)
             showNotice(tr("Input value execteeds the range!\n \nMin:%1").arg(minDigits));
             return;
         }
-    } else if (!isDecimalValueText(value, minText, maxText)) {
+    } else if (!GroupTable::isTypedDecimalText(value, minText, maxText)) {
         showInputError(tr("Paramter Value Input Error!"));
         return;
     }
@@ -378,4 +331,21 @@ void ParameterSettingHelper::submitValue(bool isWriteRAM)
     emit setParamValue(display, isWriteRAM);
 
     close();
+}
+
+void ParameterSettingHelper::createBitSettingPage()
+{
+    SettingPageBuilder builder(this, bitFrame, valueEdit, detailInfo, paramCode, dialogFont);
+    SettingPages::build(paramInfo.value(0), builder);
+}
+
+void ParameterSettingHelper::NewComboxcurrentIndexChanged(int index)
+{
+    QString text = valueEdit->text();
+    if (text.isEmpty())
+        text = DigitCodedValue::neutralText();
+    const QString name = sender() ? sender()->objectName() : QString();
+    text = SettingPages::composedText(text, name, index);
+    if (SettingPages::applySelectorEffect(this, detailInfo, name, index))
+        valueEdit->setText(text);
 }

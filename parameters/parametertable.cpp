@@ -1,7 +1,9 @@
 #include "parametertable.h"
 
 #include "catalogue.h"
+#include "grouptable.h"
 #include "linkflags.h"
+#include "notice.h"
 #include "parametercodes.h"
 #include "parametersettinghelper.h"
 
@@ -9,48 +11,24 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 
 namespace {
 
-enum Column { ReadOnlyColumn, ServoOffColumn, RepowerColumn, VolatileColumn, HexColumn,
-              ValueColumn, UnitColumn, MinColumn, MaxColumn, DefaultColumn, NameColumn, ColumnCount };
+using namespace GroupTable;
 
 constexpr int RowHeight = 25;
-constexpr int HexColumnWidth = 33;
+constexpr int HexWidth = 33;
 const QColor ValueFromDrive(0x00, 0x00, 0xFF);
 const QColor WrittenToRam(0xFF, 0x00, 0x00);
 
-struct Symbol {
-    const char *text;
-    const char *color;
-    bool hexFont;
-};
-const Symbol Symbols[] = {
-    {"★", "#008080", false}, {"■", "#0000FF", false}, {"●", "#FF0000", false}, {"▲", "#000000", false}, {"H", "#BC00F3", true},
-};
-
-QFont symbolFont(bool hexFont)
+QTableWidgetItem *markItem(int column, bool set)
 {
-    if (hexFont) {
-        QFont font(QStringLiteral("Tahoma"), 15);
-        font.setWeight(75);
-        return font;
-    }
-    QFont font(QStringLiteral("Helvetica"), 17);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
-QTableWidgetItem *symbolItem(int column, bool set)
-{
-    const Symbol &symbol = Symbols[column];
-    auto *item = new QTableWidgetItem(set ? QString::fromUtf8(symbol.text) : QString());
-    item->setFont(symbolFont(symbol.hexFont));
-    item->setForeground(QColor(QLatin1String(symbol.color)));
+    auto *item = new QTableWidgetItem(set ? markText(column) : QString());
+    item->setFont(markFont(column));
+    item->setForeground(markColour(column));
     item->setTextAlignment(Qt::AlignCenter);
     return item;
 }
@@ -72,24 +50,24 @@ ParameterTable::ParameterTable()
       writeAction(new QAction(tr("Write Current Parameter"), this))
 {
     setFont(QFont(QStringLiteral("微软雅黑")));
-    setColumnCount(ColumnCount);
+    setColumnCount(GroupTable::ColumnCount);
     QStringList headers;
-    for (const Symbol &symbol : Symbols)
-        headers.append(QString::fromUtf8(symbol.text));
+    for (int column = 0; column < MarkCount; ++column)
+        headers.append(markText(column));
     headers << tr("Value") << tr("Uint") << tr("Min") << tr("Max") << tr("Default") << tr("Description");
     setHorizontalHeaderLabels(headers);
-    for (int column = ReadOnlyColumn; column <= HexColumn; ++column) {
+    for (int column = 0; column < MarkCount; ++column) {
         QTableWidgetItem *header = horizontalHeaderItem(column);
-        header->setFont(symbolFont(Symbols[column].hexFont));
-        header->setForeground(QColor(QLatin1String(Symbols[column].color)));
+        header->setFont(markFont(column));
+        header->setForeground(markColour(column));
         header->setTextAlignment(Qt::AlignCenter);
     }
 
     QHeaderView *header = horizontalHeader();
     header->setFixedHeight(RowHeight);
-    header->setDefaultSectionSize(HexColumnWidth);
+    header->setDefaultSectionSize(HexWidth);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(HexColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(Hex, QHeaderView::Fixed);
     header->setStretchLastSection(true);
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
@@ -109,10 +87,10 @@ ParameterTable::ParameterTable()
         corner->installEventFilter(this);
     }
 
-    connect(readAction, SIGNAL(triggered()), this, SLOT(readParams()));
-    connect(writeAction, SIGNAL(triggered()), this, SLOT(writeParams()));
-    connect(this, SIGNAL(cellDoubleClicked(int,int)), this, SLOT(cellDoubleClickedSlot(int,int)));
-    connect(this, SIGNAL(cellClicked(int,int)), this, SLOT(cellClickedSlot(int,int)));
+    connect(readAction, &QAction::triggered, this, &ParameterTable::readParams);
+    connect(writeAction, &QAction::triggered, this, &ParameterTable::writeParams);
+    connect(this, &QTableWidget::cellDoubleClicked, this, &ParameterTable::cellDoubleClickedSlot);
+    connect(this, &QTableWidget::cellClicked, this, &ParameterTable::cellClickedSlot);
 }
 
 ParameterTable::~ParameterTable()
@@ -127,21 +105,21 @@ void ParameterTable::appendDetailedDescription(QStringList details)
 
 void ParameterTable::addParameterRow(QStringList values)
 {
-    using namespace CatalogueField;
+    namespace Field = CatalogueField;
     const int row = rowCount();
     insertRow(row);
-    setVerticalHeaderItem(row, new QTableWidgetItem(values.value(Code).left(6)));
-    setItem(row, ReadOnlyColumn, symbolItem(ReadOnlyColumn, values.value(ReadOnly) == QLatin1String("0")));
-    setItem(row, ServoOffColumn, symbolItem(ServoOffColumn, values.value(ServoOff) == QLatin1String("3")));
-    setItem(row, RepowerColumn, symbolItem(RepowerColumn, values.value(RepowerOn) == QLatin1String("5")));
-    setItem(row, VolatileColumn, symbolItem(VolatileColumn, values.value(Volatile) == QLatin1String("4")));
-    setItem(row, HexColumn, symbolItem(HexColumn, values.value(Hexadecimal) == QLatin1String("1")));
-    setItem(row, ValueColumn, centredItem(values.value(Value)));
-    setItem(row, UnitColumn, centredItem(values.value(Unit)));
-    setItem(row, MinColumn, centredItem(values.value(Min)));
-    setItem(row, MaxColumn, centredItem(values.value(Max)));
-    setItem(row, DefaultColumn, centredItem(values.value(Value)));
-    setItem(row, NameColumn, centredItem(values.value(Name)));
+    setVerticalHeaderItem(row, new QTableWidgetItem(values.value(Field::Code).left(6)));
+    setItem(row, ReadOnly, markItem(ReadOnly, values.value(Field::ReadOnly) == QLatin1String("0")));
+    setItem(row, ServoOff, markItem(ServoOff, values.value(Field::ServoOff) == QLatin1String("3")));
+    setItem(row, Repower, markItem(Repower, values.value(Field::RepowerOn) == QLatin1String("5")));
+    setItem(row, Volatile, markItem(Volatile, values.value(Field::Volatile) == QLatin1String("4")));
+    setItem(row, Hex, markItem(Hex, values.value(Field::Hexadecimal) == QLatin1String("1")));
+    setItem(row, Value, centredItem(values.value(Field::Value)));
+    setItem(row, Unit, centredItem(values.value(Field::Unit)));
+    setItem(row, Min, centredItem(values.value(Field::Min)));
+    setItem(row, Max, centredItem(values.value(Field::Max)));
+    setItem(row, Default, centredItem(values.value(Field::Value)));
+    setItem(row, Name, centredItem(values.value(Field::Name)));
     setRowHeight(row, RowHeight);
 }
 
@@ -152,19 +130,19 @@ void ParameterTable::setParameterValue(int number, QString hexText)
         const int rowNumber = verticalHeaderItem(row)->text().mid(4, 2).toInt(&ok);
         if (!ok || rowNumber != number)
             continue;
-        const QString value = formatParameterValue(hexText, item(row, HexColumn)->text(), item(row, UnitColumn)->text(),
-                                                   item(row, MinColumn)->text(), item(row, MaxColumn)->text());
-        item(row, ValueColumn)->setText(value);
-        const QString defaultValue = item(row, DefaultColumn)->text();
+        const QString value = formatParameterValue(hexText, item(row, Hex)->text(), item(row, Unit)->text(),
+                                                   item(row, Min)->text(), item(row, Max)->text());
+        item(row, Value)->setText(value);
+        const QString defaultValue = item(row, Default)->text();
         if (!defaultValue.isEmpty() && defaultValue != value)
-            item(row, ValueColumn)->setForeground(ValueFromDrive);
+            item(row, Value)->setForeground(ValueFromDrive);
     }
 }
 
 void ParameterTable::resetValueColor()
 {
     for (int row = 0; row < rowCount(); ++row)
-        item(row, ValueColumn)->setForeground(Qt::black);
+        item(row, Value)->setForeground(Qt::black);
 }
 
 void ParameterTable::refreshAfterRead()
@@ -177,17 +155,15 @@ void ParameterTable::refreshAfterWrite()
 
 QStringList ParameterTable::valueList(int row) const
 {
-    return {verticalHeaderItem(row)->text(), item(row, HexColumn)->text(), item(row, ValueColumn)->text(),
-            item(row, UnitColumn)->text(), item(row, MinColumn)->text(), item(row, MaxColumn)->text()};
+    return {verticalHeaderItem(row)->text(), item(row, Hex)->text(), item(row, Value)->text(),
+            item(row, Unit)->text(), item(row, Min)->text(), item(row, Max)->text()};
 }
 
 bool ParameterTable::linkIsOpenOrTell()
 {
     if (linkOpen)
         return true;
-    QMessageBox box;
-    box.setText(tr("Fail to connect to the device via USB!"));
-    box.exec();
+    showNotice(tr("Fail to connect to the device via USB!"));
     return false;
 }
 
@@ -206,10 +182,10 @@ void ParameterTable::writeParams()
     if (clickedCell.isEmpty() || clickedCell.first() >= rowCount())
         return;
     const int row = clickedCell.first();
-    if (item(row, ReadOnlyColumn)->text() == QString::fromUtf8(Symbols[ReadOnlyColumn].text))
+    if (!contextMenuWritesRow(item(row, ReadOnly)->text()))
         return;
     const QStringList list = valueList(row);
-    item(row, ValueColumn)->setForeground(Qt::black);
+    item(row, Value)->setForeground(Qt::black);
     emit writeCurrentValue(list, false);
 }
 
@@ -221,7 +197,7 @@ void ParameterTable::contextMenuEvent(QContextMenuEvent *event)
     clickedCell = {index.row(), index.column()};
     menu->clear();
     menu->addAction(readAction);
-    if (item(index.row(), ReadOnlyColumn)->text() != QString::fromUtf8(Symbols[ReadOnlyColumn].text))
+    if (contextMenuWritesRow(item(index.row(), ReadOnly)->text()))
         menu->addAction(writeAction);
     menu->exec(QCursor::pos());
     event->accept();
@@ -237,18 +213,18 @@ void ParameterTable::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ParameterTable::cellDoubleClickedSlot(int row, int col)
 {
-    if (col < 0 || col >= ColumnCount || row < 0 || row >= rowCount())
+    if (col < 0 || col >= GroupTable::ColumnCount || row < 0 || row >= rowCount())
         return;
     currentRow = row;
     QStringList paramInfo{verticalHeaderItem(row)->text()};
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < GroupTable::ColumnCount; ++column)
         paramInfo.append(item(row, column)->text());
 
     auto *dialog = new ParameterSettingHelper(paramInfo, detailLists.value(row));
     // Each double click makes a dialog of its own; it goes once it has closed.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, SIGNAL(setParamValue(QString,bool)), this, SLOT(setParamValueSlot(QString,bool)));
-    connect(dialog, SIGNAL(writeDataToServo(QStringList,bool)), this, SIGNAL(writeCurrentValue(QStringList,bool)));
+    connect(dialog, &ParameterSettingHelper::setParamValue, this, &ParameterTable::setParamValueSlot);
+    connect(dialog, &ParameterSettingHelper::writeDataToServo, this, &ParameterTable::writeCurrentValue);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
 }
@@ -261,7 +237,7 @@ void ParameterTable::setParamValueSlot(QString value, bool setColor)
 {
     if (currentRow < 0 || currentRow >= rowCount())
         return;
-    QTableWidgetItem *valueItem = item(currentRow, ValueColumn);
+    QTableWidgetItem *valueItem = item(currentRow, Value);
     if (value == valueItem->text())
         return;
     valueItem->setForeground(setColor ? WrittenToRam : QColor(Qt::black));

@@ -1,6 +1,7 @@
 #include "readxmlthread.h"
 
 #include "cataloguefile.h"
+#include "parametercodes.h"
 #include "settings.h"
 
 #include <QXmlStreamReader>
@@ -47,7 +48,7 @@ void ReadXmlThread::run()
                 description.append(xml.readElementText());
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("parameter")) {
-            if (groupIndex >= 0 && groupIndex < GroupCount)
+            if (groupIndex >= 0 && groupIndex < EditorGroupCount)
                 emit readXml(groupIndex, values, description);
             values.clear();
             description.clear();

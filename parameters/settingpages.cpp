@@ -1,10 +1,11 @@
 // The digit pages of the setting dialog and the composition that turns each selector
 // choice into the value text.
 
-#include "parametersettinghelper.h"
+#include "settingpages.h"
 
 #include "digitcodedvalue.h"
 #include "newcombox.h"
+#include "settingpagebuilder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,14 +23,14 @@ namespace {
 using Field = DigitCodedValue::Field;
 constexpr int Hex = DigitCodedValue::Hexadecimal;
 
-constexpr Field digit(int k, int base = DigitCodedValue::Decimal)
+constexpr Field digit(int digitIndex, int base = DigitCodedValue::Decimal)
 {
-    return DigitCodedValue::digit(k, base);
+    return DigitCodedValue::digit(digitIndex, base);
 }
 
-constexpr Field pair(int k)
+constexpr Field pair(int lowerDigitIndex)
 {
-    return DigitCodedValue::pair(k);
+    return DigitCodedValue::pair(lowerDigitIndex);
 }
 
 const char *const OnesCaption = QT_TRANSLATE_NOOP("ParameterSettingHelper", "Uint: ");
@@ -57,25 +58,20 @@ constexpr int GainSwitchLevelEntry = 1;
 constexpr int NestedIndent = 10;
 constexpr int BoldWeight = 75;
 
-QString detail(const QStringList &details, int k)
-{
-    return details.value(k);
-}
-
 // dFirst to dLast; texts the list does not hold are empty but keep their place.
 QStringList detailRange(const QStringList &details, int first, int last)
 {
     QStringList texts;
-    for (int k = first; k <= last; ++k)
-        texts.append(detail(details, k));
+    for (int index = first; index <= last; ++index)
+        texts.append(details.value(index));
     return texts;
 }
 
 QStringList numberTexts(int first, int last, int base = DigitCodedValue::Decimal)
 {
     QStringList texts;
-    for (int n = first; n <= last; ++n)
-        texts.append(QString::number(n, base).toUpper());
+    for (int number = first; number <= last; ++number)
+        texts.append(QString::number(number, base).toUpper());
     return texts;
 }
 
@@ -84,7 +80,7 @@ QStringList numberTexts(int first, int last, int base = DigitCodedValue::Decimal
 void fillPulseWidthSelector(NewCombox *selector, const QStringList &details, int terminal)
 {
     const bool lowSpeed = terminal == 0;
-    selector->label->setText(detail(details, lowSpeed ? 13 : 19));
+    selector->label->setText(details.value(lowSpeed ? 13 : 19));
     selector->combo->clear();
     selector->combo->addItems(lowSpeed ? detailRange(details, 14, 18) : detailRange(details, 20, 24));
 }
@@ -189,7 +185,7 @@ const QHash<QString, Composition> &compositionTable()
 
 // The value text after the named selector chose `index`; a name without a rule, and a
 // selector left without an entry (-1), keep the text as it is.
-QString composedText(const QString &text, const QString &selectorName, int index)
+QString composedValueText(const QString &text, const QString &selectorName, int index)
 {
     const auto row = compositionTable().constFind(selectorName);
     if (row == compositionTable().constEnd() || index < 0)
@@ -205,161 +201,6 @@ QString composedText(const QString &text, const QString &selectorName, int index
 }
 
 // ---- Page building --------------------------------------------------------------
-
-// Builds one page into the detached frame. Selectors are connected by wire(), so each
-// page shows by where it calls wire() whether loading its selectors runs the
-// composition (wired, then set) or not (set, then wired). Indexes are always read from
-// the value text the page started with.
-class PageBuilder
-{
-public:
-    PageBuilder(ParameterSettingHelper *dialog, QFrame *frame, QLineEdit *valueEdit, const QStringList &details,
-                const QString &code, const QFont &dialogFont)
-        : dialog(dialog), frame(frame), valueEdit(valueEdit), details(details), pageCode(code),
-          pageFont(dialogFont), startText(valueEdit->text())
-    {
-    }
-
-    QString d(int k) const { return detail(details, k); }
-    QStringList d(int first, int last) const { return detailRange(details, first, last); }
-    int last() const { return details.size() - 1; }
-    const QStringList &detailTexts() const { return details; }
-    const QString &code() const { return pageCode; }
-    const QString &text() const { return startText; }
-    const QFont &dialogFont() const { return pageFont; }
-    QLineEdit *value() const { return valueEdit; }
-
-    void readOnly() { valueEdit->setReadOnly(true); }
-
-    QBoxLayout *vertical() { return open(new QVBoxLayout(frame)); }
-    QBoxLayout *horizontal() { return open(new QHBoxLayout(frame)); }
-
-    // A selector of the items given, or of the digits "0" to "9" in the caption-only form.
-    NewCombox *selector(const QString &name, const QString &caption, const QStringList &items)
-    {
-        return place(new NewCombox(caption, items), name);
-    }
-    NewCombox *digits(const QString &name, const QString &caption) { return place(new NewCombox(caption), name); }
-    NewCombox *boldSelector(const QString &name, const QString &caption, const QStringList &items)
-    {
-        NewCombox *made = selector(name, caption, items);
-        made->label->setFont(boldFont());
-        return made;
-    }
-
-    QLabel *note(const QString &text)
-    {
-        auto *label = new QLabel(text);
-        layouts.last()->addWidget(label);
-        return label;
-    }
-    QLabel *boldNote(const QString &text)
-    {
-        QLabel *label = note(text);
-        label->setFont(boldFont());
-        return label;
-    }
-    void notes(const QStringList &texts)
-    {
-        for (const QString &text : texts)
-            note(text);
-    }
-    void stretch() { layouts.last()->addStretch(); }
-
-    void beginGroup(const QString &title, Qt::Orientation orientation)
-    {
-        auto *group = new QGroupBox(title);
-        layouts.last()->addWidget(group);
-        layouts.append(orientation == Qt::Vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(group))
-                                                   : new QHBoxLayout(group));
-    }
-    // A named widget of notes that the composition shows or hides.
-    QWidget *beginContainer(const QString &name, const QMargins &margins)
-    {
-        auto *container = new QWidget;
-        container->setObjectName(name);
-        auto *column = new QVBoxLayout(container);
-        column->setContentsMargins(margins);
-        layouts.last()->addWidget(container);
-        layouts.append(column);
-        return container;
-    }
-    void beginColumn(const QMargins &margins)
-    {
-        auto *column = new QVBoxLayout;
-        column->setContentsMargins(margins);
-        layouts.last()->addLayout(column);
-        layouts.append(column);
-    }
-    void end() { layouts.removeLast(); }
-
-    // Connects every selector made so far and not yet connected.
-    void wire()
-    {
-        for (; wired < selectors.size(); ++wired) {
-            QObject::connect(selectors.at(wired)->combo, SIGNAL(currentIndexChanged(int)), dialog,
-                             SLOT(NewComboxcurrentIndexChanged(int)));
-        }
-    }
-
-    // Digit rule: nothing for an empty value text.
-    void setDigits(const QVector<QPair<QString, Field>> &fields)
-    {
-        if (!startText.isEmpty())
-            setDigitsAlways(fields);
-    }
-    void setDigitsAlways(const QVector<QPair<QString, Field>> &fields)
-    {
-        for (const auto &field : fields)
-            combo(field.first)->setCurrentIndex(DigitCodedValue::decode(startText, field.second));
-    }
-    // Whole rule: the value text read as a decimal number, 0 when it is none.
-    void setWhole(const QString &name) { combo(name)->setCurrentIndex(wholeValue()); }
-    int wholeValue() const { return startText.toInt(); }
-
-private:
-    QBoxLayout *open(QBoxLayout *layout)
-    {
-        layouts.append(layout);
-        return layout;
-    }
-
-    NewCombox *place(NewCombox *made, const QString &name)
-    {
-        made->combo->setObjectName(name);
-        layouts.last()->addWidget(made);
-        selectors.append(made);
-        return made;
-    }
-
-    QComboBox *combo(const QString &name) const
-    {
-        for (NewCombox *made : selectors) {
-            if (made->combo->objectName() == name)
-                return made->combo;
-        }
-        Q_UNREACHABLE();
-        return nullptr;
-    }
-
-    static QFont boldFont()
-    {
-        QFont bold;
-        bold.setWeight(BoldWeight);
-        return bold;
-    }
-
-    ParameterSettingHelper *dialog;
-    QFrame *frame;
-    QLineEdit *valueEdit;
-    const QStringList &details;
-    QString pageCode;
-    QFont pageFont;
-    QString startText;
-    QVector<QBoxLayout *> layouts;
-    QVector<NewCombox *> selectors;
-    int wired = 0;
-};
 
 QString tr(const char *text)
 {
@@ -379,69 +220,87 @@ QStringList codes(int first, int last)
 enum class Loading { SetThenWired, WiredThenSet };
 
 // One selector of the whole value, beside nothing.
-void wholeValueRow(PageBuilder &p, const QString &caption, const QStringList &items, Loading loading)
+void wholeValueRow(SettingPageBuilder &page, const QString &caption, const QStringList &items, Loading loading)
 {
-    p.readOnly();
-    p.horizontal();
-    p.selector(p.code(), caption, items);
+    page.readOnly();
+    page.horizontal();
+    page.selector(page.code(), caption, items);
     if (loading == Loading::WiredThenSet) {
-        p.wire();
-        p.setWhole(p.code());
+        page.wire();
+        page.setWhole(page.code());
     } else {
-        p.setWhole(p.code());
-        p.wire();
+        page.setWhole(page.code());
+        page.wire();
     }
 }
 
 // Input or output terminal planning: logic and timer or counter trigger digits, the
 // function number itself being typed.
-void terminalPlanningPage(PageBuilder &p, const QString &stem)
+void terminalPlanningPage(SettingPageBuilder &page, const QString &stem)
 {
-    p.vertical();
-    p.boldNote(p.d(1));
-    p.note(p.d(2));
-    p.boldSelector(stem + QStringLiteral("_2"), p.d(3), p.d(4, 5));
-    p.boldSelector(stem + QStringLiteral("_3"), p.d(6), p.d(7, 19));
-    p.boldNote(p.d(20));
-    p.wire();
-    p.setDigits({{stem + QStringLiteral("_2"), digit(2, Hex)}, {stem + QStringLiteral("_3"), digit(3, Hex)}});
+    page.vertical();
+    page.boldNote(page.detail(1));
+    page.note(page.detail(2));
+    page.boldSelector(stem + QStringLiteral("_2"), page.detail(3), page.details(4, 5));
+    page.boldSelector(stem + QStringLiteral("_3"), page.detail(6), page.details(7, 19));
+    page.boldNote(page.detail(20));
+    page.wire();
+    page.setDigits({{stem + QStringLiteral("_2"), digit(2, Hex)}, {stem + QStringLiteral("_3"), digit(3, Hex)}});
+}
+
+// Notes, then one selector per digit from the top digit down, each connected as it comes;
+// loaded last, ones digit first, and only from a value that is there.
+struct DigitSelector
+{
+    QString name;
+    QString caption;
+    QStringList items;
+    Field field;
+};
+
+void digitSelectorsPage(SettingPageBuilder &page, const QStringList &notesAbove, const QVector<DigitSelector> &selectors)
+{
+    page.readOnly();
+    page.vertical();
+    page.notes(notesAbove);
+    QVector<QPair<QString, Field>> fields;
+    for (const DigitSelector &selector : selectors) {
+        page.selector(selector.name, selector.caption, selector.items);
+        fields.prepend({selector.name, selector.field});
+    }
+    page.wire();
+    page.setDigits(fields);
 }
 
 // Notes, then the tens and ones selectors of two entries each (Pn-912, Pn-950, Pn-951).
-void twoSwitchPage(PageBuilder &p)
+void twoSwitchPage(SettingPageBuilder &page)
 {
-    const QString ones = p.code() + QStringLiteral("_0");
-    const QString tens = p.code() + QStringLiteral("_1");
-    p.readOnly();
-    p.vertical();
-    p.notes({p.d(8), p.d(7)});
-    p.selector(tens, p.d(4), p.d(5, 6));
-    p.selector(ones, p.d(1), p.d(2, 3));
-    p.wire();
-    p.setDigits({{ones, digit(0)}, {tens, digit(1)}});
+    digitSelectorsPage(page, {page.detail(8), page.detail(7)},
+                       {{page.code() + QStringLiteral("_1"), page.detail(4), page.details(5, 6), digit(1)},
+                        {page.code() + QStringLiteral("_0"), page.detail(1), page.details(2, 3), digit(0)}});
 }
 
 // Selectors of hexadecimal digits, built before they are connected; an empty value
 // becomes the neutral value instead of loading them.
-void hexDigitsPage(PageBuilder &p, const QStringList &notesAbove, const QVector<QPair<QString, QStringList>> &selectors,
+void hexDigitsPage(SettingPageBuilder &page, const QStringList &notesAbove, const QVector<QPair<QString, QStringList>> &selectors,
                    const QVector<QPair<QString, Field>> &fields)
 {
-    p.readOnly();
-    p.vertical();
-    p.notes(notesAbove);
+    page.readOnly();
+    page.vertical();
+    page.notes(notesAbove);
     for (const auto &selector : selectors)
-        p.selector(selector.first, selector.second.first(), selector.second.mid(1));
-    p.wire();
-    if (p.text().isEmpty())
-        p.value()->setText(DigitCodedValue::neutralText());
+        page.selector(selector.first, selector.second.first(), selector.second.mid(1));
+    page.wire();
+    if (page.text().isEmpty())
+        page.value()->setText(DigitCodedValue::neutralText());
     else
-        p.setDigitsAlways(fields);
+        page.setDigitsAlways(fields);
 }
 
 struct Page
 {
     QStringList codes;
-    void (*build)(PageBuilder &);
+    void (*build)(SettingPageBuilder &);
 };
 
 // The selection chain: the first page whose codes hold the parameter's code is built.
@@ -449,25 +308,25 @@ const QVector<Page> &pageChain()
 {
     static const QVector<Page> chain = {
         {{"Pn-003"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-003Thousands", tr(ThousandsCaption), {p.d(5)});
-             p.selector("Pn-003hundreds", tr(HundredsCaption), p.d(3, 4));
-             p.beginGroup(tr(MonitoringGroupTitle), Qt::Vertical);
-             p.digits("Pn-003ten", tr(TensCaption));
-             p.digits("Pn-003uint", tr(OnesCaption));
-             QLabel *warning = p.note(p.d(1));
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector("Pn-003Thousands", tr(ThousandsCaption), {page.detail(5)});
+             page.selector("Pn-003hundreds", tr(HundredsCaption), page.details(3, 4));
+             page.beginGroup(tr(MonitoringGroupTitle), Qt::Vertical);
+             page.digits("Pn-003ten", tr(TensCaption));
+             page.digits("Pn-003uint", tr(OnesCaption));
+             QLabel *warning = page.note(page.detail(1));
              warning->setStyleSheet(QStringLiteral("color:red"));
-             warning->setFont(p.dialogFont());
-             p.end();
-             p.setDigits({{"Pn-003uint", digit(0)}, {"Pn-003ten", digit(1)}, {"Pn-003hundreds", digit(2)}});
-             p.wire();
+             warning->setFont(page.dialogFont());
+             page.end();
+             page.setDigits({{"Pn-003uint", digit(0)}, {"Pn-003ten", digit(1)}, {"Pn-003hundreds", digit(2)}});
+             page.wire();
          }},
         {{"Pn-004"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
              const struct {
                  int box;
                  const char *name;
@@ -477,185 +336,167 @@ const QVector<Page> &pageChain()
                           {3, "Pn-004ten", TensCaption},
                           {0, "Pn-004uint", OnesCaption}};
              for (const auto &box : boxes) {
-                 p.beginGroup(p.d(box.box), Qt::Horizontal);
-                 p.selector(box.name, tr(box.caption), p.d(box.box + 1, box.box + 2));
-                 p.end();
+                 page.beginGroup(page.detail(box.box), Qt::Horizontal);
+                 page.selector(box.name, tr(box.caption), page.details(box.box + 1, box.box + 2));
+                 page.end();
              }
-             p.setDigits({{"Pn-004Thousands", digit(3)},
+             page.setDigits({{"Pn-004Thousands", digit(3)},
                           {"Pn-004hundreds", digit(2)},
                           {"Pn-004ten", digit(1)},
                           {"Pn-004uint", digit(0)}});
-             p.wire();
+             page.wire();
          }},
-        {{"Pn-011"}, [](PageBuilder &p) { wholeValueRow(p, p.d(0), p.d(1, 2), Loading::SetThenWired); }},
-        {{"Pn-012"}, [](PageBuilder &p) { wholeValueRow(p, p.d(0), p.d(1, 7), Loading::SetThenWired); }},
-        {{"Pn-016"}, [](PageBuilder &p) { wholeValueRow(p, p.d(0), p.d(1, 2), Loading::SetThenWired); }},
+        {{"Pn-011"}, [](SettingPageBuilder &page) { wholeValueRow(page, page.detail(0), page.details(1, 2), Loading::SetThenWired); }},
+        {{"Pn-012"}, [](SettingPageBuilder &page) { wholeValueRow(page, page.detail(0), page.details(1, 7), Loading::SetThenWired); }},
+        {{"Pn-016"}, [](SettingPageBuilder &page) { wholeValueRow(page, page.detail(0), page.details(1, 2), Loading::SetThenWired); }},
         {{"Pn-050"},
-         [](PageBuilder &p) {
-             p.vertical();
-             p.notes(p.d(1, 4));
+         [](SettingPageBuilder &page) {
+             page.vertical();
+             page.notes(page.details(1, 4));
          }},
-        {{"Pn-100"}, [](PageBuilder &p) { wholeValueRow(p, p.d(0), p.d(1, 8), Loading::SetThenWired); }},
+        {{"Pn-100"}, [](SettingPageBuilder &page) { wholeValueRow(page, page.detail(0), page.details(1, 8), Loading::SetThenWired); }},
         {{"Pn-101", "Pn-103", "Pn-104", "Pn-105", "Pn-106"},
-         [](PageBuilder &p) { wholeValueRow(p, p.d(0), p.d(1, p.last()), Loading::WiredThenSet); }},
+         [](SettingPageBuilder &page) { wholeValueRow(page, page.detail(0), page.details(1, page.lastDetail()), Loading::WiredThenSet); }},
         {codes(200, 205),
-         [](PageBuilder &p) {
-             p.vertical();
-             p.notes({p.d(1), p.d(2), p.d(p.last())});
+         [](SettingPageBuilder &page) {
+             page.vertical();
+             page.notes({page.detail(1), page.detail(2), page.detail(page.lastDetail())});
          }},
-        {codes(211, 226), [](PageBuilder &p) { terminalPlanningPage(p, QStringLiteral("Pn-211-Pn-226")); }},
-        {codes(231, 246), [](PageBuilder &p) { terminalPlanningPage(p, QStringLiteral("Pn-231-Pn-246")); }},
+        {codes(211, 226), [](SettingPageBuilder &page) { terminalPlanningPage(page, QStringLiteral("Pn-211-Pn-226")); }},
+        {codes(231, 246), [](SettingPageBuilder &page) { terminalPlanningPage(page, QStringLiteral("Pn-231-Pn-246")); }},
         {{"Pn-250"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-250_0", p.d(1), p.d(2, 4));
-             p.selector("Pn-250_1", p.d(5), p.d(6, 8));
-             p.notes({p.d(9), p.d(10)});
-             p.wire();
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector("Pn-250_0", page.detail(1), page.details(2, 4));
+             page.selector("Pn-250_1", page.detail(5), page.details(6, 8));
+             page.notes({page.detail(9), page.detail(10)});
+             page.wire();
              // Loaded like the other digit pages, so the page opens on the current value.
-             p.setDigits({{"Pn-250_0", digit(0)}, {"Pn-250_1", digit(1)}});
+             page.setDigits({{"Pn-250_0", digit(0)}, {"Pn-250_1", digit(1)}});
          }},
         {{"Pn-300"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             NewCombox *pulseWidth = p.selector(PulseWidthSelector, p.d(13), {});
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             NewCombox *pulseWidth = page.selector(PulseWidthSelector, page.detail(13), {});
              pulseWidth->setObjectName(PulseWidthSelectorWidget);
-             p.selector(PulseTerminalSelector, p.d(9), p.d(10, 11));
-             p.selector("Pn-300_1", p.d(5), p.d(6, 8));
-             p.selector("Pn-300_0", p.d(1), p.d(2, 4));
-             p.wire();
-             p.setDigitsAlways({{"Pn-300_0", digit(0)}, {"Pn-300_1", digit(1)}, {PulseTerminalSelector, digit(2)}});
+             page.selector(PulseTerminalSelector, page.detail(9), page.details(10, 11));
+             page.selector("Pn-300_1", page.detail(5), page.details(6, 8));
+             page.selector("Pn-300_0", page.detail(1), page.details(2, 4));
+             page.wire();
+             page.setDigitsAlways({{"Pn-300_0", digit(0)}, {"Pn-300_1", digit(1)}, {PulseTerminalSelector, digit(2)}});
              // The composition cannot reach the detached page, so the builder refills the
              // thousands selector for the terminal itself.
-             fillPulseWidthSelector(pulseWidth, p.detailTexts(), DigitCodedValue::decode(p.text(), digit(2)));
-             p.setDigitsAlways({{PulseWidthSelector, digit(3)}});
+             fillPulseWidthSelector(pulseWidth, page.detailTexts(), DigitCodedValue::decode(page.text(), digit(2)));
+             page.setDigitsAlways({{PulseWidthSelector, digit(3)}});
          }},
         {{"Pn-318"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.notes({p.d(8), p.d(7)});
-             p.selector("Pn-318_1", p.d(4), p.d(5, 6));
-             p.selector("Pn-318_0", p.d(1), p.d(2, 3));
-             p.wire();
-             p.setDigits({{"Pn-318_0", digit(0)}, {"Pn-318_1", digit(1)}});
+         [](SettingPageBuilder &page) {
+             digitSelectorsPage(page, {page.detail(8), page.detail(7)},
+                                {{"Pn-318_1", page.detail(4), page.details(5, 6), digit(1)},
+                                 {"Pn-318_0", page.detail(1), page.details(2, 3), digit(0)}});
          }},
         {{"Pn-320", "Pn-326", "Pn-342", "Pn-400", "Pn-408", "Pn-416", "Pn-500", "Pn-504", "Pn-600", "Pn-603",
           "Pn-604", "Pn-636", "Pn-662", "Pn-675", "Pn-686", "Pn-639", "Pn-719", "Pn-801", "Pn-803", "Pn-804",
           "Pn-806", "Pn-810", "Pn-817", "Pn-904", "Pn-A00", "Pn-A02", "Pn-B00", "Pn-694"},
-         [](PageBuilder &p) { wholeValueRow(p, QString(), p.d(1, p.last()), Loading::WiredThenSet); }},
+         [](SettingPageBuilder &page) { wholeValueRow(page, QString(), page.details(1, page.lastDetail()), Loading::WiredThenSet); }},
         {{"Pn-321"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector(p.code(), QString(), p.d(1, 4));
-             p.note(p.d(p.last()));
-             p.wire();
-             p.setWhole(p.code());
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector(page.code(), QString(), page.details(1, 4));
+             page.note(page.detail(page.lastDetail()));
+             page.wire();
+             page.setWhole(page.code());
          }},
         {{"Pn-324"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-324_0", p.d(1), p.d(2, 3));
-             p.selector("Pn-324_1", p.d(4), numberTexts(0, 9));
-             p.selector("Pn-324_2", p.d(6), p.d(7, 9));
-             p.note(p.d(10));
-             p.wire();
-             p.setDigits({{"Pn-324_0", digit(0)}, {"Pn-324_1", digit(1)}, {"Pn-324_2", digit(2)}});
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector("Pn-324_0", page.detail(1), page.details(2, 3));
+             page.selector("Pn-324_1", page.detail(4), numberTexts(0, 9));
+             page.selector("Pn-324_2", page.detail(6), page.details(7, 9));
+             page.note(page.detail(10));
+             page.wire();
+             page.setDigits({{"Pn-324_0", digit(0)}, {"Pn-324_1", digit(1)}, {"Pn-324_2", digit(2)}});
          }},
         {{"Pn-336"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-336_3", p.d(19), p.d(20, 22));
-             p.selector("Pn-336_2", p.d(16), p.d(17, 18));
-             p.selector("Pn-336_1", p.d(10), p.d(11, 15));
-             p.selector("Pn-336_0", p.d(1), p.d(2, 9));
-             p.wire();
-             p.setDigits({{"Pn-336_0", digit(0)},
-                          {"Pn-336_1", digit(1)},
-                          {"Pn-336_2", digit(2)},
-                          {"Pn-336_3", digit(3)}});
+         [](SettingPageBuilder &page) {
+             digitSelectorsPage(page, {},
+                                {{"Pn-336_3", page.detail(19), page.details(20, 22), digit(3)},
+                                 {"Pn-336_2", page.detail(16), page.details(17, 18), digit(2)},
+                                 {"Pn-336_1", page.detail(10), page.details(11, 15), digit(1)},
+                                 {"Pn-336_0", page.detail(1), page.details(2, 9), digit(0)}});
          }},
         {{"Pn-509"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical()->setObjectName(QStringLiteral("Pn-509_1"));
-             p.selector(p.code(), QString(), p.d(1, p.last() - 2));
-             p.setWhole(p.code());
-             p.wire();
-             QWidget *notes = p.beginContainer(SpeedLimitNotes, QMargins(NestedIndent, 0, 0, 0));
-             p.notes({p.d(4), p.d(5)});
-             p.stretch();
-             p.end();
-             notes->setVisible(p.wholeValue() == SpeedLimitNotesEntry);
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical()->setObjectName(QStringLiteral("Pn-509_1"));
+             page.selector(page.code(), QString(), page.details(1, page.lastDetail() - 2));
+             page.setWhole(page.code());
+             page.wire();
+             QWidget *notes = page.beginContainer(SpeedLimitNotes, QMargins(NestedIndent, 0, 0, 0));
+             page.notes({page.detail(4), page.detail(5)});
+             page.stretch();
+             page.end();
+             notes->setVisible(page.wholeValue() == SpeedLimitNotesEntry);
          }},
         {{"Pn-651"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.notes({p.d(19), p.d(18), p.d(15)});
-             p.selector(GainSwitchSelector, p.d(1), p.d(2, 12));
-             p.wire();
-             QWidget *fixedNotes = p.beginContainer(GainSwitchFixedNotes, QMargins());
-             p.notes({p.d(16), p.d(17)});
-             p.end();
-             QWidget *levelNotes = p.beginContainer(GainSwitchLevelNotes, QMargins());
-             p.notes({p.d(13), p.d(14)});
-             p.end();
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.notes({page.detail(19), page.detail(18), page.detail(15)});
+             page.selector(GainSwitchSelector, page.detail(1), page.details(2, 12));
+             page.wire();
+             QWidget *fixedNotes = page.beginContainer(GainSwitchFixedNotes, QMargins());
+             page.notes({page.detail(16), page.detail(17)});
+             page.end();
+             QWidget *levelNotes = page.beginContainer(GainSwitchLevelNotes, QMargins());
+             page.notes({page.detail(13), page.detail(14)});
+             page.end();
              // Set here because the composition that loading the selector runs cannot
              // reach the detached page.
-             const int entry = DigitCodedValue::decode(p.text(), digit(0, Hex));
+             const int entry = DigitCodedValue::decode(page.text(), digit(0, Hex));
              fixedNotes->setVisible(entry == GainSwitchFixedEntry);
              levelNotes->setVisible(entry == GainSwitchLevelEntry);
-             p.setDigits({{GainSwitchSelector, digit(0, Hex)}});
+             page.setDigits({{GainSwitchSelector, digit(0, Hex)}});
          }},
         {{"Pn-B02"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector(p.code(), QString(), p.d(1, p.last() - 1));
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector(page.code(), QString(), page.details(1, page.lastDetail() - 1));
              // Loaded like Pn-509, so the page opens on the current value.
-             p.setWhole(p.code());
-             p.wire();
-             p.beginColumn(QMargins(NestedIndent, 0, 0, 0));
-             QLabel *note = p.note(p.d(p.last()));
+             page.setWhole(page.code());
+             page.wire();
+             page.beginColumn(QMargins(NestedIndent, 0, 0, 0));
+             QLabel *note = page.note(page.detail(page.lastDetail()));
              note->setObjectName(TimeUnitNote);
              note->hide();
-             p.stretch();
-             p.end();
-             note->setVisible(p.wholeValue() == TimeUnitNoteEntry);
+             page.stretch();
+             page.end();
+             note->setVisible(page.wholeValue() == TimeUnitNoteEntry);
          }},
         {{"Pn-901"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.notes({p.d(23), p.d(22)});
-             p.selector("Pn-901_1", p.d(9), p.d(10, 21));
-             p.selector("Pn-901_0", p.d(1), p.d(2, 8));
-             p.wire();
-             p.setDigits({{"Pn-901_0", digit(0)}, {"Pn-901_1", digit(1, Hex)}});
+         [](SettingPageBuilder &page) {
+             digitSelectorsPage(page, {page.detail(23), page.detail(22)},
+                                {{"Pn-901_1", page.detail(9), page.details(10, 21), digit(1, Hex)},
+                                 {"Pn-901_0", page.detail(1), page.details(2, 8), digit(0)}});
          }},
         {{"Pn-910"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.notes({p.d(12), p.d(11), p.d(10)});
-             p.selector("Pn-910_0", p.d(1), p.d(2, 9));
-             p.wire();
-             p.setDigits({{"Pn-910_0", digit(0)}});
+         [](SettingPageBuilder &page) {
+             digitSelectorsPage(page, {page.detail(12), page.detail(11), page.detail(10)},
+                                {{"Pn-910_0", page.detail(1), page.details(2, 9), digit(0)}});
          }},
         {{"Pn-911"},
-         [](PageBuilder &p) {
+         [](SettingPageBuilder &page) {
              const QStringList hexDigits = numberTexts(0, 15, Hex);
-             hexDigitsPage(p, {},
-                           {{"Pn-911_3", QStringList(p.d(7)) + hexDigits},
-                            {"Pn-911_2", QStringList(p.d(5)) + hexDigits},
-                            {"Pn-911_1", QStringList(p.d(3)) + hexDigits},
-                            {"Pn-911_0", QStringList(p.d(1)) + hexDigits}},
+             hexDigitsPage(page, {},
+                           {{"Pn-911_3", QStringList(page.detail(7)) + hexDigits},
+                            {"Pn-911_2", QStringList(page.detail(5)) + hexDigits},
+                            {"Pn-911_1", QStringList(page.detail(3)) + hexDigits},
+                            {"Pn-911_0", QStringList(page.detail(1)) + hexDigits}},
                            {{"Pn-911_0", digit(0, Hex)},
                             {"Pn-911_1", digit(1, Hex)},
                             {"Pn-911_2", digit(2, Hex)},
@@ -663,147 +504,134 @@ const QVector<Page> &pageChain()
          }},
         {{"Pn-912"}, twoSwitchPage},
         {{"Pn-913"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector(p.code(), p.d(1), p.d(2, 3));
-             p.wire();
-             p.setWhole(p.code());
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector(page.code(), page.detail(1), page.details(2, 3));
+             page.wire();
+             page.setWhole(page.code());
          }},
         {{"Pn-914"},
-         [](PageBuilder &p) {
+         [](SettingPageBuilder &page) {
              const QStringList bits = numberTexts(0, 1);
-             hexDigitsPage(p, {p.d(4)},
-                           {{"Pn-914_2", QStringList(p.d(3)) + bits},
-                            {"Pn-914_1", QStringList(p.d(2)) + bits},
-                            {"Pn-914_0", QStringList(p.d(1)) + bits}},
+             hexDigitsPage(page, {page.detail(4)},
+                           {{"Pn-914_2", QStringList(page.detail(3)) + bits},
+                            {"Pn-914_1", QStringList(page.detail(2)) + bits},
+                            {"Pn-914_0", QStringList(page.detail(1)) + bits}},
                            {{"Pn-914_0", digit(0, Hex)}, {"Pn-914_1", digit(1, Hex)}, {"Pn-914_2", digit(2, Hex)}});
          }},
         {{"Pn-918"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.notes({p.d(8), p.d(7)});
-             p.selector("Pn-918_1", p.d(2), p.d(3, 6));
-             p.selector("Pn-918_0", p.d(1), numberTexts(0, 5));
-             p.wire();
-             p.setDigits({{"Pn-918_0", digit(0)}, {"Pn-918_1", digit(1)}});
+         [](SettingPageBuilder &page) {
+             digitSelectorsPage(page, {page.detail(8), page.detail(7)},
+                                {{"Pn-918_1", page.detail(2), page.details(3, 6), digit(1)},
+                                 {"Pn-918_0", page.detail(1), numberTexts(0, 5), digit(0)}});
          }},
         {{"Pn-950"}, twoSwitchPage},
         {{"Pn-951"}, twoSwitchPage},
         {{"Pn-952"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-952_3", p.d(10), p.d(11, 12));
-             p.selector("Pn-952_2", p.d(7), p.d(8, 9));
-             p.selector("Pn-952_1", p.d(4), p.d(5, 6));
-             p.selector("Pn-952_0", p.d(1), p.d(2, 3));
-             p.wire();
-             p.setDigits({{"Pn-952_0", digit(0)},
-                          {"Pn-952_1", digit(1)},
-                          {"Pn-952_2", digit(2)},
-                          {"Pn-952_3", digit(3)}});
+         [](SettingPageBuilder &page) {
+             digitSelectorsPage(page, {},
+                                {{"Pn-952_3", page.detail(10), page.details(11, 12), digit(3)},
+                                 {"Pn-952_2", page.detail(7), page.details(8, 9), digit(2)},
+                                 {"Pn-952_1", page.detail(4), page.details(5, 6), digit(1)},
+                                 {"Pn-952_0", page.detail(1), page.details(2, 3), digit(0)}});
          }},
         {{"Pn-953", "Pn-704", "Pn-706"},
-         [](PageBuilder &p) {
-             p.vertical();
-             p.note(p.d(1));
-             p.note(p.d(2).trimmed())->setAlignment(Qt::AlignLeft);
+         [](SettingPageBuilder &page) {
+             page.vertical();
+             page.note(page.detail(1));
+             page.note(page.detail(2).trimmed())->setAlignment(Qt::AlignLeft);
          }},
         {{"Pn-800"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-800_0", p.d(1), p.d(2, 3));
-             p.selector("Pn-800_1", p.d(4), p.d(5, 6));
-             p.note(p.d(7));
-             p.selector("Pn-800_2", p.d(8), p.d(9, 10));
-             p.note(p.d(11));
-             p.wire();
-             p.setDigits({{"Pn-800_0", digit(0)}, {"Pn-800_1", digit(1)}, {"Pn-800_2", digit(2)}});
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector("Pn-800_0", page.detail(1), page.details(2, 3));
+             page.selector("Pn-800_1", page.detail(4), page.details(5, 6));
+             page.note(page.detail(7));
+             page.selector("Pn-800_2", page.detail(8), page.details(9, 10));
+             page.note(page.detail(11));
+             page.wire();
+             page.setDigits({{"Pn-800_0", digit(0)}, {"Pn-800_1", digit(1)}, {"Pn-800_2", digit(2)}});
          }},
         {{"Pn-814"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector(p.code(), QString(), p.d(1, 2));
-             p.note(p.d(3));
-             p.wire();
-             p.setWhole(p.code());
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector(page.code(), QString(), page.details(1, 2));
+             page.note(page.detail(3));
+             page.wire();
+             page.setWhole(page.code());
          }},
         {{"Pn-700"},
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-700_1", p.d(4), p.d(5, 6));
-             p.selector("Pn-700_0", p.d(1), p.d(2, 3));
-             p.wire();
-             p.setDigits({{"Pn-700_0", digit(0, Hex)}, {"Pn-700_1", digit(1, Hex)}});
+         [](SettingPageBuilder &page) {
+             digitSelectorsPage(page, {},
+                                {{"Pn-700_1", page.detail(4), page.details(5, 6), digit(1, Hex)},
+                                 {"Pn-700_0", page.detail(1), page.details(2, 3), digit(0, Hex)}});
          }},
         {codes(260, 270),
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-260-Pn-270_01", p.d(1), p.d(2, 18));
-             p.selector("Pn-260-Pn-270_2", p.d(19), p.d(20, 24));
-             p.selector("Pn-260-Pn-270_3", p.d(25), p.d(26, 27));
-             p.boldNote(p.d(28));
-             p.wire();
-             p.setDigits({{"Pn-260-Pn-270_01", pair(0)},
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector("Pn-260-Pn-270_01", page.detail(1), page.details(2, 18));
+             page.selector("Pn-260-Pn-270_2", page.detail(19), page.details(20, 24));
+             page.selector("Pn-260-Pn-270_3", page.detail(25), page.details(26, 27));
+             page.boldNote(page.detail(28));
+             page.wire();
+             page.setDigits({{"Pn-260-Pn-270_01", pair(0)},
                           {"Pn-260-Pn-270_2", digit(2)},
                           {"Pn-260-Pn-270_3", digit(3)}});
          }},
         {codes(271, 286),
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-271-Pn-286_01", p.d(1), p.d(2, 18));
-             p.selector("Pn-271-Pn-286_23", p.d(19), p.d(2, 18));
-             for (int k = 20; k <= 22; ++k)
-                 p.boldNote(p.d(k));
-             p.wire();
-             p.setDigits({{"Pn-271-Pn-286_01", pair(0)}, {"Pn-271-Pn-286_23", pair(2)}});
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector("Pn-271-Pn-286_01", page.detail(1), page.details(2, 18));
+             page.selector("Pn-271-Pn-286_23", page.detail(19), page.details(2, 18));
+             for (int index = 20; index <= 22; ++index)
+                 page.boldNote(page.detail(index));
+             page.wire();
+             page.setDigits({{"Pn-271-Pn-286_01", pair(0)}, {"Pn-271-Pn-286_23", pair(2)}});
          }},
         {codes(287, 290),
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-287-Pn-290_01", p.d(1), p.d(2, 18));
-             p.note(p.d(19));
-             p.boldNote(p.d(20));
-             p.boldNote(p.d(21));
-             p.wire();
-             p.setDigits({{"Pn-287-Pn-290_01", pair(0)}});
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector("Pn-287-Pn-290_01", page.detail(1), page.details(2, 18));
+             page.note(page.detail(19));
+             page.boldNote(page.detail(20));
+             page.boldNote(page.detail(21));
+             page.wire();
+             page.setDigits({{"Pn-287-Pn-290_01", pair(0)}});
          }},
         {codes(291, 294),
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.beginGroup(p.d(1), Qt::Vertical);
-             p.selector("Pn-291-Pn-294_0", tr(OnesCaption), numberTexts(0, 9));
-             p.selector("Pn-291-Pn-294_1", tr(TensCaption), numberTexts(0, 9));
-             p.notes({p.d(2), p.d(3)});
-             p.end();
-             p.selector("Pn-291-Pn-294_2", p.d(4), p.d(5, 8));
-             p.selector("Pn-291-Pn-294_3", p.d(9), p.d(10, 13));
-             p.boldNote(p.d(14));
-             p.wire();
-             p.setDigits({{"Pn-291-Pn-294_0", digit(0)},
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.beginGroup(page.detail(1), Qt::Vertical);
+             page.selector("Pn-291-Pn-294_0", tr(OnesCaption), numberTexts(0, 9));
+             page.selector("Pn-291-Pn-294_1", tr(TensCaption), numberTexts(0, 9));
+             page.notes({page.detail(2), page.detail(3)});
+             page.end();
+             page.selector("Pn-291-Pn-294_2", page.detail(4), page.details(5, 8));
+             page.selector("Pn-291-Pn-294_3", page.detail(9), page.details(10, 13));
+             page.boldNote(page.detail(14));
+             page.wire();
+             page.setDigits({{"Pn-291-Pn-294_0", digit(0)},
                           {"Pn-291-Pn-294_1", digit(1)},
                           {"Pn-291-Pn-294_2", digit(2)},
                           {"Pn-291-Pn-294_3", digit(3)}});
          }},
         {codes(295, 296),
-         [](PageBuilder &p) {
-             p.readOnly();
-             p.vertical();
-             p.selector("Pn-295-Pn-296_01", p.d(1), numberTexts(0, 16));
-             p.selector("Pn-295-Pn-296_2", p.d(2), p.d(3, 10));
-             p.selector("Pn-295-Pn-296_3", p.d(11), p.d(12, 18));
-             p.boldNote(p.d(19));
-             p.wire();
-             p.setDigits({{"Pn-295-Pn-296_01", pair(0)},
+         [](SettingPageBuilder &page) {
+             page.readOnly();
+             page.vertical();
+             page.selector("Pn-295-Pn-296_01", page.detail(1), numberTexts(0, 16));
+             page.selector("Pn-295-Pn-296_2", page.detail(2), page.details(3, 10));
+             page.selector("Pn-295-Pn-296_3", page.detail(11), page.details(12, 18));
+             page.boldNote(page.detail(19));
+             page.wire();
+             page.setDigits({{"Pn-295-Pn-296_01", pair(0)},
                           {"Pn-295-Pn-296_2", digit(2)},
                           {"Pn-295-Pn-296_3", digit(3)}});
          }},
@@ -813,51 +641,53 @@ const QVector<Page> &pageChain()
 
 } // namespace
 
-void ParameterSettingHelper::createBitSettingPage()
+namespace SettingPages {
+
+bool build(const QString &code, SettingPageBuilder &page)
 {
-    const QString code = paramInfo.value(0);
-    for (const Page &page : pageChain()) {
-        if (page.codes.contains(code)) {
-            PageBuilder builder(this, bitFrame, valueEdit, detailInfo, paramCode, dialogFont);
-            page.build(builder);
-            return;
+    for (const Page &candidate : pageChain()) {
+        if (candidate.codes.contains(code)) {
+            candidate.build(page);
+            return true;
         }
     }
+    return false;
+}
+
+QString composedText(const QString &text, const QString &selectorName, int index)
+{
+    return composedValueText(text, selectorName, index);
 }
 
 // Page widgets are looked up from the dialog, so while a page is being built (its
 // frame still detached) a selector with a further effect changes nothing at all.
-void ParameterSettingHelper::NewComboxcurrentIndexChanged(int index)
+bool applySelectorEffect(QObject *dialog, const QStringList &details, const QString &selectorName, int index)
 {
-    QString text = valueEdit->text();
-    if (text.isEmpty())
-        text = DigitCodedValue::neutralText();
-    const QString name = sender() ? sender()->objectName() : QString();
-    text = composedText(text, name, index);
-
-    if (name == PulseTerminalSelector) {
-        auto *pulseWidth = findChild<NewCombox *>(PulseWidthSelectorWidget);
+    if (selectorName == PulseTerminalSelector) {
+        auto *pulseWidth = dialog->findChild<NewCombox *>(PulseWidthSelectorWidget);
         if (!pulseWidth)
-            return;
+            return false;
         // Refilling reports changes of the thousands selector; this run's text wins.
-        fillPulseWidthSelector(pulseWidth, detailInfo, index);
-    } else if (name == SpeedLimitSelector) {
-        auto *notes = findChild<QWidget *>(SpeedLimitNotes);
+        fillPulseWidthSelector(pulseWidth, details, index);
+    } else if (selectorName == SpeedLimitSelector) {
+        auto *notes = dialog->findChild<QWidget *>(SpeedLimitNotes);
         if (!notes)
-            return;
+            return false;
         notes->setVisible(index == SpeedLimitNotesEntry);
-    } else if (name == GainSwitchSelector) {
-        auto *levelNotes = findChild<QWidget *>(GainSwitchLevelNotes);
-        auto *fixedNotes = findChild<QWidget *>(GainSwitchFixedNotes);
+    } else if (selectorName == GainSwitchSelector) {
+        auto *levelNotes = dialog->findChild<QWidget *>(GainSwitchLevelNotes);
+        auto *fixedNotes = dialog->findChild<QWidget *>(GainSwitchFixedNotes);
         if (!levelNotes || !fixedNotes)
-            return;
+            return false;
         fixedNotes->setVisible(index == GainSwitchFixedEntry);
         levelNotes->setVisible(index == GainSwitchLevelEntry);
-    } else if (name == TimeUnitSelector) {
-        auto *note = findChild<QLabel *>(TimeUnitNote);
+    } else if (selectorName == TimeUnitSelector) {
+        auto *note = dialog->findChild<QLabel *>(TimeUnitNote);
         if (!note)
-            return;
+            return false;
         note->setVisible(index == TimeUnitNoteEntry);
     }
-    valueEdit->setText(text);
+    return true;
 }
+
+} // namespace SettingPages

@@ -61,6 +61,12 @@ struct Shell {
     }
 
     QMdiArea *mdi() { return window.findChild<QMdiArea *>(); }
+    // Resizes the main window so that its MDI area gets `size`.
+    void fitMdiArea(const QSize &size)
+    {
+        window.resize(size + window.size() - mdi()->size());
+        QTRY_COMPARE(mdi()->size(), size);
+    }
     QAction *action(const char *name) { return window.findChild<QAction *>(QLatin1String(name)); }
     SerialPort *serial() { return window.driveLink(); }
     QList<QMdiSubWindow *> windows(const QString &title)
@@ -117,24 +123,29 @@ void tst_TaskWindows::openerGivesOneWindowAtTheOrigin_data()
     QTest::addColumn<QString>("actionName");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("icon");
+    QTest::addColumn<QSize>("size"); // with the main window at 1200 x 900 and its MDI area at 1000 x 700
     const struct {
         const char *action;
         const char *english;
         const char *chinese;
         const char *icon;
+        QSize size;
     } kinds[] = {
-        {"actionData_Scope", "Scope", "示波器", ":/pic/pic/scope.png"},
-        {"actionParameterEditor", "Parameter Editor", "参数编辑器", ":/pic/pic/Parameter.png"},
-        {"actionTrial_run", "Trial Run", "试运行", ":/pic/pic/trialrun.png"},
-        {"actionGain_Tuning", "Gain Tuning", "增益调整", ":/pic/pic/gain.png"},
-        {"actionParameter_Monitor", "Monitor", "状态监控", ":/pic/pic/StatusMonitor.png"},
+        {"actionData_Scope", "Scope", "示波器", ":/pic/pic/scope.png", QSize(900, 685)},
+        // 90 % of the main window.
+        {"actionParameterEditor", "Parameter Editor", "参数编辑器", ":/pic/pic/Parameter.png", QSize(1080, 810)},
+        {"actionTrial_run", "Trial Run", "试运行", ":/pic/pic/trialrun.png", QSize(980, 650)},
+        // 1000 wide, 85 % of the MDI area high.
+        {"actionGain_Tuning", "Gain Tuning", "增益调整", ":/pic/pic/gain.png", QSize(1000, 595)},
+        // 50 narrower than the MDI area, 99 % of its height.
+        {"actionParameter_Monitor", "Monitor", "状态监控", ":/pic/pic/StatusMonitor.png", QSize(950, 693)},
     };
     for (const char *language : {EnglishLocale, SimplifiedChineseLocale}) {
         const bool chinese = QLatin1String(language) == QLatin1String(SimplifiedChineseLocale);
         for (const auto &kind : kinds) {
             QTest::addRow("%s %s", language, kind.english)
                 << QString::fromLatin1(language) << kind.action
-                << QString::fromUtf8(chinese ? kind.chinese : kind.english) << kind.icon;
+                << QString::fromUtf8(chinese ? kind.chinese : kind.english) << kind.icon << kind.size;
         }
     }
 }
@@ -145,23 +156,19 @@ void tst_TaskWindows::openerGivesOneWindowAtTheOrigin()
     QFETCH(QString, actionName);
     QFETCH(QString, title);
     QFETCH(QString, icon);
+    QFETCH(QSize, size);
     Shell shell(language);
     QCOMPARE(shell.translated, language == QLatin1String(SimplifiedChineseLocale));
-    const QSize mdiSize = shell.mdi()->size();
-    const QMap<QString, QSize> sizes = {
-        {"actionData_Scope", QSize(900, 685)},
-        {"actionParameterEditor", QSize(int(0.9 * shell.window.width()), int(0.9 * shell.window.height()))},
-        {"actionTrial_run", QSize(980, 650)},
-        {"actionGain_Tuning", QSize(1000, int(0.85 * mdiSize.height()))},
-        {"actionParameter_Monitor", QSize(mdiSize.width() - 50, int(0.99 * mdiSize.height()))},
-    };
+    // The editor is sized by the main window, the others by the MDI area.
+    if (actionName != QLatin1String("actionParameterEditor"))
+        shell.fitMdiArea(QSize(1000, 700));
     QAction *open = shell.action(actionName.toLatin1());
 
     open->trigger();
     QCOMPARE(shell.windows(title).size(), 1);
     QMdiSubWindow *first = shell.windows(title).first();
     QCOMPARE(first->pos(), QPoint(0, 0));
-    QCOMPARE(first->size(), sizes.value(actionName));
+    QCOMPARE(first->size(), size);
     QVERIFY(!first->windowIcon().isNull());
     QCOMPARE(first->windowIcon().pixmap(16).toImage(), QIcon(icon).pixmap(16).toImage());
 
@@ -340,11 +347,12 @@ void tst_TaskWindows::cascadeAndTiles()
     QVERIFY(shell.action("actionTitle_Vertically")->isEnabled());
     const QList<QMdiSubWindow *> windows = shell.mdi()->subWindowList();
 
+    // Cascaded windows take 85 % of the MDI area each.
+    shell.fitMdiArea(QSize(1000, 700));
     shell.action("actionCascade")->trigger();
-    const QSize cascaded(int(0.85 * shell.mdi()->width()), int(0.85 * shell.mdi()->height()));
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(windows.at(i)->pos(), QPoint(20 * i, 20 * i));
-        QCOMPARE(windows.at(i)->size(), cascaded);
+        QCOMPARE(windows.at(i)->size(), QSize(850, 595));
     }
 
     shell.window.resize(1000, 800);

@@ -1,4 +1,5 @@
 #include "catalogue.h"
+#include "editorrequestcycle.h"
 #include "linkfixture.h"
 #include "modalboxes.h"
 #include "parametercodes.h"
@@ -19,6 +20,7 @@ constexpr int Bound = 10000;
 // A page write makes four exchanges a parameter; allow for a slow, sanitized build
 // within the per-function watchdog.
 constexpr int PageWriteBound = 100000;
+constexpr int PatientAnswerMs = 10000;
 enum { HexColumn = 4, ValueColumn = 5, UnitColumn, MinColumn, MaxColumn };
 
 QList<QStringList> readBuiltInCatalogue()
@@ -135,6 +137,9 @@ void tst_CatalogueOnDrive::pageReadFillsEveryGroupAndPageWriteVerifies()
     QObject::connect(&editor, SIGNAL(writeToSerialPort(QByteArray,QString)), &fixture.link, SLOT(writeSlot(QByteArray,QString)));
     QObject::connect(&fixture.link, SIGNAL(handleBaseParameter(QByteArray)), &editor, SLOT(handleBaseParameter(QByteArray)));
     QVERIFY(QTest::qWaitFor([&] { return editor.findChild<QListWidget *>()->currentRow() == 1; }, Bound));
+    // Hundreds of exchanges: on a loaded machine one of them may outlast the drive's
+    // one second; these runs are about the catalogue, the time-out has tests of its own.
+    editor.findChild<EditorRequestCycle *>()->setTiming({PatientAnswerMs});
     fixture.start();
     QVERIFY(QTest::qWaitFor([&] { return linkOpen && fixture.onlineReports.contains(true); }, Bound));
 
@@ -148,7 +153,7 @@ void tst_CatalogueOnDrive::pageReadFillsEveryGroupAndPageWriteVerifies()
     const QStringList doubleCodes = readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath));
     auto *pages = editor.findChild<QStackedWidget *>();
     int row = 0;
-    for (int group = 0; group < GroupCount; ++group) {
+    for (int group = 0; group < EditorGroupCount; ++group) {
         auto *table = qobject_cast<ParameterTable *>(pages->widget(group));
         for (int r = 0; r < table->rowCount(); ++r, ++row) {
             const QString header = table->verticalHeaderItem(r)->text();

@@ -1,3 +1,4 @@
+#include "editorrequestcycle.h"
 #include "filedialogs.h"
 #include "linkfixture.h"
 #include "modalboxes.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int Bound = 10000;
 // A run over the whole catalogue: hundreds of exchanges, slow under the sanitizers.
 constexpr int RunBound = 120000;
+constexpr int PatientAnswerMs = 10000;
 enum { ValueColumn = 5 };
 
 // The editor wired to the link the way the main window wires it, over a simulated drive.
@@ -113,6 +115,9 @@ struct EditorFixture : LinkFixture {
         return false;
     }
     void reply(const QByteArray &b) { QMetaObject::invokeMethod(&editor, "handleBaseParameter", Q_ARG(QByteArray, b)); }
+    // For the whole-catalogue runs: on a loaded machine one of their hundreds of
+    // exchanges may outlast the drive's one second; the time-out has tests of its own.
+    void answerPatiently() { editor.findChild<EditorRequestCycle *>()->setTiming({PatientAnswerMs}); }
 };
 
 } // namespace
@@ -126,12 +131,11 @@ private slots:
     void init() { linkOpen = false; linkFailed = false; }
     void singleReadsAndWrites_data();
     void singleReadsAndWrites();
-    void pageReadThenWriteKeeps32BitValues();
-    void pageReadNeedsTheLinkAndFollowsTheGroups();
+    void pageReadNeedsTheLinkFollowsTheGroupsAndNamesRefusals();
+    void pageWriteKeeps32BitValuesSkipsWhatItMustNotAndLeavesBlack();
     void verification_data();
     void verification();
     void writeRunWithNothingToWriteEndsAtOnce();
-    void pageWriteLeavesValuesBlack();
     void unfitRepliesAreDropped();
     void exceptionsAreNeverData();
     void batchRowsAndRealCells();
@@ -139,7 +143,6 @@ private slots:
     void timeoutsByState();
     void dialogWritesAndColoursTheCell();
     void dialogTakesEitherHexPrefixAndRefusesWhatRegistersCannotHold();
-    void pageWriteSkipsValuesItMustNotWrite();
     void batchWriteSkipsValuesItMustNotWrite();
 
 private:
@@ -194,45 +197,33 @@ void tst_EditorRequests::singleReadsAndWrites()
     }
 }
 
-void tst_EditorRequests::pageReadThenWriteKeeps32BitValues()
-{
-    EditorFixture f;
-    QVERIFY(f.rowOf(3, "Pn-304") >= 0); // the English catalogue writes it "Pn-304-Pn-305"
-    f.drive.setRegister(0x2130, 0x0001);
-    f.drive.setRegister(0x2131, 0x2345);
-    f.drive.setRegister(0xE130, 0x0001);
-    f.drive.setRegister(0xE131, 0x2345);
-    {
-        ModalBoxes boxes;
-        f.invoke("readPageSlt");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters reading completed"));
-    }
-    QCOMPARE(f.valueCell("Pn-304")->text(), QStringLiteral("74565"));
-    {
-        ModalBoxes boxes;
-        f.invoke("writePageSlt");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-        QVERIFY2(boxes.boxes.first().text.startsWith(QStringLiteral("Parameters writing completed")),
-                 qPrintable(boxes.boxes.first().text));
-    }
-    QCOMPARE(f.drive.registerValue(0xE130), quint16(0x0001));
-    QCOMPARE(f.drive.registerValue(0xE131), quint16(0x2345));
-    QCOMPARE(f.drive.registerValue(0x2131), quint16(0x2345));
-}
-
-void tst_EditorRequests::pageReadNeedsTheLinkAndFollowsTheGroups()
+// The whole catalogue once each way: one page read and one page write, end to end. The
+// cycle's decisions on a few codes are tst_editorrequestcycle's.
+void tst_EditorRequests::pageReadNeedsTheLinkFollowsTheGroupsAndNamesRefusals()
 {
     EditorFixture offline(false);
     offline.invoke("readPageSlt");
     QVERIFY(offline.sent.isEmpty());
 
     EditorFixture f;
+    f.answerPatiently();
+    QVERIFY(f.rowOf(3, "Pn-304") >= 0); // the English catalogue writes it "Pn-304-Pn-305"
+    f.drive.setRegister(0x2130, 0x0001);
+    f.drive.setRegister(0x2131, 0x2345);
+    f.drive.setRegister(0x2008, 42);
+    const QString refusedBefore = f.valueCell("Pn-007")->text();
+    // A page read skips a refused code, goes on, and names it at the end.
+    f.drive.scriptReads(0x2007, {Answer{{}, 0x02}});
     QList<int> rows;
     QObject::connect(f.groupList(), &QListWidget::currentRowChanged, [&](int row) { rows.append(row); });
     ModalBoxes boxes;
     f.invoke("readPageSlt");
     QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters reading completed\nNot read: Pn-007"));
+    QCOMPARE(f.valueCell("Pn-304")->text(), QStringLiteral("74565"));
+    QCOMPARE(f.valueCell("Pn-008")->text(), QStringLiteral("42"));
+    QCOMPARE(f.valueCell("Pn-007")->text(), refusedBefore);
     // The group list follows the read: group 5's reply brings row 6 and page 5.
     QVERIFY(rows.contains(6));
     // "Pn-0329" of group 3 names Pn-032's register, whose reply shows group 0 for a moment.
@@ -244,6 +235,57 @@ void tst_EditorRequests::pageReadNeedsTheLinkAndFollowsTheGroups()
     // Every catalogue code was read once, a 32-bit one with two registers.
     QVERIFY(f.sent.contains(readRequest(0x2130, 2)));
     QVERIFY(f.sent.contains(readRequest(0x2007, 1)));
+}
+
+// Values outside their rows' limits or their registers are named, not sent; a hex value
+// typed with "0X" comes back from a .scp file and is written as it reads; read-only and
+// reserved rows are never written; 32-bit values keep both words; every value ends black.
+void tst_EditorRequests::pageWriteKeeps32BitValuesSkipsWhatItMustNotAndLeavesBlack()
+{
+    QTemporaryDir dir;
+    const QString scp = dir.filePath("set.scp");
+    FileDialogs::setChooser([&](const FileDialogs::Request &) { return FileDialogs::Choice{scp, QString()}; });
+    const auto restoreChooser = qScopeGuard([] { FileDialogs::setChooser({}); });
+
+    EditorFixture f;
+    f.answerPatiently();
+    f.drive.setRegister(0xE130, 0x0001);
+    f.drive.setRegister(0xE131, 0x2345);
+    f.valueCell("Pn-304")->setText("74565");
+    f.valueCell("Pn-003")->setText("0X0012");
+    {
+        ModalBoxes boxes;
+        f.invoke("saveParameters");
+        f.valueCell("Pn-003")->setText("0x0000");
+        f.invoke("openExistParameter");
+    }
+    QCOMPARE(f.valueCell("Pn-003")->text(), QStringLiteral("0X0012"));
+    f.valueCell("Pn-001")->setText("0x0000"); // below 0x1000
+    f.valueCell("Pn-007")->setText("7000");   // above 6000
+    f.valueCell("Pn-109")->setText("0");      // below 1
+    f.valueCell("Pn-336")->setText("65536");  // beyond its one register
+    f.valueCell("Pn-008")->setForeground(Qt::red);
+    ModalBoxes boxes;
+    f.invoke("writePageSlt");
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
+    const QString text = boxes.boxes.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Parameters writing completed\nNot written: ")), qPrintable(text));
+    const QStringList skipped = text.section(QStringLiteral(": "), 1).split(QStringLiteral(", "));
+    for (const char *code : {"Pn-001", "Pn-007", "Pn-109", "Pn-336"})
+        QVERIFY2(skipped.contains(QLatin1String(code)), code);
+    for (int reg : {0xE001, 0xE007, 0xE06D, 0xE150})
+        QVERIFY2(!f.wrote(reg), qPrintable(QString::number(reg, 16)));
+    QCOMPARE(f.drive.registerValue(0xE003), quint16(0x0012));
+    QVERIFY(f.wrote(0xE008));
+    QCOMPARE(f.drive.registerValue(0xE130), quint16(0x0001));
+    QCOMPARE(f.drive.registerValue(0xE131), quint16(0x2345));
+    QCOMPARE(f.drive.registerValue(0x2131), quint16(0x2345));
+    for (int group = 0; group < 12; ++group) {
+        for (int r = 0; r < f.table(group)->rowCount(); ++r)
+            QCOMPARE(f.table(group)->item(r, ValueColumn)->foreground().color(), QColor(Qt::black));
+    }
+    // Read-only and reserved rows are never written.
+    QCOMPARE(f.drive.countOf(writeRequest(0xE000, QByteArray(2, '\0'))), 0);
 }
 
 void tst_EditorRequests::verification_data()
@@ -295,21 +337,6 @@ void tst_EditorRequests::writeRunWithNothingToWriteEndsAtOnce()
     QVERIFY(f.sent.isEmpty());
 }
 
-void tst_EditorRequests::pageWriteLeavesValuesBlack()
-{
-    EditorFixture f;
-    f.valueCell("Pn-007")->setForeground(Qt::red);
-    ModalBoxes boxes;
-    f.invoke("writePageSlt");
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-    for (int group = 0; group < 12; ++group) {
-        for (int r = 0; r < f.table(group)->rowCount(); ++r)
-            QCOMPARE(f.table(group)->item(r, ValueColumn)->foreground().color(), QColor(Qt::black));
-    }
-    // Read-only and reserved rows are never written.
-    QCOMPARE(f.drive.countOf(writeRequest(0xE000, QByteArray(2, '\0'))), 0);
-}
-
 void tst_EditorRequests::unfitRepliesAreDropped()
 {
     EditorFixture f(false);
@@ -355,14 +382,6 @@ void tst_EditorRequests::exceptionsAreNeverData()
         QVERIFY(boxes.boxes.first().text.contains("Pn-007"));
         QTRY_COMPARE_WITH_TIMEOUT(f.valueCell("Pn-007")->text(), QStringLiteral("77"), Bound);
         f.drive.refuseWrites(0xE007, 0);
-    }
-    {
-        // A page read skips a refused code, goes on, and names it at the end.
-        ModalBoxes boxes;
-        f.drive.scriptReads(0x2007, {Answer{{}, 0x02}});
-        f.invoke("readPageSlt");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters reading completed\nNot read: Pn-007"));
     }
     {
         // A refused write in a run fails that parameter only.
@@ -486,42 +505,6 @@ void tst_EditorRequests::dialogTakesEitherHexPrefixAndRefusesWhatRegistersCannot
     QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Input value execteeds the range!\n \nMax:65535"));
     QCOMPARE(boxes.boxes.at(1).text, QStringLiteral("Input value execteeds the range!\n \nMin:-32768"));
     QVERIFY(!f.wrote(0x2150));
-}
-
-// Values outside their rows' limits or their registers are named, not sent; a hex value
-// typed with "0X" comes back from a .scp file and is written as it reads.
-void tst_EditorRequests::pageWriteSkipsValuesItMustNotWrite()
-{
-    QTemporaryDir dir;
-    const QString scp = dir.filePath("set.scp");
-    FileDialogs::setChooser([&](const FileDialogs::Request &) { return FileDialogs::Choice{scp, QString()}; });
-    const auto restoreChooser = qScopeGuard([] { FileDialogs::setChooser({}); });
-
-    EditorFixture f;
-    f.valueCell("Pn-003")->setText("0X0012");
-    {
-        ModalBoxes boxes;
-        f.invoke("saveParameters");
-        f.valueCell("Pn-003")->setText("0x0000");
-        f.invoke("openExistParameter");
-    }
-    QCOMPARE(f.valueCell("Pn-003")->text(), QStringLiteral("0X0012"));
-    f.valueCell("Pn-001")->setText("0x0000"); // below 0x1000
-    f.valueCell("Pn-007")->setText("7000");   // above 6000
-    f.valueCell("Pn-109")->setText("0");      // below 1
-    f.valueCell("Pn-336")->setText("65536");  // beyond its one register
-    ModalBoxes boxes;
-    f.invoke("writePageSlt");
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-    const QString text = boxes.boxes.first().text;
-    QVERIFY2(text.startsWith(QStringLiteral("Parameters writing completed\nNot written: ")), qPrintable(text));
-    const QStringList skipped = text.section(QStringLiteral(": "), 1).split(QStringLiteral(", "));
-    for (const char *code : {"Pn-001", "Pn-007", "Pn-109", "Pn-336"})
-        QVERIFY2(skipped.contains(QLatin1String(code)), code);
-    for (int reg : {0xE001, 0xE007, 0xE06D, 0xE150})
-        QVERIFY2(!f.wrote(reg), qPrintable(QString::number(reg, 16)));
-    QCOMPARE(f.drive.registerValue(0xE003), quint16(0x0012));
-    QVERIFY(f.wrote(0xE008));
 }
 
 void tst_EditorRequests::batchWriteSkipsValuesItMustNotWrite()

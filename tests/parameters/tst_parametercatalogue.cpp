@@ -49,16 +49,17 @@ int decimalsOf(const QString &text)
 }
 
 // Codes as the catalogue description lists them: "Pn-020..Pn-035" stands for every number
-// between, "A-sections" for every entry of group 10 that heads a section's displacement,
-// speed, ramp or waiting time.
-QSet<QString> codeSet(const QStringList &items)
+// between, "group A but Pn-A03" for every entry of group 10 the catalogue holds but that one.
+const QString GroupTenButA03 = QStringLiteral("group A but Pn-A03");
+
+QSet<QString> codeSet(const QStringList &items, const QStringList &groupTenCodes = {})
 {
     QSet<QString> codes;
     for (const QString &item : items) {
-        if (item == QLatin1String("A-sections")) {
-            for (int first = 4; first < 100; first += 6) {
-                for (int offset : {0, 2, 3, 4})
-                    codes.insert(QStringLiteral("Pn-A%1").arg(first + offset, 2, 10, QLatin1Char('0')));
+        if (item == GroupTenButA03) {
+            for (const QString &code : groupTenCodes) {
+                if (code != QLatin1String("Pn-A03"))
+                    codes.insert(code);
             }
             continue;
         }
@@ -133,7 +134,7 @@ const QList<FlagRule> &flagRules()
          {"Pn-004", "Pn-012", "Pn-016", "Pn-100", "Pn-103..Pn-106", "Pn-108..Pn-111", "Pn-200", "Pn-201", "Pn-209",
           "Pn-211..Pn-226", "Pn-231..Pn-240", "Pn-300", "Pn-332", "Pn-400", "Pn-411", "Pn-500", "Pn-504", "Pn-509",
           "Pn-600", "Pn-603..Pn-608", "Pn-636..Pn-644", "Pn-675..Pn-686", "Pn-700", "Pn-719", "Pn-800..Pn-806",
-          "Pn-809", "Pn-810", "Pn-817", "Pn-818", "Pn-820", "Pn-A00..Pn-A02", "A-sections", "Pn-B00..Pn-B02"},
+          "Pn-809", "Pn-810", "Pn-817", "Pn-818", "Pn-820", "group A but Pn-A03", "Pn-B00..Pn-B02"},
          161,
          {"Pn-004", "Pn-012", "Pn-016", "Pn-100", "Pn-101", "Pn-103", "Pn-200", "Pn-201", "Pn-211..Pn-226",
           "Pn-231..Pn-246", "Pn-291..Pn-296", "Pn-300", "Pn-302", "Pn-303", "Pn-336", "Pn-400", "Pn-500", "Pn-504",
@@ -275,6 +276,11 @@ void tst_ParameterCatalogue::contentKeepsItsFixedFacts()
     for (const QString &code : irregularCodes)
         QVERIFY2(codes.count(code) == 1, qPrintable(code));
 
+    QStringList groupTenCodes;
+    for (const Entry &entry : entries) {
+        if (entry.index == 10)
+            groupTenCodes.append(entry.header());
+    }
     for (const FlagRule &rule : flagRules()) {
         QSet<QString> flagged;
         int rows = 0;
@@ -284,7 +290,7 @@ void tst_ParameterCatalogue::contentKeepsItsFixedFacts()
                 ++rows;
             }
         }
-        QCOMPARE(flagged, codeSet(chinese ? rule.chinese : rule.english));
+        QCOMPARE(flagged, codeSet(chinese ? rule.chinese : rule.english, groupTenCodes));
         QCOMPARE(rows, chinese ? rule.chineseRows : rule.englishRows);
     }
 

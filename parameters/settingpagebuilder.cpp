@@ -1,0 +1,47 @@
+#include "settingpagebuilder.h"
+
+#include "parametersettinghelper.h"
+
+namespace {
+
+constexpr int BoldWeight = 75;
+
+} // namespace
+
+QString SettingPageBuilder::detail(int index) const
+{
+    return detailList.value(index);
+}
+
+QStringList SettingPageBuilder::details(int first, int last) const
+{
+    QStringList texts;
+    for (int index = first; index <= last; ++index)
+        texts.append(detail(index));
+    return texts;
+}
+
+void SettingPageBuilder::wire()
+{
+    for (; wired < selectors.size(); ++wired) {
+        QObject::connect(selectors.at(wired)->combo, SIGNAL(currentIndexChanged(int)), dialog,
+                         SLOT(NewComboxcurrentIndexChanged(int)));
+    }
+}
+
+QComboBox *SettingPageBuilder::combo(const QString &name) const
+{
+    for (NewCombox *made : selectors) {
+        if (made->combo->objectName() == name)
+            return made->combo;
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+QFont SettingPageBuilder::boldFont()
+{
+    QFont bold;
+    bold.setWeight(BoldWeight);
+    return bold;
+}

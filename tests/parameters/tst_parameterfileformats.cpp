@@ -1,0 +1,190 @@
+// The file formats on plain values: no window, no catalogue, no application object.
+#include "parameterfiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ParameterFiles;
+Q_DECLARE_METATYPE(ParameterFiles::Refusal::Reason)
+
+namespace {
+
+QByteArray scpLines(const QStringList &texts)
+{
+    QByteArray content;
+    for (const QString &text : texts)
+        content += text.toLocal8Bit().toBase64() + "\r\n";
+    return content;
+}
+
+// Two small tables: group 0 of three rows from Pn-000, group 1 of two rows from Pn-100.
+const QVector<int> RowCounts{3, 2};
+const QStringList FirstCodes{"Pn-000", "Pn-100"};
+
+} // namespace
+
+class tst_ParameterFileFormats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scpHasAMarkerAndAValueLineEach();
+    void scpReadsBackWhatWasWritten();
+    void scpRefusals_data();
+    void scpRefusals();
+    void parameterCsvQuotesOnlyWhatNeedsIt();
+    void batchCsvLinesCarryTheCheckDigit();
+    void batchCodeField_data();
+    void batchCodeField();
+    void batchFileWithoutRows_data();
+    void batchFileWithoutRows();
+    void wholeFileIsReadWithABound();
+};
+
+void tst_ParameterFileFormats::scpHasAMarkerAndAValueLineEach()
+{
+    const QByteArray content = writeScp({{"Pn-000", {"1", "", "0x0027"}}, {QString(), {}}, {"Pn-200", {"7"}}});
+    QCOMPARE(content, QByteArray("UG4tMDAw\r\nMQ==\r\n\r\nMHgwMDI3\r\nUG4tMjAw\r\nNw==\r\n"));
+}
+
+void tst_ParameterFileFormats::scpReadsBackWhatWasWritten()
+{
+    const QByteArray content = writeScp({{"Pn-000", {"5", "-1.5", ""}}, {"Pn-100", {"0x00AB", "+3"}}});
+    QVector<QStringList> values;
+    QVERIFY(!readScp(content, RowCounts, FirstCodes, &values));
+    QCOMPARE(values, (QVector<QStringList>{{"5", "-1.5", ""}, {"0x00AB", "+3"}}));
+
+    // A file of one group leaves the other without values.
+    QVERIFY(!readScp(scpLines({"pn-100", "1", "2"}), RowCounts, FirstCodes, &values));
+    QCOMPARE(values, (QVector<QStringList>{{}, {"1", "2"}}));
+}
+
+void tst_ParameterFileFormats::scpRefusals_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Refusal::Reason>("reason");
+    QTest::addColumn<int>("line");
+
+    QTest::newRow("damaged line") << scpLines({"Pn-000"}) + "@@not base64@@\r\n" << Refusal::DamagedLine << 2;
+    QTest::newRow("value before any group") << scpLines({"5", "Pn-000"}) << Refusal::ValueBeforeGroup << 1;
+    QTest::newRow("group C") << scpLines({"Pn-C00", "1"}) << Refusal::ForeignGroup << 1;
+    QTest::newRow("another first code") << scpLines({"Pn-001", "1", "2", "3"}) << Refusal::ForeignGroup << 1;
+    QTest::newRow("group repeated") << scpLines({"Pn-100", "1", "2", "Pn-100"}) << Refusal::ForeignGroup << 4;
+    QTest::newRow("a value that is no number") << scpLines({"Pn-000", "1", "one"}) << Refusal::NoValue << 3;
+    QTest::newRow("value with pn read as a marker") << scpLines({"Pn-000", "1", "spn"}) << Refusal::ForeignGroup << 3;
+    QTest::newRow("one value short") << scpLines({"Pn-000", "1", "2"}) << Refusal::GroupSizeMismatch << 0;
+    QTest::newRow("one value too many") << scpLines({"Pn-100", "1", "2", "3"}) << Refusal::GroupSizeMismatch << 0;
+    QTest::newRow("empty file") << QByteArray() << Refusal::NoParameters << 0;
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << Refusal::DamagedLine << 1;
+}
+
+void tst_ParameterFileFormats::scpRefusals()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(Refusal::Reason, reason);
+    QFETCH(int, line);
+
+    QVector<QStringList> values{{"untouched"}};
+    const Refusal refusal = readScp(content, RowCounts, FirstCodes, &values);
+    QCOMPARE(refusal.reason, reason);
+    QCOMPARE(refusal.line, line);
+    QCOMPARE(values, QVector<QStringList>{{"untouched"}});
+}
+
+void tst_ParameterFileFormats::parameterCsvQuotesOnlyWhatNeedsIt()
+{
+    const QByteArray content = writeParameterCsv({{{"★", "Value"}, {{"Pn-000", "a,b", "say \"hi\""}}},
+                                                  {{"H"}, {{"Pn-100", "two\nlines"}}}});
+    QCOMPARE(QString::fromLocal8Bit(content),
+             QStringLiteral(",★,Value,\nPn-000,\"a,b\",\"say \"\"hi\"\"\",\n\r\n,H,\nPn-100,\"two\nlines\",\n"));
+}
+
+void tst_ParameterFileFormats::batchCsvLinesCarryTheCheckDigit()
+{
+    BatchRow checked{"Pn-003", true, true, {"★", "1,5"}};
+    BatchRow unchecked{"Pn-312", false, true, {"", "x"}};
+    const QByteArray content = writeBatchCsv({"Function code", "★"}, {checked, unchecked});
+    QCOMPARE(QString::fromLocal8Bit(content), QStringLiteral("Function code,★,\nPn-003-1,★,\"1,5\",\nPn-312-0,,x,\n"));
+
+    QList<BatchRow> rows;
+    QVERIFY(!readBatchCsv(content, &rows));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).code, QStringLiteral("Pn-003"));
+    QVERIFY(rows.at(0).checked);
+    QCOMPARE(rows.at(0).cells, (QStringList{"★", "1,5"}));
+    QCOMPARE(rows.at(1).code, QStringLiteral("Pn-312"));
+    QVERIFY(!rows.at(1).checked);
+}
+
+void tst_ParameterFileFormats::batchCodeField_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("hasCheckBox");
+
+    QTest::newRow("checked") << "Pn-003-1,a," << "Pn-003" << true << true;
+    QTest::newRow("unchecked") << "Pn-003-0,a," << "Pn-003" << false << true;
+    QTest::newRow("other digit") << "Pn-003-2,a," << "Pn-003" << false << true;
+    QTest::newRow("long code") << "Pn-3120-1,a," << "Pn-3120" << true << true;
+    QTest::newRow("short code") << "Pn-0-1,a," << "Pn-0" << true << true;
+    QTest::newRow("no check digit") << "Pn-000,a," << "Pn-000" << false << true;
+    QTest::newRow("no comma") << "Pn-000" << "" << false << false;
+}
+
+void tst_ParameterFileFormats::batchCodeField()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, code);
+    QFETCH(bool, checked);
+    QFETCH(bool, hasCheckBox);
+
+    QList<BatchRow> rows;
+    QVERIFY(!readBatchCsv(line.toLocal8Bit() + '\n', &rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().code, code);
+    QCOMPARE(rows.first().checked, checked);
+    QCOMPARE(rows.first().hasCheckBox, hasCheckBox);
+}
+
+void tst_ParameterFileFormats::batchFileWithoutRows_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("plain text") << QByteArray("hello\nworld\n") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("a batch file of no rows")
+        << QStringLiteral("Function code,★,■,●,▲,H,Value,Uint,Min,Max,Default,Description,Real,\n").toLocal8Bit() << true;
+}
+
+void tst_ParameterFileFormats::batchFileWithoutRows()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, taken);
+
+    QList<BatchRow> rows{BatchRow{}};
+    const Refusal refusal = readBatchCsv(content, &rows);
+    QCOMPARE(!refusal, taken);
+    QCOMPARE(rows.isEmpty(), taken);
+    if (!taken)
+        QCOMPARE(refusal.reason, Refusal::NoRows);
+}
+
+void tst_ParameterFileFormats::wholeFileIsReadWithABound()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("set.scp");
+    QVERIFY(writeWholeFile(name, "abc"));
+    QByteArray content;
+    QVERIFY(!readFile(name, &content));
+    QCOMPARE(content, QByteArray("abc"));
+
+    QVERIFY(writeWholeFile(name, QByteArray(MaxFileSize + 1, 'A')));
+    QCOMPARE(readFile(name, &content).reason, Refusal::TooLarge);
+    QCOMPARE(readFile(dir.filePath("missing.scp"), &content).reason, Refusal::Unreadable);
+    QVERIFY(!writeWholeFile(dir.filePath("no/such/folder/set.scp"), "abc"));
+}
+
+QTEST_APPLESS_MAIN(tst_ParameterFileFormats)
+#include "tst_parameterfileformats.moc"

@@ -4,6 +4,7 @@
 #include "trialrunframes.h"
 
 #include <QLabel>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -50,13 +51,39 @@ struct DriveFixture : LinkFixture {
         return static_cast<qint32>((static_cast<quint32>(drive.registerValue(reg)) << 16) | drive.registerValue(reg + 1));
     }
 
-    QTableWidget *jogTable() const
+    QTableWidget *table(int rows) const
     {
         for (QTableWidget *t : window->findChildren<QTableWidget *>()) {
-            if (t->rowCount() == 4)
+            if (t->rowCount() == rows)
                 return t;
         }
         return nullptr;
+    }
+    QTableWidget *jogTable() const { return table(4); }
+    QTableWidget *operationTable() const { return table(7); }
+    QRadioButton *radio(const QString &text) const
+    {
+        for (QRadioButton *r : window->findChildren<QRadioButton *>()) {
+            if (r->text() == text)
+                return r;
+        }
+        return nullptr;
+    }
+
+    // The drive works its motion out when a request arrives: this read, routed to no
+    // window, keeps it moving on while the window is quiet.
+    qint32 observedPosition()
+    {
+        link.writeSlot(readRequest(TrialRunRegister::Position, 2), QStringLiteral("Position probe"));
+        return driveValue(TrialRunRegister::Position);
+    }
+
+    void enterStepThree()
+    {
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(jogTable()->item(3, 3)->text(), QString("100"), Bound);
+        button("Position RUN")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(drive.countOf(packParameterWrite("Pn202", "0000")), 1, Bound);
     }
 };
 
@@ -75,6 +102,8 @@ private slots:
     void openingConfiguresTheDriveAndCloseRestoresIt();
     void jogMovesThePositionAndTheExtremesBecomeTheLimits();
     void manyJogPressesKeepOnePollOnThePty();
+    void onceForwardMoveChangesThePositionByTheDistance();
+    void continuousRunGoesBackAndForthAndStopsOnPause();
 };
 
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
@@ -169,6 +198,64 @@ void tst_TrialRunDrive::manyJogPressesKeepOnePollOnThePty()
     // At most the one poll on its way when the servo went off follows the servo-off word.
     const QList<QByteArray> after = requests.mid(requests.lastIndexOf(servoOff) + 1);
     QVERIFY2(after.count(poll) <= 1, qPrintable(QString::number(after.count(poll))));
+}
+
+void tst_TrialRunDrive::onceForwardMoveChangesThePositionByTheDistance()
+{
+    DriveFixture f;
+    f.drive.setRegister(0x213C, 3000); // 300 rpm: the move takes a fraction of a second
+    f.enterStepThree();
+    f.radio("Once")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.operationTable()->item(6, 3)->text(), QString("30000"), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x212C), quint16(1), Bound);
+    QCOMPARE(f.operationTable()->item(0, 3)->text(), QString("10000"));
+    const qint32 start = f.driveValue(TrialRunRegister::Position);
+
+    QList<QPushButton *> images;
+    for (QPushButton *b : f.window->findChildren<QPushButton *>()) {
+        if (b->text().isEmpty())
+            images.append(b);
+    }
+    // Press and release at once: the release still reaches the drive last.
+    emit images.at(2)->pressed();
+    emit images.at(2)->released();
+    const QByteArray trigger = packParameterWrite("Pn202", "0401");
+    const QByteArray servoOn = packParameterWrite("Pn202", "0001");
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(servoOn), 1, Bound);
+    const QList<QByteArray> requests = f.drive.requests();
+    QVERIFY(requests.indexOf(trigger) >= 0);
+    QVERIFY(requests.indexOf(trigger) < requests.indexOf(servoOn));
+    QTRY_COMPARE_WITH_TIMEOUT(f.observedPosition(), start + 10000, Bound);
+    QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), quint16(0x0001));
+}
+
+void tst_TrialRunDrive::continuousRunGoesBackAndForthAndStopsOnPause()
+{
+    DriveFixture f;
+    f.drive.setRegister(0x23EE, 3000); // segment 1 at 300 rpm, copied into segment 2
+    f.enterStepThree();
+    f.radio("Continuous")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x23F4), quint16(3000), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x23F2), qint32(-10000), Bound);
+    QCOMPARE(f.drive.registerValue(0x23E9), quint16(2));
+    const qint32 start = f.driveValue(TrialRunRegister::Position);
+
+    QPushButton *runPause = f.window->findChild<QPushButton *>(QStringLiteral("Run"));
+    runPause->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() >= start + 9000, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() <= start + 1000, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() >= start + 9000, Bound);
+
+    runPause->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(TrialRunRegister::Pn202), quint16(0), Bound);
+    const qint32 stopped = f.driveValue(TrialRunRegister::Position);
+    const QByteArray probe = readRequest(TrialRunRegister::Position, 2);
+    const int probes = f.drive.countOf(probe);
+    constexpr int MoreProbes = 5;
+    for (int i = 0; i < MoreProbes; ++i)
+        f.link.writeSlot(probe, QStringLiteral("Position probe"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(probe), probes + MoreProbes, Bound);
+    QCOMPARE(f.driveValue(TrialRunRegister::Position), stopped);
 }
 
 QTEST_MAIN(tst_TrialRunDrive)

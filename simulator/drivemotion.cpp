@@ -22,6 +22,7 @@ constexpr quint16 SegmentDistance[] = {0x23EC, 0x23F2};
 constexpr quint16 SegmentSpeed[] = {0x23EE, 0x23F4};
 constexpr quint16 SegmentWait[] = {0x23F0, 0x23F6};
 
+constexpr quint16 OnesDigit = 0x000F;
 constexpr quint16 SingleMoveSource = 1;
 constexpr quint16 SegmentSource = 2;
 constexpr quint16 CyclicRun = 1;
@@ -131,7 +132,7 @@ void DriveMotion::followProgramInputs(const Registers &registers)
 {
     const quint16 inputs = registers.value(VirtualInputs);
     const bool servoOn = (registers.value(InputSource) & ServoOnBit) && (inputs & ServoOnBit);
-    const quint16 source = registers.value(CommandSource) & 0x000F;
+    const quint16 source = registers.value(CommandSource) & OnesDigit;
     const bool cycleSetUp = source == SegmentSource && registers.value(CycleMode) == CyclicRun
         && registers.value(SegmentCount) == TwoSegments;
 

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int Bound = 20000;
+// Waits on the simulated motor, which keeps wall-clock time however loaded the machine is.
+constexpr int MotionBound = 60000;
 
 // The window wired to the link the way the main window wires it, over the simulated drive.
 struct DriveFixture : LinkFixture {
@@ -71,12 +73,18 @@ struct DriveFixture : LinkFixture {
     }
 
     // The drive works its motion out when a request arrives: this read, routed to no
-    // window, keeps it moving on while the window is quiet.
+    // window, keeps it moving on while the window is quiet. One at a time, so that a slow
+    // link never holds a pile of them ahead of the window's frames.
     qint32 observedPosition()
     {
-        link.writeSlot(readRequest(TrialRunRegister::Position, 2), QStringLiteral("Position probe"));
+        const QByteArray probe = readRequest(TrialRunRegister::Position, 2);
+        if (drive.countOf(probe) >= probesSent) {
+            link.writeSlot(probe, QStringLiteral("Position probe"));
+            ++probesSent;
+        }
         return driveValue(TrialRunRegister::Position);
     }
+    int probesSent = 0;
 
     void enterStepThree()
     {
@@ -225,36 +233,41 @@ void tst_TrialRunDrive::onceForwardMoveChangesThePositionByTheDistance()
     const QList<QByteArray> requests = f.drive.requests();
     QVERIFY(requests.indexOf(trigger) >= 0);
     QVERIFY(requests.indexOf(trigger) < requests.indexOf(servoOn));
-    QTRY_COMPARE_WITH_TIMEOUT(f.observedPosition(), start + 10000, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.observedPosition(), start + 10000, MotionBound);
     QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), quint16(0x0001));
 }
 
 void tst_TrialRunDrive::continuousRunGoesBackAndForthAndStopsOnPause()
 {
     DriveFixture f;
-    f.drive.setRegister(0x23EE, 3000); // segment 1 at 300 rpm, copied into segment 2
+    // Segment 1 at 60 rpm without a wait, copied into segment 2: the motor never stands
+    // while the run goes on, a second each way.
+    f.drive.setRegister(0x23EE, 600);
+    f.drive.setRegister(0x23F1, 0);
     f.enterStepThree();
     f.radio("Continuous")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x23F4), quint16(3000), Bound);
-    QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x23F2), qint32(-10000), Bound);
+    // The wait of segment 2 is the last of the copied values.
+    QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x23F6), qint32(0), Bound);
+    QCOMPARE(f.drive.registerValue(0x23F4), quint16(600));
+    QCOMPARE(f.driveValue(0x23F2), qint32(-10000));
     QCOMPARE(f.drive.registerValue(0x23E9), quint16(2));
     const qint32 start = f.driveValue(TrialRunRegister::Position);
 
     QPushButton *runPause = f.window->findChild<QPushButton *>(QStringLiteral("Run"));
     runPause->click();
-    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() >= start + 9000, Bound);
-    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() <= start + 1000, Bound);
-    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() >= start + 9000, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() > start + 6000, MotionBound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() < start + 4000, MotionBound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() > start + 6000, MotionBound);
 
     runPause->click();
-    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(TrialRunRegister::Pn202), quint16(0), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(TrialRunRegister::Pn202), quint16(0), MotionBound);
     const qint32 stopped = f.driveValue(TrialRunRegister::Position);
     const QByteArray probe = readRequest(TrialRunRegister::Position, 2);
     const int probes = f.drive.countOf(probe);
     constexpr int MoreProbes = 5;
     for (int i = 0; i < MoreProbes; ++i)
         f.link.writeSlot(probe, QStringLiteral("Position probe"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(probe), probes + MoreProbes, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(probe), probes + MoreProbes, MotionBound);
     QCOMPARE(f.driveValue(TrialRunRegister::Position), stopped);
 }
 

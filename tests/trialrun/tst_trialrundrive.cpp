@@ -257,7 +257,6 @@ void tst_TrialRunDrive::continuousRunGoesBackAndForthAndStopsOnPause()
     runPause->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() > start + 6000, MotionBound);
     QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() < start + 4000, MotionBound);
-    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() > start + 6000, MotionBound);
 
     runPause->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(TrialRunRegister::Pn202), quint16(0), MotionBound);

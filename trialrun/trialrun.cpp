@@ -111,6 +111,12 @@ void TrialRun::decodeAnswer(int decoder, quint16 reg, const QByteArray &answer)
     case RequestMode::JogRead:
         handleJogValues(reg, answer);
         break;
+    case RequestMode::OnceRead:
+        handleSingleOperationValues(reg, answer);
+        break;
+    case RequestMode::ContinuousRead:
+        handleContinuousOperationValues(reg, answer);
+        break;
     case RequestMode::PositionPoll:
         // The chain of polls goes on for as long as the servo is on, whatever else was done.
         if (positionPolling) {
@@ -141,6 +147,16 @@ void TrialRun::queueDrained(int mode)
     case RequestMode::JogRead:
         if (requestMode == RequestMode::JogRead)
             requestMode = RequestMode::Idle;
+        break;
+    case RequestMode::OnceRead:
+        if (requestMode == RequestMode::OnceRead)
+            requestMode = RequestMode::Idle;
+        break;
+    case RequestMode::ContinuousRead:
+        if (requestMode == RequestMode::ContinuousRead)
+            requestMode = RequestMode::Idle;
+        if (requestMode != RequestMode::WritingBack)
+            writeSecondSection();
         break;
     case RequestMode::WritingBack:
         closeTimer->stop();

@@ -53,6 +53,14 @@ public slots:
     void readAbsolutePosition();
     void nextStepSlt();
     void previousStepSlt();
+    void singleBtnToggledSlt(bool checked);
+    void continuousBtnToggledSlt(bool checked);
+    void positionforewardPressedSlt();
+    void positionforewardReleasedSlt();
+    void positionrollbackPressedSlt();
+    void positionrollbackReleasedSlt();
+    void positionPauseBtnSlt();
+    void positionItemChanged(QTableWidgetItem *item);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -80,6 +88,24 @@ private:
     void sendPositionPoll();
     void handleAbsolutePosition(const QByteArray &answer);
     void clearValueColumn(QTableWidget *table);
+
+    // Operation table and position runs.
+    void readSingleOperationValues();
+    void readContinuousOperationValues();
+    void handleSingleOperationValues(quint16 reg, const QByteArray &answer);
+    void handleContinuousOperationValues(quint16 reg, const QByteArray &answer);
+    void showOperationValue(int row, const QString &text);
+    // True while a first read of the table has answers to come: edits then wait for it.
+    bool operationTableFilling() const;
+    void writeSingleOperationItem(QTableWidgetItem *item);
+    void writeContinuousOperationItem(QTableWidgetItem *item);
+    void writeSecondSection();
+    void writeSingleOperationTable();
+    void writeContinuousOperationTable();
+    QTableWidgetItem *operationValueItem(int row) const;
+    // Queues the distance and then the trigger word, in `mode`.
+    void queuePositionMove(int mode);
+    void releasePositionButton();
 
     // Layout.
     void initUi();

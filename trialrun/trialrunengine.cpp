@@ -3,6 +3,8 @@
 #include "modbusframe.h"
 #include "trialrunframes.h"
 
+#include <algorithm>
+
 TrialRunEngine::TrialRunEngine(int inputRestoreGapMs, QObject *parent)
     : QObject(parent), inputRestoreGapMs(inputRestoreGapMs)
 {
@@ -78,6 +80,13 @@ bool TrialRunEngine::positionPollOutstanding() const
             return true;
     }
     return false;
+}
+
+bool TrialRunEngine::decoderPending(int decoder) const
+{
+    const auto waitsFor = [decoder](const Frame &frame) { return frame.decoder == decoder; };
+    return std::any_of(sendQueue.cbegin(), sendQueue.cend(), waitsFor)
+        || std::any_of(outstanding.cbegin(), outstanding.cend(), waitsFor);
 }
 
 void TrialRunEngine::handleAnswer(const QByteArray &answer)

@@ -61,6 +61,8 @@ public:
     bool queueIsEmpty() const { return sendQueue.isEmpty(); }
     int queuedCount() const { return sendQueue.size(); }
     bool positionPollOutstanding() const;
+    // Whether a frame whose answer goes to `decoder` is queued or on its way.
+    bool decoderPending(int decoder) const;
     // Register of the last frame sent from the queue.
     quint16 lastRegister() const { return lastQueuedRegister; }
 

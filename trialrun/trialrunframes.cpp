@@ -173,3 +173,133 @@ std::optional<qint32> positionFromReply(const QByteArray &answer)
         return std::nullopt;
     return static_cast<qint32>(*unsignedReplyValue(answer));
 }
+
+// Operation table -------------------------------------------------------------------------------
+
+namespace {
+
+struct RowRegister
+{
+    quint16 reg;
+    int count; // 0: the row has no register here
+    OperationEncoding encoding;
+};
+
+constexpr OperationEncoding Whole = OperationEncoding::Whole;
+constexpr OperationEncoding Tenths = OperationEncoding::Tenths;
+
+const RowRegister OnceRegisters[OperationRow::Count] = {
+    {0x213A, 2, Whole}, {0x213C, 1, Tenths}, {0x213D, 1, Whole}, {0, 0, Whole},
+    {0x2322, 1, Whole}, {0x2329, 1, Tenths}, {TrialRunRegister::DeviationThreshold, 2, Whole},
+};
+
+const RowRegister SegmentOneRegisters[OperationRow::Count] = {
+    {0x23EC, 2, Whole}, {0x23EE, 1, Tenths}, {0x23EF, 1, Whole}, {0x23F0, 2, Whole},
+    {0x2322, 1, Whole}, {0x2329, 1, Tenths}, {TrialRunRegister::DeviationThreshold, 2, Whole},
+};
+
+const RowRegister SegmentTwoRegisters[OperationRow::SegmentRows] = {
+    {0x23F2, 2, OperationEncoding::Negated}, {0x23F4, 1, Tenths}, {0x23F5, 1, Whole}, {0x23F6, 2, Whole},
+};
+
+const char *const OnceReads[] = {
+    "0103213a0002ee3a", "0103213c00014e3a", "0103213d00011ffa",
+    "0103232200012f84", "0103232900015e46", "0103232700027f84",
+};
+
+const char *const SegmentOneReads[] = {
+    "010323ec00020e7a", "010323ee0001efbb", "010323ef0001be7b", "010323f00002cfbc",
+    "0103232200012f84", "0103232900015e46", "0103232700027f84",
+};
+
+constexpr double TenthsPerUnit = 10.0;
+
+QByteArray rowFrame(const RowRegister &target, double value)
+{
+    if (target.count == 0)
+        return QByteArray();
+    return operationWriteFrame(target.reg, target.count, operationDriveValue(value, target.encoding));
+}
+
+std::optional<OperationCell> cellFromReply(const RowRegister (&rows)[OperationRow::Count], quint16 reg,
+                                           const QByteArray &answer)
+{
+    for (int row = 0; row < OperationRow::Count; ++row) {
+        if (rows[row].count == 0 || rows[row].reg != reg)
+            continue;
+        const std::optional<quint32> raw = unsignedReplyValue(answer);
+        if (!raw)
+            return std::nullopt;
+        const qint32 value = static_cast<qint32>(*raw);
+        const QString text = rows[row].encoding == OperationEncoding::Tenths
+            ? QString::number(value / TenthsPerUnit, 'f', 1)
+            : QString::number(value);
+        return OperationCell{row, text, value};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<QByteArray> onceReadFrames()
+{
+    QList<QByteArray> frames;
+    for (const char *hex : OnceReads)
+        frames.append(literalFrame(hex));
+    frames.append(packParameterWrite(QStringLiteral("Pn300"), QStringLiteral("0001")));
+    return frames;
+}
+
+QList<QByteArray> continuousReadFrames()
+{
+    QList<QByteArray> frames;
+    for (const char *hex : SegmentOneReads)
+        frames.append(literalFrame(hex));
+    frames.append(packParameterWrite(QStringLiteral("PnA00"), QStringLiteral("0001")));
+    frames.append(packParameterWrite(QStringLiteral("PnA01"), QStringLiteral("0002")));
+    return frames;
+}
+
+QByteArray operationWriteFrame(quint16 reg, int registerCount, qint32 value)
+{
+    // The number's hex text as bytes (16 digits when negative), right-aligned in the field.
+    QByteArray hex = QByteArray::number(static_cast<qulonglong>(static_cast<qlonglong>(value)), 16);
+    if (hex.size() % 2 != 0)
+        hex.prepend('0');
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    return writeRequest(reg, registerCount == 2 ? toFourBytes(bytes) : toTwoBytes(bytes));
+}
+
+QByteArray onceRowFrame(int row, double value)
+{
+    if (row < 0 || row >= OperationRow::Count)
+        return QByteArray();
+    return rowFrame(OnceRegisters[row], value);
+}
+
+QByteArray sectionTwoFrame(int row, double value)
+{
+    if (row < 0 || row >= OperationRow::SegmentRows)
+        return QByteArray();
+    return rowFrame(SegmentTwoRegisters[row], value);
+}
+
+QList<QByteArray> continuousRowFrames(int row, double value)
+{
+    if (row < 0 || row >= OperationRow::Count)
+        return {};
+    QList<QByteArray> frames{rowFrame(SegmentOneRegisters[row], value)};
+    if (row < OperationRow::SegmentRows)
+        frames.append(sectionTwoFrame(row, value));
+    return frames;
+}
+
+std::optional<OperationCell> onceCellFromReply(quint16 reg, const QByteArray &answer)
+{
+    return cellFromReply(OnceRegisters, reg, answer);
+}
+
+std::optional<OperationCell> continuousCellFromReply(quint16 reg, const QByteArray &answer)
+{
+    return cellFromReply(SegmentOneRegisters, reg, answer);
+}

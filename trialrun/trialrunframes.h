@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "trialrunvalues.h"
+
 #include <optional>
 
 // The frames the "Trial Run" window sends and the decoding of its answers, as pure
@@ -19,6 +21,7 @@ constexpr quint16 MovingDistance = 0x213A;
 constexpr quint16 WaitTime = 0x23F0;
 constexpr quint16 Position = 0x25EB; // PnF15, two registers
 constexpr quint16 SoftwareLimits = 0x2332;
+constexpr quint16 DeviationThreshold = 0x2327; // Pn-807, the last register of both table reads
 } // namespace TrialRunRegister
 
 // The absolute position read, sent directly while the servo is on.
@@ -71,5 +74,47 @@ QByteArray limitsFrame(qint32 forwardLimit, qint32 rollbackLimit);
 
 // The signed position of an answer to the position read; nothing for any other answer.
 std::optional<qint32> positionFromReply(const QByteArray &answer);
+
+// The rows of the operation table.
+namespace OperationRow {
+constexpr int MovingDistance = 0;
+constexpr int Speed = 1;
+constexpr int Acceleration = 2;
+constexpr int WaitTime = 3;
+constexpr int OverloadGain = 4;
+constexpr int OverspeedThreshold = 5;
+constexpr int DeviationThreshold = 6;
+constexpr int Count = 7;
+// Rows 0 to 3 have a second segment in the continuous run.
+constexpr int SegmentRows = 4;
+} // namespace OperationRow
+
+// The first read of the operation table for a run type, with the parameter writes that
+// set the run type up: Pn-300 := 0001 for Once; Pn-A00 := 0001, Pn-A01 := 0002 for Continuous.
+QList<QByteArray> onceReadFrames();
+QList<QByteArray> continuousReadFrames();
+
+// The function-0x10 write of a value to one register (its low 16 bits) or, for a 32-bit
+// value, two (high word first), in two's complement.
+QByteArray operationWriteFrame(quint16 reg, int registerCount, qint32 value);
+
+// The Once frame of a row; empty for the Wait Time row, which a single move has not.
+QByteArray onceRowFrame(int row, double value);
+// The Continuous frames of a row: segment 1, then for rows 0 to 3 segment 2 (the
+// distance negated).
+QList<QByteArray> continuousRowFrames(int row, double value);
+// Segment 2 alone, for rows 0 to 3; empty for the others.
+QByteArray sectionTwoFrame(int row, double value);
+
+// The operation-table cell an answer to a read of `reg` fills, by run type: the row, the
+// text shown (tenths rows with one decimal) and the drive's value as a signed number.
+struct OperationCell
+{
+    int row;
+    QString text;
+    qint32 value;
+};
+std::optional<OperationCell> onceCellFromReply(quint16 reg, const QByteArray &answer);
+std::optional<OperationCell> continuousCellFromReply(quint16 reg, const QByteArray &answer);
 
 #endif // TRIALRUNFRAMES_H

@@ -276,7 +276,16 @@ void TrialRun::initOperationUi()
     groupLayout->addLayout(radioRow);
     groupLayout->addLayout(buttonRow);
 
+    connect(onceRadio, &QRadioButton::toggled, this, &TrialRun::singleBtnToggledSlt);
+    connect(continuousRadio, &QRadioButton::toggled, this, &TrialRun::continuousBtnToggledSlt);
+    connect(positionForwardButton, &QPushButton::pressed, this, &TrialRun::positionforewardPressedSlt);
+    connect(positionForwardButton, &QPushButton::released, this, &TrialRun::positionforewardReleasedSlt);
+    connect(runPauseButton, &QPushButton::clicked, this, &TrialRun::positionPauseBtnSlt);
+    connect(positionRollbackButton, &QPushButton::pressed, this, &TrialRun::positionrollbackPressedSlt);
+    connect(positionRollbackButton, &QPushButton::released, this, &TrialRun::positionrollbackReleasedSlt);
+
     operationStepLayout = stepRow(operationStepLabel, operationGroup);
+    connect(operationTable, &QTableWidget::itemChanged, this, &TrialRun::positionItemChanged);
     setOperationStepEnabled(false);
     setPositionButtonsEnabled(false);
     operationTable->horizontalHeader()->setHighlightSections(false);

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 constexpr int BoundDigits = 6;
@@ -49,4 +52,24 @@ int jogDriveValue(int row, double shown)
             value += HalfUp;
     }
     return static_cast<int>(value);
+}
+
+qint32 operationDriveValue(double shown, OperationEncoding encoding)
+{
+    double value = shown;
+    if (encoding == OperationEncoding::Tenths) {
+        value *= TenthsScale;
+        if (value > 0)
+            value += HalfUp;
+    } else if (encoding == OperationEncoding::Negated) {
+        value = -value;
+    }
+    if (std::isnan(value))
+        return 0;
+    value = std::trunc(value);
+    if (value >= static_cast<double>(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    if (value <= static_cast<double>(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    return static_cast<qint32>(value);
 }

@@ -2,6 +2,7 @@
 #define TRIALRUNVALUES_H
 
 #include <QString>
+#include <QtGlobal>
 
 // The checks of a value typed into a table of the "Trial Run" window, against its row's
 // range text ("min~max"; a point in it marks a field with one decimal).
@@ -23,5 +24,16 @@ RangeCheck checkRange(const QString &range, double value);
 // The drive value of a jog-table row's shown value: tenths rounded half up for the speed
 // (row 0), whole units otherwise, truncated toward zero.
 int jogDriveValue(int row, double shown);
+
+// How an operation-table value travels to the drive.
+enum class OperationEncoding {
+    Whole,   // truncated toward zero
+    Tenths,  // times ten, rounded half up when positive, else truncated
+    Negated, // negated, then truncated toward zero
+};
+
+// The drive value of an operation-table value. Whatever the text held, the result stays
+// a 32-bit number: it saturates at the bounds, and what is no number gives 0.
+qint32 operationDriveValue(double shown, OperationEncoding encoding);
 
 #endif // TRIALRUNVALUES_H

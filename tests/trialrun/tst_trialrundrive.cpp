@@ -4,12 +4,15 @@
 #include "trialrunframes.h"
 
 #include <QLabel>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
 
 constexpr int Bound = 20000;
+// Waits on the simulated motor, which keeps wall-clock time however loaded the machine is.
+constexpr int MotionBound = 60000;
 
 // The window wired to the link the way the main window wires it, over the simulated drive.
 struct DriveFixture : LinkFixture {
@@ -50,13 +53,45 @@ struct DriveFixture : LinkFixture {
         return static_cast<qint32>((static_cast<quint32>(drive.registerValue(reg)) << 16) | drive.registerValue(reg + 1));
     }
 
-    QTableWidget *jogTable() const
+    QTableWidget *table(int rows) const
     {
         for (QTableWidget *t : window->findChildren<QTableWidget *>()) {
-            if (t->rowCount() == 4)
+            if (t->rowCount() == rows)
                 return t;
         }
         return nullptr;
+    }
+    QTableWidget *jogTable() const { return table(4); }
+    QTableWidget *operationTable() const { return table(7); }
+    QRadioButton *radio(const QString &text) const
+    {
+        for (QRadioButton *r : window->findChildren<QRadioButton *>()) {
+            if (r->text() == text)
+                return r;
+        }
+        return nullptr;
+    }
+
+    // The drive works its motion out when a request arrives: this read, routed to no
+    // window, keeps it moving on while the window is quiet. One at a time, so that a slow
+    // link never holds a pile of them ahead of the window's frames.
+    qint32 observedPosition()
+    {
+        const QByteArray probe = readRequest(TrialRunRegister::Position, 2);
+        if (drive.countOf(probe) >= probesSent) {
+            link.writeSlot(probe, QStringLiteral("Position probe"));
+            ++probesSent;
+        }
+        return driveValue(TrialRunRegister::Position);
+    }
+    int probesSent = 0;
+
+    void enterStepThree()
+    {
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(jogTable()->item(3, 3)->text(), QString("100"), Bound);
+        button("Position RUN")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(drive.countOf(packParameterWrite("Pn202", "0000")), 1, Bound);
     }
 };
 
@@ -75,6 +110,8 @@ private slots:
     void openingConfiguresTheDriveAndCloseRestoresIt();
     void jogMovesThePositionAndTheExtremesBecomeTheLimits();
     void manyJogPressesKeepOnePollOnThePty();
+    void onceForwardMoveChangesThePositionByTheDistance();
+    void continuousRunGoesBackAndForthAndStopsOnPause();
 };
 
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
@@ -169,6 +206,68 @@ void tst_TrialRunDrive::manyJogPressesKeepOnePollOnThePty()
     // At most the one poll on its way when the servo went off follows the servo-off word.
     const QList<QByteArray> after = requests.mid(requests.lastIndexOf(servoOff) + 1);
     QVERIFY2(after.count(poll) <= 1, qPrintable(QString::number(after.count(poll))));
+}
+
+void tst_TrialRunDrive::onceForwardMoveChangesThePositionByTheDistance()
+{
+    DriveFixture f;
+    f.drive.setRegister(0x213C, 3000); // 300 rpm: the move takes a fraction of a second
+    f.enterStepThree();
+    f.radio("Once")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.operationTable()->item(6, 3)->text(), QString("30000"), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x212C), quint16(1), Bound);
+    QCOMPARE(f.operationTable()->item(0, 3)->text(), QString("10000"));
+    const qint32 start = f.driveValue(TrialRunRegister::Position);
+
+    QList<QPushButton *> images;
+    for (QPushButton *b : f.window->findChildren<QPushButton *>()) {
+        if (b->text().isEmpty())
+            images.append(b);
+    }
+    // Press and release at once: the release still reaches the drive last.
+    emit images.at(2)->pressed();
+    emit images.at(2)->released();
+    const QByteArray trigger = packParameterWrite("Pn202", "0401");
+    const QByteArray servoOn = packParameterWrite("Pn202", "0001");
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(servoOn), 1, Bound);
+    const QList<QByteArray> requests = f.drive.requests();
+    QVERIFY(requests.indexOf(trigger) >= 0);
+    QVERIFY(requests.indexOf(trigger) < requests.indexOf(servoOn));
+    QTRY_COMPARE_WITH_TIMEOUT(f.observedPosition(), start + 10000, MotionBound);
+    QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), quint16(0x0001));
+}
+
+void tst_TrialRunDrive::continuousRunGoesBackAndForthAndStopsOnPause()
+{
+    DriveFixture f;
+    // Segment 1 at 60 rpm without a wait, copied into segment 2: the motor never stands
+    // while the run goes on, a second each way.
+    f.drive.setRegister(0x23EE, 600);
+    f.drive.setRegister(0x23F1, 0);
+    f.enterStepThree();
+    f.radio("Continuous")->click();
+    // The wait of segment 2 is the last of the copied values.
+    QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x23F6), qint32(0), Bound);
+    QCOMPARE(f.drive.registerValue(0x23F4), quint16(600));
+    QCOMPARE(f.driveValue(0x23F2), qint32(-10000));
+    QCOMPARE(f.drive.registerValue(0x23E9), quint16(2));
+    const qint32 start = f.driveValue(TrialRunRegister::Position);
+
+    QPushButton *runPause = f.window->findChild<QPushButton *>(QStringLiteral("Run"));
+    runPause->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() > start + 6000, MotionBound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.observedPosition() < start + 4000, MotionBound);
+
+    runPause->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(TrialRunRegister::Pn202), quint16(0), MotionBound);
+    const qint32 stopped = f.driveValue(TrialRunRegister::Position);
+    const QByteArray probe = readRequest(TrialRunRegister::Position, 2);
+    const int probes = f.drive.countOf(probe);
+    constexpr int MoreProbes = 5;
+    for (int i = 0; i < MoreProbes; ++i)
+        f.link.writeSlot(probe, QStringLiteral("Position probe"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(probe), probes + MoreProbes, MotionBound);
+    QCOMPARE(f.driveValue(TrialRunRegister::Position), stopped);
 }
 
 QTEST_MAIN(tst_TrialRunDrive)

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 QByteArray hex(const char *text)
@@ -34,6 +36,12 @@ private slots:
     void waitTimeAboveTheSignedRangeIsZero();
     void jogCellsShowTheDisplayUnit_data();
     void jogCellsShowTheDisplayUnit();
+    void operationRowsReachTheirRegisters_data();
+    void operationRowsReachTheirRegisters();
+    void operationValuesStayThirtyTwoBit_data();
+    void operationValuesStayThirtyTwoBit();
+    void operationCellsFromAnswers_data();
+    void operationCellsFromAnswers();
 };
 
 void tst_TrialRunFrames::parameterWritesGoToTheWorkingRegister_data()
@@ -60,7 +68,8 @@ void tst_TrialRunFrames::parameterWritesGoToTheWorkingRegister()
 
 void tst_TrialRunFrames::everyLiteralFrameCarriesItsCrc()
 {
-    const QList<QByteArray> frames = openingReadFrames() + initialWriteFrames() + jogReadFrames();
+    const QList<QByteArray> frames = openingReadFrames() + initialWriteFrames() + jogReadFrames()
+        + onceReadFrames() + continuousReadFrames();
     for (const QByteArray &frame : frames)
         QVERIFY2(hasValidCrc(frame), frame.toHex().constData());
     QVERIFY(hasValidCrc(literalFrame(PositionPollFrame)));
@@ -153,6 +162,100 @@ void tst_TrialRunFrames::jogCellsShowTheDisplayUnit()
     QFETCH(int, row);
     QFETCH(QString, text);
     const std::optional<JogCell> cell = jogCellFromReply(static_cast<quint16>(reg), answer);
+    QCOMPARE(cell.has_value(), row >= 0);
+    if (cell) {
+        QCOMPARE(cell->row, row);
+        QCOMPARE(cell->text, text);
+    }
+}
+
+void tst_TrialRunFrames::operationRowsReachTheirRegisters_data()
+{
+    QTest::addColumn<bool>("continuous");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::newRow("once distance") << false << 0 << 10000.0 << QList<QByteArray>{hex("0110213a00020400002710fea9")};
+    QTest::newRow("continuous distance, then negated")
+        << true << 0 << 10000.0
+        << QList<QByteArray>{hex("011023ec000204000027106abf"), hex("011023f2000204ffffd8f0aa63")};
+    QTest::newRow("once speed in tenths") << false << 1 << 100.0 << QList<QByteArray>{hex("0110213c00010203e892d0")};
+    QTest::newRow("tenths half up") << false << 1 << 0.25 << QList<QByteArray>{reply("0110213c0001020003")};
+    QTest::newRow("negative tenths truncated") << false << 1 << -0.25 << QList<QByteArray>{reply("0110213c000102fffe")};
+    QTest::newRow("once has no wait") << false << 3 << 250.0 << QList<QByteArray>{};
+    QTest::newRow("continuous wait, both segments")
+        << true << 3 << 250.0
+        << QList<QByteArray>{reply("011023f00002040000" "00fa"), reply("011023f60002040000" "00fa")};
+    QTest::newRow("protection row written once") << true << 4 << 100.0 << QList<QByteArray>{reply("0110232200010200" "64")};
+    QTest::newRow("two-register threshold") << false << 6 << 13107200.0
+                                            << QList<QByteArray>{reply("01102327000204" "00c80000")};
+    QTest::newRow("no such row") << true << 7 << 1.0 << QList<QByteArray>{};
+}
+
+void tst_TrialRunFrames::operationRowsReachTheirRegisters()
+{
+    QFETCH(bool, continuous);
+    QFETCH(int, row);
+    QFETCH(double, value);
+    QFETCH(QList<QByteArray>, frames);
+    QList<QByteArray> built;
+    if (continuous) {
+        built = continuousRowFrames(row, value);
+    } else if (!onceRowFrame(row, value).isEmpty()) {
+        built.append(onceRowFrame(row, value));
+    }
+    QCOMPARE(built, frames);
+}
+
+void tst_TrialRunFrames::operationValuesStayThirtyTwoBit_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<int>("driveValue");
+    constexpr int Largest = std::numeric_limits<int>::max();
+    constexpr int Smallest = std::numeric_limits<int>::min();
+    QTest::newRow("whole truncates") << -2.9 << int(OperationEncoding::Whole) << -2;
+    QTest::newRow("above the range") << 1e12 << int(OperationEncoding::Whole) << Largest;
+    QTest::newRow("below the range") << -1e12 << int(OperationEncoding::Tenths) << Smallest;
+    QTest::newRow("negating the smallest") << double(Smallest) << int(OperationEncoding::Negated) << Largest;
+    QTest::newRow("no number") << std::numeric_limits<double>::quiet_NaN() << int(OperationEncoding::Whole) << 0;
+}
+
+void tst_TrialRunFrames::operationValuesStayThirtyTwoBit()
+{
+    QFETCH(double, value);
+    QFETCH(int, encoding);
+    QFETCH(int, driveValue);
+    QCOMPARE(operationDriveValue(value, static_cast<OperationEncoding>(encoding)), driveValue);
+}
+
+void tst_TrialRunFrames::operationCellsFromAnswers_data()
+{
+    QTest::addColumn<bool>("continuous");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tenths") << false << 0x213C << reply("01030204d2") << 1 << "123.4";
+    QTest::newRow("signed two registers") << false << 0x2327 << reply("010304fffffc18") << 6 << "-1000";
+    QTest::newRow("unsigned one register") << false << 0x2322 << reply("010302ffff") << 4 << "65535";
+    QTest::newRow("segment 1 wait") << true << 0x23F0 << reply("010304000000fa") << 3 << "250";
+    QTest::newRow("segment 1 threshold in tenths") << true << 0x2329 << reply("010302000c") << 5 << "1.2";
+    QTest::newRow("not a once register") << false << 0x23F0 << reply("010304000000fa") << -1 << QString();
+    QTest::newRow("exception") << false << 0x213A << reply("018302") << -1 << QString();
+    QTest::newRow("count beyond the frame") << true << 0x23EC << reply("0103080000") << -1 << QString();
+    QTest::newRow("more than 32 bits") << true << 0x23EC << reply("010306000000000001") << -1 << QString();
+}
+
+void tst_TrialRunFrames::operationCellsFromAnswers()
+{
+    QFETCH(bool, continuous);
+    QFETCH(int, reg);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    const std::optional<OperationCell> cell = continuous ? continuousCellFromReply(static_cast<quint16>(reg), answer)
+                                                         : onceCellFromReply(static_cast<quint16>(reg), answer);
     QCOMPARE(cell.has_value(), row >= 0);
     if (cell) {
         QCOMPARE(cell->row, row);

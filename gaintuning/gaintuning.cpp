@@ -1,19 +1,462 @@
 #include "gaintuning.h"
+#include "ui_gaintuning.h"
 
+#include "gaintuninganswers.h"
+#include "gaintuningregisters.h"
+#include "gaintuningrequests.h"
+#include "modbusframe.h"
+#include "settings.h"
 #include "taskwindow.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace QtCharts;
+
+namespace {
+
+constexpr int ValueColumn = 3;
+constexpr int ChineseNotchModeWidth = 300;
+constexpr int GridColumns = 7;
+constexpr int InertiaGridColumns = 5;
+constexpr int GroupMargin = 10;
+constexpr int TableMinimumWidth = 70;
+constexpr int TableMinimumHeight = 105;
+constexpr int TableHeaderHeight = 20;
+
+// A one-register read of `address`, without its CRC.
+QByteArray readFrameWithoutCrc(int address)
+{
+    return readRequest(static_cast<quint16>(address), 1).chopped(2);
+}
+
+template <std::size_t N>
+QList<QByteArray> readFramesWithoutCrc(const std::array<int, N> &registers)
+{
+    QList<QByteArray> frames;
+    for (const int address : registers)
+        frames.append(readFrameWithoutCrc(address));
+    return frames;
+}
+
+QByteArray withCrc(const QByteArray &frame)
+{
+    return frame + QByteArray::fromHex(calcCrc16(QString::fromLatin1(frame.toHex())).toLatin1());
+}
+
+} // namespace
 
 GainTuning::GainTuning(QWidget *parent)
     : QWidget(parent)
+    , requests(new GainTuningRequests(this))
+    , ui(new Ui::GainTuning)
 {
+    ui->setupUi(this);
+    QFont windowFont = font();
+    windowFont.setFamily(QStringLiteral("微软雅黑"));
+    setFont(windowFont);
     setWindowTitle(tr("Gain Tuning"));
+
+    initGainGroup();
+    initInertiaGroup();
+    initVibrationGroup();
+    initRigidityChart();
+
+    // The first request leaves from the event loop, after the opener has wired the window.
+    QTimer::singleShot(0, this, &GainTuning::writeToSerial);
+    if (ui->spinBoxRigidityGrade->value() == 0)
+        colourRigidityBars(0, prevGrade);
+
+    connect(requests, &GainTuningRequests::frameReady, this,
+            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QString::fromLatin1(WindowName)); });
+    connect(requests, &GainTuningRequests::loadAnswer, this, [this](const QByteArray &data) { decodeLoadAnswer(data); });
+    connect(requests, &GainTuningRequests::pollAnswer, this, [this](const QByteArray &data) { decodePollAnswer(data); });
+    connect(requests, &GainTuningRequests::gainBlockFinished, this, &GainTuning::gainBlockFinished);
+    connect(requests, &GainTuningRequests::notchBlockFinished, this, &GainTuning::notchBlockFinished);
+
+    setStyleSheet(QStringLiteral("font:\"微软雅黑\";"));
+
+    if (QTableWidgetItem *firstHeader = ui->tableWidget->horizontalHeaderItem(0))
+        firstHeader->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (QHeaderView *header : {ui->tableWidget->horizontalHeader(), ui->tableWidget->verticalHeader()}) {
+        header->setSectionsMovable(false);
+        header->setSectionsClickable(false);
+        header->setDragEnabled(false);
+    }
+    ui->tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    for (QWidget *wheelless : {static_cast<QWidget *>(ui->comBoxGainMode), static_cast<QWidget *>(ui->spinBoxRigidityGrade),
+                               static_cast<QWidget *>(ui->comBoxNotchMode)}) {
+        wheelless->installEventFilter(this);
+        wheelless->setFocusPolicy(Qt::NoFocus);
+    }
+    // A spin box's own line edit would hand its policy on to the spin box.
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        if (!qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            edit->setFocusPolicy(Qt::ClickFocus);
+    }
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setFocusPolicy(Qt::NoFocus);
+}
+
+GainTuning::~GainTuning()
+{
+    delete ui;
+}
+
+void GainTuning::initGainGroup()
+{
+    ui->groupGainMode->setTitle(tr("Gain Mode"));
+    ui->labGainAdjustmentMode->setText(tr("Gain Adjustment Mode"));
+    ui->labRigidityGrade->setText(tr("Rigidity Grade"));
+
+    ui->comBoxGainMode->addItem(tr("0 : Manual adjustment"));
+    ui->comBoxGainMode->addItem(tr("1 : Rigid table"));
+    // No mode shows until the drive's arrives.
+    ui->comBoxGainMode->setCurrentIndex(-1);
+
+    ui->spinBoxRigidityGrade->setMaximum(31);
+    ui->spinBoxRigidityGrade->setMinimum(0);
+    ui->spinBoxRigidityGrade->setSingleStep(1);
+
+    ui->labSettings->setText(tr("Settings"));
+    ui->labCurrentValue_gain->setText(tr("Current Value"));
+    ui->lab_InertiaRatio->setText(tr("Inertia Ratio"));
+    ui->labSpeedLoopGain->setText(tr("Speed Loop Gain"));
+    ui->labSpeedLoopIntegralTime->setText(tr("Integral Time Constant of Speed Loop"));
+    ui->labTorqueInstructFilterTime->setText(tr("Time Constant of Torque Instruction Filtering"));
+    ui->labSpeedFeedforwardGain->setText(tr("Speed Feedforward Gain"));
+    ui->labSpeedFeedforwardTime->setText(tr("Time Constant of Speed Feedforward Filtering"));
+    ui->pbtnSettingsToCurrent->setText(tr("==>"));
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(ui->chartViewBar, 0, 3, 4, 3);
+    grid->addWidget(ui->labGainAdjustmentMode, 2, 0);
+    grid->addWidget(ui->comBoxGainMode, 2, 1);
+    grid->addWidget(ui->labRigidityGrade, 3, 0);
+    grid->addWidget(ui->spinBoxRigidityGrade, 3, 1);
+    grid->addWidget(new QLabel(ui->groupGainMode), 4, 0, 1, 5);
+    grid->addWidget(ui->labSettings, 5, 1);
+    grid->addWidget(ui->labCurrentValue_gain, 5, 5);
+    const QList<std::array<QWidget *, 3>> rows = {
+        {ui->lab_InertiaRatio, ui->setInertiaRatio, ui->curInertiaRatio},
+        {ui->labPositionLoopGain, ui->setPositionLoopGain, ui->curPositionLoopGain},
+        {ui->labSpeedLoopGain, ui->setSpeedLoopGain, ui->curSpeedLoopGain},
+        {ui->labSpeedLoopIntegralTime, ui->setSpeedLoopIntegralTime, ui->curSpeedLoopIntegralTime},
+        {ui->labTorqueInstructFilterTime, ui->setTorqueFilterTime, ui->curTorqueFilterTime},
+        {ui->labSpeedFeedforwardGain, ui->setSpeedFeedforwardGain, ui->curSpeedFeedforwardGain},
+        {ui->labSpeedFeedforwardTime, ui->setSpeedFeedforwardFilterTime, ui->curSpeedFeedforwardFilterTime},
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->addWidget(rows.at(i)[0], 6 + i, 0);
+        grid->addWidget(rows.at(i)[1], 6 + i, 1);
+        grid->addWidget(rows.at(i)[2], 6 + i, 5);
+    }
+    grid->addWidget(ui->pbtnSettingsToCurrent, 9, 3);
+    for (int column = 0; column < GridColumns; ++column)
+        grid->setColumnStretch(column, 1);
+    ui->groupGainMode->setLayout(grid);
+}
+
+void GainTuning::initInertiaGroup()
+{
+    ui->comBoxoffline->addItem(tr("0 : Constant Torque Positive and Negative Triangular Wave"));
+    ui->comBoxoffline->addItem(tr("1 : JOG Mode"));
+    ui->comBoxoffline->setCurrentIndex(-1);
+    ui->comBoxonline->addItem(tr("0 : Online Closed"));
+    ui->comBoxonline->addItem(tr("1 : Elementary Invariant"));
+    ui->comBoxonline->addItem(tr("2 : Variation Slow"));
+    ui->comBoxonline->addItem(tr("3 : Variation Fast"));
+    ui->comBoxonline->setCurrentIndex(-1);
+    ui->labOnlineMode->setText(tr("Online Inertia Identification Mode"));
+
+    QTableWidget *table = ui->tableWidget;
+    table->setColumnCount(4);
+    table->setRowCount(4);
+    table->setHorizontalHeaderLabels({tr("Parameter"), tr(" Range "), tr(" Unit "), tr(" Value ")});
+    table->horizontalHeader()->setVisible(true);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    const QList<QStringList> rows = {
+        {tr("Maximum speed"), tr("100 ~ 1000"), tr("1rpm")},
+        {tr("Acceleration and deceleration time"), tr("20 ~ 800"), tr("1ms")},
+        {tr("Motor stroke"), tr("0 ~ 100"), tr("1r")},
+        {tr("Interval time"), tr("50 ~ 5000"), tr("1ms")},
+    };
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < ValueColumn; ++column) {
+            auto *item = new QTableWidgetItem(rows.at(row).at(column));
+            item->setTextAlignment(column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter));
+            table->setItem(row, column, item);
+        }
+        auto *value = new QTableWidgetItem;
+        value->setTextAlignment(Qt::AlignCenter);
+        table->setItem(row, ValueColumn, value);
+    }
+    table->setMinimumWidth(TableMinimumWidth);
+    table->setMinimumHeight(TableMinimumHeight);
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    ui->labCalculatedValue->setText(tr("Calculated Value"));
+    ui->labCurrentValue->setText(tr("Current Value"));
+    ui->labInertiaRatio->setText(tr("Inertia Ratio"));
+    ui->btnCalculatedToCurrent->setText(tr("==>"));
+
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(GroupMargin, GroupMargin, GroupMargin, GroupMargin);
+    for (int column = 0; column < InertiaGridColumns; ++column)
+        grid->setColumnStretch(column, 1);
+    grid->addWidget(ui->radioButtonOffline, 0, 0);
+    grid->addWidget(ui->radioButtonOnline, 0, 4);
+    auto *offlineRow = new QHBoxLayout;
+    offlineRow->addWidget(ui->labOfflineMode);
+    offlineRow->addWidget(ui->comBoxoffline);
+    grid->addLayout(offlineRow, 1, 0);
+    auto *onlineRow = new QHBoxLayout;
+    onlineRow->addWidget(ui->labOnlineMode);
+    onlineRow->addWidget(ui->comBoxonline);
+    grid->addLayout(onlineRow, 1, 4);
+    grid->addWidget(table, 2, 0, 5, 3);
+    auto *ratios = new QGridLayout;
+    ratios->addWidget(ui->labCalculatedValue, 0, 1);
+    ratios->addWidget(ui->labCurrentValue, 0, 3);
+    ratios->addWidget(ui->labInertiaRatio, 1, 0);
+    ratios->addWidget(ui->calculated, 1, 1);
+    ratios->addWidget(ui->btnCalculatedToCurrent, 1, 2);
+    ratios->addWidget(ui->lineEditCurrent, 1, 3);
+    grid->addLayout(ratios, 7, 0, 2, 2);
+    table->horizontalHeader()->setFixedHeight(TableHeaderHeight);
+    ui->groupInertiaIdentification->setLayout(grid);
+}
+
+void GainTuning::initVibrationGroup()
+{
+    ui->pbtnSettingsToCurrent_Notch->setText(tr("==>"));
+    ui->comBoxNotchMode->addItem(tr("0 : Manual setting"));
+    ui->comBoxNotchMode->addItem(tr("1 : Notch-filter3 adaptive setting"));
+    ui->comBoxNotchMode->addItem(tr("2 : Notch-filter3 and Notch-filter4 adaptive setting"));
+    ui->comBoxNotchMode->addItem(tr("3 : Adaptive setting"));
+    ui->comBoxNotchMode->addItem(tr("4 : Adaptive setting"));
+    ui->comBoxNotchMode->setCurrentIndex(-1);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(ui->labAdaptiveNotchMode, 0, 0);
+    grid->addWidget(ui->comBoxNotchMode, 0, 1, 1, 3);
+    grid->addWidget(ui->labResonanceFrequency, 1, 0);
+    grid->addWidget(ui->ResonanceFrequency, 1, 1);
+    grid->addWidget(new QLabel(ui->groupVibrationSuppression), 2, 0, 1, 5);
+    grid->addWidget(ui->labSettings_Notch, 3, 1);
+    grid->addWidget(ui->labCurrentValue_Notch, 3, 5);
+    const QList<std::array<QWidget *, 3>> rows = {
+        {ui->labNotch1Frequency, ui->setNotch1Frequency, ui->curNotch1Frequency},
+        {ui->labNotch1WidthGrade, ui->setNotch1WidthGrade, ui->curNotch1WidthGrade},
+        {ui->labNotch1DeepGrade, ui->setNotch1DeepGrade, ui->curNotch1DeepGrade},
+        {ui->labNotch2Frequency, ui->setNotch2Frequency, ui->curNotch2Frequency},
+        {ui->labNotch2WidthGrade, ui->setNotch2WidthGrade, ui->curNotch2WidthGrade},
+        {ui->labNotch2DeepGrade, ui->setNotch2DeepGrade, ui->curNotch2DeepGrade},
+        {ui->labNotch3Frequency, ui->setNotch3Frequency, ui->curNotch3Frequency},
+        {ui->labNotch3WidthGrade, ui->setNotch3WidthGrade, ui->curNotch3WidthGrade},
+        {ui->labNotch3DeepGrade, ui->setNotch3DeepGrade, ui->curNotch3DeepGrade},
+        {ui->labNotch4Frequency, ui->setNotch4Frequency, ui->curNotch4Frequency},
+        {ui->labNotch4WidthGrade, ui->setNotch4WidthGrade, ui->curNotch4WidthGrade},
+        {ui->labNotch4DeepGrade, ui->setNotch4DeepGrade, ui->curNotch4DeepGrade},
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->addWidget(rows.at(i)[0], 4 + i, 0);
+        grid->addWidget(rows.at(i)[1], 4 + i, 1);
+        grid->addWidget(rows.at(i)[2], 4 + i, 5);
+    }
+    grid->addWidget(ui->pbtnSettingsToCurrent_Notch, 9, 3);
+    for (int column = 0; column < GridColumns; ++column)
+        grid->setColumnStretch(column, 1);
+    if (isSimplifiedChinese(currentLanguage()))
+        ui->comBoxNotchMode->setFixedWidth(ChineseNotchModeWidth);
+    grid->setContentsMargins(GroupMargin, GroupMargin, GroupMargin, GroupMargin);
+    ui->groupVibrationSuppression->setLayout(grid);
+}
+
+void GainTuning::initRigidityChart()
+{
+}
+
+void GainTuning::colourRigidityBars(int, int)
+{
+}
+
+void GainTuning::writeToSerial()
+{
+    writeToSerial_ReadVibration();
+    writeToSerial_ReadInertia();
+    writeToSerial_ReadGainMode();
+
+    QList<QByteArray> loadFrames;
+    QList<QByteArray> pollCycle;
+    const QList<QByteArray> pollReads = readFramesWithoutCrc(GainRegister::PollReads);
+    for (const QByteArray &frame : gainReads + inertiaReads + vibrationReads) {
+        const QByteArray complete = withCrc(frame);
+        loadFrames.append(complete);
+        if (pollReads.contains(frame))
+            pollCycle.append(complete);
+    }
+    requests->startLoad(loadFrames, pollCycle);
+}
+
+void GainTuning::writeToSerial_ReadGainMode()
+{
+    gainReads = readFramesWithoutCrc(GainRegister::GainReads);
+}
+
+void GainTuning::writeToSerial_ReadInertia()
+{
+    inertiaReads = readFramesWithoutCrc(GainRegister::InertiaReads);
+}
+
+void GainTuning::writeToSerial_ReadVibration()
+{
+    vibrationReads = readFramesWithoutCrc(GainRegister::VibrationReads);
+}
+
+void GainTuning::sendHead()
+{
+    requests->sendHead();
+}
+
+void GainTuning::handleGaintuning(QByteArray data, int address)
+{
+    requests->handleAnswer(data, address);
+}
+
+void GainTuning::timeout_count()
+{
+    requests->startPollCycle();
+}
+
+void GainTuning::writeNotchQueued()
+{
+    requests->writeNotchQueued();
+}
+
+void GainTuning::decodeLoadAnswer(const QByteArray &data)
+{
+    showAnswer(loadAnswerDisplay(data, requests->answerAddress));
+}
+
+void GainTuning::decodePollAnswer(const QByteArray &data)
+{
+    showAnswer(pollAnswerDisplay(data, requests->answerAddress));
+}
+
+void GainTuning::showAnswer(const AnswerDisplay &display)
+{
+    using Target = AnswerDisplay::Target;
+    switch (display.target) {
+    case Target::Nothing:
+        return;
+    case Target::LineEdits:
+        for (const QString &name : display.names) {
+            if (auto *edit = findChild<QLineEdit *>(name))
+                edit->setText(display.text);
+        }
+        return;
+    case Target::SpinBox:
+        if (auto *spinBox = findChild<QSpinBox *>(display.names.value(0)))
+            spinBox->setValue(display.value);
+        return;
+    case Target::ComboBox:
+        // A value outside the items leaves the combo box without a selection.
+        if (auto *combo = findChild<QComboBox *>(display.names.value(0)))
+            combo->setCurrentIndex(display.value < combo->count() ? display.value : -1);
+        if (display.switchesOnlineLook)
+            on_radioButtonOnline_clicked(display.value != 0);
+        return;
+    case Target::TableValue:
+        if (QTableWidgetItem *item = ui->tableWidget->item(display.row, ValueColumn))
+            item->setText(display.text);
+        return;
+    }
+}
+
+void GainTuning::gainBlockFinished()
+{
+    ui->pbtnSettingsToCurrent->setEnabled(true);
+}
+
+void GainTuning::notchBlockFinished()
+{
+    // The adaptive modes keep the button locked after the block, too.
+    ui->pbtnSettingsToCurrent_Notch->setEnabled(notchModeCode != 13 && notchModeCode != 14);
+}
+
+bool GainTuning::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel scrolls the form instead of changing the value under the pointer.
+    if (event->type() == QEvent::Wheel) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GainTuning::changeEvent(QEvent *event)
 {
     reportWindowState(this, event, [this](const QString &title) { emit windowStateChanged(title); });
-    QWidget::changeEvent(event);
 }
 
-void GainTuning::handleGaintuning(QByteArray, int)
+void GainTuning::on_tableWidget_cellDoubleClicked(int, int)
+{
+}
+
+void GainTuning::on_tableWidget_itemChanged(QTableWidgetItem *)
+{
+}
+
+void GainTuning::on_radioButtonOffline_clicked(bool)
+{
+}
+
+void GainTuning::on_radioButtonOnline_clicked(bool)
+{
+}
+
+void GainTuning::on_comBoxoffline_currentIndexChanged(int)
+{
+}
+
+void GainTuning::on_comBoxonline_currentIndexChanged(int)
+{
+}
+
+void GainTuning::on_btnCalculatedToCurrent_clicked()
+{
+}
+
+void GainTuning::on_comBoxGainMode_currentIndexChanged(int)
+{
+}
+
+void GainTuning::on_spinBoxRigidityGrade_valueChanged(int)
+{
+}
+
+void GainTuning::on_pbtnSettingsToCurrent_clicked()
+{
+}
+
+void GainTuning::on_comBoxNotchMode_currentIndexChanged(int)
+{
+}
+
+void GainTuning::on_pbtnSettingsToCurrent_Notch_clicked()
 {
 }

@@ -229,8 +229,9 @@ void tst_TaskWindows::requestsReachTheDrive()
     emit shell.window.findChild<TrialRun *>()->writeToSerialPort(frame("010320640001"), "Trial Run");
     emit shell.window.findChild<GainTuning *>()->writeToSerialPort(frame("0103E1300001"), "Gain Tuning");
     emit shell.window.findChild<Parameter_Monitor *>()->writeToSerialPort(frame("010323520001"), "Monitor");
-    QTRY_COMPARE_WITH_TIMEOUT(routed.size(), 4, 5000);
-    QCOMPARE(routed, (QList<QPair<QString, int>>{{"Trial Run", 0}, {"Gain Tuning", 0xE130}, {"Monitor", 0}, {"fault", 0}}));
+    // Gain Tuning's own reads follow from the event loop, after these.
+    QTRY_VERIFY_WITH_TIMEOUT(routed.size() >= 4, 5000);
+    QCOMPARE(routed.mid(0, 4), (QList<QPair<QString, int>>{{"Trial Run", 0}, {"Gain Tuning", 0xE130}, {"Monitor", 0}, {"fault", 0}}));
     serial->stopLink();
     serial->wait(5000);
     qunsetenv(SimulatedDriveVariable);

@@ -2,9 +2,12 @@
 #include "ui_gaintuning.h"
 
 #include "gaintuninganswers.h"
+#include "gaintuningfields.h"
+#include "gaintuningframes.h"
 #include "gaintuningregisters.h"
 #include "gaintuningrequests.h"
 #include "modbusframe.h"
+#include "rigiditygrades.h"
 #include "settings.h"
 #include "taskwindow.h"
 
@@ -15,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -30,6 +34,47 @@ constexpr int GroupMargin = 10;
 constexpr int TableMinimumWidth = 70;
 constexpr int TableMinimumHeight = 105;
 constexpr int TableHeaderHeight = 20;
+constexpr int ChartMaximumHeight = 100;
+constexpr int ChartMargin = -8;
+// Gain modes and notch mode codes as the handlers keep them.
+constexpr int NoGainMode = 1;
+constexpr int ManualGainMode = 2;
+constexpr int RigidTableGainMode = 3;
+constexpr int NotchModeCodeBase = 10;
+constexpr int NotchModeCount = 5;
+// Which writeGainModeOrGrade writes.
+constexpr int WritesGainMode = 0;
+constexpr int WritesRigidityGrade = 1;
+constexpr int IdentificationRows = 4;
+constexpr int OnlineModeCount = 4;
+constexpr int OfflineModeCount = 2;
+
+// The seven gain set fields by write index, and the current field each is copied to.
+constexpr std::array<std::pair<const char *, const char *>, GainWriteCount> GainFields = {{
+    {"setInertiaRatio", "curInertiaRatio"},
+    {"setPositionLoopGain", "curPositionLoopGain"},
+    {"setSpeedLoopGain", "curSpeedLoopGain"},
+    {"setSpeedLoopIntegralTime", "curSpeedLoopIntegralTime"},
+    {"setTorqueFilterTime", "curTorqueFilterTime"},
+    {"setSpeedFeedforwardGain", "curSpeedFeedforwardGain"},
+    {"setSpeedFeedforwardFilterTime", "curSpeedFeedforwardFilterTime"},
+}};
+// The first and last validation index of the gain and notch set fields.
+constexpr int FirstGainField = 4;
+constexpr int LastGainField = 10;
+constexpr int FirstNotchField = 11;
+constexpr int LastNotchField = 22;
+// The three notch quantities in register order.
+constexpr std::array<const char *, 3> NotchQuantities = {"Frequency", "WidthGrade", "DeepGrade"};
+
+// A field editable by the user shows black text, one locked by its mode gray.
+void showEditable(QWidget *field, bool editable)
+{
+    field->setEnabled(editable);
+    QPalette palette;
+    palette.setColor(QPalette::Text, editable ? QColor(Qt::black) : QColor(Qt::gray));
+    field->setPalette(palette);
+}
 
 // A one-register read of `address`, without its CRC.
 QByteArray readFrameWithoutCrc(int address)
@@ -288,10 +333,166 @@ void GainTuning::initVibrationGroup()
 
 void GainTuning::initRigidityChart()
 {
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    ui->chartViewBar->setChart(chart);
+    chart->setMaximumHeight(ChartMaximumHeight);
+    chart->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(ChartMargin, ChartMargin, ChartMargin, ChartMargin));
+    ui->chartViewBar->setRenderHint(QPainter::Antialiasing);
+    chart->setPos(0, 0);
+
+    barSeries = new QBarSeries;
+    for (int grade = 0; grade <= ui->spinBoxRigidityGrade->maximum(); ++grade) {
+        auto *bar = new QBarSet(tr("Grade"));
+        bar->append(rigidityBarHeight(grade));
+        bar->setColor(unchosenBarColour());
+        barSets.append(bar);
+        barSeries->append(bar);
+    }
+    chart->addSeries(barSeries);
+    chart->legend()->hide();
+    chart->setBackgroundBrush(QBrush(Qt::gray, Qt::NoBrush));
+    // Neighbouring bars touch.
+    barSeries->setBarWidth(1.0);
 }
 
-void GainTuning::colourRigidityBars(int, int)
+void GainTuning::colourRigidityBars(int newGrade, int oldGrade)
 {
+    for (int grade = std::max(newGrade + 1, 0); grade <= oldGrade && grade < barSets.size(); ++grade)
+        barSets.at(grade)->setColor(unchosenBarColour());
+    if (newGrade < 0 || newGrade >= barSets.size())
+        return;
+    for (int grade = newGrade; grade >= 0; --grade)
+        barSets.at(grade)->setColor(rigidityBarColour(grade));
+}
+
+void GainTuning::setGainFieldsManual(bool manual)
+{
+    for (QLineEdit *field : {ui->setPositionLoopGain, ui->setSpeedLoopGain, ui->setSpeedLoopIntegralTime,
+                             ui->setTorqueFilterTime})
+        showEditable(field, manual);
+    ui->spinBoxRigidityGrade->setEnabled(!manual);
+}
+
+void GainTuning::applyRigidityGrade(int grade)
+{
+    const QStringList row = rigidityGradeRow(grade);
+    if (row.size() != 4)
+        return;
+    ui->setPositionLoopGain->setText(row.at(0));
+    ui->setSpeedLoopGain->setText(row.at(1));
+    ui->setSpeedLoopIntegralTime->setText(row.at(2));
+    ui->setTorqueFilterTime->setText(row.at(3));
+}
+
+bool GainTuning::isLoading() const
+{
+    return requests->isLoading();
+}
+
+bool GainTuning::validateField(int index)
+{
+    if (index < 0 || index >= CheckedFieldCount)
+        return true;
+    const GainField &field = gainField(index);
+    QTableWidgetItem *cell = index <= LastIdentificationRow ? ui->tableWidget->item(index, ValueColumn) : nullptr;
+    QLineEdit *edit = field.input ? findChild<QLineEdit *>(QString::fromLatin1(field.input)) : nullptr;
+    const QString text = cell ? cell->text() : edit ? edit->text() : QString();
+
+    const FieldCheck check = checkGainField(index, text);
+    if (check.accepted) {
+        if (cell)
+            cell->setText(check.text);
+        else if (edit && index != CalculatedRatioField)
+            edit->setText(check.text);
+        return true;
+    }
+    QMessageBox::warning(this, tr(field.title), tr(field.warning), QMessageBox::Ok, QMessageBox::NoButton);
+    if (cell)
+        cell->setText(QString());
+    else if (edit && index != CalculatedRatioField)
+        edit->clear();
+    return false;
+}
+
+void GainTuning::sendSingleWrite(const QByteArray &frame)
+{
+    requests->sendSingleWrite(frame);
+}
+
+void GainTuning::writeOnlineMode(int mode)
+{
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::OnlineMode, mode));
+}
+
+void GainTuning::writeOfflineMode(int mode)
+{
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::OfflineMode, mode));
+}
+
+void GainTuning::writeIdentificationRow(const QString &text, int row)
+{
+    if (row < 0 || row >= IdentificationRows)
+        return;
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::IdentificationRow0 + row, decimalValue(text)));
+}
+
+void GainTuning::writeInertiaRatio()
+{
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::InertiaRatio, scaledValue(ui->calculated->text(), 10)));
+}
+
+void GainTuning::writeGainModeOrGrade(int value, int which)
+{
+    sendSingleWrite(singleWriteFrame(which == WritesRigidityGrade ? GainStoredRegister::RigidityGrade
+                                                                  : GainStoredRegister::GainMode,
+                                     value));
+}
+
+void GainTuning::writeNotchMode(int mode)
+{
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::NotchMode, mode));
+}
+
+void GainTuning::queueGainWrite(const QString &text, int index)
+{
+    const QByteArray frame = gainWriteFrame(text, index);
+    if (!frame.isEmpty())
+        requests->gainWriteQueue.append(frame);
+}
+
+void GainTuning::queueNotchBlock(int firstRegister, int firstFilter, int lastFilter)
+{
+    QList<int> values;
+    QList<std::pair<QLineEdit *, QLineEdit *>> fields;
+    for (int filter = firstFilter; filter <= lastFilter; ++filter) {
+        for (const char *quantity : NotchQuantities) {
+            auto *set = findChild<QLineEdit *>(QStringLiteral("setNotch%1%2").arg(filter).arg(QLatin1String(quantity)));
+            auto *current = findChild<QLineEdit *>(QStringLiteral("curNotch%1%2").arg(filter).arg(QLatin1String(quantity)));
+            values.append(decimalValue(set->text()));
+            fields.append(std::make_pair(set, current));
+        }
+    }
+    requests->notchWriteQueue.append(blockWriteFrame(firstRegister, values));
+    // The current column shows the block as soon as it is queued.
+    for (const auto &[set, current] : fields)
+        current->setText(set->text());
+}
+
+void GainTuning::queueNotch12Write()
+{
+    queueNotchBlock(GainStoredRegister::Notch12, 1, 2);
+}
+
+void GainTuning::queueNotch3Write()
+{
+    queueNotchBlock(GainStoredRegister::Notch3, 3, 3);
+}
+
+void GainTuning::queueNotch4Write()
+{
+    queueNotchBlock(GainStoredRegister::Notch4, 4, 4);
 }
 
 void GainTuning::writeToSerial()
@@ -441,16 +642,62 @@ void GainTuning::on_btnCalculatedToCurrent_clicked()
 {
 }
 
-void GainTuning::on_comBoxGainMode_currentIndexChanged(int)
+void GainTuning::on_comBoxGainMode_currentIndexChanged(int index)
 {
+    if (index == 0) {
+        gainModeCode = ManualGainMode;
+        setGainFieldsManual(true);
+    } else if (index == 1) {
+        gainModeCode = RigidTableGainMode;
+        setGainFieldsManual(false);
+        applyRigidityGrade(ui->spinBoxRigidityGrade->value());
+    } else {
+        gainModeCode = NoGainMode;
+        return;
+    }
+    // During the load the drive's own mode is being shown, not chosen.
+    if (!isLoading())
+        writeGainModeOrGrade(index, WritesGainMode);
 }
 
-void GainTuning::on_spinBoxRigidityGrade_valueChanged(int)
+void GainTuning::on_spinBoxRigidityGrade_valueChanged(int grade)
 {
+    colourRigidityBars(grade, prevGrade);
+    prevGrade = grade;
+    if (gainModeCode == RigidTableGainMode)
+        applyRigidityGrade(grade);
 }
 
 void GainTuning::on_pbtnSettingsToCurrent_clicked()
 {
+    for (int index = FirstGainField; index <= LastGainField; ++index) {
+        if (!validateField(index))
+            return;
+    }
+    QStringList texts;
+    for (const auto &[set, current] : GainFields) {
+        Q_UNUSED(current)
+        texts.append(findChild<QLineEdit *>(QString::fromLatin1(set))->text());
+    }
+
+    if (!isLoading() && gainModeCode == ManualGainMode) {
+        ui->pbtnSettingsToCurrent->setEnabled(false);
+        for (int index = 0; index < GainWriteCount; ++index)
+            queueGainWrite(texts.at(index), index);
+        requests->startGainBlock();
+    } else if (!isLoading() && gainModeCode == RigidTableGainMode) {
+        ui->pbtnSettingsToCurrent->setEnabled(false);
+        // The grade brings the four loop values with it; the rest follow one by one.
+        writeGainModeOrGrade(ui->spinBoxRigidityGrade->value(), WritesRigidityGrade);
+        requests->gainWriteQueue.clear();
+        for (const int index : {0, 5, 6})
+            queueGainWrite(texts.at(index), index);
+        requests->startGainBlock();
+    }
+
+    for (int index = 0; index < GainWriteCount; ++index)
+        findChild<QLineEdit *>(QString::fromLatin1(GainFields.at(std::size_t(index)).second))->setText(texts.at(index));
+    ui->lineEditCurrent->setText(texts.at(0));
 }
 
 void GainTuning::on_comBoxNotchMode_currentIndexChanged(int)

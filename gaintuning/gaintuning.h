@@ -71,6 +71,29 @@ private:
     void initVibrationGroup();
     void initRigidityChart();
     void colourRigidityBars(int newGrade, int oldGrade);
+    void setGainFieldsManual(bool manual);
+    void applyRigidityGrade(int grade);
+    void applyNotchModeUi(int code);
+    void setNotchEditable(int filter, bool editable);
+    void showIdentificationLook(bool offline);
+
+    // Checks an input before a write: rewrites it in its form, or warns and empties it.
+    bool validateField(int index);
+
+    // Single writes, sent at once; gain writes and notch blocks, queued for the engine.
+    void writeOnlineMode(int mode);
+    void writeOfflineMode(int mode);
+    void writeIdentificationRow(const QString &text, int row);
+    void writeInertiaRatio();
+    void writeGainModeOrGrade(int value, int which);
+    void writeNotchMode(int mode);
+    void sendSingleWrite(const QByteArray &frame);
+    void queueGainWrite(const QString &text, int index);
+    void queueNotch12Write();
+    void queueNotch3Write();
+    void queueNotch4Write();
+    void queueNotchBlock(int firstRegister, int firstFilter, int lastFilter);
+    bool isLoading() const;
 
     void sendHead();
     void writeNotchQueued();

@@ -1,6 +1,6 @@
 #include "gaintuning.h"
 #include "gaintuningrequests.h"
-#include "linkfixture.h"
+#include "gaintuningfixture.h"
 #include "settings.h"
 
 #include <QComboBox>
@@ -22,8 +22,6 @@ Q_DECLARE_METATYPE(SimulatedDrive::ScriptedAnswer)
 
 namespace {
 
-constexpr int Bound = 15000;
-constexpr int NotchIntervalMs = 200;
 
 // The initial load, in the order the drive must see it.
 const QList<int> LoadRegisters = {
@@ -40,47 +38,6 @@ QList<QByteArray> reads(const QList<int> &registers)
         frames.append(readRequest(static_cast<quint16>(address), 1));
     return frames;
 }
-
-QByteArray write(int address, int value)
-{
-    return writeRequest(static_cast<quint16>(address), QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(4, '0')));
-}
-
-// The window wired to the link the way the main window wires it, over a simulated drive,
-// with every frame it emits stamped with the time.
-struct WindowFixture : LinkFixture {
-    GainTuning window;
-    QElapsedTimer clock;
-    QList<QPair<QByteArray, double>> emitted;
-
-    WindowFixture()
-    {
-        // Short pauses keep the runs brief; the engine's own test holds the real ones.
-        window.requestEngine()->setTimes({50, NotchIntervalMs});
-        clock.start();
-        QObject::connect(&window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
-        QObject::connect(&link, SIGNAL(handleGaintuning(QByteArray,int)), &window, SLOT(handleGaintuning(QByteArray,int)));
-        QObject::connect(&window, &GainTuning::writeToSerialPort, this,
-                         [this](const QByteArray &frame, const QString &name) {
-                             QCOMPARE(name, QStringLiteral("Gain Tuning"));
-                             emitted.append({frame, clock.nsecsElapsed() / 1e6});
-                         });
-        start();
-    }
-
-    // What reached the drive, the link's own probe left out.
-    QList<QByteArray> driveRequests() const
-    {
-        QList<QByteArray> frames = drive.requests();
-        frames.removeAll(QByteArray::fromHex(ProbeFrame));
-        return frames;
-    }
-
-    template <typename T>
-    T *widget(const char *name) { return window.findChild<T *>(QString::fromLatin1(name)); }
-    QString text(const char *name) { return widget<QLineEdit>(name)->text(); }
-    bool loaded() { return window.requestEngine()->requestState() != GainTuningRequests::Load; }
-};
 
 } // namespace
 

@@ -614,32 +614,72 @@ void GainTuning::changeEvent(QEvent *event)
     reportWindowState(this, event, [this](const QString &title) { emit windowStateChanged(title); });
 }
 
-void GainTuning::on_tableWidget_cellDoubleClicked(int, int)
+void GainTuning::on_tableWidget_cellDoubleClicked(int, int column)
 {
+    // Only the value column opens an editor, on this same double-click.
+    ui->tableWidget->setEditTriggers(column == ValueColumn
+                                         ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                         : QAbstractItemView::NoEditTriggers);
 }
 
-void GainTuning::on_tableWidget_itemChanged(QTableWidgetItem *)
+void GainTuning::on_tableWidget_itemChanged(QTableWidgetItem *item)
 {
+    // The load fills the value cells this way.
+    if (isLoading() || !item || !item->tableWidget() || item->text().isEmpty())
+        return;
+    const int row = item->row();
+    if (row < 0 || row > LastIdentificationRow)
+        return;
+    if (validateField(row))
+        writeIdentificationRow(item->text(), row);
 }
 
-void GainTuning::on_radioButtonOffline_clicked(bool)
+void GainTuning::showIdentificationLook(bool offline)
 {
+    // The radios exclude each other: checking one unchecks the other.
+    (offline ? ui->radioButtonOffline : ui->radioButtonOnline)->setChecked(true);
+    ui->comBoxoffline->setEnabled(offline);
+    ui->comBoxonline->setEnabled(!offline);
+    ui->tableWidget->setEnabled(offline);
+    ui->btnCalculatedToCurrent->setEnabled(offline);
 }
 
-void GainTuning::on_radioButtonOnline_clicked(bool)
+void GainTuning::on_radioButtonOffline_clicked(bool checked)
 {
+    showIdentificationLook(checked);
+    if (!checked)
+        return;
+    if (!isLoading())
+        writeOnlineMode(0);
+    ui->comBoxonline->setCurrentIndex(0);
 }
 
-void GainTuning::on_comBoxoffline_currentIndexChanged(int)
+void GainTuning::on_radioButtonOnline_clicked(bool checked)
 {
+    showIdentificationLook(!checked);
 }
 
-void GainTuning::on_comBoxonline_currentIndexChanged(int)
+void GainTuning::on_comBoxoffline_currentIndexChanged(int index)
 {
+    if (index >= 0 && index < OfflineModeCount && !isLoading())
+        writeOfflineMode(index);
+}
+
+void GainTuning::on_comBoxonline_currentIndexChanged(int index)
+{
+    // A combo without a selection has no mode to write.
+    if (index >= 0 && index < OnlineModeCount && !isLoading())
+        writeOnlineMode(index);
 }
 
 void GainTuning::on_btnCalculatedToCurrent_clicked()
 {
+    if (isLoading() || !validateField(CalculatedRatioField))
+        return;
+    writeInertiaRatio();
+    const QString ratio = QString::number(ui->calculated->text().toDouble(), 'f', 1);
+    ui->lineEditCurrent->setText(ratio);
+    ui->curInertiaRatio->setText(ratio);
 }
 
 void GainTuning::on_comBoxGainMode_currentIndexChanged(int index)
@@ -700,10 +740,66 @@ void GainTuning::on_pbtnSettingsToCurrent_clicked()
     ui->lineEditCurrent->setText(texts.at(0));
 }
 
-void GainTuning::on_comBoxNotchMode_currentIndexChanged(int)
+void GainTuning::on_comBoxNotchMode_currentIndexChanged(int index)
 {
+    if (index < 0 || index >= NotchModeCount)
+        return;
+    notchModeCode = NotchModeCodeBase + index;
+    applyNotchModeUi(notchModeCode);
+    if (!isLoading())
+        writeNotchMode(index);
+}
+
+void GainTuning::applyNotchModeUi(int code)
+{
+    // The filters the drive adapts by itself in each mode.
+    QList<int> adapted;
+    switch (code) {
+    case 10:
+        break;
+    case 11:
+        adapted = {3};
+        break;
+    case 12:
+        adapted = {3, 4};
+        break;
+    case 13:
+    case 14:
+        adapted = {1, 2, 3, 4};
+        break;
+    default:
+        return;
+    }
+    for (int filter = 1; filter <= 4; ++filter)
+        setNotchEditable(filter, !adapted.contains(filter));
+    ui->pbtnSettingsToCurrent_Notch->setEnabled(adapted.size() < 4);
+}
+
+void GainTuning::setNotchEditable(int filter, bool editable)
+{
+    for (const char *quantity : NotchQuantities) {
+        if (auto *field = findChild<QLineEdit *>(QStringLiteral("setNotch%1%2").arg(filter).arg(QLatin1String(quantity))))
+            showEditable(field, editable);
+    }
 }
 
 void GainTuning::on_pbtnSettingsToCurrent_Notch_clicked()
 {
+    // Locked filters too: the drive gets all twelve values in range or none.
+    for (int index = FirstNotchField; index <= LastNotchField; ++index) {
+        if (!validateField(index))
+            return;
+    }
+    if (isLoading())
+        return;
+    const int code = notchModeCode;
+    if (code < 10 || code > 12)
+        return;
+    ui->pbtnSettingsToCurrent_Notch->setEnabled(false);
+    queueNotch12Write();
+    if (code == 10)
+        queueNotch3Write();
+    if (code == 10 || code == 11)
+        queueNotch4Write();
+    requests->startNotchBlock();
 }

@@ -11,7 +11,9 @@
 #include <QSpinBox>
 #include <QTest>
 
-constexpr int Bound = 15000;
+// Generous: a sanitized run beside many others is many times slower than alone.
+constexpr int Bound = 30000;
+constexpr int LoadBound = 60000;
 constexpr int NotchIntervalMs = 200;
 
 inline QByteArray write(int address, int value)
@@ -68,7 +70,7 @@ struct WindowFixture : LinkFixture {
 // Waits for the initial load of a fixture's window to end.
 inline bool waitForLoad(WindowFixture &f)
 {
-    return QTest::qWaitFor([&f] { return f.loaded(); }, Bound);
+    return QTest::qWaitFor([&f] { return f.loaded(); }, LoadBound);
 }
 
 #endif // GAINTUNINGFIXTURE_H

@@ -43,11 +43,15 @@ struct WindowFixture : LinkFixture {
         start();
     }
 
-    // What reached the drive, the link's own probe left out.
+    // What reached the drive, the link's own probe left out. A frame the link sent again
+    // because its answer was late (a loaded machine) counts once.
     QList<QByteArray> driveRequests() const
     {
-        QList<QByteArray> frames = drive.requests();
-        frames.removeAll(QByteArray::fromHex(ProbeFrame));
+        QList<QByteArray> frames;
+        for (const QByteArray &frame : drive.requests()) {
+            if (frame != QByteArray::fromHex(ProbeFrame) && (frames.isEmpty() || frames.last() != frame))
+                frames.append(frame);
+        }
         return frames;
     }
 
@@ -59,18 +63,30 @@ struct WindowFixture : LinkFixture {
     QList<QByteArray> driveWrites() const
     {
         QList<QByteArray> frames;
-        for (const QByteArray &frame : drive.requests()) {
+        for (const QByteArray &frame : driveRequests()) {
             if (frame.size() > 1 && frame.at(1) == 0x10)
                 frames.append(frame);
         }
         return frames;
+    }
+    int timesEmitted(const QByteArray &frame) const
+    {
+        int times = 0;
+        for (const auto &e : emitted)
+            times += e.first == frame ? 1 : 0;
+        return times;
     }
 };
 
 // Waits for the initial load of a fixture's window to end.
 inline bool waitForLoad(WindowFixture &f)
 {
-    return QTest::qWaitFor([&f] { return f.loaded(); }, LoadBound);
+    if (QTest::qWaitFor([&f] { return f.loaded(); }, LoadBound))
+        return true;
+    qWarning("load stalled: %d frames emitted, %d requests at the drive, link open %d, online reports %d/%d",
+             int(f.emitted.size()), f.drive.requestCount(), int(linkOpen), int(f.onlineReports.count(true)),
+             int(f.onlineReports.count(false)));
+    return false;
 }
 
 #endif // GAINTUNINGFIXTURE_H

@@ -344,8 +344,10 @@ void tst_GainTuning::blockFinishesDespiteASingleWrite()
 
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), Bound);
     // The block ends with the first answer after its last frame left, which may still be on its way.
-    for (const QByteArray &frame : block + QList<QByteArray>{modeWrite})
-        QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(frame), 1, Bound);
+    for (const QByteArray &frame : block + QList<QByteArray>{modeWrite}) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(frame) >= 1, Bound);
+        QCOMPARE(f.timesEmitted(frame), 1);
+    }
     QCOMPARE(f.drive.registerValue(0x2297), quint16(notch ? 1200 : 5000));
     QCOMPARE(f.drive.registerValue(0x2262), quint16(notch ? 390 : 400));
     if (notch) {

@@ -133,8 +133,8 @@ void tst_InertiaIdentification::tableValueIsCheckedThenWritten()
         QCOMPARE(boxes.boxes.first().title, warningTitle);
         QCOMPARE(boxes.boxes.first().text, QStringLiteral("Input value execteeds the range!\nRange: 100 ~ 1000"));
         // A write would have gone out before the next poll cycle.
-        const int seen = f.drive.requestCount();
-        QTRY_VERIFY_WITH_TIMEOUT(f.drive.requestCount() > seen + 4, Bound);
+        const int seen = f.driveRequests().size();
+        QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() > seen + 4, Bound);
         QVERIFY(f.driveWrites().isEmpty());
     }
 }
@@ -185,8 +185,8 @@ void tst_InertiaIdentification::calculatedRatioMadeCurrent()
         QCOMPARE(f.text("calculated"), calculated);
         QCOMPARE(f.text("lineEditCurrent"), currentBefore);
         // A write would have gone out before the next poll cycle.
-        const int seen = f.drive.requestCount();
-        QTRY_VERIFY_WITH_TIMEOUT(f.drive.requestCount() > seen + 4, Bound);
+        const int seen = f.driveRequests().size();
+        QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() > seen + 4, Bound);
         QVERIFY(f.driveWrites().isEmpty());
     }
 }

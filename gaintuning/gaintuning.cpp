@@ -1,19 +1,805 @@
 #include "gaintuning.h"
+#include "ui_gaintuning.h"
 
+#include "gaintuninganswers.h"
+#include "gaintuningfields.h"
+#include "gaintuningframes.h"
+#include "gaintuningregisters.h"
+#include "gaintuningrequests.h"
+#include "modbusframe.h"
+#include "rigiditygrades.h"
+#include "settings.h"
 #include "taskwindow.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace QtCharts;
+
+namespace {
+
+constexpr int ValueColumn = 3;
+constexpr int ChineseNotchModeWidth = 300;
+constexpr int GridColumns = 7;
+constexpr int InertiaGridColumns = 5;
+constexpr int GroupMargin = 10;
+constexpr int TableMinimumWidth = 70;
+constexpr int TableMinimumHeight = 105;
+constexpr int TableHeaderHeight = 20;
+constexpr int ChartMaximumHeight = 100;
+constexpr int ChartMargin = -8;
+// Gain modes and notch mode codes as the handlers keep them.
+constexpr int NoGainMode = 1;
+constexpr int ManualGainMode = 2;
+constexpr int RigidTableGainMode = 3;
+constexpr int NotchModeCodeBase = 10;
+constexpr int NotchModeCount = 5;
+// Which writeGainModeOrGrade writes.
+constexpr int WritesGainMode = 0;
+constexpr int WritesRigidityGrade = 1;
+constexpr int IdentificationRows = 4;
+constexpr int OnlineModeCount = 4;
+constexpr int OfflineModeCount = 2;
+
+// The seven gain set fields by write index, and the current field each is copied to.
+constexpr std::array<std::pair<const char *, const char *>, GainWriteCount> GainFields = {{
+    {"setInertiaRatio", "curInertiaRatio"},
+    {"setPositionLoopGain", "curPositionLoopGain"},
+    {"setSpeedLoopGain", "curSpeedLoopGain"},
+    {"setSpeedLoopIntegralTime", "curSpeedLoopIntegralTime"},
+    {"setTorqueFilterTime", "curTorqueFilterTime"},
+    {"setSpeedFeedforwardGain", "curSpeedFeedforwardGain"},
+    {"setSpeedFeedforwardFilterTime", "curSpeedFeedforwardFilterTime"},
+}};
+// The first and last validation index of the gain and notch set fields.
+constexpr int FirstGainField = 4;
+constexpr int LastGainField = 10;
+constexpr int FirstNotchField = 11;
+constexpr int LastNotchField = 22;
+// The three notch quantities in register order.
+constexpr std::array<const char *, 3> NotchQuantities = {"Frequency", "WidthGrade", "DeepGrade"};
+
+// A field editable by the user shows black text, one locked by its mode gray.
+void showEditable(QWidget *field, bool editable)
+{
+    field->setEnabled(editable);
+    QPalette palette;
+    palette.setColor(QPalette::Text, editable ? QColor(Qt::black) : QColor(Qt::gray));
+    field->setPalette(palette);
+}
+
+// A one-register read of `address`, without its CRC.
+QByteArray readFrameWithoutCrc(int address)
+{
+    return readRequest(static_cast<quint16>(address), 1).chopped(2);
+}
+
+template <std::size_t N>
+QList<QByteArray> readFramesWithoutCrc(const std::array<int, N> &registers)
+{
+    QList<QByteArray> frames;
+    for (const int address : registers)
+        frames.append(readFrameWithoutCrc(address));
+    return frames;
+}
+
+QByteArray withCrc(const QByteArray &frame)
+{
+    return frame + QByteArray::fromHex(calcCrc16(QString::fromLatin1(frame.toHex())).toLatin1());
+}
+
+} // namespace
 
 GainTuning::GainTuning(QWidget *parent)
     : QWidget(parent)
+    , requests(new GainTuningRequests(this))
+    , ui(new Ui::GainTuning)
 {
+    ui->setupUi(this);
+    QFont windowFont = font();
+    windowFont.setFamily(QStringLiteral("微软雅黑"));
+    setFont(windowFont);
     setWindowTitle(tr("Gain Tuning"));
+
+    initGainGroup();
+    initInertiaGroup();
+    initVibrationGroup();
+    initRigidityChart();
+
+    // The first request leaves from the event loop, after the opener has wired the window.
+    QTimer::singleShot(0, this, &GainTuning::writeToSerial);
+    if (ui->spinBoxRigidityGrade->value() == 0)
+        colourRigidityBars(0, prevGrade);
+
+    connect(requests, &GainTuningRequests::frameReady, this,
+            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QString::fromLatin1(WindowName)); });
+    connect(requests, &GainTuningRequests::loadAnswer, this, [this](const QByteArray &data) { decodeLoadAnswer(data); });
+    connect(requests, &GainTuningRequests::pollAnswer, this, [this](const QByteArray &data) { decodePollAnswer(data); });
+    connect(requests, &GainTuningRequests::gainBlockFinished, this, &GainTuning::gainBlockFinished);
+    connect(requests, &GainTuningRequests::notchBlockFinished, this, &GainTuning::notchBlockFinished);
+
+    setStyleSheet(QStringLiteral("font:\"微软雅黑\";"));
+
+    if (QTableWidgetItem *firstHeader = ui->tableWidget->horizontalHeaderItem(0))
+        firstHeader->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (QHeaderView *header : {ui->tableWidget->horizontalHeader(), ui->tableWidget->verticalHeader()}) {
+        header->setSectionsMovable(false);
+        header->setSectionsClickable(false);
+        header->setDragEnabled(false);
+    }
+    ui->tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    for (QWidget *wheelless : {static_cast<QWidget *>(ui->comBoxGainMode), static_cast<QWidget *>(ui->spinBoxRigidityGrade),
+                               static_cast<QWidget *>(ui->comBoxNotchMode)}) {
+        wheelless->installEventFilter(this);
+        wheelless->setFocusPolicy(Qt::NoFocus);
+    }
+    // A spin box's own line edit would hand its policy on to the spin box.
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        if (!qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            edit->setFocusPolicy(Qt::ClickFocus);
+    }
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setFocusPolicy(Qt::NoFocus);
+}
+
+GainTuning::~GainTuning()
+{
+    delete ui;
+}
+
+void GainTuning::initGainGroup()
+{
+    ui->groupGainMode->setTitle(tr("Gain Mode"));
+    ui->labGainAdjustmentMode->setText(tr("Gain Adjustment Mode"));
+    ui->labRigidityGrade->setText(tr("Rigidity Grade"));
+
+    ui->comBoxGainMode->addItem(tr("0 : Manual adjustment"));
+    ui->comBoxGainMode->addItem(tr("1 : Rigid table"));
+    // No mode shows until the drive's arrives.
+    ui->comBoxGainMode->setCurrentIndex(-1);
+
+    ui->spinBoxRigidityGrade->setMaximum(31);
+    ui->spinBoxRigidityGrade->setMinimum(0);
+    ui->spinBoxRigidityGrade->setSingleStep(1);
+
+    ui->labSettings->setText(tr("Settings"));
+    ui->labCurrentValue_gain->setText(tr("Current Value"));
+    ui->lab_InertiaRatio->setText(tr("Inertia Ratio"));
+    ui->labSpeedLoopGain->setText(tr("Speed Loop Gain"));
+    ui->labSpeedLoopIntegralTime->setText(tr("Integral Time Constant of Speed Loop"));
+    ui->labTorqueInstructFilterTime->setText(tr("Time Constant of Torque Instruction Filtering"));
+    ui->labSpeedFeedforwardGain->setText(tr("Speed Feedforward Gain"));
+    ui->labSpeedFeedforwardTime->setText(tr("Time Constant of Speed Feedforward Filtering"));
+    ui->pbtnSettingsToCurrent->setText(tr("==>"));
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(ui->chartViewBar, 0, 3, 4, 3);
+    grid->addWidget(ui->labGainAdjustmentMode, 2, 0);
+    grid->addWidget(ui->comBoxGainMode, 2, 1);
+    grid->addWidget(ui->labRigidityGrade, 3, 0);
+    grid->addWidget(ui->spinBoxRigidityGrade, 3, 1);
+    grid->addWidget(new QLabel(ui->groupGainMode), 4, 0, 1, 5);
+    grid->addWidget(ui->labSettings, 5, 1);
+    grid->addWidget(ui->labCurrentValue_gain, 5, 5);
+    const QList<std::array<QWidget *, 3>> rows = {
+        {ui->lab_InertiaRatio, ui->setInertiaRatio, ui->curInertiaRatio},
+        {ui->labPositionLoopGain, ui->setPositionLoopGain, ui->curPositionLoopGain},
+        {ui->labSpeedLoopGain, ui->setSpeedLoopGain, ui->curSpeedLoopGain},
+        {ui->labSpeedLoopIntegralTime, ui->setSpeedLoopIntegralTime, ui->curSpeedLoopIntegralTime},
+        {ui->labTorqueInstructFilterTime, ui->setTorqueFilterTime, ui->curTorqueFilterTime},
+        {ui->labSpeedFeedforwardGain, ui->setSpeedFeedforwardGain, ui->curSpeedFeedforwardGain},
+        {ui->labSpeedFeedforwardTime, ui->setSpeedFeedforwardFilterTime, ui->curSpeedFeedforwardFilterTime},
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->addWidget(rows.at(i)[0], 6 + i, 0);
+        grid->addWidget(rows.at(i)[1], 6 + i, 1);
+        grid->addWidget(rows.at(i)[2], 6 + i, 5);
+    }
+    grid->addWidget(ui->pbtnSettingsToCurrent, 9, 3);
+    for (int column = 0; column < GridColumns; ++column)
+        grid->setColumnStretch(column, 1);
+    ui->groupGainMode->setLayout(grid);
+}
+
+void GainTuning::initInertiaGroup()
+{
+    ui->comBoxoffline->addItem(tr("0 : Constant Torque Positive and Negative Triangular Wave"));
+    ui->comBoxoffline->addItem(tr("1 : JOG Mode"));
+    ui->comBoxoffline->setCurrentIndex(-1);
+    ui->comBoxonline->addItem(tr("0 : Online Closed"));
+    ui->comBoxonline->addItem(tr("1 : Elementary Invariant"));
+    ui->comBoxonline->addItem(tr("2 : Variation Slow"));
+    ui->comBoxonline->addItem(tr("3 : Variation Fast"));
+    ui->comBoxonline->setCurrentIndex(-1);
+    ui->labOnlineMode->setText(tr("Online Inertia Identification Mode"));
+
+    QTableWidget *table = ui->tableWidget;
+    table->setColumnCount(4);
+    table->setRowCount(4);
+    table->setHorizontalHeaderLabels({tr("Parameter"), tr(" Range "), tr(" Unit "), tr(" Value ")});
+    table->horizontalHeader()->setVisible(true);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    const QList<QStringList> rows = {
+        {tr("Maximum speed"), tr("100 ~ 1000"), tr("1rpm")},
+        {tr("Acceleration and deceleration time"), tr("20 ~ 800"), tr("1ms")},
+        {tr("Motor stroke"), tr("0 ~ 100"), tr("1r")},
+        {tr("Interval time"), tr("50 ~ 5000"), tr("1ms")},
+    };
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < ValueColumn; ++column) {
+            auto *item = new QTableWidgetItem(rows.at(row).at(column));
+            item->setTextAlignment(column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter));
+            table->setItem(row, column, item);
+        }
+        auto *value = new QTableWidgetItem;
+        value->setTextAlignment(Qt::AlignCenter);
+        table->setItem(row, ValueColumn, value);
+    }
+    table->setMinimumWidth(TableMinimumWidth);
+    table->setMinimumHeight(TableMinimumHeight);
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    ui->labCalculatedValue->setText(tr("Calculated Value"));
+    ui->labCurrentValue->setText(tr("Current Value"));
+    ui->labInertiaRatio->setText(tr("Inertia Ratio"));
+    ui->btnCalculatedToCurrent->setText(tr("==>"));
+
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(GroupMargin, GroupMargin, GroupMargin, GroupMargin);
+    for (int column = 0; column < InertiaGridColumns; ++column)
+        grid->setColumnStretch(column, 1);
+    grid->addWidget(ui->radioButtonOffline, 0, 0);
+    grid->addWidget(ui->radioButtonOnline, 0, 4);
+    auto *offlineRow = new QHBoxLayout;
+    offlineRow->addWidget(ui->labOfflineMode);
+    offlineRow->addWidget(ui->comBoxoffline);
+    grid->addLayout(offlineRow, 1, 0);
+    auto *onlineRow = new QHBoxLayout;
+    onlineRow->addWidget(ui->labOnlineMode);
+    onlineRow->addWidget(ui->comBoxonline);
+    grid->addLayout(onlineRow, 1, 4);
+    grid->addWidget(table, 2, 0, 5, 3);
+    auto *ratios = new QGridLayout;
+    ratios->addWidget(ui->labCalculatedValue, 0, 1);
+    ratios->addWidget(ui->labCurrentValue, 0, 3);
+    ratios->addWidget(ui->labInertiaRatio, 1, 0);
+    ratios->addWidget(ui->calculated, 1, 1);
+    ratios->addWidget(ui->btnCalculatedToCurrent, 1, 2);
+    ratios->addWidget(ui->lineEditCurrent, 1, 3);
+    grid->addLayout(ratios, 7, 0, 2, 2);
+    table->horizontalHeader()->setFixedHeight(TableHeaderHeight);
+    ui->groupInertiaIdentification->setLayout(grid);
+}
+
+void GainTuning::initVibrationGroup()
+{
+    ui->pbtnSettingsToCurrent_Notch->setText(tr("==>"));
+    ui->comBoxNotchMode->addItem(tr("0 : Manual setting"));
+    ui->comBoxNotchMode->addItem(tr("1 : Notch-filter3 adaptive setting"));
+    ui->comBoxNotchMode->addItem(tr("2 : Notch-filter3 and Notch-filter4 adaptive setting"));
+    ui->comBoxNotchMode->addItem(tr("3 : Adaptive setting"));
+    ui->comBoxNotchMode->addItem(tr("4 : Adaptive setting"));
+    ui->comBoxNotchMode->setCurrentIndex(-1);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(ui->labAdaptiveNotchMode, 0, 0);
+    grid->addWidget(ui->comBoxNotchMode, 0, 1, 1, 3);
+    grid->addWidget(ui->labResonanceFrequency, 1, 0);
+    grid->addWidget(ui->ResonanceFrequency, 1, 1);
+    grid->addWidget(new QLabel(ui->groupVibrationSuppression), 2, 0, 1, 5);
+    grid->addWidget(ui->labSettings_Notch, 3, 1);
+    grid->addWidget(ui->labCurrentValue_Notch, 3, 5);
+    const QList<std::array<QWidget *, 3>> rows = {
+        {ui->labNotch1Frequency, ui->setNotch1Frequency, ui->curNotch1Frequency},
+        {ui->labNotch1WidthGrade, ui->setNotch1WidthGrade, ui->curNotch1WidthGrade},
+        {ui->labNotch1DeepGrade, ui->setNotch1DeepGrade, ui->curNotch1DeepGrade},
+        {ui->labNotch2Frequency, ui->setNotch2Frequency, ui->curNotch2Frequency},
+        {ui->labNotch2WidthGrade, ui->setNotch2WidthGrade, ui->curNotch2WidthGrade},
+        {ui->labNotch2DeepGrade, ui->setNotch2DeepGrade, ui->curNotch2DeepGrade},
+        {ui->labNotch3Frequency, ui->setNotch3Frequency, ui->curNotch3Frequency},
+        {ui->labNotch3WidthGrade, ui->setNotch3WidthGrade, ui->curNotch3WidthGrade},
+        {ui->labNotch3DeepGrade, ui->setNotch3DeepGrade, ui->curNotch3DeepGrade},
+        {ui->labNotch4Frequency, ui->setNotch4Frequency, ui->curNotch4Frequency},
+        {ui->labNotch4WidthGrade, ui->setNotch4WidthGrade, ui->curNotch4WidthGrade},
+        {ui->labNotch4DeepGrade, ui->setNotch4DeepGrade, ui->curNotch4DeepGrade},
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->addWidget(rows.at(i)[0], 4 + i, 0);
+        grid->addWidget(rows.at(i)[1], 4 + i, 1);
+        grid->addWidget(rows.at(i)[2], 4 + i, 5);
+    }
+    grid->addWidget(ui->pbtnSettingsToCurrent_Notch, 9, 3);
+    for (int column = 0; column < GridColumns; ++column)
+        grid->setColumnStretch(column, 1);
+    if (isSimplifiedChinese(currentLanguage()))
+        ui->comBoxNotchMode->setFixedWidth(ChineseNotchModeWidth);
+    grid->setContentsMargins(GroupMargin, GroupMargin, GroupMargin, GroupMargin);
+    ui->groupVibrationSuppression->setLayout(grid);
+}
+
+void GainTuning::initRigidityChart()
+{
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    ui->chartViewBar->setChart(chart);
+    chart->setMaximumHeight(ChartMaximumHeight);
+    chart->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(ChartMargin, ChartMargin, ChartMargin, ChartMargin));
+    ui->chartViewBar->setRenderHint(QPainter::Antialiasing);
+    chart->setPos(0, 0);
+
+    barSeries = new QBarSeries;
+    for (int grade = 0; grade <= ui->spinBoxRigidityGrade->maximum(); ++grade) {
+        auto *bar = new QBarSet(tr("Grade"));
+        bar->append(rigidityBarHeight(grade));
+        bar->setColor(unchosenBarColour());
+        barSets.append(bar);
+        barSeries->append(bar);
+    }
+    chart->addSeries(barSeries);
+    chart->legend()->hide();
+    chart->setBackgroundBrush(QBrush(Qt::gray, Qt::NoBrush));
+    // Neighbouring bars touch.
+    barSeries->setBarWidth(1.0);
+}
+
+void GainTuning::colourRigidityBars(int newGrade, int oldGrade)
+{
+    for (int grade = std::max(newGrade + 1, 0); grade <= oldGrade && grade < barSets.size(); ++grade)
+        barSets.at(grade)->setColor(unchosenBarColour());
+    if (newGrade < 0 || newGrade >= barSets.size())
+        return;
+    for (int grade = newGrade; grade >= 0; --grade)
+        barSets.at(grade)->setColor(rigidityBarColour(grade));
+}
+
+void GainTuning::setGainFieldsManual(bool manual)
+{
+    for (QLineEdit *field : {ui->setPositionLoopGain, ui->setSpeedLoopGain, ui->setSpeedLoopIntegralTime,
+                             ui->setTorqueFilterTime})
+        showEditable(field, manual);
+    ui->spinBoxRigidityGrade->setEnabled(!manual);
+}
+
+void GainTuning::applyRigidityGrade(int grade)
+{
+    const QStringList row = rigidityGradeRow(grade);
+    if (row.size() != 4)
+        return;
+    ui->setPositionLoopGain->setText(row.at(0));
+    ui->setSpeedLoopGain->setText(row.at(1));
+    ui->setSpeedLoopIntegralTime->setText(row.at(2));
+    ui->setTorqueFilterTime->setText(row.at(3));
+}
+
+bool GainTuning::isLoading() const
+{
+    return requests->isLoading();
+}
+
+bool GainTuning::validateField(int index)
+{
+    if (index < 0 || index >= CheckedFieldCount)
+        return true;
+    const GainField &field = gainField(index);
+    QTableWidgetItem *cell = index <= LastIdentificationRow ? ui->tableWidget->item(index, ValueColumn) : nullptr;
+    QLineEdit *edit = field.input ? findChild<QLineEdit *>(QString::fromLatin1(field.input)) : nullptr;
+    const QString text = cell ? cell->text() : edit ? edit->text() : QString();
+
+    const FieldCheck check = checkGainField(index, text);
+    if (check.accepted) {
+        if (cell)
+            cell->setText(check.text);
+        else if (edit && index != CalculatedRatioField)
+            edit->setText(check.text);
+        return true;
+    }
+    QMessageBox::warning(this, tr(field.title), tr(field.warning), QMessageBox::Ok, QMessageBox::NoButton);
+    if (cell)
+        cell->setText(QString());
+    else if (edit && index != CalculatedRatioField)
+        edit->clear();
+    return false;
+}
+
+void GainTuning::sendSingleWrite(const QByteArray &frame)
+{
+    requests->sendSingleWrite(frame);
+}
+
+void GainTuning::writeOnlineMode(int mode)
+{
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::OnlineMode, mode));
+}
+
+void GainTuning::writeOfflineMode(int mode)
+{
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::OfflineMode, mode));
+}
+
+void GainTuning::writeIdentificationRow(const QString &text, int row)
+{
+    if (row < 0 || row >= IdentificationRows)
+        return;
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::IdentificationRow0 + row, decimalValue(text)));
+}
+
+void GainTuning::writeInertiaRatio()
+{
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::InertiaRatio, scaledValue(ui->calculated->text(), 10)));
+}
+
+void GainTuning::writeGainModeOrGrade(int value, int which)
+{
+    sendSingleWrite(singleWriteFrame(which == WritesRigidityGrade ? GainStoredRegister::RigidityGrade
+                                                                  : GainStoredRegister::GainMode,
+                                     value));
+}
+
+void GainTuning::writeNotchMode(int mode)
+{
+    sendSingleWrite(singleWriteFrame(GainStoredRegister::NotchMode, mode));
+}
+
+void GainTuning::queueGainWrite(const QString &text, int index)
+{
+    const QByteArray frame = gainWriteFrame(text, index);
+    if (!frame.isEmpty())
+        requests->gainWriteQueue.append(frame);
+}
+
+void GainTuning::queueNotchBlock(int firstRegister, int firstFilter, int lastFilter)
+{
+    QList<int> values;
+    QList<std::pair<QLineEdit *, QLineEdit *>> fields;
+    for (int filter = firstFilter; filter <= lastFilter; ++filter) {
+        for (const char *quantity : NotchQuantities) {
+            auto *set = findChild<QLineEdit *>(QStringLiteral("setNotch%1%2").arg(filter).arg(QLatin1String(quantity)));
+            auto *current = findChild<QLineEdit *>(QStringLiteral("curNotch%1%2").arg(filter).arg(QLatin1String(quantity)));
+            values.append(decimalValue(set->text()));
+            fields.append(std::make_pair(set, current));
+        }
+    }
+    requests->notchWriteQueue.append(blockWriteFrame(firstRegister, values));
+    // The current column shows the block as soon as it is queued.
+    for (const auto &[set, current] : fields)
+        current->setText(set->text());
+}
+
+void GainTuning::queueNotch12Write()
+{
+    queueNotchBlock(GainStoredRegister::Notch12, 1, 2);
+}
+
+void GainTuning::queueNotch3Write()
+{
+    queueNotchBlock(GainStoredRegister::Notch3, 3, 3);
+}
+
+void GainTuning::queueNotch4Write()
+{
+    queueNotchBlock(GainStoredRegister::Notch4, 4, 4);
+}
+
+void GainTuning::writeToSerial()
+{
+    writeToSerial_ReadVibration();
+    writeToSerial_ReadInertia();
+    writeToSerial_ReadGainMode();
+
+    QList<QByteArray> loadFrames;
+    QList<QByteArray> pollCycle;
+    const QList<QByteArray> pollReads = readFramesWithoutCrc(GainRegister::PollReads);
+    for (const QByteArray &frame : gainReads + inertiaReads + vibrationReads) {
+        const QByteArray complete = withCrc(frame);
+        loadFrames.append(complete);
+        if (pollReads.contains(frame))
+            pollCycle.append(complete);
+    }
+    requests->startLoad(loadFrames, pollCycle);
+}
+
+void GainTuning::writeToSerial_ReadGainMode()
+{
+    gainReads = readFramesWithoutCrc(GainRegister::GainReads);
+}
+
+void GainTuning::writeToSerial_ReadInertia()
+{
+    inertiaReads = readFramesWithoutCrc(GainRegister::InertiaReads);
+}
+
+void GainTuning::writeToSerial_ReadVibration()
+{
+    vibrationReads = readFramesWithoutCrc(GainRegister::VibrationReads);
+}
+
+void GainTuning::sendHead()
+{
+    requests->sendHead();
+}
+
+void GainTuning::handleGaintuning(QByteArray data, int address)
+{
+    requests->handleAnswer(data, address);
+}
+
+void GainTuning::timeout_count()
+{
+    requests->startPollCycle();
+}
+
+void GainTuning::writeNotchQueued()
+{
+    requests->writeNotchQueued();
+}
+
+void GainTuning::decodeLoadAnswer(const QByteArray &data)
+{
+    showAnswer(loadAnswerDisplay(data, requests->answerAddress));
+}
+
+void GainTuning::decodePollAnswer(const QByteArray &data)
+{
+    showAnswer(pollAnswerDisplay(data, requests->answerAddress));
+}
+
+void GainTuning::showAnswer(const AnswerDisplay &display)
+{
+    using Target = AnswerDisplay::Target;
+    switch (display.target) {
+    case Target::Nothing:
+        return;
+    case Target::LineEdits:
+        for (const QString &name : display.names) {
+            if (auto *edit = findChild<QLineEdit *>(name))
+                edit->setText(display.text);
+        }
+        return;
+    case Target::SpinBox:
+        if (auto *spinBox = findChild<QSpinBox *>(display.names.value(0)))
+            spinBox->setValue(display.value);
+        return;
+    case Target::ComboBox:
+        // A value outside the items leaves the combo box without a selection.
+        if (auto *combo = findChild<QComboBox *>(display.names.value(0)))
+            combo->setCurrentIndex(display.value < combo->count() ? display.value : -1);
+        if (display.switchesOnlineLook)
+            on_radioButtonOnline_clicked(display.value != 0);
+        return;
+    case Target::TableValue:
+        if (QTableWidgetItem *item = ui->tableWidget->item(display.row, ValueColumn))
+            item->setText(display.text);
+        return;
+    }
+}
+
+void GainTuning::gainBlockFinished()
+{
+    ui->pbtnSettingsToCurrent->setEnabled(true);
+}
+
+void GainTuning::notchBlockFinished()
+{
+    // The adaptive modes keep the button locked after the block, too.
+    ui->pbtnSettingsToCurrent_Notch->setEnabled(notchModeCode != 13 && notchModeCode != 14);
+}
+
+bool GainTuning::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel scrolls the form instead of changing the value under the pointer.
+    if (event->type() == QEvent::Wheel) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GainTuning::changeEvent(QEvent *event)
 {
     reportWindowState(this, event, [this](const QString &title) { emit windowStateChanged(title); });
-    QWidget::changeEvent(event);
 }
 
-void GainTuning::handleGaintuning(QByteArray, int)
+void GainTuning::on_tableWidget_cellDoubleClicked(int, int column)
 {
+    // Only the value column opens an editor, on this same double-click.
+    ui->tableWidget->setEditTriggers(column == ValueColumn
+                                         ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                         : QAbstractItemView::NoEditTriggers);
+}
+
+void GainTuning::on_tableWidget_itemChanged(QTableWidgetItem *item)
+{
+    // The load fills the value cells this way.
+    if (isLoading() || !item || !item->tableWidget() || item->text().isEmpty())
+        return;
+    const int row = item->row();
+    if (row < 0 || row > LastIdentificationRow)
+        return;
+    if (validateField(row))
+        writeIdentificationRow(item->text(), row);
+}
+
+void GainTuning::showIdentificationLook(bool offline)
+{
+    // The radios exclude each other: checking one unchecks the other.
+    (offline ? ui->radioButtonOffline : ui->radioButtonOnline)->setChecked(true);
+    ui->comBoxoffline->setEnabled(offline);
+    ui->comBoxonline->setEnabled(!offline);
+    ui->tableWidget->setEnabled(offline);
+    ui->btnCalculatedToCurrent->setEnabled(offline);
+}
+
+void GainTuning::on_radioButtonOffline_clicked(bool checked)
+{
+    showIdentificationLook(checked);
+    if (!checked)
+        return;
+    if (!isLoading())
+        writeOnlineMode(0);
+    ui->comBoxonline->setCurrentIndex(0);
+}
+
+void GainTuning::on_radioButtonOnline_clicked(bool checked)
+{
+    showIdentificationLook(!checked);
+}
+
+void GainTuning::on_comBoxoffline_currentIndexChanged(int index)
+{
+    if (index >= 0 && index < OfflineModeCount && !isLoading())
+        writeOfflineMode(index);
+}
+
+void GainTuning::on_comBoxonline_currentIndexChanged(int index)
+{
+    // A combo without a selection has no mode to write.
+    if (index >= 0 && index < OnlineModeCount && !isLoading())
+        writeOnlineMode(index);
+}
+
+void GainTuning::on_btnCalculatedToCurrent_clicked()
+{
+    if (isLoading() || !validateField(CalculatedRatioField))
+        return;
+    writeInertiaRatio();
+    const QString ratio = QString::number(ui->calculated->text().toDouble(), 'f', 1);
+    ui->lineEditCurrent->setText(ratio);
+    ui->curInertiaRatio->setText(ratio);
+}
+
+void GainTuning::on_comBoxGainMode_currentIndexChanged(int index)
+{
+    if (index == 0) {
+        gainModeCode = ManualGainMode;
+        setGainFieldsManual(true);
+    } else if (index == 1) {
+        gainModeCode = RigidTableGainMode;
+        setGainFieldsManual(false);
+        applyRigidityGrade(ui->spinBoxRigidityGrade->value());
+    } else {
+        gainModeCode = NoGainMode;
+        return;
+    }
+    // During the load the drive's own mode is being shown, not chosen.
+    if (!isLoading())
+        writeGainModeOrGrade(index, WritesGainMode);
+}
+
+void GainTuning::on_spinBoxRigidityGrade_valueChanged(int grade)
+{
+    colourRigidityBars(grade, prevGrade);
+    prevGrade = grade;
+    if (gainModeCode == RigidTableGainMode)
+        applyRigidityGrade(grade);
+}
+
+void GainTuning::on_pbtnSettingsToCurrent_clicked()
+{
+    for (int index = FirstGainField; index <= LastGainField; ++index) {
+        if (!validateField(index))
+            return;
+    }
+    QStringList texts;
+    for (const auto &[set, current] : GainFields) {
+        Q_UNUSED(current)
+        texts.append(findChild<QLineEdit *>(QString::fromLatin1(set))->text());
+    }
+
+    if (!isLoading() && gainModeCode == ManualGainMode) {
+        ui->pbtnSettingsToCurrent->setEnabled(false);
+        for (int index = 0; index < GainWriteCount; ++index)
+            queueGainWrite(texts.at(index), index);
+        requests->startGainBlock();
+    } else if (!isLoading() && gainModeCode == RigidTableGainMode) {
+        ui->pbtnSettingsToCurrent->setEnabled(false);
+        // The grade brings the four loop values with it; the rest follow one by one.
+        writeGainModeOrGrade(ui->spinBoxRigidityGrade->value(), WritesRigidityGrade);
+        requests->gainWriteQueue.clear();
+        for (const int index : {0, 5, 6})
+            queueGainWrite(texts.at(index), index);
+        requests->startGainBlock();
+    }
+
+    for (int index = 0; index < GainWriteCount; ++index)
+        findChild<QLineEdit *>(QString::fromLatin1(GainFields.at(std::size_t(index)).second))->setText(texts.at(index));
+    ui->lineEditCurrent->setText(texts.at(0));
+}
+
+void GainTuning::on_comBoxNotchMode_currentIndexChanged(int index)
+{
+    if (index < 0 || index >= NotchModeCount)
+        return;
+    notchModeCode = NotchModeCodeBase + index;
+    applyNotchModeUi(notchModeCode);
+    if (!isLoading())
+        writeNotchMode(index);
+}
+
+void GainTuning::applyNotchModeUi(int code)
+{
+    // The filters the drive adapts by itself in each mode.
+    QList<int> adapted;
+    switch (code) {
+    case 10:
+        break;
+    case 11:
+        adapted = {3};
+        break;
+    case 12:
+        adapted = {3, 4};
+        break;
+    case 13:
+    case 14:
+        adapted = {1, 2, 3, 4};
+        break;
+    default:
+        return;
+    }
+    for (int filter = 1; filter <= 4; ++filter)
+        setNotchEditable(filter, !adapted.contains(filter));
+    ui->pbtnSettingsToCurrent_Notch->setEnabled(adapted.size() < 4);
+}
+
+void GainTuning::setNotchEditable(int filter, bool editable)
+{
+    for (const char *quantity : NotchQuantities) {
+        if (auto *field = findChild<QLineEdit *>(QStringLiteral("setNotch%1%2").arg(filter).arg(QLatin1String(quantity))))
+            showEditable(field, editable);
+    }
+}
+
+void GainTuning::on_pbtnSettingsToCurrent_Notch_clicked()
+{
+    // Locked filters too: the drive gets all twelve values in range or none.
+    for (int index = FirstNotchField; index <= LastNotchField; ++index) {
+        if (!validateField(index))
+            return;
+    }
+    if (isLoading())
+        return;
+    const int code = notchModeCode;
+    if (code < 10 || code > 12)
+        return;
+    ui->pbtnSettingsToCurrent_Notch->setEnabled(false);
+    queueNotch12Write();
+    if (code == 10)
+        queueNotch3Write();
+    if (code == 10 || code == 11)
+        queueNotch4Write();
+    requests->startNotchBlock();
 }

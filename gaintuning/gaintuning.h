@@ -1,15 +1,36 @@
 #ifndef GAINTUNING_H
 #define GAINTUNING_H
 
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
-// The "Gain Tuning" task window: gain mode, rigidity grade and notch filters.
+#include <array>
+
+struct AnswerDisplay;
+class GainTuningRequests;
+class QTableWidgetItem;
+namespace QtCharts {
+class QBarSeries;
+class QBarSet;
+}
+namespace Ui {
+class GainTuning;
+}
+
+// The "Gain Tuning" task window: gain mode, rigidity grade, notch filters and inertia
+// identification. It reads the drive's settings when it opens, polls the calculated
+// inertia ratio and the resonance frequencies, and writes what the user changes; its
+// requests are paced by GainTuningRequests.
 class GainTuning : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit GainTuning(QWidget *parent = nullptr);
+    ~GainTuning() override;
+
+    GainTuningRequests *requestEngine() const { return requests; }
 
 signals:
     void writeToSerialPort(QByteArray data, QString windowName = QString());
@@ -17,9 +38,81 @@ signals:
 
 public slots:
     void handleGaintuning(QByteArray data, int address);
+    void writeToSerial();
+    void writeToSerial_ReadGainMode();
+    void writeToSerial_ReadInertia();
+    void writeToSerial_ReadVibration();
+    void timeout_count();
+
+private slots:
+    // Connected by name by the form.
+    void on_tableWidget_cellDoubleClicked(int row, int column);
+    void on_tableWidget_itemChanged(QTableWidgetItem *item);
+    void on_radioButtonOffline_clicked(bool checked);
+    void on_radioButtonOnline_clicked(bool checked);
+    void on_comBoxoffline_currentIndexChanged(int index);
+    void on_comBoxonline_currentIndexChanged(int index);
+    void on_btnCalculatedToCurrent_clicked();
+    void on_comBoxGainMode_currentIndexChanged(int index);
+    void on_spinBoxRigidityGrade_valueChanged(int grade);
+    void on_pbtnSettingsToCurrent_clicked();
+    void on_comBoxNotchMode_currentIndexChanged(int index);
+    void on_pbtnSettingsToCurrent_Notch_clicked();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+
+private:
+    static constexpr char WindowName[] = "Gain Tuning";
+
+    void initGainGroup();
+    void initInertiaGroup();
+    void initVibrationGroup();
+    void initRigidityChart();
+    void colourRigidityBars(int newGrade, int oldGrade);
+    void setGainFieldsManual(bool manual);
+    void applyRigidityGrade(int grade);
+    void applyNotchModeUi(int code);
+    void setNotchEditable(int filter, bool editable);
+    void showIdentificationLook(bool offline);
+
+    // Checks an input before a write: rewrites it in its form, or warns and empties it.
+    bool validateField(int index);
+
+    // Single writes, sent at once; gain writes and notch blocks, queued for the engine.
+    void writeOnlineMode(int mode);
+    void writeOfflineMode(int mode);
+    void writeIdentificationRow(const QString &text, int row);
+    void writeInertiaRatio();
+    void writeGainModeOrGrade(int value, int which);
+    void writeNotchMode(int mode);
+    void sendSingleWrite(const QByteArray &frame);
+    void queueGainWrite(const QString &text, int index);
+    void queueNotch12Write();
+    void queueNotch3Write();
+    void queueNotch4Write();
+    void queueNotchBlock(int firstRegister, int firstFilter, int lastFilter);
+    bool isLoading() const;
+
+    void sendHead();
+    void writeNotchQueued();
+    void decodeLoadAnswer(const QByteArray &data);
+    void decodePollAnswer(const QByteArray &data);
+    void showAnswer(const AnswerDisplay &display);
+    void gainBlockFinished();
+    void notchBlockFinished();
+
+    QList<QtCharts::QBarSet *> barSets;
+    QtCharts::QBarSeries *barSeries = nullptr;
+    int prevGrade = 0;
+    QList<QByteArray> gainReads;
+    QList<QByteArray> inertiaReads;
+    QList<QByteArray> vibrationReads;
+    int gainModeCode = 0;
+    int notchModeCode = 0;
+    GainTuningRequests *requests;
+    Ui::GainTuning *ui;
 };
 
 #endif // GAINTUNING_H

@@ -129,6 +129,11 @@ private:
     void send(const QByteArray &bytes);
     void pace(int characters) const;
     void wake();
+    // The gain tuning window's settings and readings: plausible values, and readings
+    // that move one step at every read so that polls show change. Callers hold `mutex`
+    // for driftReading().
+    void addGainTuningRegisters();
+    void driftReading(quint16 address);
 
     mutable std::mutex mutex;
     mutable std::condition_variable requestArrived;
@@ -144,6 +149,7 @@ private:
     bool live = false;
     qint64 liveSinceUs = 0;
     LiveQuantities liveQuantities;
+    QHash<quint16, int> driftReads;
 
     mutable std::mutex writeMutex;
     int master = -1;

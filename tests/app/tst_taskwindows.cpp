@@ -273,7 +273,8 @@ void tst_TaskWindows::requestsReachTheDrive()
     emit shell.window.findChild<TrialRun *>()->writeToSerialPort(frame("010320640001"), "Trial Run");
     emit shell.window.findChild<GainTuning *>()->writeToSerialPort(frame("0103E1300001"), "Gain Tuning");
     emit shell.window.findChild<Parameter_Monitor *>()->writeToSerialPort(frame("010323520001"), "Monitor");
-    // The trial run goes on with its own reads once the link is open; the first four are these.
+    // The trial run and Gain Tuning go on with their own reads once the link is open; the
+    // first four answers are these.
     QTRY_VERIFY_WITH_TIMEOUT(routed.size() >= 4, 5000);
     QCOMPARE(routed.mid(0, 4), (QList<QPair<QString, int>>{{"Trial Run", 0}, {"Gain Tuning", 0xE130}, {"Monitor", 0}, {"fault", 0}}));
     serial->stopLink();

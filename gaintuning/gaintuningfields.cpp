@@ -1,0 +1,109 @@
+#include "gaintuningfields.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+using Form = GainField::Form;
+
+#define RANGE(min, max) min, max
+#define WARNING(min, max) QT_TRANSLATE_NOOP("GainTuning", "Input value execteeds the range!\nRange: " min " ~ " max)
+
+constexpr std::array<GainField, CheckedFieldCount> Fields = {{
+    {nullptr, RANGE("100", "1000"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Maxinum speed"), WARNING("100", "1000")},
+    {nullptr, RANGE("20", "800"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Acceleration and deceleration time"),
+     WARNING("20", "800")},
+    {nullptr, RANGE("0", "100"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Motor stroke"), WARNING("0", "100")},
+    {nullptr, RANGE("50", "5000"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Interval time"), WARNING("50", "5000")},
+    {"setInertiaRatio", RANGE("1.0", "120.0"), Form::OneDecimal, QT_TRANSLATE_NOOP("GainTuning", "Inertia Ratio"),
+     WARNING("1.0", "120.0")},
+    {"setPositionLoopGain", RANGE("0.1", "900.0"), Form::OneDecimal, QT_TRANSLATE_NOOP("GainTuning", "Position Loop Gain"),
+     WARNING("0.1", "900.0")},
+    {"setSpeedLoopGain", RANGE("0.1", "1000.0"), Form::OneDecimal, QT_TRANSLATE_NOOP("GainTuning", "Speed Loop Gain"),
+     WARNING("0.1", "1000.0")},
+    {"setSpeedLoopIntegralTime", RANGE("1.0", "1000.0"), Form::OneDecimal,
+     QT_TRANSLATE_NOOP("GainTuning", "Integral Time Constant of Speed Loop"), WARNING("1.0", "1000.0")},
+    {"setTorqueFilterTime", RANGE("0.00", "30.00"), Form::TwoDecimals,
+     QT_TRANSLATE_NOOP("GainTuning", "Time Constant of Torque Instruction Filtering"), WARNING("0.00", "30.00")},
+    {"setSpeedFeedforwardGain", RANGE("0.0", "100.0"), Form::OneDecimal,
+     QT_TRANSLATE_NOOP("GainTuning", "Speed Feedforward Gain"), WARNING("0.0", "100.0")},
+    {"setSpeedFeedforwardFilterTime", RANGE("0.10", "100.00"), Form::TwoDecimals,
+     QT_TRANSLATE_NOOP("GainTuning", "Time Constant of Speed Feedforward Filtering"), WARNING("0.10", "100.00")},
+    {"setNotch1Frequency", RANGE("50", "5000"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter1 Frequency"),
+     WARNING("50", "5000")},
+    {"setNotch1WidthGrade", RANGE("1", "4096"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter1 Width Grade"),
+     WARNING("1", "4096")},
+    {"setNotch1DeepGrade", RANGE("0", "40"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter1 Deep Grade"),
+     WARNING("0", "40")},
+    {"setNotch2Frequency", RANGE("50", "5000"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter2 Frequency"),
+     WARNING("50", "5000")},
+    {"setNotch2WidthGrade", RANGE("1", "4096"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter2 Width Grade"),
+     WARNING("1", "4096")},
+    {"setNotch2DeepGrade", RANGE("0", "40"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter2 Deep Grade"),
+     WARNING("0", "40")},
+    {"setNotch3Frequency", RANGE("50", "5000"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter3 Frequency"),
+     WARNING("50", "5000")},
+    {"setNotch3WidthGrade", RANGE("1", "4096"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter3 Width Grade"),
+     WARNING("1", "4096")},
+    {"setNotch3DeepGrade", RANGE("0", "40"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter3 Deep Grade"),
+     WARNING("0", "40")},
+    {"setNotch4Frequency", RANGE("50", "5000"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter4 Frequency"),
+     WARNING("50", "5000")},
+    {"setNotch4WidthGrade", RANGE("1", "4096"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter4 Width Grade"),
+     WARNING("1", "4096")},
+    {"setNotch4DeepGrade", RANGE("0", "40"), Form::Integer, QT_TRANSLATE_NOOP("GainTuning", "Notch-filter4 Deep Grade"),
+     WARNING("0", "40")},
+    {"calculated", RANGE("1.0", "120.0"), Form::Unchanged, QT_TRANSLATE_NOOP("GainTuning", "Calculated"),
+     WARNING("1.0", "120.0")},
+}};
+
+#undef RANGE
+#undef WARNING
+
+// The text's number; 0 for anything else, infinities and NaN included.
+double numberOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString inForm(double value, Form form, const QString &text)
+{
+    switch (form) {
+    case Form::Integer:
+        return QString::number(static_cast<qint64>(std::trunc(value)));
+    case Form::OneDecimal:
+        return QString::number(value, 'f', 1);
+    case Form::TwoDecimals:
+        return QString::number(value, 'f', 2);
+    case Form::Unchanged:
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
+const GainField &gainField(int index)
+{
+    return Fields.at(static_cast<std::size_t>(qBound(0, index, CheckedFieldCount - 1)));
+}
+
+FieldCheck checkGainField(int index, const QString &text)
+{
+    FieldCheck check;
+    check.text = text;
+    if (index < 0 || index >= CheckedFieldCount)
+        return check;
+    const GainField &field = gainField(index);
+    const double value = numberOf(text);
+    check.accepted = !(value < QString::fromLatin1(field.minimum).toDouble())
+                     && !(value > QString::fromLatin1(field.maximum).toDouble());
+    if (check.accepted)
+        check.text = inForm(value, field.form, text);
+    return check;
+}

@@ -1,0 +1,42 @@
+#ifndef GAINTUNINGFRAMES_H
+#define GAINTUNINGFRAMES_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The write frames of the gain tuning window: function 0x10 to the drive's stored
+// parameters (0xE000 + n), each value a 16-bit word.
+
+// The stored registers that single writes and gain writes go to.
+namespace GainStoredRegister {
+constexpr int GainMode = 0xE258;           // Pn-600
+constexpr int RigidityGrade = 0xE259;      // Pn-601
+constexpr int InertiaRatio = 0xE25A;       // Pn-602
+constexpr int OfflineMode = 0xE25C;        // Pn-604
+constexpr int IdentificationRow0 = 0xE25D; // Pn-605 to Pn-608, one per table row
+constexpr int NotchMode = 0xE296;          // Pn-662
+constexpr int Notch12 = 0xE297;            // Pn-663 to Pn-668
+constexpr int Notch3 = 0xE29D;             // Pn-669 to Pn-671
+constexpr int Notch4 = 0xE2A0;             // Pn-672 to Pn-674
+constexpr int OnlineMode = 0xE2AE;         // Pn-686
+} // namespace GainStoredRegister
+
+// The number of gain writes "==>" can queue, by write index 0 to 6.
+constexpr int GainWriteCount = 7;
+
+// A field's text as a base-10 integer; 0 when it is not one.
+int decimalValue(const QString &text);
+// A field's text times `scale`, rounded half up when positive and truncated toward zero;
+// 0 when the text is not a number.
+int scaledValue(const QString &text, int scale);
+
+// One register written with `value` (its low 16 bits).
+QByteArray singleWriteFrame(int storedRegister, int value);
+// Consecutive registers from `firstRegister`, one value each.
+QByteArray blockWriteFrame(int firstRegister, const QList<int> &values);
+// The gain write of write index 0 to 6 for a set field's text, scaled by the
+// parameter's step; empty for any other index.
+QByteArray gainWriteFrame(const QString &text, int index);
+
+#endif // GAINTUNINGFRAMES_H

@@ -1,0 +1,51 @@
+#ifndef GAINTUNINGREGISTERS_H
+#define GAINTUNINGREGISTERS_H
+
+#include <array>
+
+// The drive registers the gain tuning window reads (0x2000 + parameter) and writes
+// (the stored copy, 0xE000 + parameter).
+namespace GainRegister {
+
+constexpr int GainMode = 0x2258;               // Pn-600
+constexpr int RigidityGrade = 0x2259;          // Pn-601
+constexpr int InertiaRatio = 0x225A;           // Pn-602
+constexpr int OfflineMode = 0x225C;            // Pn-604
+constexpr int OfflineMaximumSpeed = 0x225D;    // Pn-605
+constexpr int OfflineAccelerationTime = 0x225E;// Pn-606
+constexpr int OfflineMotorStroke = 0x225F;     // Pn-607
+constexpr int OfflineIntervalTime = 0x2260;    // Pn-608
+constexpr int PositionLoopGain = 0x2262;       // Pn-610
+constexpr int SpeedLoopGain = 0x2263;          // Pn-611
+constexpr int SpeedLoopIntegralTime = 0x2264;  // Pn-612
+constexpr int TorqueFilterTime = 0x21F6;       // Pn-502
+constexpr int SpeedFeedforwardGain = 0x227D;   // Pn-637
+constexpr int SpeedFeedforwardFilterTime = 0x227E; // Pn-638
+constexpr int NotchMode = 0x2296;              // Pn-662
+constexpr int Notch1Frequency = 0x2297;        // Pn-663; Pn-664 to Pn-674 follow
+constexpr int OnlineMode = 0x22AE;             // Pn-686
+constexpr int ResonanceFrequency1 = 0x2600;    // drive readings
+constexpr int ResonanceFrequency2 = 0x2601;
+constexpr int ResonanceFrequency3 = 0x2602;
+constexpr int CalculatedInertiaRatio = 0x2618;
+
+// The stored copy a write goes to.
+constexpr int StoredOffset = 0xE000 - 0x2000;
+
+// The initial load, in its order: the gain group, the inertia group, the vibration group.
+constexpr std::array<int, 9> GainReads = {RigidityGrade, InertiaRatio, PositionLoopGain, SpeedLoopGain,
+                                          SpeedLoopIntegralTime, TorqueFilterTime, SpeedFeedforwardGain,
+                                          SpeedFeedforwardFilterTime, GainMode};
+constexpr std::array<int, 8> InertiaReads = {OfflineMaximumSpeed, OfflineAccelerationTime, OfflineMotorStroke,
+                                             OfflineIntervalTime, CalculatedInertiaRatio, InertiaRatio,
+                                             OfflineMode, OnlineMode};
+constexpr std::array<int, 16> VibrationReads = {ResonanceFrequency1, ResonanceFrequency2, ResonanceFrequency3,
+                                                0x2297, 0x2298, 0x2299, 0x229A, 0x229B, 0x229C,
+                                                0x229D, 0x229E, 0x229F, 0x22A0, 0x22A1, 0x22A2, NotchMode};
+// Read over and over once the load is over, in this order.
+constexpr std::array<int, 4> PollReads = {CalculatedInertiaRatio, ResonanceFrequency1, ResonanceFrequency2,
+                                          ResonanceFrequency3};
+
+} // namespace GainRegister
+
+#endif // GAINTUNINGREGISTERS_H

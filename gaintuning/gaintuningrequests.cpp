@@ -1,0 +1,152 @@
+#include "gaintuningrequests.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr char ReadFunction = 0x03;
+constexpr char SlaveAddress = 0x01;
+
+bool isReadAnswer(const QByteArray &data)
+{
+    return data.size() >= 2 && data.at(0) == SlaveAddress && data.at(1) == ReadFunction;
+}
+
+} // namespace
+
+GainTuningRequests::GainTuningRequests(QObject *parent)
+    : QObject(parent)
+    , pollTimer(new QTimer(this))
+    , notchWriteTimer(new QTimer(this))
+{
+    // The pauses are minimums the drive relies on; a coarse timer may fire early.
+    pollTimer->setTimerType(Qt::PreciseTimer);
+    pollTimer->setSingleShot(true);
+    notchWriteTimer->setTimerType(Qt::PreciseTimer);
+    // Restarted from each frame, so that a late tick never brings the next one closer.
+    notchWriteTimer->setSingleShot(true);
+    connect(pollTimer, &QTimer::timeout, this, &GainTuningRequests::startPollCycle);
+    connect(notchWriteTimer, &QTimer::timeout, this, &GainTuningRequests::writeNotchQueued);
+}
+
+void GainTuningRequests::setTimes(const GainTuningTimes &times)
+{
+    fixedTimes = times;
+}
+
+int GainTuningRequests::requestState() const
+{
+    if (gainBlock)
+        return GainBlock;
+    if (notchBlock)
+        return NotchBlock;
+    return readState;
+}
+
+void GainTuningRequests::startLoad(const QList<QByteArray> &loadFrames, const QList<QByteArray> &pollCycle)
+{
+    sendQueue = loadFrames;
+    pollFrames = pollCycle;
+    sendHead();
+}
+
+void GainTuningRequests::sendSingleWrite(const QByteArray &frame)
+{
+    readState = SingleWrite;
+    emit frameReady(frame);
+}
+
+void GainTuningRequests::startGainBlock()
+{
+    gainBlock = true;
+}
+
+void GainTuningRequests::startNotchBlock()
+{
+    notchBlock = true;
+}
+
+void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
+{
+    answerAddress = address;
+    if (isReadAnswer(data)) {
+        // While a write is on its way the readings are left alone.
+        if (!gainBlock && !notchBlock) {
+            if (readState == Load)
+                emit loadAnswer(data, address);
+            else if (readState == Polling)
+                emit pollAnswer(data, address);
+        }
+    } else {
+        // A write's echo or an exception: the load or cycle in hand is given up.
+        readState = Polling;
+        sendQueue.clear();
+    }
+
+    if (!sendQueue.isEmpty()) {
+        if (readState == SingleWrite) {
+            sendQueue.clear();
+        } else {
+            sendQueue.removeFirst();
+            sendHead();
+        }
+    }
+
+    if (gainBlock) {
+        if (gainWriteQueue.isEmpty())
+            finishGainBlock();
+        else
+            emit frameReady(gainWriteQueue.takeFirst());
+    }
+    if (notchBlock) {
+        if (notchWriteQueue.isEmpty())
+            finishNotchBlock();
+        else if (!notchWriteTimer->isActive())
+            notchWriteTimer->start(fixedTimes.notchWriteIntervalMs);
+    }
+
+    if (sendQueue.isEmpty() && readState == Load)
+        readState = Polling;
+    // The next cycle waits for this one to end and for every block to end.
+    if (!gainBlock && !notchBlock && readState == Polling && sendQueue.isEmpty() && !pollTimer->isActive())
+        pollTimer->start(fixedTimes.pollPauseMs);
+}
+
+void GainTuningRequests::finishGainBlock()
+{
+    gainBlock = false;
+    sendQueue.clear();
+    emit gainBlockFinished();
+}
+
+void GainTuningRequests::finishNotchBlock()
+{
+    notchWriteTimer->stop();
+    notchBlock = false;
+    sendQueue.clear();
+    emit notchBlockFinished();
+}
+
+void GainTuningRequests::startPollCycle()
+{
+    pollTimer->stop();
+    const bool readInFlight = !sendQueue.isEmpty();
+    sendQueue += pollFrames;
+    if (!readInFlight)
+        sendHead();
+}
+
+void GainTuningRequests::sendHead()
+{
+    if (!sendQueue.isEmpty())
+        emit frameReady(sendQueue.first());
+}
+
+void GainTuningRequests::writeNotchQueued()
+{
+    if (!notchWriteQueue.isEmpty())
+        emit frameReady(notchWriteQueue.takeFirst());
+    // It keeps ticking until an answer finds the queue empty.
+    if (notchBlock)
+        notchWriteTimer->start(fixedTimes.notchWriteIntervalMs);
+}

@@ -1,0 +1,84 @@
+#ifndef GAINTUNINGREQUESTS_H
+#define GAINTUNINGREQUESTS_H
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+class QTimer;
+
+// The gain tuning window's fixed times; tests shorten them.
+struct GainTuningTimes
+{
+    int pollPauseMs = 300;         // between the end of one poll cycle and the next
+    int notchWriteIntervalMs = 200; // between two notch block frames
+};
+
+// The gain tuning window's requests: the initial load read one register per answer, the
+// poll cycles after it, single writes sent at once, and the gain and notch blocks, paced
+// by answers and by a timer. It pairs no answer with a request: every answer advances the
+// read list by one, and the window decodes it by the register the link reports with it.
+class GainTuningRequests : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum State { Load = 0, Polling = 15, SingleWrite = 16, GainBlock = 18, NotchBlock = 19 };
+
+    explicit GainTuningRequests(QObject *parent = nullptr);
+
+    void setTimes(const GainTuningTimes &times);
+    const GainTuningTimes &times() const { return fixedTimes; }
+
+    // What the engine is doing: a running block first (the gain block before the notch
+    // block), else the load, polling or a single write awaiting its answer.
+    int requestState() const;
+    bool isLoading() const { return requestState() == Load; }
+    bool gainBlockRunning() const { return gainBlock; }
+    bool notchBlockRunning() const { return notchBlock; }
+
+    // Replaces the read list with the load's frames and sends the first.
+    void startLoad(const QList<QByteArray> &loadFrames, const QList<QByteArray> &pollCycle);
+    // Sends a write at once, beside whatever read is in flight.
+    void sendSingleWrite(const QByteArray &frame);
+    // Sends what gainWriteQueue holds, one frame per answer, until an answer finds it empty.
+    void startGainBlock();
+    // Sends what notchWriteQueue holds, one frame per tick, until an answer finds it empty.
+    void startNotchBlock();
+
+    // One step per answer meant for the window.
+    void handleAnswer(const QByteArray &data, int address);
+    // Appends one poll cycle and sends its first read unless a read is in flight.
+    void startPollCycle();
+    // Sends the head of the read list again; it stays there until an answer comes.
+    void sendHead();
+    // One notch block frame, on each tick of the notch timer.
+    void writeNotchQueued();
+
+    QList<QByteArray> sendQueue;
+    QList<QByteArray> pollFrames;
+    QList<QByteArray> gainWriteQueue;
+    QList<QByteArray> notchWriteQueue;
+    int answerAddress = 0;
+    QTimer *pollTimer;
+    QTimer *notchWriteTimer;
+
+signals:
+    void frameReady(const QByteArray &frame);
+    void loadAnswer(const QByteArray &data, int address);
+    void pollAnswer(const QByteArray &data, int address);
+    void gainBlockFinished();
+    void notchBlockFinished();
+
+private:
+    void finishGainBlock();
+    void finishNotchBlock();
+
+    GainTuningTimes fixedTimes;
+    // Load, Polling or SingleWrite; the blocks run beside it, each to its own end.
+    State readState = Load;
+    bool gainBlock = false;
+    bool notchBlock = false;
+};
+
+#endif // GAINTUNINGREQUESTS_H

@@ -1,0 +1,364 @@
+#include "gaintuning.h"
+#include "gaintuningrequests.h"
+#include "gaintuningfixture.h"
+#include "settings.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+
+using Answer = SimulatedDrive::ScriptedAnswer;
+Q_DECLARE_METATYPE(SimulatedDrive::ScriptedAnswer)
+
+namespace {
+
+
+// The initial load, in the order the drive must see it.
+const QList<int> LoadRegisters = {
+    0x2259, 0x225A, 0x2262, 0x2263, 0x2264, 0x21F6, 0x227D, 0x227E, 0x2258,
+    0x225D, 0x225E, 0x225F, 0x2260, 0x2618, 0x225A, 0x225C, 0x22AE,
+    0x2600, 0x2601, 0x2602, 0x2297, 0x2298, 0x2299, 0x229A, 0x229B, 0x229C,
+    0x229D, 0x229E, 0x229F, 0x22A0, 0x22A1, 0x22A2, 0x2296};
+const QList<int> PollRegisters = {0x2618, 0x2600, 0x2601, 0x2602};
+
+QList<QByteArray> reads(const QList<int> &registers)
+{
+    QList<QByteArray> frames;
+    for (const int address : registers)
+        frames.append(readRequest(static_cast<quint16>(address), 1));
+    return frames;
+}
+
+} // namespace
+
+class tst_GainTuning : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void formHasItsWidgets_data();
+    void formHasItsWidgets();
+    void modeCombosShowNoModeAfterConstruction();
+    void gradeSpinBoxSteps();
+    void notchModeWidthFollowsLanguage_data();
+    void notchModeWidthFollowsLanguage();
+    void currentFieldsAreReadOnly();
+    void contentsScrollBelowTheirMinimumWidth();
+    void wheelLeavesFilteredWidgets_data();
+    void wheelLeavesFilteredWidgets();
+    void maximizingReportsTheTitle();
+
+    void openingReadsEveryRegisterThenPolls();
+    void unfitAnswerDuringTheLoad_data();
+    void unfitAnswerDuringTheLoad();
+    void blockFinishesDespiteASingleWrite_data();
+    void blockFinishesDespiteASingleWrite();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_GainTuning::initTestCase()
+{
+    QVERIFY(workDir.isValid());
+    QDir::setCurrent(workDir.path());
+    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+}
+
+void tst_GainTuning::formHasItsWidgets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("parentName");
+
+    const QList<std::array<const char *, 3>> widgets = {
+        {"scrollArea", "QScrollArea", "GainTuning"},
+        {"scrollAreaWidgetContents", "QWidget", "qt_scrollarea_viewport"},
+        {"groupInertiaIdentification", "QGroupBox", "scrollAreaWidgetContents"},
+        {"groupGainMode", "QGroupBox", "scrollAreaWidgetContents"},
+        {"groupVibrationSuppression", "QGroupBox", "scrollAreaWidgetContents"},
+        {"radioButtonOffline", "QRadioButton", "groupInertiaIdentification"},
+        {"comBoxoffline", "QComboBox", "groupInertiaIdentification"},
+        {"comBoxonline", "QComboBox", "groupInertiaIdentification"},
+        {"tableWidget", "QTableWidget", "groupInertiaIdentification"},
+        {"calculated", "QLineEdit", "groupInertiaIdentification"},
+        {"btnCalculatedToCurrent", "QPushButton", "groupInertiaIdentification"},
+        {"lineEditCurrent", "QLineEdit", "groupInertiaIdentification"},
+        {"chartViewBar", "QtCharts::QChartView", "groupGainMode"},
+        {"comBoxGainMode", "QComboBox", "groupGainMode"},
+        {"spinBoxRigidityGrade", "QSpinBox", "groupGainMode"},
+        {"labCurrentValue_gain", "QLabel", "groupGainMode"},
+        {"lab_InertiaRatio", "QLabel", "groupGainMode"},
+        {"labSpeedFeedforwardTime", "QLabel", "groupGainMode"},
+        {"setSpeedFeedforwardFilterTime", "QLineEdit", "groupGainMode"},
+        {"curTorqueFilterTime", "QLineEdit", "groupGainMode"},
+        {"pbtnSettingsToCurrent", "QPushButton", "groupGainMode"},
+        {"comBoxNotchMode", "QComboBox", "groupVibrationSuppression"},
+        {"ResonanceFrequency", "QLineEdit", "groupVibrationSuppression"},
+        {"labNotch1DeepGrade", "QLabel", "groupVibrationSuppression"},
+        {"setNotch4DeepGrade", "QLineEdit", "groupVibrationSuppression"},
+        {"curNotch3WidthGrade", "QLineEdit", "groupVibrationSuppression"},
+        {"pbtnSettingsToCurrent_Notch", "QPushButton", "groupVibrationSuppression"},
+    };
+    for (const auto &w : widgets)
+        QTest::newRow(w[0]) << w[0] << w[1] << w[2];
+}
+
+void tst_GainTuning::formHasItsWidgets()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, parentName);
+    GainTuning window;
+    QWidget *widget = window.findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    QCOMPARE(widget->parentWidget()->objectName(), parentName);
+}
+
+void tst_GainTuning::modeCombosShowNoModeAfterConstruction()
+{
+    GainTuning window;
+    for (const char *name : {"comBoxGainMode", "comBoxNotchMode", "comBoxoffline", "comBoxonline"})
+        QCOMPARE(window.findChild<QComboBox *>(name)->currentIndex(), -1);
+    QCOMPARE(window.findChild<QComboBox *>("comBoxGainMode")->itemText(1), QStringLiteral("1 : Rigid table"));
+    QCOMPARE(window.findChild<QComboBox *>("comBoxNotchMode")->count(), 5);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Gain Tuning"));
+}
+
+void tst_GainTuning::gradeSpinBoxSteps()
+{
+    GainTuning window;
+    auto *grade = window.findChild<QSpinBox *>("spinBoxRigidityGrade");
+    QCOMPARE(grade->minimum(), 0);
+    QCOMPARE(grade->maximum(), 31);
+    QCOMPARE(grade->singleStep(), 1);
+    QCOMPARE(grade->value(), 0);
+}
+
+void tst_GainTuning::notchModeWidthFollowsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("Simplified Chinese") << "zh_CN" << true;
+    QTest::newRow("English") << "en_US" << false;
+    QTest::newRow("another locale") << "de_DE" << false;
+}
+
+void tst_GainTuning::notchModeWidthFollowsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, fixed);
+    SettingsFile().setValue(QStringLiteral("Language/Language"), language);
+    GainTuning window;
+    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+    window.resize(1300, 900);
+    window.show();
+    auto *combo = window.findChild<QComboBox *>("comBoxNotchMode");
+    QTRY_VERIFY(combo->isVisible());
+    if (fixed) {
+        QCOMPARE(combo->minimumWidth(), 300);
+        QCOMPARE(combo->maximumWidth(), 300);
+        QCOMPARE(combo->width(), 300);
+    } else {
+        QCOMPARE(combo->maximumWidth(), QWIDGETSIZE_MAX);
+        QVERIFY(combo->width() > window.findChild<QLineEdit *>("ResonanceFrequency")->width());
+    }
+}
+
+void tst_GainTuning::currentFieldsAreReadOnly()
+{
+    GainTuning window;
+    int current = 0;
+    for (QLineEdit *edit : window.findChildren<QLineEdit *>()) {
+        const QString name = edit->objectName();
+        if (name.startsWith(QLatin1String("cur")) || name == QLatin1String("ResonanceFrequency")
+            || name == QLatin1String("calculated") || name == QLatin1String("lineEditCurrent")) {
+            QVERIFY2(!edit->isEnabled(), qPrintable(name));
+            ++current;
+        } else if (name.startsWith(QLatin1String("set"))) {
+            QVERIFY2(edit->isEnabled(), qPrintable(name));
+        }
+    }
+    QCOMPARE(current, 7 + 12 + 3);
+    QVERIFY(!window.findChild<QGroupBox *>("groupInertiaIdentification")->isEnabled());
+    QVERIFY(!window.findChild<QTableWidget *>("tableWidget")->isEnabled());
+}
+
+void tst_GainTuning::contentsScrollBelowTheirMinimumWidth()
+{
+    GainTuning window;
+    window.resize(700, 600);
+    window.show();
+    auto *area = window.findChild<QScrollArea *>("scrollArea");
+    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+    QVERIFY(area->widget()->width() >= 950);
+}
+
+void tst_GainTuning::wheelLeavesFilteredWidgets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("gain mode") << "comBoxGainMode";
+    QTest::newRow("rigidity grade") << "spinBoxRigidityGrade";
+    QTest::newRow("notch mode") << "comBoxNotchMode";
+}
+
+void tst_GainTuning::wheelLeavesFilteredWidgets()
+{
+    QFETCH(QString, name);
+    GainTuning window;
+    window.show();
+    QWidget *widget = window.findChild<QWidget *>(name);
+    widget->setEnabled(true);
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        combo->setCurrentIndex(1);
+    else
+        qobject_cast<QSpinBox *>(widget)->setValue(5);
+    const auto value = [widget] {
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            return combo->currentIndex();
+        return qobject_cast<QSpinBox *>(widget)->value();
+    };
+    const int before = value();
+    for (const int delta : {120, -120}) {
+        const QPoint centre = widget->rect().center();
+        QWheelEvent wheel(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+        QVERIFY(!wheel.isAccepted());
+        QCOMPARE(value(), before);
+    }
+    QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+}
+
+void tst_GainTuning::maximizingReportsTheTitle()
+{
+    GainTuning window;
+    window.show();
+    QSignalSpy states(&window, &GainTuning::windowStateChanged);
+    window.setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(!states.isEmpty());
+    QCOMPARE(states.last().at(0).toString(), QStringLiteral("Gain Tuning"));
+    window.setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(states.last().at(0).toString(), QString());
+}
+
+void tst_GainTuning::openingReadsEveryRegisterThenPolls()
+{
+    WindowFixture f;
+    const QList<QByteArray> expected = reads(LoadRegisters) + reads(PollRegisters) + reads(PollRegisters);
+    QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() >= expected.size(), Bound);
+    QCOMPARE(f.driveRequests().mid(0, expected.size()), expected);
+    QCOMPARE(f.emitted.first().first, QByteArray::fromHex("010322590001 5e61"));
+
+    // The drive's settings, each with its scale.
+    QCOMPARE(f.widget<QSpinBox>("spinBoxRigidityGrade")->value(), 12);
+    for (const char *name : {"setInertiaRatio", "curInertiaRatio", "lineEditCurrent"})
+        QCOMPARE(f.text(name), QStringLiteral("3.0"));
+    QCOMPARE(f.text("curSpeedLoopGain"), QStringLiteral("22.0"));
+    QCOMPARE(f.text("setTorqueFilterTime"), QStringLiteral("1.03"));
+    QCOMPARE(f.text("curSpeedFeedforwardFilterTime"), QStringLiteral("0.50"));
+    QCOMPARE(f.text("curNotch4Frequency"), QStringLiteral("5000"));
+    QCOMPARE(f.widget<QComboBox>("comBoxGainMode")->currentIndex(), 0);
+    QCOMPARE(f.widget<QComboBox>("comBoxNotchMode")->currentIndex(), 0);
+    QCOMPARE(f.widget<QComboBox>("comBoxoffline")->currentIndex(), 0);
+    QCOMPARE(f.widget<QComboBox>("comBoxonline")->currentIndex(), 0);
+    QCOMPARE(f.widget<QTableWidget>("tableWidget")->item(0, 3)->text(), QStringLiteral("800"));
+    QCOMPARE(f.widget<QTableWidget>("tableWidget")->item(3, 3)->text(), QStringLiteral("1000"));
+
+    // The live readings move from one cycle to the next.
+    const QString calculated = f.text("calculated");
+    const QString resonance = f.text("ResonanceFrequency");
+    QVERIFY(calculated.contains(QLatin1Char('.')));
+    QTRY_VERIFY_WITH_TIMEOUT(f.text("calculated") != calculated && f.text("ResonanceFrequency") != resonance, Bound);
+    QVERIFY(f.loaded());
+}
+
+void tst_GainTuning::unfitAnswerDuringTheLoad_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("loadGoesOn");
+    QTest::newRow("exception") << Answer{{}, 0x02} << false;
+    QTest::newRow("two registers for one") << Answer{{220, 7}, 0} << true;
+}
+
+void tst_GainTuning::unfitAnswerDuringTheLoad()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, loadGoesOn);
+    WindowFixture f;
+    f.drive.scriptReads(0x2263, {answer});
+    const int at = LoadRegisters.indexOf(0x2263);
+    const QList<QByteArray> expected = loadGoesOn ? reads(LoadRegisters) + reads(PollRegisters)
+                                                  : reads(LoadRegisters.mid(0, at + 1)) + reads(PollRegisters);
+    QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() >= expected.size(), Bound);
+    QCOMPARE(f.driveRequests().mid(0, expected.size()), expected);
+    // The unfit answer shows nowhere; what came before it does.
+    QCOMPARE(f.text("setSpeedLoopGain"), QString());
+    QCOMPARE(f.text("setPositionLoopGain"), QStringLiteral("39.0"));
+    QCOMPARE(f.text("setNotch1Frequency").isEmpty(), !loadGoesOn);
+}
+
+void tst_GainTuning::blockFinishesDespiteASingleWrite_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::newRow("gain block") << false;
+    QTest::newRow("notch block") << true;
+}
+
+void tst_GainTuning::blockFinishesDespiteASingleWrite()
+{
+    QFETCH(bool, notch);
+    WindowFixture f;
+    QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), Bound);
+    GainTuningRequests *engine = f.window.requestEngine();
+    auto *button = f.widget<QPushButton>(notch ? "pbtnSettingsToCurrent_Notch" : "pbtnSettingsToCurrent");
+
+    const QList<QByteArray> block = notch ? QList<QByteArray>{write(0xE297, 1200), write(0xE29D, 1300), write(0xE2A0, 1400)}
+                                          : QList<QByteArray>{write(0xE25A, 45), write(0xE262, 400), write(0xE263, 230)};
+    button->setEnabled(false);
+    (notch ? engine->notchWriteQueue : engine->gainWriteQueue) = block;
+    notch ? engine->startNotchBlock() : engine->startGainBlock();
+    const auto sent = [&f](const QByteArray &frame) {
+        for (const auto &e : f.emitted) {
+            if (e.first == frame)
+                return e.second;
+        }
+        return -1.0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sent(block.first()) >= 0, Bound);
+    const QByteArray modeWrite = write(0xE258, 1);
+    engine->sendSingleWrite(modeWrite);
+
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), Bound);
+    // The block ends with the first answer after its last frame left, which may still be on its way.
+    for (const QByteArray &frame : block + QList<QByteArray>{modeWrite}) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(frame) >= 1, Bound);
+        QCOMPARE(f.timesEmitted(frame), 1);
+    }
+    QCOMPARE(f.drive.registerValue(0x2297), quint16(notch ? 1200 : 5000));
+    QCOMPARE(f.drive.registerValue(0x2262), quint16(notch ? 390 : 400));
+    if (notch) {
+        for (int i = 1; i < block.size(); ++i)
+            QVERIFY(sent(block.at(i)) - sent(block.at(i - 1)) >= NotchIntervalMs);
+    }
+    // Polling resumes once the block is over.
+    const int before = f.driveRequests().size();
+    QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() > before + 4, Bound);
+    QCOMPARE(engine->requestState(), int(GainTuningRequests::Polling));
+}
+
+QTEST_MAIN(tst_GainTuning)
+#include "tst_gaintuning.moc"

@@ -1,0 +1,346 @@
+#include "gaintuningrequests.h"
+#include "modbusframe.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+constexpr int Bound = 10000;
+constexpr int PollPauseMs = 300;
+constexpr int NotchIntervalMs = 200;
+// Late timers under the sanitizers on a loaded machine stay far below this.
+constexpr int Lateness = 2000;
+
+QByteArray read(int address)
+{
+    return readRequest(static_cast<quint16>(address), 1);
+}
+
+QByteArray write(int address, int value)
+{
+    return writeRequest(static_cast<quint16>(address), QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(4, '0')));
+}
+
+int registerOf(const QByteArray &frame)
+{
+    return (static_cast<quint8>(frame.at(2)) << 8) | static_cast<quint8>(frame.at(3));
+}
+
+// The drive link as the engine sees it: frames answered in the order sent, one per pass
+// of the event loop, a read with the word 1 and a write with its echo, unless a frame's
+// register is set to be refused. Every frame and answer is stamped with the time.
+class FakeLink : public QObject
+{
+public:
+    struct Sent
+    {
+        QByteArray frame;
+        double atMs;
+        int answersBefore;
+    };
+
+    explicit FakeLink(GainTuningRequests &engine) : engine(engine)
+    {
+        clock.start();
+        connect(&engine, &GainTuningRequests::frameReady, this, [this](const QByteArray &frame) {
+            sent.append({frame, now(), answerTimes.size()});
+            pending.append(frame);
+            if (answering)
+                QTimer::singleShot(0, this, [this] { answerNext(); });
+        });
+    }
+
+    // Answers the oldest frame not yet answered.
+    void answerNext()
+    {
+        if (pending.isEmpty())
+            return;
+        const QByteArray frame = pending.takeFirst();
+        const int address = registerOf(frame);
+        QByteArray answer;
+        if (refused.contains(address))
+            answer = QByteArray::fromHex("01830254c1");
+        else if (frame.at(1) == 0x03)
+            answer = QByteArray::fromHex("0103020001");
+        else
+            answer = writeEcho(frame);
+        answerTimes.append(now());
+        answeredFrames.append(frame);
+        engine.handleAnswer(answer, address);
+    }
+
+    // Milliseconds to the microsecond: whole milliseconds would blur a pause's lower bound.
+    double now() const { return clock.nsecsElapsed() / 1e6; }
+
+    static QByteArray writeEcho(const QByteArray &frame)
+    {
+        const QString hex = QString::fromLatin1(frame.left(6).toHex());
+        return QByteArray::fromHex((hex + calcCrc16(hex)).toLatin1());
+    }
+
+    // Answers again, beginning with what waits.
+    void resume()
+    {
+        answering = true;
+        for (int i = 0; i < pending.size(); ++i)
+            QTimer::singleShot(0, this, [this] { answerNext(); });
+    }
+
+    QList<QByteArray> framesSent() const
+    {
+        QList<QByteArray> frames;
+        for (const Sent &s : sent)
+            frames.append(s.frame);
+        return frames;
+    }
+
+    int indexOf(const QByteArray &frame, int from = 0) const
+    {
+        for (int i = from; i < sent.size(); ++i) {
+            if (sent.at(i).frame == frame)
+                return i;
+        }
+        return -1;
+    }
+
+    GainTuningRequests &engine;
+    QElapsedTimer clock;
+    QList<Sent> sent;
+    QList<QByteArray> pending;
+    QList<double> answerTimes;
+    QList<QByteArray> answeredFrames;
+    QList<int> refused;
+    bool answering = true;
+};
+
+const QList<QByteArray> PollCycle = {read(0x2618), read(0x2600), read(0x2601), read(0x2602)};
+
+// Loads one register and starts a poll cycle, whose first read is left unanswered.
+void pollWithAReadInFlight(GainTuningRequests &engine, FakeLink &link)
+{
+    link.answering = false;
+    engine.startLoad({read(0x2259)}, PollCycle);
+    link.answerNext();
+    engine.startPollCycle();
+}
+
+} // namespace
+
+class tst_GainTuningRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadReadsOnePerAnswerThenPollsWithAPause();
+    void exceptionEndsTheLoadAndPollingFollows();
+    void singleWriteDuringPollingDropsTheCycle();
+    void gainBlockIsPacedByAnswers();
+    void notchBlockIsPacedByTheTimer();
+    void singleWriteDuringABlockLetsItFinish_data();
+    void singleWriteDuringABlockLetsItFinish();
+    void bothBlocksRunToTheirEnds();
+};
+
+void tst_GainTuningRequests::loadReadsOnePerAnswerThenPollsWithAPause()
+{
+    GainTuningRequests engine;
+    FakeLink link(engine);
+    QSignalSpy loadAnswers(&engine, &GainTuningRequests::loadAnswer);
+    QSignalSpy pollAnswers(&engine, &GainTuningRequests::pollAnswer);
+    const QList<QByteArray> load = {read(0x2259), read(0x225A), read(0x2618), read(0x225A)};
+    engine.startLoad(load, PollCycle);
+
+    QTRY_VERIFY_WITH_TIMEOUT(link.sent.size() >= load.size() + 3 * PollCycle.size(), Bound);
+    QCOMPARE(link.framesSent().mid(0, load.size() + 3 * PollCycle.size()),
+             load + PollCycle + PollCycle + PollCycle);
+    // Each frame leaves with the answer to the one before it.
+    for (int i = 0; i < link.sent.size(); ++i)
+        QCOMPARE(link.sent.at(i).answersBefore, i);
+    QCOMPARE(loadAnswers.size(), load.size());
+    QCOMPARE(loadAnswers.at(1).at(1).toInt(), 0x225A);
+    QVERIFY(pollAnswers.size() >= 2 * PollCycle.size());
+
+    // A cycle begins a pause after the last answer of the one before.
+    for (int cycle = 1; cycle < 3; ++cycle) {
+        const int first = load.size() + cycle * PollCycle.size();
+        const double pause = link.sent.at(first).atMs - link.answerTimes.at(first - 1);
+        QVERIFY2(pause >= PollPauseMs && pause < PollPauseMs + Lateness, qPrintable(QString::number(pause)));
+        for (int i = first + 1; i < first + PollCycle.size(); ++i)
+            QVERIFY(link.sent.at(i).atMs - link.answerTimes.at(i - 1) < PollPauseMs);
+    }
+}
+
+void tst_GainTuningRequests::exceptionEndsTheLoadAndPollingFollows()
+{
+    GainTuningRequests engine;
+    FakeLink link(engine);
+    QSignalSpy loadAnswers(&engine, &GainTuningRequests::loadAnswer);
+    link.refused = {0x225A};
+    const QList<QByteArray> load = {read(0x2259), read(0x225A), read(0x2262), read(0x2263)};
+    engine.startLoad(load, PollCycle);
+
+    QTRY_VERIFY_WITH_TIMEOUT(link.sent.size() >= 3, Bound);
+    QCOMPARE(link.framesSent().mid(0, 3), (QList<QByteArray>{load.at(0), load.at(1), PollCycle.at(0)}));
+    QCOMPARE(loadAnswers.size(), 1);
+    QCOMPARE(engine.requestState(), int(GainTuningRequests::Polling));
+    const double pause = link.sent.at(2).atMs - link.answerTimes.at(1);
+    QVERIFY2(pause >= PollPauseMs && pause < PollPauseMs + Lateness, qPrintable(QString::number(pause)));
+}
+
+void tst_GainTuningRequests::singleWriteDuringPollingDropsTheCycle()
+{
+    GainTuningRequests engine;
+    FakeLink link(engine);
+    QSignalSpy pollAnswers(&engine, &GainTuningRequests::pollAnswer);
+    pollWithAReadInFlight(engine, link);
+    QCOMPARE(link.sent.size(), 2);
+
+    const QByteArray modeWrite = write(0xE258, 1);
+    engine.sendSingleWrite(modeWrite);
+    QCOMPARE(engine.requestState(), int(GainTuningRequests::SingleWrite));
+    link.answerNext(); // the poll read: not shown, and the cycle goes no further
+    QCOMPARE(pollAnswers.size(), 0);
+    QCOMPARE(link.sent.size(), 3);
+    QVERIFY(engine.sendQueue.isEmpty());
+    QVERIFY(!engine.pollTimer->isActive());
+
+    link.answerNext(); // the echo
+    const double echoAt = link.answerTimes.last();
+    QCOMPARE(engine.requestState(), int(GainTuningRequests::Polling));
+    link.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(link.sent.size() >= 4, Bound);
+    QCOMPARE(link.sent.at(3).frame, PollCycle.first());
+    QVERIFY(link.sent.at(3).atMs - echoAt >= PollPauseMs);
+}
+
+void tst_GainTuningRequests::gainBlockIsPacedByAnswers()
+{
+    GainTuningRequests engine;
+    FakeLink link(engine);
+    QSignalSpy finished(&engine, &GainTuningRequests::gainBlockFinished);
+    QSignalSpy pollAnswers(&engine, &GainTuningRequests::pollAnswer);
+    double finishedAt = -1;
+    int sentAtEnd = -1;
+    connect(&engine, &GainTuningRequests::gainBlockFinished, this, [&] {
+        finishedAt = link.now();
+        sentAtEnd = link.sent.size();
+    });
+    pollWithAReadInFlight(engine, link);
+
+    const QList<QByteArray> block = {write(0xE25A, 30), write(0xE262, 390), write(0xE263, 220)};
+    engine.gainWriteQueue = block;
+    engine.startGainBlock();
+    QCOMPARE(engine.requestState(), int(GainTuningRequests::GainBlock));
+    link.resume();
+    QVERIFY(finished.wait(Bound));
+    const QList<QByteArray> writes = [&] {
+        QList<QByteArray> frames;
+        for (const QByteArray &frame : link.framesSent()) {
+            if (frame.at(1) == 0x10)
+                frames.append(frame);
+        }
+        return frames;
+    }();
+    QCOMPARE(writes, block);
+    // One write per answer at most.
+    for (int k = 1; k < block.size(); ++k)
+        QVERIFY(link.sent.at(link.indexOf(block.at(k))).answersBefore > link.sent.at(link.indexOf(block.at(k - 1))).answersBefore);
+    QCOMPARE(pollAnswers.size(), 0);
+    QCOMPARE(engine.requestState(), int(GainTuningRequests::Polling));
+    QTRY_VERIFY_WITH_TIMEOUT(pollAnswers.size() > 0, Bound);
+    // Polling comes back a pause after the block's end.
+    QCOMPARE(link.sent.at(sentAtEnd).frame, PollCycle.first());
+    QVERIFY(link.sent.at(sentAtEnd).atMs - finishedAt >= PollPauseMs);
+}
+
+void tst_GainTuningRequests::notchBlockIsPacedByTheTimer()
+{
+    GainTuningRequests engine;
+    FakeLink link(engine);
+    QSignalSpy finished(&engine, &GainTuningRequests::notchBlockFinished);
+    pollWithAReadInFlight(engine, link);
+
+    const QList<QByteArray> block = {write(0xE297, 1000), write(0xE29D, 2000), write(0xE2A0, 3000)};
+    engine.notchWriteQueue = block;
+    engine.startNotchBlock();
+    link.resume();
+    QVERIFY(finished.wait(Bound));
+    QVERIFY(!engine.notchWriteTimer->isActive());
+    int previous = -1;
+    for (const QByteArray &frame : block) {
+        const int i = link.indexOf(frame);
+        QVERIFY(i > previous);
+        if (previous >= 0)
+            QVERIFY2(link.sent.at(i).atMs - link.sent.at(previous).atMs >= NotchIntervalMs,
+                     qPrintable(QString::number(link.sent.at(i).atMs - link.sent.at(previous).atMs)));
+        previous = i;
+    }
+    // The block ends with the first answer after its last frame.
+    QCOMPARE(link.answeredFrames.last(), block.last());
+    QCOMPARE(engine.requestState(), int(GainTuningRequests::Polling));
+}
+
+void tst_GainTuningRequests::singleWriteDuringABlockLetsItFinish_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::newRow("gain block") << false;
+    QTest::newRow("notch block") << true;
+}
+
+void tst_GainTuningRequests::singleWriteDuringABlockLetsItFinish()
+{
+    QFETCH(bool, notch);
+    GainTuningRequests engine;
+    FakeLink link(engine);
+    QSignalSpy finished(&engine, notch ? &GainTuningRequests::notchBlockFinished : &GainTuningRequests::gainBlockFinished);
+    pollWithAReadInFlight(engine, link);
+
+    const QList<QByteArray> block = {write(0xE25A, 30), write(0xE262, 390), write(0xE263, 220)};
+    (notch ? engine.notchWriteQueue : engine.gainWriteQueue) = block;
+    notch ? engine.startNotchBlock() : engine.startGainBlock();
+    link.answerNext();
+    QTRY_VERIFY_WITH_TIMEOUT(link.indexOf(block.first()) >= 0, Bound);
+    const QByteArray modeWrite = write(0xE258, 1);
+    engine.sendSingleWrite(modeWrite);
+    int sentAtEnd = -1;
+    connect(&engine, notch ? &GainTuningRequests::notchBlockFinished : &GainTuningRequests::gainBlockFinished, this,
+            [&] { sentAtEnd = link.sent.size(); });
+    link.resume();
+
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, Bound);
+    for (const QByteArray &frame : block)
+        QCOMPARE(link.framesSent().count(frame), 1);
+    QVERIFY(link.answeredFrames.contains(modeWrite));
+    QVERIFY(!engine.notchWriteTimer->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.requestState(), int(GainTuningRequests::Polling), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(link.sent.size() > sentAtEnd, Bound);
+    QCOMPARE(link.sent.at(sentAtEnd).frame, PollCycle.first());
+}
+
+void tst_GainTuningRequests::bothBlocksRunToTheirEnds()
+{
+    GainTuningRequests engine;
+    FakeLink link(engine);
+    QSignalSpy gainFinished(&engine, &GainTuningRequests::gainBlockFinished);
+    QSignalSpy notchFinished(&engine, &GainTuningRequests::notchBlockFinished);
+    pollWithAReadInFlight(engine, link);
+
+    const QList<QByteArray> notchBlock = {write(0xE297, 1000), write(0xE29D, 2000)};
+    const QList<QByteArray> gainBlock = {write(0xE25A, 30), write(0xE262, 390)};
+    engine.notchWriteQueue = notchBlock;
+    engine.startNotchBlock();
+    engine.gainWriteQueue = gainBlock;
+    engine.startGainBlock();
+    link.resume();
+
+    QTRY_VERIFY_WITH_TIMEOUT(gainFinished.size() == 1 && notchFinished.size() == 1, Bound);
+    for (const QByteArray &frame : notchBlock + gainBlock)
+        QCOMPARE(link.framesSent().count(frame), 1);
+    QCOMPARE(engine.requestState(), int(GainTuningRequests::Polling));
+}
+
+QTEST_GUILESS_MAIN(tst_GainTuningRequests)
+#include "tst_gaintuningrequests.moc"

@@ -2,6 +2,7 @@
 #define PLOTTER_H
 
 #include "plottertimes.h"
+#include "traceview.h"
 #include "zoomrecord.h"
 
 #include <QColor>
@@ -184,6 +185,18 @@ private:
     void paintXMeasurement();
     void paintYMeasurement();
     QPixmap transparentLayer() const;
+    TraceExtents extentsOfPlotter() const;
+    // Sets measureStale and repaints the X readout while it is shown.
+    void refreshXReadout();
+    void zoomView(bool in);
+    // The channels the shift commands act on: the fine-tuning choice, or all four.
+    QVector<int> shiftedChannels() const;
+    void drawXCursor(QPixmap &layer, double position, const QString &label);
+    void drawYCursor(QPixmap &layer, double position, const QString &label);
+    void releaseRubberBand();
+    void dragCursor(const QPoint &pointer);
+    void dropCursor(const QPoint &pointer);
+    void showProbe(const QPoint &pointer);
 
     PlotterTimes times;
 };

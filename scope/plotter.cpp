@@ -1,5 +1,7 @@
 #include "plotter.h"
 
+#include "fft.h"
+#include "filedialogs.h"
 #include "measurement.h"
 #include "plotthread.h"
 #include "settings.h"
@@ -9,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +29,8 @@ namespace {
 
 constexpr char YAxisGroup[] = "NeedSetYaxis";
 constexpr char YAxisKey[] = "NeedSetYaxis";
+constexpr char SavePathGroup[] = "SavePath";
+constexpr char SavePixmapKey[] = "savePixmapPath";
 
 // The zoom prompts are shown as written in every language.
 const char PromptTitle[] = "提示";
@@ -394,10 +400,72 @@ void Plotter::refreshXReadout()
 
 void Plotter::saveWaveImage()
 {
+    SettingsFile settings;
+    settings.beginGroup(QLatin1String(SavePathGroup));
+    const QString folder = settings.value(QLatin1String(SavePixmapKey)).toString();
+    const QString name = FileDialogs::getSaveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
+                                                      QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
+                                                                     "SVG(*.svg);; PDF(*.pdf)"));
+    if (name.isEmpty()) {
+        settings.endGroup();
+        return;
+    }
+    // Only a format an image writer has is tried, so nothing is left behind otherwise.
+    const QByteArray suffix = QFileInfo(name).suffix().toLower().toLatin1();
+    const bool written = !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix)
+        && grab(QRect(0, 0, width(), height())).save(name);
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    settings.setValue(QLatin1String(SavePixmapKey), slash >= 0 ? name.left(slash) : QString());
+    settings.endGroup();
+    settings.sync();
+    QMessageBox::information(this, tr("Save  Wave Image"),
+                             written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!"), QMessageBox::Ok);
 }
 
 void Plotter::showFft()
 {
+    if (!scopeStopped || !xMeasurementOn) {
+        QMessageBox box(QMessageBox::NoIcon, QString(),
+                        tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    const ZoomRecord view = zoomHistory.at(zoomIndex);
+    const int w = width();
+    for (int c = 0; c < 4; ++c) {
+        // Without a plot area the cursors mark no times, and nothing lies between them.
+        QVector<double> selected;
+        if (plotAreaValid(w, height())) {
+            const double t1 = timeAtPixel(view, c, x1CursorPos, w);
+            const double t2 = timeAtPixel(view, c, x2CursorPos, w);
+            x1CursorTime[c] = t1;
+            x2CursorTime[c] = t2;
+            if (channelVisible.value(c))
+                selected = valuesBetween(samples[c], t1, t2, samplesRising[c]);
+        }
+        QCustomPlot *plot = fftPlots[c];
+        if (!channelVisible.value(c)) {
+            plot->clearGraphs();
+            plot->replot();
+            continue;
+        }
+        const Spectrum spectrum = amplitudeSpectrum(fourier, selected);
+        const QColor color = curveColors.value(c);
+        plot->clearGraphs();
+        plot->addGraph();
+        plot->graph(0)->setData(spectrum.frequencies, spectrum.amplitudes, false);
+        plot->graph(0)->setPen(QPen(color));
+        plot->xAxis->setLabel(QStringLiteral("X/Hz"));
+        plot->yAxis->setLabel(QStringLiteral("Y/An"));
+        plot->rescaleAxes(false);
+        plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+        plot->xAxis->setLabelColor(color);
+        plot->yAxis->setLabelColor(color);
+        plot->replot();
+    }
+    // Hidden and shown again, so the window comes up in front.
+    fftWindow.hide();
+    fftWindow.show();
 }
 
 QPixmap Plotter::transparentLayer() const

@@ -1,6 +1,7 @@
 #ifndef PLOTTER_H
 #define PLOTTER_H
 
+#include "fft.h"
 #include "plottertimes.h"
 #include "traceview.h"
 #include "zoomrecord.h"
@@ -165,6 +166,7 @@ public:
     double sectionAverage[4] = {};
     QList<long double> stepTable;
     QWidget fftWindow;
+    fft fourier;
     QCustomPlot *fftPlots[4] = {};
     QVector<bool> channelVisible;
     QVector<QColor> curveColors;

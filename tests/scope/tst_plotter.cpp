@@ -1,4 +1,5 @@
 #include "plotter.h"
+#include "filedialogs.h"
 #include "modalboxes.h"
 #include "traceview.h"
 #include "plotthread.h"
@@ -86,6 +87,14 @@ private slots:
     void pointerReadout_data();
     void pointerReadout();
     void cursorsKeepTheirPlaceAcrossAResize();
+    void fftNeedsAStoppedScopeAndTheXMeasurement_data();
+    void fftNeedsAStoppedScopeAndTheXMeasurement();
+    void fftPadsToTheTableLength_data();
+    void fftPadsToTheTableLength();
+    void fftOfHiddenAndEmptyChannels();
+    void imageSaveWritesTheWidgetAndKeepsItsFolder();
+    void imageSaveReportsWhatItCouldNotWrite_data();
+    void imageSaveReportsWhatItCouldNotWrite();
 
 private:
     QTemporaryDir workDir;
@@ -1158,6 +1167,223 @@ void tst_Plotter::cursorsKeepTheirPlaceAcrossAResize()
     QCOMPARE(y1.size(), QSize(600, 400));
     QCOMPARE(y1.pixelColor(300, int(p.y1CursorPos)), QColor(Qt::red));
     QCOMPARE(p.xReadoutLayer.size(), QSize(600, 400));
+}
+
+namespace {
+
+// CH1 and CH2 hold `count` samples of the given levels; the X cursors span them all in a
+// view of ten time units per pixel.
+void measureLevels(Plotter &p, int count, double level1, double level2)
+{
+    p.resize(1000, 600);
+    p.setCurveColors(Qt::red, Qt::green, Qt::blue, Qt::yellow);
+    p.setChannelsVisible(true, true, false, false, true);
+    feed(p, {});
+    feed(p, constant(count, level1), constant(count, level2));
+    ZoomRecord tenUnitsPerPixel;
+    for (int c = 0; c < 4; ++c)
+        tenUnitsPerPixel.maxX[c] = 9000;
+    p.resetZoomHistory(tenUnitsPerPixel);
+    p.setXMeasurement(true);
+    p.x2CursorPos = 50 + ((count - 1) * 1.25 + 0.5) / 10;
+}
+
+QVector<QPointF> plotted(const QCustomPlot *plot)
+{
+    QVector<QPointF> points;
+    if (plot->graphCount() == 0)
+        return points;
+    for (const QCPGraphData &d : *plot->graph(0)->data())
+        points.append(QPointF(d.key, d.value));
+    return points;
+}
+
+} // namespace
+
+void tst_Plotter::fftNeedsAStoppedScopeAndTheXMeasurement_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("xOn");
+    QTest::newRow("running") << false << true;
+    QTest::newRow("X measurement off") << true << false;
+}
+
+void tst_Plotter::fftNeedsAStoppedScopeAndTheXMeasurement()
+{
+    QFETCH(bool, stopped);
+    QFETCH(bool, xOn);
+
+    Plotter p;
+    measureLevels(p, 128, 3, 1);
+    p.showFft();
+    p.fftWindow.hide();
+    const QVector<QPointF> before = plotted(p.fftPlots[0]);
+    p.receiveScopIsStopSlot(stopped);
+    p.xMeasurementOn = xOn;
+    ModalBoxes boxes;
+    p.showFft();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.at(0).title, QString());
+    QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"));
+    QCOMPARE(boxes.boxes.at(0).buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QVERIFY(!p.fftWindow.isVisible());
+    QCOMPARE(plotted(p.fftPlots[0]), before);
+}
+
+void tst_Plotter::fftPadsToTheTableLength_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("64: a table length") << 64 << 64;
+    QTest::newRow("128") << 128 << 128;
+    QTest::newRow("200: no 256 in the table") << 200 << 512;
+    QTest::newRow("1000") << 1000 << 1024;
+}
+
+void tst_Plotter::fftPadsToTheTableLength()
+{
+    QFETCH(int, count);
+    QFETCH(int, length);
+
+    Plotter p;
+    measureLevels(p, count, 3, -2);
+    p.showFft();
+    QVERIFY(p.fftWindow.isVisible());
+    QCOMPARE(p.x1CursorTime[0], 0.0);
+    QCOMPARE(int(p.x2CursorTime[0]), int((count - 1) * 1.25 + 0.5));
+
+    const QVector<QPointF> ch1 = plotted(p.fftPlots[0]);
+    QCOMPARE(ch1.size(), length / 2);
+    QCOMPARE(ch1.at(1).x(), 8000.0 / length);
+    QCOMPARE(ch1.last().x(), (length / 2 - 1) * 8000.0 / length);
+    // The constant's level at 0 Hz; without padding nothing elsewhere.
+    QCOMPARE(ch1.at(0).y(), 3.0);
+    QCOMPARE(plotted(p.fftPlots[1]).at(0).y(), 2.0);
+    if (count == length) {
+        for (int k = 1; k < ch1.size(); ++k)
+            QVERIFY(std::abs(ch1.at(k).y()) < 1e-9);
+    }
+    QCOMPARE(p.fftPlots[0]->xAxis->label(), QStringLiteral("X/Hz"));
+    QCOMPARE(p.fftPlots[0]->yAxis->label(), QStringLiteral("Y/An"));
+    QCOMPARE(p.fftPlots[0]->xAxis->labelColor(), QColor(Qt::red));
+    QCOMPARE(p.fftPlots[1]->graph(0)->pen().color(), QColor(Qt::green));
+    QCOMPARE(p.fftPlots[0]->interactions(), QCP::Interactions(QCP::iRangeDrag | QCP::iRangeZoom));
+
+    // Once more on the same data: the same plots, one graph each.
+    p.showFft();
+    QCOMPARE(p.fftPlots[0]->graphCount(), 1);
+    QCOMPARE(plotted(p.fftPlots[0]), ch1);
+}
+
+void tst_Plotter::fftOfHiddenAndEmptyChannels()
+{
+    Plotter p;
+    measureLevels(p, 128, 3, 1);
+    p.showFft();
+    QCOMPARE(p.fftPlots[1]->graphCount(), 1);
+    QCOMPARE(p.fftPlots[2]->graphCount(), 0);
+
+    // A hidden channel loses its graph and keeps its labels; its cursor times still follow.
+    p.setChannelVisible(1, false);
+    p.x1CursorPos = 60;
+    p.showFft();
+    QCOMPARE(p.fftPlots[1]->graphCount(), 0);
+    QCOMPARE(p.fftPlots[1]->xAxis->label(), QStringLiteral("X/Hz"));
+    QCOMPARE(p.x1CursorTime[1], 100.0);
+
+    // Nothing between the cursors: one point at 0 Hz whose amplitude is no number.
+    p.x1CursorPos = 900;
+    p.x2CursorPos = 100;
+    p.showFft();
+    const QVector<QPointF> empty = plotted(p.fftPlots[0]);
+    QCOMPARE(empty.size(), 1);
+    QCOMPARE(empty.at(0).x(), 0.0);
+    QVERIFY(std::isnan(empty.at(0).y()));
+    QCOMPARE(p.fftPlots[0]->yAxis->label(), QStringLiteral("Y/An"));
+    QCOMPARE(p.fftPlots[0]->yAxis->labelColor(), QColor(Qt::red));
+}
+
+void tst_Plotter::imageSaveWritesTheWidgetAndKeepsItsFolder()
+{
+    QTemporaryDir folder;
+    QVector<FileDialogs::Request> requests;
+    QString answer = folder.filePath(QStringLiteral("run1.png"));
+    FileDialogs::setChooser([&](const FileDialogs::Request &request) {
+        requests.append(request);
+        return FileDialogs::Choice{answer, QString()};
+    });
+
+    Plotter p;
+    p.resize(420, 310);
+    p.setChannelsVisible(true, true, true, true, true);
+    p.setXMeasurement(true);
+    {
+        ModalBoxes boxes;
+        p.saveWaveImage();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("Save  Wave Image"));
+        QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Succeed Save Wave Image "));
+        QCOMPARE(boxes.boxes.at(0).parent, &p);
+    }
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests.at(0).save);
+    QCOMPARE(requests.at(0).caption, QStringLiteral("SaveWaveImage"));
+    QCOMPARE(requests.at(0).directory, QStringLiteral("/plotter"));
+    QCOMPARE(requests.at(0).filter,
+             QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; SVG(*.svg);; PDF(*.pdf)"));
+    QImage saved(answer);
+    QCOMPARE(saved.size(), QSize(420, 310));
+    // The X cursors are in the image.
+    QCOMPARE(saved.pixelColor(50, 150), QColor(Qt::red));
+    QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), folder.path());
+
+    // Cancelled: nothing written, the folder kept, no box.
+    answer.clear();
+    {
+        ModalBoxes boxes;
+        p.saveWaveImage();
+        QCOMPARE(boxes.boxes.size(), 0);
+    }
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).directory, folder.path() + QStringLiteral("/plotter"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("run1.png")});
+    QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), folder.path());
+    FileDialogs::setChooser({});
+}
+
+void tst_Plotter::imageSaveReportsWhatItCouldNotWrite_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("GIF") << "wave.gif";
+    QTest::newRow("SVG") << "wave.svg";
+    QTest::newRow("PDF") << "wave.pdf";
+    QTest::newRow("unknown suffix") << "wave.xyz";
+    QTest::newRow("no suffix") << "wave";
+    QTest::newRow("folder that does not exist") << "missing/wave.png";
+}
+
+void tst_Plotter::imageSaveReportsWhatItCouldNotWrite()
+{
+    QFETCH(QString, name);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    FileDialogs::setChooser([&](const FileDialogs::Request &) { return FileDialogs::Choice{path, QString()}; });
+    Plotter p;
+    p.resize(400, 300);
+    {
+        ModalBoxes boxes;
+        p.saveWaveImage();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("Save  Wave Image"));
+        QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Failed to save wave image!"));
+        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Information);
+    }
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), QFileInfo(path).path());
+    FileDialogs::setChooser({});
 }
 
 QTEST_MAIN(tst_Plotter)

@@ -26,12 +26,18 @@ public:
 private:
     struct Tables
     {
-        QVector<int> reversed;      // index with its bits reversed
-        QVector<Complex> twiddles;  // per stage of half-size h, W[k * n / 2h] for k < h, at offset h - 1
+        QVector<int> reversed; // index with its bits reversed
+        // Per stage of half-size h, W[k * n / 2h] for k < h at offset h - 1, real and
+        // imaginary parts apart so that a stage's loop runs over plain arrays.
+        QVector<double> twiddleRe;
+        QVector<double> twiddleIm;
     };
     const Tables &tablesFor(int n);
 
     QMap<int, Tables> tables;
+    // The values being transformed, real and imaginary parts apart; kept between calls.
+    QVector<double> workRe;
+    QVector<double> workIm;
 };
 
 // The samples' rate: 8 kHz.

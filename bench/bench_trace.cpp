@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,6 +186,64 @@ void waitForIdle(Plotter &plotter)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+void sendMouse(Plotter &plotter, QEvent::Type type, Qt::MouseButton button, const QPoint &at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, plotter.mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&plotter, &event);
+}
+
+struct CursorTimes {
+    double xDragMs = 0;
+    double yDragMs = 0;
+    double xDropMs = 0;
+    double readoutMs = 0;
+};
+
+// The cursors' GUI-thread work with full buffers on a stopped scope: one mouse move of a
+// grabbed X cursor (time lookups) and of a Y cursor (value lookups, which walk the
+// buffers), an X cursor drop (statistics between the cursors) and one right-click readout.
+CursorTimes measureCursors()
+{
+    Plotter plotter;
+    fillWidget(plotter);
+    plotter.runTimerOutSlot();
+    plotter.receiveScopIsStopSlot(true);
+    plotter.setXMeasurement(true);
+    plotter.setYMeasurement(true);
+    const int w = plotter.width();
+    const int h = plotter.height();
+    constexpr int Steps = 20;
+    CursorTimes times;
+    QElapsedTimer clock;
+
+    sendMouse(plotter, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(w - 50, 40));
+    for (int i = 0; i < Steps; ++i) {
+        clock.restart();
+        sendMouse(plotter, QEvent::MouseMove, Qt::LeftButton, QPoint(w - 60 - i, 40));
+        times.xDragMs += clock.nsecsElapsed() / 1e6 / Steps;
+    }
+    clock.restart();
+    sendMouse(plotter, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(w - 80, 40));
+    times.xDropMs = clock.nsecsElapsed() / 1e6;
+
+    // A value no sample has: every visible channel is walked to its end.
+    sendMouse(plotter, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(40, int(plotter.y1CursorPos)));
+    for (int i = 0; i < Steps; ++i) {
+        clock.restart();
+        sendMouse(plotter, QEvent::MouseMove, Qt::LeftButton, QPoint(40, h / 2 + i));
+        times.yDragMs += clock.nsecsElapsed() / 1e6 / Steps;
+    }
+    sendMouse(plotter, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(40, h / 2));
+
+    for (int i = 0; i < Steps; ++i) {
+        clock.restart();
+        sendMouse(plotter, QEvent::MouseButtonRelease, Qt::RightButton, QPoint(w - 60 - i, h / 2));
+        times.readoutMs += clock.nsecsElapsed() / 1e6 / Steps;
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -237,6 +296,8 @@ int main(int argc, char **argv)
         idleCpuSeconds = processCpuSeconds() - before;
     }
 
+    const CursorTimes cursors = measureCursors();
+
     std::printf("\nTrace rendering, four channels of %d points, antialiased (target: drawer <= %.0f ms at the "
                 "scope's size, faster than QCustomPlot)\n", FullBuffer, TargetMs);
     bool met = true;
@@ -253,5 +314,8 @@ int main(int argc, char **argv)
     std::printf("GUI thread, one view tick with full buffers: %.2f ms; the batch after it: %.2f ms\n", tickMs,
                 batchMs);
     std::printf("process CPU time over 10 s with full buffers and the scope stopped: %.3f s\n", idleCpuSeconds);
+    std::printf("cursors with full buffers: X drag step %.3f ms, Y drag step %.3f ms, X drop (statistics) %.3f ms, "
+                "pointer readout %.3f ms\n",
+                cursors.xDragMs, cursors.yDragMs, cursors.xDropMs, cursors.readoutMs);
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "plotter.h"
 
+#include "fft.h"
+#include "filedialogs.h"
+#include "measurement.h"
 #include "plotthread.h"
 #include "settings.h"
 #include "traceview.h"
@@ -7,6 +10,10 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -22,6 +29,21 @@ namespace {
 
 constexpr char YAxisGroup[] = "NeedSetYaxis";
 constexpr char YAxisKey[] = "NeedSetYaxis";
+constexpr char SavePathGroup[] = "SavePath";
+constexpr char SavePixmapKey[] = "savePixmapPath";
+
+// The zoom prompts are shown as written in every language.
+const char PromptTitle[] = "提示";
+const char ZoomInNoAxis[] = "请选择放大轴线";
+const char ZoomInNoChannel[] = "请选择放大通道";
+const char ZoomOutNoAxis[] = "请选择缩小轴线";
+const char ZoomOutNoChannel[] = "请选择缩小通道";
+
+// The plot's top and left edge, where the cursor strips and readouts are placed from.
+constexpr int PlotTop = 50;
+constexpr int PlotLeft = 50;
+// The wheel's angle delta of one notch.
+constexpr int WheelStep = 120;
 
 QString rangeKey(int channel, const char *end)
 {
@@ -218,30 +240,232 @@ void Plotter::setChannelDecimals(int channel, uint decimals)
 void Plotter::setCoordinateMode(bool individual)
 {
     individualCoordinates = individual;
+    pushRecord(coordinateModeRecord(zoomHistory.at(zoomIndex), individual, skipNextBatch, stepTable,
+                                    extentsOfPlotter()));
+    redrawPlot();
 }
 
-void Plotter::setXMeasurement(bool)
+void Plotter::drawXCursor(QPixmap &layer, double position, const QString &label)
 {
+    layer = transparentLayer();
+    QPainter painter(&layer);
+    painter.setPen(QPen(Qt::red, 1));
+    const int x = int(position);
+    painter.drawLine(x, PlotTop, x, height() - 51);
+    const int x0 = int(position - 10);
+    painter.drawText(QRect(QPoint(x0, PlotTop - 15), QPoint(x0 + 19, PlotTop - 6)), Qt::AlignHCenter | Qt::AlignTop,
+                     label);
 }
 
-void Plotter::setYMeasurement(bool)
+void Plotter::drawYCursor(QPixmap &layer, double position, const QString &label)
 {
+    layer = transparentLayer();
+    QPainter painter(&layer);
+    painter.setPen(QPen(Qt::red, 1));
+    const int y = int(position);
+    painter.drawLine(PlotLeft, y, width() - 51, y);
+    const int y0 = int(position - 5);
+    painter.drawText(QRect(QPoint(PlotLeft - 15, y0), QPoint(PlotLeft + 4, y0 + 14)), Qt::AlignLeft | Qt::AlignTop,
+                     label);
+}
+
+void Plotter::setXMeasurement(bool on)
+{
+    xMeasurementOn = on;
+    if (!on) {
+        x1CursorLayer = transparentLayer();
+        x2CursorLayer = transparentLayer();
+        xReadoutLayer = transparentLayer();
+        redrawPlot();
+        return;
+    }
+    x1CursorPos = 50;
+    x1CursorRatio = 0;
+    x2CursorPos = width() - 50;
+    x2CursorRatio = 1;
+    drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
+    drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
+    paintXMeasurement();
+    update();
+}
+
+void Plotter::setYMeasurement(bool on)
+{
+    yMeasurementOn = on;
+    if (!on) {
+        y1CursorLayer = transparentLayer();
+        y2CursorLayer = transparentLayer();
+        yReadoutLayer = transparentLayer();
+        redrawPlot();
+        return;
+    }
+    y1CursorPos = (height() - 100) / 10.0 * 6.5 + 50;
+    y1CursorRatio = 0.65;
+    y2CursorPos = (height() - 100) / 10.0 * 3.5 + 50;
+    y2CursorRatio = 0.35;
+    drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
+    drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
+    paintYMeasurement();
+    update();
 }
 
 void Plotter::paintXMeasurement()
 {
+    xReadoutLayer = transparentLayer();
+    const int w = width();
+    // Without a plot area there is no pixel mapping, and nothing to measure.
+    if (!plotAreaValid(w, height()))
+        return;
+    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const int d = w / 3;
+    const int top = PlotTop;
+    QPainter painter(&xReadoutLayer);
+    const auto box = [](int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right, bottom)); };
+    if (scopeStopped) {
+        painter.setPen(Qt::red);
+        painter.drawText(box(1, top - 45, 100, top - 31), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Min:"));
+        painter.drawText(box(1, top - 25, 100, top - 11), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Max:"));
+        painter.drawText(box(d + 1, top - 45, d + 100, top - 31), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Ave:"));
+        painter.drawText(box(d + 1, top - 25, d + 100, top - 11), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("\u2206X:"));
+    }
+    for (int c = 0; c < 4; ++c) {
+        const double t1 = timeAtPixel(view, c, x1CursorPos, w);
+        const double t2 = timeAtPixel(view, c, x2CursorPos, w);
+        x1CursorTime[c] = t1;
+        x2CursorTime[c] = t2;
+        if (!scopeStopped || !channelVisible.value(c))
+            continue;
+        const int o = (c * (d - 49)) / 4;
+        const QString name = QStringLiteral("CH%1:").arg(c + 1);
+        const int decimals = int(channelDecimals.value(c));
+        painter.setPen(curveColors.value(c));
+        const double deltaMs = cursorTimeDifferenceMs(view, c, x1CursorPos, x2CursorPos, w);
+        painter.drawText(box(d + 51 + o, top - 25, d + 150 + o, top - 11), Qt::AlignLeft | Qt::AlignTop,
+                         name + QString::number(deltaMs, 'f', 1));
+        if (measureStale) {
+            SectionStatistics statistics;
+            if (sectionStatistics(samples[c], t1, t2, samplesRising[c], statistics)) {
+                sectionMin[c] = statistics.min;
+                sectionMax[c] = statistics.max;
+                sectionAverage[c] = statistics.average;
+            }
+        }
+        painter.drawText(box(51 + o, top - 45, 150 + o, top - 31), Qt::AlignLeft | Qt::AlignTop,
+                         name + QString::number(sectionMin[c], 'f', decimals));
+        painter.drawText(box(51 + o, top - 25, 150 + o, top - 11), Qt::AlignLeft | Qt::AlignTop,
+                         name + QString::number(sectionMax[c], 'f', decimals));
+        painter.drawText(box(d + 51 + o, top - 45, d + 150 + o, top - 31), Qt::AlignLeft | Qt::AlignTop,
+                         name + QString::number(sectionAverage[c], 'f', decimals));
+    }
+    measureStale = false;
 }
 
 void Plotter::paintYMeasurement()
 {
+    yReadoutLayer = transparentLayer();
+    const int w = width();
+    const int h = height();
+    if (!plotAreaValid(w, h))
+        return;
+    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const int d = w / 3;
+    const int e = (2 * w) / 3;
+    const int top = PlotTop;
+    QPainter painter(&yReadoutLayer);
+    painter.setPen(Qt::red);
+    painter.drawText(QRect(QPoint(e + 1, top - 45), QPoint(e + 100, top - 31)), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("\u2206Y:"));
+    for (int c = 0; c < 4; ++c) {
+        y1CursorValue[c] = valueAtPixel(view, c, y1CursorPos, h);
+        y2CursorValue[c] = valueAtPixel(view, c, y2CursorPos, h);
+        if (!channelVisible.value(c))
+            continue;
+        const int o = (c * (d - 49)) / 4;
+        painter.setPen(curveColors.value(c));
+        const double delta = cursorValueDifference(view, c, y1CursorPos, y2CursorPos, h);
+        painter.drawText(QRect(QPoint(e + 51 + o, top - 45), QPoint(e + 150 + o, top - 31)),
+                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("CH%1:").arg(c + 1) + QString::number(delta, 'f', 2));
+    }
+}
+
+void Plotter::refreshXReadout()
+{
+    if (xMeasurementOn) {
+        measureStale = true;
+        paintXMeasurement();
+    }
+    update();
 }
 
 void Plotter::saveWaveImage()
 {
+    SettingsFile settings;
+    settings.beginGroup(QLatin1String(SavePathGroup));
+    const QString folder = settings.value(QLatin1String(SavePixmapKey)).toString();
+    const QString name = FileDialogs::getSaveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
+                                                      QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
+                                                                     "SVG(*.svg);; PDF(*.pdf)"));
+    if (name.isEmpty()) {
+        settings.endGroup();
+        return;
+    }
+    // Only a format an image writer has is tried, so nothing is left behind otherwise.
+    const QByteArray suffix = QFileInfo(name).suffix().toLower().toLatin1();
+    const bool written = !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix)
+        && grab(QRect(0, 0, width(), height())).save(name);
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    settings.setValue(QLatin1String(SavePixmapKey), slash >= 0 ? name.left(slash) : QString());
+    settings.endGroup();
+    settings.sync();
+    QMessageBox::information(this, tr("Save  Wave Image"),
+                             written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!"), QMessageBox::Ok);
 }
 
 void Plotter::showFft()
 {
+    if (!scopeStopped || !xMeasurementOn) {
+        QMessageBox box(QMessageBox::NoIcon, QString(),
+                        tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    const ZoomRecord view = zoomHistory.at(zoomIndex);
+    const int w = width();
+    for (int c = 0; c < 4; ++c) {
+        // Without a plot area the cursors mark no times, and nothing lies between them.
+        QVector<double> selected;
+        if (plotAreaValid(w, height())) {
+            const double t1 = timeAtPixel(view, c, x1CursorPos, w);
+            const double t2 = timeAtPixel(view, c, x2CursorPos, w);
+            x1CursorTime[c] = t1;
+            x2CursorTime[c] = t2;
+            if (channelVisible.value(c))
+                selected = valuesBetween(samples[c], t1, t2, samplesRising[c]);
+        }
+        QCustomPlot *plot = fftPlots[c];
+        if (!channelVisible.value(c)) {
+            plot->clearGraphs();
+            plot->replot();
+            continue;
+        }
+        const Spectrum spectrum = amplitudeSpectrum(fourier, selected);
+        const QColor color = curveColors.value(c);
+        plot->clearGraphs();
+        plot->addGraph();
+        plot->graph(0)->setData(spectrum.frequencies, spectrum.amplitudes, false);
+        plot->graph(0)->setPen(QPen(color));
+        plot->xAxis->setLabel(QStringLiteral("X/Hz"));
+        plot->yAxis->setLabel(QStringLiteral("Y/An"));
+        plot->rescaleAxes(false);
+        plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+        plot->xAxis->setLabelColor(color);
+        plot->yAxis->setLabelColor(color);
+        plot->replot();
+    }
+    // Hidden and shown again, so the window comes up in front.
+    fftWindow.hide();
+    fftWindow.show();
 }
 
 QPixmap Plotter::transparentLayer() const
@@ -304,14 +528,10 @@ double Plotter::channelExtreme(const double values[4], int mode) const
     return ::channelExtreme(values, channelVisible, mode);
 }
 
-namespace {
-
-TraceExtents extentsOf(const Plotter &p)
+TraceExtents Plotter::extentsOfPlotter() const
 {
-    return {p.channelMax, p.channelMin, p.viewMinX, p.viewMaxX, p.nextX, p.channelVisible};
+    return {channelMax, channelMin, viewMinX, viewMaxX, nextX, channelVisible};
 }
-
-} // namespace
 
 void Plotter::pushRecord(const ZoomRecord &record)
 {
@@ -321,12 +541,12 @@ void Plotter::pushRecord(const ZoomRecord &record)
 void Plotter::followLatestData()
 {
     pushRecord(followLatestRecord(zoomHistory.at(zoomIndex), individualCoordinates, stepTable,
-                                  extentsOf(*this)));
+                                  extentsOfPlotter()));
 }
 
 void Plotter::autoAdjustView()
 {
-    pushRecord(autoAdjustRecord(individualCoordinates, channelDecimals, extentsOf(*this)));
+    pushRecord(autoAdjustRecord(individualCoordinates, channelDecimals, extentsOfPlotter()));
     redrawPlot();
     if (xMeasurementOn && scopeStopped) {
         measureStale = true;
@@ -466,30 +686,82 @@ void Plotter::advanceButtonSlot()
 
 void Plotter::showAllDataSlot()
 {
+    pushRecord(showAllRecord(individualCoordinates, stepTable, extentsOfPlotter()));
+    redrawPlot();
+    refreshXReadout();
+}
+
+void Plotter::zoomView(bool in)
+{
+    ZoomSelection selection;
+    for (int c = 0; c < 4; ++c)
+        selection.channels[c] = tuneChannels.value(c);
+    selection.timeAxis = zoomTimeAxis;
+    selection.valueAxis = zoomValueAxis;
+    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord zoomed = in ? zoomInRecord(view, selection) : zoomOutRecord(view, selection, viewMinX, viewMaxX);
+    const QString title = QString::fromUtf8(PromptTitle);
+    if (!selection.anyAxis())
+        QMessageBox::information(this, title, QString::fromUtf8(in ? ZoomInNoAxis : ZoomOutNoAxis));
+    if (!selection.anyChannel())
+        QMessageBox::information(this, title, QString::fromUtf8(in ? ZoomInNoChannel : ZoomOutNoChannel));
+    pushRecord(zoomed);
+    redrawPlot();
+    refreshXReadout();
 }
 
 void Plotter::showZoomIn()
 {
+    zoomView(true);
 }
 
 void Plotter::showZoomOut()
 {
+    zoomView(false);
+}
+
+QVector<int> Plotter::shiftedChannels() const
+{
+    QVector<int> chosen;
+    for (int c = 0; c < 4; ++c) {
+        if (tuneChannels.value(c))
+            chosen.append(c);
+    }
+    return chosen.isEmpty() ? QVector<int>{0, 1, 2, 3} : chosen;
 }
 
 void Plotter::moveUp()
 {
+    for (int c : shiftedChannels())
+        zoomHistory[zoomIndex].scroll(0, -1, c + 1);
+    redrawPlot();
 }
 
 void Plotter::moveDown()
 {
+    for (int c : shiftedChannels())
+        zoomHistory[zoomIndex].scroll(0, 1, c + 1);
+    redrawPlot();
 }
 
 void Plotter::moveLeft()
 {
+    ZoomRecord r = zoomHistory.at(zoomIndex);
+    for (int c : shiftedChannels())
+        r = shiftViewLater(r, c);
+    pushRecord(r);
+    redrawPlot();
+    refreshXReadout();
 }
 
 void Plotter::moveRight()
 {
+    ZoomRecord r = zoomHistory.at(zoomIndex);
+    for (int c : shiftedChannels())
+        r = shiftViewEarlier(r, c);
+    pushRecord(r);
+    redrawPlot();
+    refreshXReadout();
 }
 
 void Plotter::redrawPlot()
@@ -636,6 +908,27 @@ void Plotter::paintEvent(QPaintEvent *)
 
 bool Plotter::event(QEvent *event)
 {
+    // The cursors keep their place within the plot, so they are placed again for the new size.
+    if (event->type() == QEvent::Resize) {
+        if (xMeasurementOn) {
+            xReadoutLayer = transparentLayer();
+            x1CursorPos = x1CursorRatio * (width() - 100) + 50;
+            x2CursorPos = x2CursorRatio * (width() - 100) + 50;
+            redrawPlot();
+            drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
+            drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
+            update();
+        }
+        if (yMeasurementOn) {
+            yReadoutLayer = transparentLayer();
+            y1CursorPos = y1CursorRatio * (height() - 100) + 50;
+            y2CursorPos = y2CursorRatio * (height() - 100) + 50;
+            redrawPlot();
+            drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
+            drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
+            update();
+        }
+    }
     return QWidget::event(event);
 }
 
@@ -669,22 +962,209 @@ void Plotter::mousePressEvent(QMouseEvent *event)
 
 void Plotter::mouseReleaseEvent(QMouseEvent *event)
 {
-    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        if (rubberBandShown)
+            releaseRubberBand();
+        else
+            dropCursor(event->pos());
+    } else if (event->button() == Qt::RightButton && scopeStopped) {
+        showProbe(event->pos());
+    }
+}
+
+void Plotter::releaseRubberBand()
+{
+    rubberBandShown = false;
+    refreshRubberBand();
+    unsetCursor();
+    probeLayer = transparentLayer();
+    redrawPlot();
+    const QRect r = rubberBandRect.normalized();
+    // A click or a band narrower or lower than 4 pixels is not a zoom.
+    if (r.right() - r.left() < 3 || r.bottom() - r.top() < 3)
+        return;
+    if (!plotAreaValid(width(), height()))
+        return;
+    pushRecord(rubberBandRecord(zoomHistory.at(zoomIndex), r, width(), height(), viewMinX, viewMaxX));
+    redrawPlot();
+    refreshXReadout();
 }
 
 void Plotter::mouseMoveEvent(QMouseEvent *event)
 {
-    QWidget::mouseMoveEvent(event);
+    if (rubberBandShown) {
+        refreshRubberBand();
+        rubberBandRect.setBottomRight(event->pos());
+        refreshRubberBand();
+        return;
+    }
+    if (!scopeStopped)
+        return;
+    dragCursor(event->pos());
+    if (xMeasurementOn)
+        paintXMeasurement();
+    if (yMeasurementOn)
+        paintYMeasurement();
+}
+
+void Plotter::dragCursor(const QPoint &pointer)
+{
+    const int w = width();
+    const int h = height();
+    if (!plotAreaValid(w, h) || !(grabX1 || grabX2 || grabY1 || grabY2))
+        return;
+    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    if (grabX1 || grabX2) {
+        double &position = grabX1 ? x1CursorPos : x2CursorPos;
+        position = dragXCursor(pointer.x(), w);
+        (grabX1 ? x1CursorRatio : x2CursorRatio) = cursorRatio(position, w);
+        drawXCursor(grabX1 ? x1CursorLayer : x2CursorLayer, position,
+                    grabX1 ? QStringLiteral("x1") : QStringLiteral("x2"));
+        for (int c = 0; c < 4; ++c) {
+            const double t = timeAtPixel(view, c, position, w);
+            // Either cursor's time goes where x1's is kept; x2 reads hidden channels too.
+            x1CursorTime[c] = t;
+            if (grabX1 && !channelVisible.value(c))
+                continue;
+            const int i = sampleAtTime(samples[c], t, samplesRising[c]);
+            if (i >= 0)
+                lineValues[c] = samples[c].at(i).y();
+        }
+    } else {
+        double &position = grabY1 ? y1CursorPos : y2CursorPos;
+        position = dragYCursor(pointer.y(), h);
+        (grabY1 ? y1CursorRatio : y2CursorRatio) = cursorRatio(position, h);
+        drawYCursor(grabY1 ? y1CursorLayer : y2CursorLayer, position,
+                    grabY1 ? QStringLiteral("y1") : QStringLiteral("y2"));
+        for (int c = 0; c < 4; ++c) {
+            const double v = valueAtPixel(view, c, position, h);
+            y1CursorValue[c] = v;
+            const double rounded = roundedTo(v, int(channelDecimals.value(c)));
+            if (!channelVisible.value(c) || rounded < channelMin[c] || rounded > channelMax[c])
+                continue;
+            const int i = sampleWithValue(samples[c], rounded);
+            if (i >= 0)
+                lineValues[c] = samples[c].at(i).y();
+        }
+    }
+    emit sendMoveLineYSignal(lineValues);
+    update();
+}
+
+void Plotter::dropCursor(const QPoint &pointer)
+{
+    const int w = width();
+    const int h = height();
+    if (grabX1 || grabX2) {
+        const bool first = grabX1;
+        grabX1 = grabX2 = false;
+        double &position = first ? x1CursorPos : x2CursorPos;
+        position = dragXCursor(pointer.x(), w);
+        (first ? x1CursorRatio : x2CursorRatio) = cursorRatio(position, w);
+        drawXCursor(first ? x1CursorLayer : x2CursorLayer, position, first ? QStringLiteral("x1") : QStringLiteral("x2"));
+        if (xMeasurementOn) {
+            measureStale = true;
+            paintXMeasurement();
+        }
+        update();
+    }
+    if (grabY1 || grabY2) {
+        const bool first = grabY1;
+        grabY1 = grabY2 = false;
+        double &position = first ? y1CursorPos : y2CursorPos;
+        position = first ? dragYCursor(pointer.y(), h) : dropY2Cursor(pointer.y(), h);
+        (first ? y1CursorRatio : y2CursorRatio) = cursorRatio(position, h);
+        drawYCursor(first ? y1CursorLayer : y2CursorLayer, position, first ? QStringLiteral("y1") : QStringLiteral("y2"));
+        update();
+    }
+    probeLayer = transparentLayer();
+    redrawPlot();
+}
+
+void Plotter::showProbe(const QPoint &pointer)
+{
+    const int w = width();
+    const int h = height();
+    const double px = pointer.x();
+    const double py = pointer.y();
+    if (!plotAreaValid(w, h) || !probeInside(px, py, w, h))
+        return;
+    probeX = px;
+    probeY = py;
+    const QPointF origin = probeBoxOrigin(px, py, w, h);
+    probeBoxX = origin.x();
+    probeBoxY = origin.y();
+
+    probeLayer = transparentLayer();
+    QPainter painter(&probeLayer);
+    painter.setPen(QPen(Qt::red, 1));
+    painter.drawLine(int(px), PlotTop, int(px), h - 51);
+    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    for (int c = 0; c < 4; ++c) {
+        const double t = timeAtPixel(view, c, px, w);
+        probeTime[c] = t;
+        const int i = sampleAtTime(samples[c], t, samplesRising[c]);
+        if (i >= 0)
+            probeValue[c] = samples[c].at(i).y();
+        if (!channelVisible.value(c))
+            continue;
+        const QPoint corner(int(probeBoxX + 5), int(probeBoxY + 20 * c));
+        const QRect box(corner, corner + QPoint(249, 14));
+        painter.fillRect(box, QColor(80, 80, 80));
+        painter.setPen(Qt::darkCyan);
+        painter.drawRect(box);
+        painter.setPen(curveColors.value(c));
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("CH%1: X:%2 Y:%3")
+                             .arg(c + 1)
+                             .arg(QString::number(t / 10, 'f', 1))
+                             .arg(QString::number(probeValue[c], 'f', int(channelDecimals.value(c)))));
+    }
+    update();
 }
 
 void Plotter::wheelEvent(QWheelEvent *event)
 {
-    QWidget::wheelEvent(event);
+    if (!scopeStopped)
+        return;
+    const QPoint delta = event->angleDelta();
+    const bool horizontal = std::abs(delta.x()) > std::abs(delta.y());
+    const int steps = (horizontal ? delta.x() : delta.y()) / WheelStep;
+    if (horizontal)
+        zoomHistory[zoomIndex].scroll(steps, 0, 0);
+    else
+        zoomHistory[zoomIndex].scroll(0, steps, 0);
+    redrawPlot();
+    event->accept();
 }
 
 void Plotter::keyPressEvent(QKeyEvent *event)
 {
-    QWidget::keyPressEvent(event);
+    ZoomRecord &view = zoomHistory[zoomIndex];
+    switch (event->key()) {
+    case Qt::Key_Left:
+        view.scroll(-1, 0, 0);
+        break;
+    case Qt::Key_Right:
+        view.scroll(1, 0, 0);
+        break;
+    case Qt::Key_Up:
+        view.scroll(0, 1, 0);
+        break;
+    case Qt::Key_Down:
+        view.scroll(0, -1, 0);
+        break;
+    case Qt::Key_Plus:
+        advanceButtonSlot();
+        return;
+    case Qt::Key_Minus:
+        backButtonSlot();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    redrawPlot();
 }
 
 void Plotter::resizeEvent(QResizeEvent *)

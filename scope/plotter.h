@@ -1,7 +1,9 @@
 #ifndef PLOTTER_H
 #define PLOTTER_H
 
+#include "fft.h"
 #include "plottertimes.h"
+#include "traceview.h"
 #include "zoomrecord.h"
 
 #include <QColor>
@@ -164,6 +166,7 @@ public:
     double sectionAverage[4] = {};
     QList<long double> stepTable;
     QWidget fftWindow;
+    fft fourier;
     QCustomPlot *fftPlots[4] = {};
     QVector<bool> channelVisible;
     QVector<QColor> curveColors;
@@ -184,6 +187,18 @@ private:
     void paintXMeasurement();
     void paintYMeasurement();
     QPixmap transparentLayer() const;
+    TraceExtents extentsOfPlotter() const;
+    // Sets measureStale and repaints the X readout while it is shown.
+    void refreshXReadout();
+    void zoomView(bool in);
+    // The channels the shift commands act on: the fine-tuning choice, or all four.
+    QVector<int> shiftedChannels() const;
+    void drawXCursor(QPixmap &layer, double position, const QString &label);
+    void drawYCursor(QPixmap &layer, double position, const QString &label);
+    void releaseRubberBand();
+    void dragCursor(const QPoint &pointer);
+    void dropCursor(const QPoint &pointer);
+    void showProbe(const QPoint &pointer);
 
     PlotterTimes times;
 };

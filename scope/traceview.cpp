@@ -129,6 +129,61 @@ ZoomRecord autoAdjustRecord(bool individualCoordinates, const QVector<uint> &cha
     return r;
 }
 
+ZoomRecord showAllRecord(bool individualCoordinates, const QList<long double> &stepTable,
+                         const TraceExtents &extents)
+{
+    ZoomRecord r;
+    if (individualCoordinates) {
+        for (int c = 0; c < 4; ++c) {
+            const double half = symmetricHalfRange(
+                stepTable, std::max(std::abs(extents.channelMax[c]), std::abs(extents.channelMin[c])));
+            r.minY[c] = -half;
+            r.maxY[c] = half;
+        }
+    } else {
+        const double lo = channelExtreme(extents.channelMin, extents.visible, 0);
+        const double hi = channelExtreme(extents.channelMax, extents.visible, 1);
+        const double half = symmetricHalfRange(stepTable, std::max(std::abs(lo), std::abs(hi)));
+        for (int c = 0; c < 4; ++c) {
+            r.minY[c] = -half;
+            r.maxY[c] = half;
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        r.maxX[c] = std::max(FollowSpan, extents.viewMaxX[c]);
+        r.minX[c] = extents.viewMinX[c];
+    }
+    return r;
+}
+
+ZoomRecord coordinateModeRecord(const ZoomRecord &current, bool individualCoordinates, bool beforeFirstBatch,
+                                const QList<long double> &stepTable, const TraceExtents &extents)
+{
+    ZoomRecord r = current;
+    if (individualCoordinates) {
+        for (int c = 0; c < 4; ++c) {
+            const double lo = beforeFirstBatch ? -500.0 : extents.channelMin[c];
+            const double hi = beforeFirstBatch ? 500.0 : extents.channelMax[c];
+            const double half = symmetricHalfRange(stepTable, std::max(std::abs(lo), std::abs(hi)));
+            r.minY[c] = -half;
+            r.maxY[c] = half;
+        }
+        return r;
+    }
+    const double lo = channelExtreme(extents.channelMin, extents.visible, 0);
+    const double hi = channelExtreme(extents.channelMax, extents.visible, 1);
+    double margin = std::abs(hi - lo) / 10;
+    if (margin == 0)
+        margin = 1.0;
+    for (int c = 0; c < 4; ++c) {
+        r.minY[c] = std::min(lo - margin, hi + margin);
+        r.maxY[c] = std::max(hi + margin, lo - margin);
+        r.minX[c] = std::min(extents.viewMinX[c], extents.viewMaxX[c]);
+        r.maxX[c] = std::max({FollowSpan, extents.viewMinX[c], extents.viewMaxX[c]});
+    }
+    return r;
+}
+
 double timeTickLabel(const ZoomRecord &view, int channel, int tick, bool scopeStopped, double viewMinX)
 {
     if (!scopeStopped)

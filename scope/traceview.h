@@ -67,6 +67,19 @@ ZoomRecord followLatestRecord(const ZoomRecord &current, bool individualCoordina
 ZoomRecord autoAdjustRecord(bool individualCoordinates, const QVector<uint> &channelDecimals,
                             const TraceExtents &extents);
 
+// Show all: the default record with every channel's time range from its data start to the
+// later of its data end and 60 s, and symmetric value ranges of table steps around the
+// channels' extremes, per channel or one for all by the coordinate mode.
+ZoomRecord showAllRecord(bool individualCoordinates, const QList<long double> &stepTable,
+                         const TraceExtents &extents);
+
+// The current view with the value ranges of a new coordinate mode: per channel symmetric
+// ranges of table steps (time ranges kept), or one shared range with a tenth of margin over
+// all data kept. Until the first batch after a clear, per-channel ranges are made for
+// extremes of ±500.
+ZoomRecord coordinateModeRecord(const ZoomRecord &current, bool individualCoordinates, bool beforeFirstBatch,
+                                const QList<long double> &stepTable, const TraceExtents &extents);
+
 // The label of time tick `tick` of a channel, in ms: the tick's place in a 60 s window
 // while the scope runs, the channel's own time within its follow window once stopped.
 double timeTickLabel(const ZoomRecord &view, int channel, int tick, bool scopeStopped, double viewMinX);

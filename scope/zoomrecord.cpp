@@ -113,3 +113,70 @@ ZoomRecord shiftViewEarlier(const ZoomRecord &record, int channel, double dataSt
     }
     return r;
 }
+
+ZoomRecord zoomInRecord(const ZoomRecord &record, const ZoomSelection &selection)
+{
+    ZoomRecord r = record;
+    for (int c = 0; c < 4; ++c) {
+        if (!selection.channels[c])
+            continue;
+        if (selection.timeAxis) {
+            const double d = std::abs(r.maxX[c] - r.minX[c]) / 10;
+            r.maxX[c] -= d;
+            r.minX[c] += d;
+        }
+        if (selection.valueAxis) {
+            const double d = std::abs(r.maxY[c] - r.minY[c]) / 10;
+            r.minY[c] += d;
+            r.maxY[c] -= d;
+        }
+    }
+    return r;
+}
+
+ZoomRecord zoomOutRecord(const ZoomRecord &record, const ZoomSelection &selection,
+                         const double dataStart[4], const double dataEnd[4])
+{
+    ZoomRecord r = record;
+    if (selection.timeAxis) {
+        for (int c = 0; c < 4; ++c) {
+            if (selection.channels[c])
+                r = zoomViewTime(r, c, 1, dataStart[c], dataEnd[c]);
+        }
+    }
+    if (selection.valueAxis) {
+        for (int c = 0; c < 4; ++c) {
+            if (!selection.channels[c])
+                continue;
+            const double d = std::abs(r.maxY[c] - r.minY[c]) / 10;
+            r.minY[c] -= d;
+            r.maxY[c] += d;
+        }
+    }
+    return r;
+}
+
+ZoomRecord rubberBandRecord(const ZoomRecord &record, const QRect &band, int width, int height,
+                            const double dataStart[4], const double dataEnd[4])
+{
+    if (width < 101 || height < 101)
+        return record;
+    ZoomRecord n;
+    for (int c = 0; c < 4; ++c) {
+        const double kx = (record.maxX[c] - record.minX[c]) / (width - 100);
+        const double ky = (record.maxY[c] - record.minY[c]) / (height - 100);
+        n.minX[c] = record.minX[c] + kx * (band.left() - 50);
+        n.maxX[c] = record.minX[c] + kx * (band.right() - 50);
+        n.minY[c] = record.maxY[c] - ky * (band.bottom() - 50);
+        n.maxY[c] = record.maxY[c] - ky * (band.top() - 50);
+        if (dataStart[c] >= n.minX[c])
+            n.minX[c] = dataStart[c];
+        if (n.maxX[c] >= dataEnd[c]) {
+            if (dataEnd[c] >= FollowSpan)
+                n.maxX[c] = dataEnd[c];
+            else if (n.maxX[c] > FollowSpan)
+                n.maxX[c] = FollowSpan;
+        }
+    }
+    return n;
+}

@@ -1,6 +1,7 @@
 #ifndef ZOOMRECORD_H
 #define ZOOMRECORD_H
 
+#include <QRect>
 #include <QVector>
 
 // Time is counted in units of 0.1 ms; a channel's samples lie 1.25 units apart (8 kHz).
@@ -49,5 +50,31 @@ ZoomRecord shiftViewLater(const ZoomRecord &record, int channel, double dataEnd)
 
 // One time tick earlier, not before the data start.
 ZoomRecord shiftViewEarlier(const ZoomRecord &record, int channel, double dataStart);
+
+// The channels and axes the zoom commands act on (the "Fine Tuning" choice).
+struct ZoomSelection
+{
+    bool channels[4] = {false, false, false, false};
+    bool timeAxis = false;
+    bool valueAxis = false;
+
+    bool anyChannel() const { return channels[0] || channels[1] || channels[2] || channels[3]; }
+    bool anyAxis() const { return timeAxis || valueAxis; }
+};
+
+// The chosen axes of the chosen channels narrowed by a tenth of their span on each side.
+ZoomRecord zoomInRecord(const ZoomRecord &record, const ZoomSelection &selection);
+
+// The chosen axes of the chosen channels widened by a tenth of their span on each side,
+// the time axes (all of them first) within the data as zoomViewTime keeps them.
+ZoomRecord zoomOutRecord(const ZoomRecord &record, const ZoomSelection &selection,
+                         const double dataStart[4], const double dataEnd[4]);
+
+// The view of a rubber band `band` (normalised, widget pixels) drawn over `record` in a
+// widget of the given size: every channel gets the band's time and value ranges, the time
+// range cut to the data as a zoom out cuts it. A widget without a valid plot area (less
+// than 101 pixels either way) has no pixel mapping, so the record comes back unchanged.
+ZoomRecord rubberBandRecord(const ZoomRecord &record, const QRect &band, int width, int height,
+                            const double dataStart[4], const double dataEnd[4]);
 
 #endif // ZOOMRECORD_H

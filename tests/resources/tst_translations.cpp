@@ -203,6 +203,15 @@ const Text Texts[] = {
     {"ParameterSettingHelper", "Hundreds: ", "百位："},
     {"ParameterSettingHelper", "Thousands: ", "千位："},
     {"ParameterSettingHelper", "Normal monitoring parameters", "个位+十位：常态监控参数"},
+
+    // The trace widget: English in both languages (its zoom prompts are not translated at all).
+    {"Plotter", "Revocation", nullptr},
+    {"Plotter", "Recover", nullptr},
+    {"Plotter", "Fast Fourier Transform", nullptr},
+    {"Plotter", "Failed to calculate the FFT \nPlease Turn on the X-Axis measurement", nullptr},
+    {"Plotter", "Save  Wave Image", nullptr},
+    {"Plotter", "Succeed Save Wave Image ", nullptr},
+    {"Plotter", "Failed to save wave image!", nullptr},
 };
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "plotter.h"
+#include "filedialogs.h"
+#include "modalboxes.h"
 #include "traceview.h"
 #include "plotthread.h"
 #include "settings.h"
@@ -70,6 +72,29 @@ private slots:
     void pressStartsRubberBandOrGrabsCursor_data();
     void pressStartsRubberBandOrGrabsCursor();
     void stoppedScopeRendersOncePerChange();
+    void zoomChangesOnlyTheChosenChannelsAndPushesOnce_data();
+    void zoomChangesOnlyTheChosenChannelsAndPushesOnce();
+    void zoomWithoutAxisOrChannelPromptsAndPushesACopy();
+    void showAllAndCoordinateModeRanges_data();
+    void showAllAndCoordinateModeRanges();
+    void shiftsStopAtTheDataEnds();
+    void wheelAndKeysMoveTheViewInPlace_data();
+    void wheelAndKeysMoveTheViewInPlace();
+    void rubberBandZoomsWhenLargeEnough_data();
+    void rubberBandZoomsWhenLargeEnough();
+    void xCursorsMeasureAndSendTheValuesUnderThem();
+    void yCursorsSendTheSampleOfTheirValue();
+    void pointerReadout_data();
+    void pointerReadout();
+    void cursorsKeepTheirPlaceAcrossAResize();
+    void fftNeedsAStoppedScopeAndTheXMeasurement_data();
+    void fftNeedsAStoppedScopeAndTheXMeasurement();
+    void fftPadsToTheTableLength_data();
+    void fftPadsToTheTableLength();
+    void fftOfHiddenAndEmptyChannels();
+    void imageSaveWritesTheWidgetAndKeepsItsFolder();
+    void imageSaveReportsWhatItCouldNotWrite_data();
+    void imageSaveReportsWhatItCouldNotWrite();
 
 private:
     QTemporaryDir workDir;
@@ -697,6 +722,668 @@ void tst_Plotter::stoppedScopeRendersOncePerChange()
 
     p.close();
     QVERIFY(p.plotThread->isFinished());
+}
+
+namespace {
+
+void sendMouse(Plotter &p, QEvent::Type type, Qt::MouseButton button, const QPoint &at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, p.mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&p, &event);
+}
+
+void drag(Plotter &p, const QPoint &from, const QVector<QPoint> &through)
+{
+    sendMouse(p, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    for (const QPoint &at : through)
+        sendMouse(p, QEvent::MouseMove, Qt::LeftButton, at);
+    sendMouse(p, QEvent::MouseButtonRelease, Qt::LeftButton, through.isEmpty() ? from : through.last());
+}
+
+void sendKey(Plotter &p, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&p, &event);
+}
+
+// CH1 holds `count` samples of a ramp 0, 1, 2, ... at 0, 1.25, 2.5, ... time units.
+void feedRamp(Plotter &p, int count)
+{
+    QVector<double> values;
+    for (int i = 0; i < count; ++i)
+        values.append(i);
+    feed(p, {});
+    feed(p, values);
+}
+
+} // namespace
+
+void tst_Plotter::zoomChangesOnlyTheChosenChannelsAndPushesOnce_data()
+{
+    QTest::addColumn<bool>("in");
+    QTest::addColumn<double>("span");
+    QTest::newRow("in") << true << 0.8;
+    QTest::newRow("out") << false << 1.2;
+}
+
+void tst_Plotter::zoomChangesOnlyTheChosenChannelsAndPushesOnce()
+{
+    QFETCH(bool, in);
+    QFETCH(double, span);
+
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setDisplayFlags(false, true, false, false, true, true, true, false);
+    ZoomRecord start;
+    start.minX[1] = 100000;
+    start.maxX[1] = 200000;
+    p.resetZoomHistory(start);
+    in ? p.showZoomIn() : p.showZoomOut();
+    QCOMPARE(p.zoomHistory.size(), 2);
+    QCOMPARE(p.zoomIndex, 1);
+    const ZoomRecord &after = view(p);
+    QCOMPARE(after.maxX[1] - after.minX[1], span * 100000);
+    QCOMPARE(after.maxY[1] - after.minY[1], span * 2000);
+    QCOMPARE(after.minX[1] + after.maxX[1], 300000.0);
+    for (int c : {0, 2, 3}) {
+        QCOMPARE(after.minX[c], start.minX[c]);
+        QCOMPARE(after.maxX[c], start.maxX[c]);
+        QCOMPARE(after.minY[c], start.minY[c]);
+        QCOMPARE(after.maxY[c], start.maxY[c]);
+    }
+}
+
+void tst_Plotter::zoomWithoutAxisOrChannelPromptsAndPushesACopy()
+{
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.setDisplayFlags(false, false, false, false, false, false, true, false);
+    p.resetZoomHistory(ZoomRecord());
+    p.zoomHistory[0].minY[2] = -7;
+    p.setCoordinateMode(true);
+    const ZoomRecord before = view(p);
+    {
+        ModalBoxes boxes;
+        p.showZoomIn();
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.at(0).title, QString::fromUtf8("提示"));
+        QCOMPARE(boxes.boxes.at(0).text, QString::fromUtf8("请选择放大轴线"));
+        QCOMPARE(boxes.boxes.at(1).title, QString::fromUtf8("提示"));
+        QCOMPARE(boxes.boxes.at(1).text, QString::fromUtf8("请选择放大通道"));
+    }
+    QCOMPARE(p.zoomHistory.size(), 3);
+    QCOMPARE(view(p), before);
+    {
+        ModalBoxes boxes;
+        p.showZoomOut();
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.at(0).text, QString::fromUtf8("请选择缩小轴线"));
+        QCOMPARE(boxes.boxes.at(1).text, QString::fromUtf8("请选择缩小通道"));
+    }
+    QCOMPARE(p.zoomHistory.size(), 4);
+    sendKey(p, Qt::Key_Minus);
+    QCOMPARE(p.zoomIndex, 2);
+    QCOMPARE(view(p), before);
+    // Forward is gone once a view is pushed after stepping back.
+    p.showAllDataSlot();
+    const int index = p.zoomIndex;
+    sendKey(p, Qt::Key_Plus);
+    QCOMPARE(p.zoomIndex, index);
+}
+
+void tst_Plotter::showAllAndCoordinateModeRanges_data()
+{
+    QTest::addColumn<QString>("operation"); // "show all", "individual", "same"
+    QTest::addColumn<QString>("data");      // "none", "cleared", "mixed"
+    QTest::addColumn<QVector<bool>>("visible");
+    QTest::addColumn<QVector<double>>("minY");
+    QTest::addColumn<QVector<double>>("maxY");
+
+    const QVector<bool> all{true, true, true, true};
+    const QVector<bool> none{false, false, false, false};
+    const auto same = [](double v) { return QVector<double>(4, v); };
+    // "mixed": CH1 from -3 to 10, CH2 from 5 to 47, CH3 and CH4 without samples.
+    QTest::newRow("show all before any sample") << "show all" << "none" << all << same(-4.5e9) << same(4.5e9);
+    QTest::newRow("show all, mixed signs, per channel")
+        << "show all" << "mixed" << all << QVector<double>{-15, -50, -4.5e9, -4.5e9}
+        << QVector<double>{15, 50, 4.5e9, 4.5e9};
+    QTest::newRow("individual right after a clear") << "individual" << "cleared" << all << same(-1000) << same(1000);
+    QTest::newRow("individual, mixed signs")
+        << "individual" << "mixed" << all << QVector<double>{-15, -50, -4.5e9, -4.5e9}
+        << QVector<double>{15, 50, 4.5e9, 4.5e9};
+    QTest::newRow("same, mixed signs, CH1 and CH2 shown")
+        << "same" << "mixed" << QVector<bool>{true, true, false, false} << same(-8) << same(52);
+    QTest::newRow("same without a visible channel") << "same" << "mixed" << none << same(-1) << same(1);
+    QTest::newRow("show all shared, mixed signs")
+        << "show all shared" << "mixed" << QVector<bool>{true, true, false, false} << same(-50) << same(50);
+}
+
+void tst_Plotter::showAllAndCoordinateModeRanges()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, data);
+    QFETCH(QVector<bool>, visible);
+    QFETCH(QVector<double>, minY);
+    QFETCH(QVector<double>, maxY);
+
+    Plotter p;
+    showChannels(p, visible);
+    if (data != QLatin1String("none")) {
+        feed(p, {});
+        feed(p, {-3, 10, 0}, {5, 47});
+        p.runTimerOutSlot();
+    }
+    if (data == QLatin1String("cleared"))
+        p.clearCurves();
+    const int before = p.zoomHistory.size();
+    if (operation == QLatin1String("show all")) {
+        p.showAllDataSlot();
+    } else if (operation == QLatin1String("show all shared")) {
+        p.individualCoordinates = false;
+        p.showAllDataSlot();
+    } else {
+        p.setCoordinateMode(operation == QLatin1String("individual"));
+    }
+    QCOMPARE(p.zoomHistory.size(), std::min(before, p.zoomIndex) + 1);
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(view(p).minY[c], minY.at(c));
+        QCOMPARE(view(p).maxY[c], maxY.at(c));
+        // Less than 60 s of data: the first 60 s.
+        QCOMPARE(view(p).minX[c], 0.0);
+        QCOMPARE(view(p).maxX[c], FollowSpan);
+    }
+}
+
+void tst_Plotter::shiftsStopAtTheDataEnds()
+{
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    feed(p, {});
+    const QVector<double> full = constant(800000, 1);
+    feed(p, full, full, full, full);
+    p.runTimerOutSlot();
+    // Data from 400000 to 1000000; a view of 480000 units in the middle.
+    QCOMPARE(p.viewMinX[0], 400000.0);
+    QCOMPARE(p.viewMaxX[0], 1000000.0);
+    p.setDisplayFlags(true, true, true, true, true, false, true, false);
+    p.showZoomIn();
+    QCOMPARE(view(p).minX[0], 460000.0);
+
+    for (int press = 0; press < 2; ++press)
+        p.moveLeft();
+    QCOMPARE(view(p).maxX[0], 1000000.0);
+    QCOMPARE(view(p).minX[0], 520000.0);
+    const int pushed = p.zoomHistory.size();
+    p.moveLeft();
+    QCOMPARE(p.zoomHistory.size(), pushed + 1);
+    QCOMPARE(view(p).minX[0], 520000.0);
+
+    for (int press = 0; press < 4; ++press)
+        p.moveRight();
+    QCOMPARE(view(p).minX[0], 400000.0);
+    QCOMPARE(view(p).maxX[0], 880000.0);
+
+    // Up and down change the view in place, opposite to the arrow keys.
+    const int size = p.zoomHistory.size();
+    p.moveUp();
+    QCOMPARE(view(p).minY[0], -1200.0);
+    sendKey(p, Qt::Key_Up);
+    QCOMPARE(view(p).minY[0], -1000.0);
+    QCOMPARE(p.zoomHistory.size(), size);
+}
+
+void tst_Plotter::wheelAndKeysMoveTheViewInPlace_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<QPoint>("wheel"); // angle delta; none for a key
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("minX");
+    QTest::addColumn<double>("minY");
+
+    QTest::newRow("wheel towards the far side") << true << QPoint(0, 120) << 0 << 0.0 << -800.0;
+    QTest::newRow("wheel two notches back") << true << QPoint(0, -240) << 0 << 0.0 << -1400.0;
+    QTest::newRow("wheel below one step") << true << QPoint(0, 119) << 0 << 0.0 << -1000.0;
+    QTest::newRow("horizontal wheel") << true << QPoint(-120, 0) << 0 << -60000.0 << -1000.0;
+    QTest::newRow("wheel while running") << false << QPoint(0, 120) << 0 << 0.0 << -1000.0;
+    QTest::newRow("left key while running") << false << QPoint() << int(Qt::Key_Left) << -60000.0 << -1000.0;
+    QTest::newRow("right key") << true << QPoint() << int(Qt::Key_Right) << 60000.0 << -1000.0;
+    QTest::newRow("down key") << true << QPoint() << int(Qt::Key_Down) << 0.0 << -1200.0;
+    QTest::newRow("other key") << true << QPoint() << int(Qt::Key_A) << 0.0 << -1000.0;
+}
+
+void tst_Plotter::wheelAndKeysMoveTheViewInPlace()
+{
+    QFETCH(bool, stopped);
+    QFETCH(QPoint, wheel);
+    QFETCH(int, key);
+    QFETCH(double, minX);
+    QFETCH(double, minY);
+
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.receiveScopIsStopSlot(stopped);
+    if (key) {
+        sendKey(p, key);
+    } else {
+        QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), wheel, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&p, &event);
+    }
+    QCOMPARE(p.zoomHistory.size(), 1);
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(view(p).minX[c], minX);
+        QCOMPARE(view(p).minY[c], minY);
+    }
+}
+
+void tst_Plotter::rubberBandZoomsWhenLargeEnough_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<bool>("pushed");
+
+    QTest::newRow("3 pixels wide") << QPoint(100, 100) << QPoint(102, 200) << false;
+    QTest::newRow("3 pixels high, dragged up") << QPoint(100, 100) << QPoint(300, 98) << false;
+    QTest::newRow("4 x 4") << QPoint(100, 100) << QPoint(103, 103) << true;
+    QTest::newRow("past the right and bottom edges") << QPoint(200, 100) << QPoint(450, 320) << true;
+}
+
+void tst_Plotter::rubberBandZoomsWhenLargeEnough()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(bool, pushed);
+
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    p.probeLayer = QPixmap(p.size());
+    p.probeLayer.fill(Qt::red);
+    drag(p, from, {to});
+    QVERIFY(!p.rubberBandShown);
+    QCOMPARE(p.probeLayer.toImage().pixelColor(10, 10).alpha(), 0);
+    QCOMPARE(p.zoomHistory.size(), pushed ? 2 : 1);
+    if (pushed) {
+        const double noData[4] = {0, 0, 0, 0};
+        QCOMPARE(view(p), rubberBandRecord(ZoomRecord(), QRect(from, to).normalized(), 400, 300, noData, noData));
+        QVERIFY(view(p).maxX[0] <= FollowSpan);
+    }
+}
+
+void tst_Plotter::xCursorsMeasureAndSendTheValuesUnderThem()
+{
+    Plotter p;
+    p.resize(1000, 600);
+    p.setChannelsVisible(true, false, false, false, true);
+    feedRamp(p, 800);
+    ZoomRecord oneUnitPerPixel;
+    oneUnitPerPixel.minX[0] = 0;
+    oneUnitPerPixel.maxX[0] = 900;
+    p.resetZoomHistory(oneUnitPerPixel);
+
+    p.setXMeasurement(true);
+    QCOMPARE(p.x1CursorPos, 50.0);
+    QCOMPARE(p.x2CursorPos, 950.0);
+    QCOMPARE(p.x2CursorRatio, 1.0);
+    QCOMPARE(p.x2CursorTime[0], 900.0);
+    QCOMPARE(p.x2CursorTime[1], FollowSpan);
+    // Samples 0 to 720 lie between 0 and 900.
+    QCOMPARE(p.sectionMin[0], 0.0);
+    QCOMPARE(p.sectionMax[0], 720.0);
+    QCOMPARE(p.sectionAverage[0], 360.0);
+
+    QSignalSpy sent(&p, &Plotter::sendMoveLineYSignal);
+    sendMouse(p, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(54, 40));
+    QVERIFY(p.grabX1);
+    sendMouse(p, QEvent::MouseMove, Qt::LeftButton, QPoint(60, 40));
+    QCOMPARE(p.x1CursorPos, 60.0);
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.at(0).at(0).value<QVector<double>>(), (QVector<double>{8, 0, 0, 0}));
+    // Time 14 matches no sample: the value stays.
+    sendMouse(p, QEvent::MouseMove, Qt::LeftButton, QPoint(64, 40));
+    QCOMPARE(sent.count(), 2);
+    QCOMPARE(sent.at(1).at(0).value<QVector<double>>(), (QVector<double>{8, 0, 0, 0}));
+    // The statistics follow only on the drop.
+    QCOMPARE(p.sectionMin[0], 0.0);
+    sendMouse(p, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(64, 40));
+    QVERIFY(!p.grabX1);
+    QCOMPARE(p.sectionMin[0], 12.0);
+    QCOMPARE(p.sectionAverage[0], 366.0);
+
+    // x2 dropped left of x1: nothing lies between them, the statistics stay.
+    drag(p, QPoint(948, 45), {QPoint(30, 45)});
+    QCOMPARE(p.x2CursorPos, 50.0);
+    QCOMPARE(p.x2CursorRatio, 0.0);
+    QCOMPARE(p.sectionMin[0], 12.0);
+    QCOMPARE(p.sectionMax[0], 720.0);
+
+    // Within reach of both, x1 is grabbed.
+    p.x1CursorPos = 200;
+    p.x2CursorPos = 207;
+    sendMouse(p, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(203, 40));
+    QVERIFY(p.grabX1);
+    QVERIFY(!p.grabX2);
+}
+
+void tst_Plotter::yCursorsSendTheSampleOfTheirValue()
+{
+    Plotter p;
+    p.resize(1000, 600);
+    p.setChannelsVisible(true, true, false, false, true);
+    feedRamp(p, 800);
+    p.setYMeasurement(true);
+    QCOMPARE(p.y1CursorPos, 375.0);
+    QCOMPARE(p.y2CursorPos, 225.0);
+    QCOMPARE(p.y1CursorValue[0], -300.0);
+    QCOMPARE(p.y2CursorValue[0], 300.0);
+
+    ZoomRecord onePerPixel;
+    onePerPixel.minY[0] = onePerPixel.minY[1] = 0;
+    onePerPixel.maxY[0] = onePerPixel.maxY[1] = 500;
+    p.resetZoomHistory(onePerPixel);
+    QSignalSpy sent(&p, &Plotter::sendMoveLineYSignal);
+    // y1 at row 400 reads 150, a sample of CH1; CH2 has none, so it keeps its value.
+    drag(p, QPoint(40, 372), {QPoint(40, 400)});
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.at(0).at(0).value<QVector<double>>(), (QVector<double>{150, 0, 0, 0}));
+    QCOMPARE(p.y1CursorPos, 400.0);
+    QCOMPARE(p.y1CursorRatio, 0.7);
+    // Dragged to the bottom y2 stops one pixel higher than it lands when dropped there.
+    drag(p, QPoint(40, 228), {QPoint(40, 550)});
+    QCOMPARE(p.y2CursorPos, 550.0);
+    sendMouse(p, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(40, 548));
+    sendMouse(p, QEvent::MouseMove, Qt::LeftButton, QPoint(40, 550));
+    QCOMPARE(p.y2CursorPos, 549.0);
+}
+
+void tst_Plotter::pointerReadout_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QPointF>("box");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("inside") << QPoint(300, 200) << true << true << QPointF(300, 200) << 200.0;
+    QTest::newRow("near the right and bottom edges") << QPoint(900, 500) << true << true << QPointF(645, 420)
+                                                     << 680.0;
+    QTest::newRow("time matching no sample") << QPoint(59, 200) << true << true << QPointF(59, 200) << -1.0;
+    QTest::newRow("outside the plot") << QPoint(30, 200) << true << false << QPointF() << -1.0;
+    QTest::newRow("while running") << QPoint(300, 200) << false << false << QPointF() << -1.0;
+}
+
+void tst_Plotter::pointerReadout()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, stopped);
+    QFETCH(bool, shown);
+    QFETCH(QPointF, box);
+    QFETCH(double, value);
+
+    Plotter p;
+    p.resize(1000, 600);
+    p.setChannelsVisible(true, false, false, false, true);
+    feedRamp(p, 800);
+    ZoomRecord oneUnitPerPixel;
+    oneUnitPerPixel.minX[0] = 0;
+    oneUnitPerPixel.maxX[0] = 900;
+    p.resetZoomHistory(oneUnitPerPixel);
+    p.receiveScopIsStopSlot(stopped);
+    p.probeValue[0] = -1;
+    sendMouse(p, QEvent::MouseButtonPress, Qt::RightButton, at);
+    sendMouse(p, QEvent::MouseButtonRelease, Qt::RightButton, at);
+    QCOMPARE(p.probeValue[0], value);
+    QCOMPARE(!p.probeLayer.isNull(), shown);
+    if (shown) {
+        QCOMPARE(QPointF(p.probeBoxX, p.probeBoxY), box);
+        QCOMPARE(p.probeTime[0], at.x() - 50.0);
+        QCOMPARE(p.probeLayer.toImage().pixelColor(at.x(), 300), QColor(Qt::red));
+        QCOMPARE(p.probeLayer.toImage().pixelColor(int(box.x()) + 8, int(box.y()) + 12).alpha(), 255);
+    }
+}
+
+void tst_Plotter::cursorsKeepTheirPlaceAcrossAResize()
+{
+    Plotter p;
+    p.resize(1000, 600);
+    p.setChannelsVisible(true, true, true, true, true);
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    p.setXMeasurement(true);
+    p.setYMeasurement(true);
+    drag(p, QPoint(950, 40), {QPoint(500, 40)});
+    QCOMPARE(p.x2CursorRatio, 0.5);
+
+    p.resize(600, 400);
+    QTRY_COMPARE(p.x2CursorPos, 300.0);
+    QCOMPARE(p.x1CursorPos, 50.0);
+    QCOMPARE(p.y1CursorPos, 0.65 * 300 + 50);
+    QCOMPARE(p.y2CursorPos, 0.35 * 300 + 50);
+    const QImage x2 = p.x2CursorLayer.toImage();
+    QCOMPARE(x2.size(), QSize(600, 400));
+    QCOMPARE(x2.pixelColor(300, 200), QColor(Qt::red));
+    QCOMPARE(x2.pixelColor(500, 200).alpha(), 0);
+    const QImage y1 = p.y1CursorLayer.toImage();
+    QCOMPARE(y1.size(), QSize(600, 400));
+    QCOMPARE(y1.pixelColor(300, int(p.y1CursorPos)), QColor(Qt::red));
+    QCOMPARE(p.xReadoutLayer.size(), QSize(600, 400));
+}
+
+namespace {
+
+// CH1 and CH2 hold `count` samples of the given levels; the X cursors span them all in a
+// view of ten time units per pixel.
+void measureLevels(Plotter &p, int count, double level1, double level2)
+{
+    p.resize(1000, 600);
+    p.setCurveColors(Qt::red, Qt::green, Qt::blue, Qt::yellow);
+    p.setChannelsVisible(true, true, false, false, true);
+    feed(p, {});
+    feed(p, constant(count, level1), constant(count, level2));
+    ZoomRecord tenUnitsPerPixel;
+    for (int c = 0; c < 4; ++c)
+        tenUnitsPerPixel.maxX[c] = 9000;
+    p.resetZoomHistory(tenUnitsPerPixel);
+    p.setXMeasurement(true);
+    p.x2CursorPos = 50 + ((count - 1) * 1.25 + 0.5) / 10;
+}
+
+QVector<QPointF> plotted(const QCustomPlot *plot)
+{
+    QVector<QPointF> points;
+    if (plot->graphCount() == 0)
+        return points;
+    for (const QCPGraphData &d : *plot->graph(0)->data())
+        points.append(QPointF(d.key, d.value));
+    return points;
+}
+
+} // namespace
+
+void tst_Plotter::fftNeedsAStoppedScopeAndTheXMeasurement_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("xOn");
+    QTest::newRow("running") << false << true;
+    QTest::newRow("X measurement off") << true << false;
+}
+
+void tst_Plotter::fftNeedsAStoppedScopeAndTheXMeasurement()
+{
+    QFETCH(bool, stopped);
+    QFETCH(bool, xOn);
+
+    Plotter p;
+    measureLevels(p, 128, 3, 1);
+    p.showFft();
+    p.fftWindow.hide();
+    const QVector<QPointF> before = plotted(p.fftPlots[0]);
+    p.receiveScopIsStopSlot(stopped);
+    p.xMeasurementOn = xOn;
+    ModalBoxes boxes;
+    p.showFft();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.at(0).title, QString());
+    QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"));
+    QCOMPARE(boxes.boxes.at(0).buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QVERIFY(!p.fftWindow.isVisible());
+    QCOMPARE(plotted(p.fftPlots[0]), before);
+}
+
+void tst_Plotter::fftPadsToTheTableLength_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("64: a table length") << 64 << 64;
+    QTest::newRow("128") << 128 << 128;
+    QTest::newRow("200: no 256 in the table") << 200 << 512;
+    QTest::newRow("1000") << 1000 << 1024;
+}
+
+void tst_Plotter::fftPadsToTheTableLength()
+{
+    QFETCH(int, count);
+    QFETCH(int, length);
+
+    Plotter p;
+    measureLevels(p, count, 3, -2);
+    p.showFft();
+    QVERIFY(p.fftWindow.isVisible());
+    QCOMPARE(p.x1CursorTime[0], 0.0);
+    QCOMPARE(int(p.x2CursorTime[0]), int((count - 1) * 1.25 + 0.5));
+
+    const QVector<QPointF> ch1 = plotted(p.fftPlots[0]);
+    QCOMPARE(ch1.size(), length / 2);
+    QCOMPARE(ch1.at(1).x(), 8000.0 / length);
+    QCOMPARE(ch1.last().x(), (length / 2 - 1) * 8000.0 / length);
+    // The constant's level at 0 Hz; without padding nothing elsewhere.
+    QCOMPARE(ch1.at(0).y(), 3.0);
+    QCOMPARE(plotted(p.fftPlots[1]).at(0).y(), 2.0);
+    if (count == length) {
+        for (int k = 1; k < ch1.size(); ++k)
+            QVERIFY(std::abs(ch1.at(k).y()) < 1e-9);
+    }
+    QCOMPARE(p.fftPlots[0]->xAxis->label(), QStringLiteral("X/Hz"));
+    QCOMPARE(p.fftPlots[0]->yAxis->label(), QStringLiteral("Y/An"));
+    QCOMPARE(p.fftPlots[0]->xAxis->labelColor(), QColor(Qt::red));
+    QCOMPARE(p.fftPlots[1]->graph(0)->pen().color(), QColor(Qt::green));
+    QCOMPARE(p.fftPlots[0]->interactions(), QCP::Interactions(QCP::iRangeDrag | QCP::iRangeZoom));
+
+    // Once more on the same data: the same plots, one graph each.
+    p.showFft();
+    QCOMPARE(p.fftPlots[0]->graphCount(), 1);
+    QCOMPARE(plotted(p.fftPlots[0]), ch1);
+}
+
+void tst_Plotter::fftOfHiddenAndEmptyChannels()
+{
+    Plotter p;
+    measureLevels(p, 128, 3, 1);
+    p.showFft();
+    QCOMPARE(p.fftPlots[1]->graphCount(), 1);
+    QCOMPARE(p.fftPlots[2]->graphCount(), 0);
+
+    // A hidden channel loses its graph and keeps its labels; its cursor times still follow.
+    p.setChannelVisible(1, false);
+    p.x1CursorPos = 60;
+    p.showFft();
+    QCOMPARE(p.fftPlots[1]->graphCount(), 0);
+    QCOMPARE(p.fftPlots[1]->xAxis->label(), QStringLiteral("X/Hz"));
+    QCOMPARE(p.x1CursorTime[1], 100.0);
+
+    // Nothing between the cursors: one point at 0 Hz whose amplitude is no number.
+    p.x1CursorPos = 900;
+    p.x2CursorPos = 100;
+    p.showFft();
+    const QVector<QPointF> empty = plotted(p.fftPlots[0]);
+    QCOMPARE(empty.size(), 1);
+    QCOMPARE(empty.at(0).x(), 0.0);
+    QVERIFY(std::isnan(empty.at(0).y()));
+    QCOMPARE(p.fftPlots[0]->yAxis->label(), QStringLiteral("Y/An"));
+    QCOMPARE(p.fftPlots[0]->yAxis->labelColor(), QColor(Qt::red));
+}
+
+void tst_Plotter::imageSaveWritesTheWidgetAndKeepsItsFolder()
+{
+    QTemporaryDir folder;
+    QVector<FileDialogs::Request> requests;
+    QString answer = folder.filePath(QStringLiteral("run1.png"));
+    FileDialogs::setChooser([&](const FileDialogs::Request &request) {
+        requests.append(request);
+        return FileDialogs::Choice{answer, QString()};
+    });
+
+    Plotter p;
+    p.resize(420, 310);
+    p.setChannelsVisible(true, true, true, true, true);
+    p.setXMeasurement(true);
+    {
+        ModalBoxes boxes;
+        p.saveWaveImage();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("Save  Wave Image"));
+        QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Succeed Save Wave Image "));
+        QCOMPARE(boxes.boxes.at(0).parent, &p);
+    }
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests.at(0).save);
+    QCOMPARE(requests.at(0).caption, QStringLiteral("SaveWaveImage"));
+    QCOMPARE(requests.at(0).directory, QStringLiteral("/plotter"));
+    QCOMPARE(requests.at(0).filter,
+             QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; SVG(*.svg);; PDF(*.pdf)"));
+    QImage saved(answer);
+    QCOMPARE(saved.size(), QSize(420, 310));
+    // The X cursors are in the image.
+    QCOMPARE(saved.pixelColor(50, 150), QColor(Qt::red));
+    QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), folder.path());
+
+    // Cancelled: nothing written, the folder kept, no box.
+    answer.clear();
+    {
+        ModalBoxes boxes;
+        p.saveWaveImage();
+        QCOMPARE(boxes.boxes.size(), 0);
+    }
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).directory, folder.path() + QStringLiteral("/plotter"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("run1.png")});
+    QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), folder.path());
+    FileDialogs::setChooser({});
+}
+
+void tst_Plotter::imageSaveReportsWhatItCouldNotWrite_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("GIF") << "wave.gif";
+    QTest::newRow("SVG") << "wave.svg";
+    QTest::newRow("PDF") << "wave.pdf";
+    QTest::newRow("unknown suffix") << "wave.xyz";
+    QTest::newRow("no suffix") << "wave";
+    QTest::newRow("folder that does not exist") << "missing/wave.png";
+}
+
+void tst_Plotter::imageSaveReportsWhatItCouldNotWrite()
+{
+    QFETCH(QString, name);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    FileDialogs::setChooser([&](const FileDialogs::Request &) { return FileDialogs::Choice{path, QString()}; });
+    Plotter p;
+    p.resize(400, 300);
+    {
+        ModalBoxes boxes;
+        p.saveWaveImage();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("Save  Wave Image"));
+        QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Failed to save wave image!"));
+        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Information);
+    }
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), QFileInfo(path).path());
+    FileDialogs::setChooser({});
 }
 
 QTEST_MAIN(tst_Plotter)

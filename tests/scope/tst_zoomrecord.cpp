@@ -29,6 +29,10 @@ private slots:
     void scrollMovesOnlyTheChosenChannels_data();
     void scrollMovesOnlyTheChosenChannels();
     void fullHistoryKeepsItsFirstViewAndItsLatestOnes();
+    void zoomActsOnChosenChannelsAndAxesOnly_data();
+    void zoomActsOnChosenChannelsAndAxesOnly();
+    void rubberBandViewIsCutToTheData_data();
+    void rubberBandViewIsCutToTheData();
 };
 
 void tst_ZoomRecord::recordOperations_data()
@@ -148,6 +152,106 @@ void tst_ZoomRecord::fullHistoryKeepsItsFirstViewAndItsLatestOnes()
     QCOMPARE(history.size(), MaxZoomHistory - 2);
     QCOMPARE(history.last().minX[0], -1.0);
     QCOMPARE(history.at(index - 1).minX[0], double(pushes - 3));
+}
+
+void tst_ZoomRecord::zoomActsOnChosenChannelsAndAxesOnly_data()
+{
+    QTest::addColumn<bool>("in");
+    QTest::addColumn<QVector<bool>>("channels");
+    QTest::addColumn<bool>("timeAxis");
+    QTest::addColumn<bool>("valueAxis");
+    QTest::addColumn<ZoomRecord>("expected");
+
+    const QVector<bool> ch2{false, true, false, false};
+    ZoomRecord in2;
+    in2.minX[1] = 60000;
+    in2.maxX[1] = 540000;
+    in2.minY[1] = -800;
+    in2.maxY[1] = 800;
+    QTest::newRow("in: CH2, both axes") << true << ch2 << true << true << in2;
+    ZoomRecord inValue2;
+    inValue2.minY[1] = -800;
+    inValue2.maxY[1] = 800;
+    QTest::newRow("in: CH2, value axis") << true << ch2 << false << true << inValue2;
+    QTest::newRow("in: no axis") << true << ch2 << false << false << ZoomRecord();
+    QTest::newRow("in: no channel") << true << QVector<bool>(4, false) << true << true << ZoomRecord();
+
+    // Data end 700000, start 100000: the wider time range is cut to them.
+    ZoomRecord out2;
+    out2.minX[1] = 100000;
+    out2.maxX[1] = 660000;
+    out2.minY[1] = -1200;
+    out2.maxY[1] = 1200;
+    QTest::newRow("out: CH2, both axes, cut to the data start")
+        << false << ch2 << true << true << out2;
+    QTest::newRow("out: no axis") << false << ch2 << false << false << ZoomRecord();
+}
+
+void tst_ZoomRecord::zoomActsOnChosenChannelsAndAxesOnly()
+{
+    QFETCH(bool, in);
+    QFETCH(QVector<bool>, channels);
+    QFETCH(bool, timeAxis);
+    QFETCH(bool, valueAxis);
+    QFETCH(ZoomRecord, expected);
+
+    ZoomSelection selection;
+    std::copy(channels.cbegin(), channels.cend(), selection.channels);
+    selection.timeAxis = timeAxis;
+    selection.valueAxis = valueAxis;
+    const double dataStart[4] = {100000, 100000, 100000, 100000};
+    const double dataEnd[4] = {700000, 700000, 700000, 700000};
+    const ZoomRecord before;
+    const ZoomRecord after = in ? zoomInRecord(before, selection) : zoomOutRecord(before, selection, dataStart, dataEnd);
+    QCOMPARE(after, expected);
+    // Zooming in and out again, away from the data ends, does not give the span back.
+    if (in && timeAxis && selection.anyChannel()) {
+        const double noData[4] = {0, 0, 0, 0};
+        const ZoomRecord back = zoomOutRecord(after, selection, noData, noData);
+        QCOMPARE(back.maxX[1] - back.minX[1], 0.96 * FollowSpan);
+    }
+}
+
+void tst_ZoomRecord::rubberBandViewIsCutToTheData_data()
+{
+    QTest::addColumn<QRect>("band");
+    QTest::addColumn<double>("dataEnd");
+    QTest::addColumn<double>("minX");
+    QTest::addColumn<double>("maxX");
+    QTest::addColumn<double>("minY");
+    QTest::addColumn<double>("maxY");
+
+    // A 1100 x 600 widget over the default view: 600 units per pixel, 4 per value pixel.
+    QTest::newRow("inside the plot") << QRect(QPoint(150, 100), QPoint(250, 350)) << 900000.0 << 60000.0
+                                     << 120000.0 << -200.0 << 800.0;
+    QTest::newRow("past the right edge, long data: the data end")
+        << QRect(QPoint(1000, 100), QPoint(1200, 350)) << 650000.0 << 570000.0 << 650000.0 << -200.0 << 800.0;
+    QTest::newRow("past the right edge, short data: 60 s")
+        << QRect(QPoint(1000, 100), QPoint(1200, 350)) << 30000.0 << 570000.0 << FollowSpan << -200.0 << 800.0;
+    QTest::newRow("left of the plot: the data start")
+        << QRect(QPoint(0, 100), QPoint(250, 350)) << 900000.0 << 5000.0 << 120000.0 << -200.0 << 800.0;
+}
+
+void tst_ZoomRecord::rubberBandViewIsCutToTheData()
+{
+    QFETCH(QRect, band);
+    QFETCH(double, dataEnd);
+    QFETCH(double, minX);
+    QFETCH(double, maxX);
+    QFETCH(double, minY);
+    QFETCH(double, maxY);
+
+    const double starts[4] = {5000, 5000, 5000, 5000};
+    const double ends[4] = {dataEnd, dataEnd, dataEnd, dataEnd};
+    const ZoomRecord r = rubberBandRecord(ZoomRecord(), band, 1100, 600, starts, ends);
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(r.minX[c], minX);
+        QCOMPARE(r.maxX[c], maxX);
+        QCOMPARE(r.minY[c], minY);
+        QCOMPARE(r.maxY[c], maxY);
+    }
+    // No pixel mapping without a plot area.
+    QCOMPARE(rubberBandRecord(ZoomRecord(), band, 100, 600, starts, ends), ZoomRecord());
 }
 
 QTEST_APPLESS_MAIN(tst_ZoomRecord)

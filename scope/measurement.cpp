@@ -1,0 +1,182 @@
+#include "measurement.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+bool plotAreaValid(int width, int height)
+{
+    return width >= 101 && height >= 101;
+}
+
+double timePerPixel(const ZoomRecord &view, int channel, int width)
+{
+    return (view.maxX[channel] - view.minX[channel]) / (width - 100);
+}
+
+double valuePerPixel(const ZoomRecord &view, int channel, int height)
+{
+    return (view.maxY[channel] - view.minY[channel]) / (height - 100);
+}
+
+double timeAtPixel(const ZoomRecord &view, int channel, double x, int width)
+{
+    return view.minX[channel] + (x - 50) * timePerPixel(view, channel, width);
+}
+
+double valueAtPixel(const ZoomRecord &view, int channel, double y, int height)
+{
+    return view.maxY[channel] - (y - 50) * valuePerPixel(view, channel, height);
+}
+
+double cursorTimeDifferenceMs(const ZoomRecord &view, int channel, double x1, double x2, int width)
+{
+    return ((x2 - x1) * timePerPixel(view, channel, width)) / 10;
+}
+
+double cursorValueDifference(const ZoomRecord &view, int channel, double y1, double y2, int height)
+{
+    return (y1 - y2) * valuePerPixel(view, channel, height);
+}
+
+double dragXCursor(double pointerX, int width)
+{
+    if (pointerX >= width - 50)
+        return width - 50;
+    if (pointerX <= 50)
+        return 50;
+    return pointerX;
+}
+
+double dragYCursor(double pointerY, int height)
+{
+    if (pointerY >= height - 50)
+        return height - 51;
+    if (pointerY <= 50)
+        return 50;
+    return pointerY;
+}
+
+double dropY2Cursor(double pointerY, int height)
+{
+    if (pointerY >= height - 49)
+        return height - 51;
+    if (pointerY <= 49)
+        return 50;
+    return pointerY;
+}
+
+double cursorRatio(double position, int extent)
+{
+    return extent > 100 ? (position - 50) / (extent - 100) : 0.0;
+}
+
+namespace {
+
+// Whole time units compared as doubles: the same as an integer conversion for every time a
+// buffer holds, and defined for any view the user scrolls to.
+double wholeUnits(double t)
+{
+    return std::trunc(t);
+}
+
+// The first sample whose whole time is at least `whole`; by halves for a rising buffer.
+int firstAtOrAfter(const QVector<QPointF> &samples, double whole, bool rising)
+{
+    if (rising) {
+        const auto it = std::partition_point(samples.cbegin(), samples.cend(), [whole](const QPointF &p) {
+            return wholeUnits(p.x()) < whole;
+        });
+        return int(it - samples.cbegin());
+    }
+    return -1;
+}
+
+} // namespace
+
+int sampleAtTime(const QVector<QPointF> &samples, double t, bool rising)
+{
+    const double whole = wholeUnits(t);
+    if (rising) {
+        const int i = firstAtOrAfter(samples, whole, true);
+        return i < samples.size() && wholeUnits(samples.at(i).x()) == whole ? i : -1;
+    }
+    for (int i = 0; i < samples.size(); ++i) {
+        if (wholeUnits(samples.at(i).x()) == whole)
+            return i;
+    }
+    return -1;
+}
+
+int sampleWithValue(const QVector<QPointF> &samples, double value)
+{
+    for (int i = 0; i < samples.size(); ++i) {
+        if (samples.at(i).y() == value)
+            return i;
+    }
+    return -1;
+}
+
+QVector<double> valuesBetween(const QVector<QPointF> &samples, double t1, double t2, bool rising)
+{
+    const double a = wholeUnits(t1);
+    const double b = wholeUnits(t2);
+    QVector<double> values;
+    for (int i = rising ? firstAtOrAfter(samples, a, true) : 0; i < samples.size(); ++i) {
+        const double x = wholeUnits(samples.at(i).x());
+        if (x > b)
+            break;
+        if (x >= a)
+            values.append(samples.at(i).y());
+    }
+    return values;
+}
+
+bool sectionStatistics(const QVector<QPointF> &samples, double t1, double t2, bool rising,
+                       SectionStatistics &statistics)
+{
+    const double a = wholeUnits(t1);
+    const double b = wholeUnits(t2);
+    int i = rising ? firstAtOrAfter(samples, a, true) : 0;
+    int count = 0;
+    double low = 0;
+    double high = 0;
+    double sum = 0;
+    for (; i < samples.size(); ++i) {
+        const QPointF &p = samples.at(i);
+        const double x = wholeUnits(p.x());
+        if (x > b)
+            break;
+        if (x < a)
+            continue;
+        if (count == 0) {
+            low = high = p.y();
+        } else {
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
+        }
+        sum += p.y();
+        ++count;
+    }
+    if (count == 0)
+        return false;
+    statistics.min = low;
+    statistics.max = high;
+    statistics.average = roundedTo(sum / count, 3);
+    return true;
+}
+
+QPointF probeBoxOrigin(double x, double y, int width, int height)
+{
+    return QPointF(x <= width - 250 ? x : x - 255, y <= height - 130 ? y : y - 80);
+}
+
+bool probeInside(double x, double y, int width, int height)
+{
+    return x >= 50 && x <= width - 50 && y >= 50 && y <= height - 50;
+}
+
+double roundedTo(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).toDouble();
+}

@@ -10,7 +10,7 @@ packages=(
     libqcustomplot-dev
     qttranslations5-l10n
     libmodbus-dev
-    libbenchmark-dev
+    libbenchmark-dev libfftw3-dev
     fonts-wqy-microhei
     xdg-utils
 )

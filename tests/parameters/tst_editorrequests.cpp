@@ -40,6 +40,9 @@ struct EditorFixture : LinkFixture {
         if (!QTest::qWaitFor([this] { return groupList()->currentRow() == 1; }, Bound))
             qFatal("the catalogue was not read");
         if (connectLink) {
+            // A loaded machine may hold an answer past the drive's one second; the time-out
+            // itself is shown by the tests that leave the link unconnected.
+            answerPatiently();
             start();
             if (!QTest::qWaitFor([this] { return linkOpen && onlineReports.contains(true); }, Bound))
                 qFatal("the simulated drive did not answer");
@@ -115,8 +118,6 @@ struct EditorFixture : LinkFixture {
         return false;
     }
     void reply(const QByteArray &b) { QMetaObject::invokeMethod(&editor, "handleBaseParameter", Q_ARG(QByteArray, b)); }
-    // For the whole-catalogue runs: on a loaded machine one of their hundreds of
-    // exchanges may outlast the drive's one second; the time-out has tests of its own.
     void answerPatiently() { editor.findChild<EditorRequestCycle *>()->setTiming({PatientAnswerMs}); }
 };
 

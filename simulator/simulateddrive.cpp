@@ -623,7 +623,10 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             if (!registers.contains(address))
                 return exceptionReply(function, IllegalAddress);
             appendWord(reply, shownRegister(registers, address));
-            driftReading(address);
+            // Gain tuning polls its readings one register at a time; the Monitor's block
+            // reads of the same registers must see values that hold still.
+            if (count == 1)
+                driftReading(address);
         }
         return withCrc(reply);
     }

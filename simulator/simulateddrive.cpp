@@ -136,6 +136,7 @@ void sleepMs(int ms)
 } // namespace
 
 SimulatedDrive::SimulatedDrive()
+    : stream(std::make_unique<SimulatedScopeStream>([this](const QByteArray &bytes) { send(bytes); }))
 {
     addRegisters(0x2000, ParameterRegisters);
     addRegisters(0xE000, ParameterRegisters);
@@ -156,6 +157,7 @@ SimulatedDrive::SimulatedDrive()
 
 SimulatedDrive::~SimulatedDrive()
 {
+    stream.reset();
     {
         std::lock_guard<std::mutex> lock(floodMutex);
         floodStopping = true;
@@ -344,6 +346,11 @@ void SimulatedDrive::setWireRate(int baud)
 {
     std::lock_guard<std::mutex> lock(mutex);
     wireRate = baud;
+}
+
+SimulatedScopeStream &SimulatedDrive::scopeStream()
+{
+    return *stream;
 }
 
 void SimulatedDrive::pushChunk(const QByteArray &bytes)
@@ -629,7 +636,8 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
         return function == WriteSingle ? frame : withCrc(frame.left(6));
     }
     case ScopeStream:
-        return {}; // the stream itself is not simulated yet; a stop frame needs no answer
+        stream->configure(frame);
+        return {}; // the stream is the answer; a stop frame needs none
     default:
         return exceptionReply(function, IllegalFunction);
     }

@@ -1,6 +1,7 @@
 #include "scope.h"
 
 #include "channelconfig.h"
+#include "linkflags.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "recordfolder.h"
@@ -9,6 +10,8 @@
 #include "taskwindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDir>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -107,6 +110,7 @@ Scope::Scope(QWidget *parent)
 
     stopTimer = new QTimer(this);
     stopTimer->setTimerType(Qt::PreciseTimer);
+    connect(stopTimer, &QTimer::timeout, this, &Scope::stopReceiveSlot);
 
     bool restoreRanges = false;
     {
@@ -281,6 +285,7 @@ void Scope::initToolBar()
     connect(downAction, &QAction::triggered, this, &Scope::moveDownSlt);
     connect(xMeasurementAction, &QAction::triggered, this, &Scope::xAxisMeasurement);
     connect(yMeasurementAction, &QAction::triggered, this, &Scope::yAxisMeasurement);
+    connect(clearScreenAction, &QAction::triggered, this, &Scope::clearSreenSlot);
     connect(fftAction, &QAction::triggered, this, &Scope::FFTActSlot);
     connect(runAction, &QAction::triggered, this, &Scope::runActSlot);
 
@@ -418,6 +423,7 @@ void Scope::initStopConditionGroup()
 {
     auto *group = new QGroupBox(tr("Stop Condition"));
     stopConditionCheck = new QCheckBox(tr("Enable Stop Condition"));
+    connect(stopConditionCheck, &QCheckBox::clicked, this, &Scope::setStopCondition);
 
     auto *channelGroup = new QGroupBox(tr("Channel"));
     auto *channelLayout = new QVBoxLayout(channelGroup);
@@ -429,6 +435,7 @@ void Scope::initStopConditionGroup()
         auto *button = new QRadioButton(texts[i]);
         button->setEnabled(false);
         (i < 4 ? channelLayout : operationLayout)->addWidget(button);
+        connect(button, &QRadioButton::clicked, this, &Scope::radioButtonClicked);
         conditionButtons.append(button);
     }
     conditionButtons[0]->setChecked(true);
@@ -539,6 +546,10 @@ void Scope::hidePlot(bool on)
             channelMap.append({{c, quantityRecordAt(channelConfigs[c]->quantityCombo->currentIndex()).at(QuantityCode)}});
     }
     emit writeToSerialPort(QByteArray(), QStringLiteral("Scope"));
+    if (!scopeStopped) {
+        createChannelFiles();
+        sendScopeConfig(channelMap);
+    }
 }
 
 void Scope::setNewColor()
@@ -733,19 +744,12 @@ void Scope::setchannelConfigValueSlot(QVector<double> values)
     for (int c = 0; c < channelConfigs.size(); ++c) {
         ChannelConfig *row = channelConfigs[c];
         if (row->channelCheckBox->isChecked() && c < values.size())
-            row->dataEdit->setText(QString::number(values[c], 'f', int(plotter->channelDecimals.value(c))));
+            row->dataEdit->setText(QString::number(values[c], 'f', int(channelDecimals[c])));
         else
             row->dataEdit->setText(QStringLiteral("0"));
     }
 }
 
-void Scope::runActSlot()
-{
-}
-
-void Scope::handleParameterScope(QByteArray)
-{
-}
 
 void Scope::timerEvent(QTimerEvent *)
 {
@@ -769,4 +773,432 @@ void Scope::changeEvent(QEvent *event)
 {
     reportWindowState(this, event, [this](const QString &title) { emit windowStateChanged(title); });
     QScrollArea::changeEvent(event);
+}
+
+// ---- Capture: run control, stream decoding and record files ----
+
+namespace {
+constexpr char RecordStampFormat[] = "yyyy-MM-dd hh.mm";
+constexpr char ScopeWindowName[] = "Scope";
+} // namespace
+
+void Scope::setClock(std::function<QDateTime()> newClock)
+{
+    clock = std::move(newClock);
+}
+
+QString Scope::channelCode(int channel) const
+{
+    return quantityRecordAt(channelConfigs[channel]->quantityCombo->currentIndex()).at(QuantityCode);
+}
+
+bool Scope::checkStopCondition(QString operation, double level, QVector<double> values)
+{
+    for (double value : values) {
+        if ((operation == QLatin1String(">=") && value >= level) || (operation == QLatin1String("=") && value == level)
+            || (operation == QLatin1String("<=") && value <= level))
+            return true;
+    }
+    return false;
+}
+
+void Scope::createChannelFiles()
+{
+    QStringList open;
+    for (const QFile &file : channelFiles) {
+        if (file.isOpen())
+            open.append(QFileInfo(file).absoluteFilePath());
+    }
+    emptyRecordFolder(scopeFolder, open);
+    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    const QString stamp = now.toString(QLatin1String(RecordStampFormat));
+    bool failed = !QDir(scopeFolder).exists();
+    for (int c = 0; c < 4; ++c) {
+        QFile &file = channelFiles[c];
+        if (file.isOpen())
+            continue;
+        file.setFileName(QStringLiteral("%1/%2_CH%3.txt").arg(scopeFolder, stamp).arg(c + 1));
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+            failed = true;
+    }
+    if (failed)
+        reportRecordFailure();
+}
+
+// A recording that cannot be kept is told once per run; the capture itself goes on.
+void Scope::reportRecordFailure()
+{
+    if (recordFailureReported)
+        return;
+    recordFailureReported = true;
+    QTimer::singleShot(0, this, [] {
+        ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Failed to create the scope record files!")});
+    });
+}
+
+void Scope::writeHeaders(const QList<QMap<int, QString>> &map)
+{
+    for (const QMap<int, QString> &entry : map) {
+        if (entry.isEmpty())
+            continue;
+        const int channel = entry.firstKey();
+        if (channel < 0 || channel > 3)
+            continue;
+        const QString code = entry.first();
+        for (const QStringList &record : qAsConst(quantityRecords)) {
+            if (record.at(QuantityCode) != code)
+                continue;
+            QFile &file = channelFiles[channel];
+            if (!file.isOpen())
+                continue;
+            file.resize(0);
+            file.write(recordHeaderLine(code, record.at(QuantityName)));
+            file.flush();
+        }
+    }
+}
+
+void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
+{
+    if (map.isEmpty()) {
+        emit writeToSerialPort(QByteArray(), QLatin1String(ScopeWindowName));
+        return;
+    }
+    writeHeaders(map);
+    std::array<ScopeChannelSetting, 4> channels;
+    const ChannelUses uses = channelUses();
+    for (int c = 0; c < 4; ++c) {
+        if (uses[c].checked)
+            channels[c].type = uses[c].wide ? ScopeChannel32 : ScopeChannel16;
+    }
+    for (const QMap<int, QString> &entry : map) {
+        if (entry.isEmpty())
+            continue;
+        const int channel = entry.firstKey();
+        if (channel < 0 || channel > 3 || !uses[channel].checked)
+            continue;
+        for (int i = 0; i < quantityRecords.size(); ++i) {
+            if (quantityRecords[i].contains(entry.first()))
+                channels[channel].index = static_cast<quint8>(i);
+        }
+    }
+    emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(ScopeWindowName));
+}
+
+void Scope::sendStopFrame()
+{
+    emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
+}
+
+void Scope::setRunActionShowsStop(bool stop)
+{
+    runAction->setText(stop ? tr("Stop") : tr("Run"));
+    runAction->setIcon(QIcon(stop ? QStringLiteral(":/pic/pic/stop.png") : QStringLiteral(":/pic/pic/start.png")));
+}
+
+void Scope::runActSlot()
+{
+    if (!contentWidget)
+        return;
+    if (runAction->text() != tr("Stop")) {
+        // Without the link nothing could be recorded: keep the last recording and stay idle.
+        if (!linkOpen) {
+            ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Fail to connect to the device via USB!")});
+            return;
+        }
+        channelMap.clear();
+        recordFailureReported = false;
+        decimalsPending = true;
+        clearSreenSlot();
+        emit sendScopeIsStopSignal(false);
+        for (int c = 0; c < 4; ++c) {
+            channelDecimals[c] = 0;
+            plotter->setChannelDecimals(c, 0);
+        }
+        setActionsEnabled(false);
+        setChannelWidgetsEnabled(false);
+        setRunActionShowsStop(true);
+
+        for (QRadioButton *button : qAsConst(conditionButtons))
+            button->setEnabled(false);
+        stopValueEdit->setEnabled(false);
+        durationEdit->setEnabled(false);
+        scopeStopped = false;
+        for (int c = 0; c < 4; ++c)
+            channelMap.append({{c, channelCode(c)}});
+        stopConditionCheck->setEnabled(false);
+        if (stopConditionCheck->isChecked()) {
+            captureMode = 2;
+            updateConditionButtons(true);
+        } else {
+            captureMode = 1;
+        }
+        createChannelFiles();
+        sendScopeConfig(channelMap);
+        emit scopeRuning(true);
+        plotter->setRunning(true);
+        return;
+    }
+
+    channelMap.clear();
+    xMeasurementOff = true;
+    yMeasurementOff = true;
+    plotter->setXMeasurement(false);
+    plotter->setYMeasurement(false);
+    setRunActionShowsStop(false);
+    scopeStopped = true;
+    sendScopeConfig({});
+    for (QFile &file : channelFiles)
+        file.close();
+    stopConditionCheck->setEnabled(true);
+    captureMode = 0;
+    for (QRadioButton *button : qAsConst(conditionButtons))
+        button->setEnabled(true);
+    stopValueEdit->setEnabled(true);
+    durationEdit->setEnabled(true);
+    updateConditionButtons(false);
+    stopTimer->stop();
+    emit scopeRuning(false);
+    if (!linkFailed)
+        sendStopFrame();
+    updateChannelTypeLabels();
+    plotter->setRunning(false);
+    emit sendScopeIsStopSignal(true);
+    setActionsEnabled(true);
+    setChannelWidgetsEnabled(true);
+}
+
+void Scope::stopReceiveSlot()
+{
+    stopConditionCheck->setEnabled(true);
+    for (QRadioButton *button : qAsConst(conditionButtons))
+        button->setEnabled(true);
+    stopValueEdit->setEnabled(true);
+    durationEdit->setEnabled(true);
+    setRunActionShowsStop(false);
+    scopeStopped = true;
+    // The capture is over for the main window and the link too: otherwise the link would
+    // drop the stop frame and, once the drive obeys it, take the silence for a lost link.
+    emit scopeRuning(false);
+    sendStopFrame();
+    stopTimer->stop();
+    plotter->setRunning(false);
+    emit sendScopeIsStopSignal(true);
+    setActionsEnabled(true);
+    setChannelWidgetsEnabled(true);
+}
+
+void Scope::clearSreenSlot()
+{
+    zoomInAction->setChecked(false);
+    zoomOutAction->setChecked(false);
+    enableTuningBox->setChecked(false);
+    for (QCheckBox *box : qAsConst(fineTuningBoxes)) {
+        box->setChecked(false);
+        box->setEnabled(false);
+    }
+    plotter->clearCurves();
+    plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
+    for (int c = 0; c < channelConfigs.size(); ++c)
+        plotter->setChannelVisible(c, channelConfigs[c]->channelCheckBox->isChecked());
+    for (ChannelConfig *row : qAsConst(channelConfigs))
+        row->dataEdit->setText(QStringLiteral("0"));
+    plotter->redrawPlot();
+    for (QFile &file : channelFiles)
+        file.close();
+    createChannelFiles();
+    writeHeaders(channelMap);
+}
+
+// The condition the user sees: the checked channel and operation buttons.
+void Scope::radioButtonClicked()
+{
+    QString channel;
+    QString operation;
+    for (int i = 0; i < conditionButtons.size(); ++i) {
+        if (conditionButtons[i]->isChecked())
+            (i < 4 ? channel : operation) = conditionButtons[i]->text();
+    }
+    stopCondition.clear();
+    stopCondition.insert(channel, operation);
+}
+
+void Scope::setStopCondition(bool checked)
+{
+    stopCondition.clear();
+    for (QRadioButton *button : qAsConst(conditionButtons))
+        button->setEnabled(checked);
+    stopValueEdit->setEnabled(checked);
+    durationEdit->setEnabled(checked);
+    if (checked) {
+        radioButtonClicked();
+        setRunActionShowsStop(false);
+        emit writeToSerialPort(QByteArray(), QLatin1String(ScopeWindowName));
+    }
+}
+
+int Scope::conditionChannel() const
+{
+    if (stopCondition.isEmpty())
+        return 0;
+    return stopCondition.firstKey().mid(2).toInt();
+}
+
+void Scope::updateConditionButtons(bool lockToConditionChannel)
+{
+    if (lockToConditionChannel) {
+        const int channel = conditionChannel();
+        for (int c = 0; c < channelConfigs.size(); ++c) {
+            QCheckBox *box = channelConfigs[c]->channelCheckBox;
+            box->setEnabled(c + 1 == channel);
+            box->setChecked(c + 1 == channel);
+        }
+    }
+    const bool on = stopConditionCheck->isChecked();
+    for (QRadioButton *button : qAsConst(conditionButtons))
+        button->setEnabled(on);
+    stopValueEdit->setEnabled(on);
+    durationEdit->setEnabled(on);
+}
+
+void Scope::handleParameterScope(QByteArray b)
+{
+    const QList<QByteArray> frames = splitScopeBlock(b);
+    if (frames.isEmpty() || channelMap.isEmpty() || channelConfigs.size() < 4)
+        return;
+    std::array<ChannelLayout, 4> layout;
+    const ChannelUses uses = channelUses();
+    for (int c = 0; c < 4; ++c) {
+        layout[c].checked = uses[c].checked;
+        layout[c].wide = channelConfigs[c]->typeEdit->text() == QLatin1String("32bit");
+    }
+    const DecodedScopeBlock decoded = decodeScopeFrames(frames, layout);
+
+    QVector<double> samples[4];
+    for (int c = 0; c < 4; ++c) {
+        if (!layout[c].checked)
+            continue;
+        QString code;
+        for (const QMap<int, QString> &entry : qAsConst(channelMap)) {
+            if (!entry.isEmpty() && entry.firstKey() == c)
+                code = entry.first();
+        }
+        QStringList record = quantityRecordAt(-1);
+        for (const QStringList &candidate : qAsConst(quantityRecords)) {
+            if (candidate.at(QuantityCode) == code) {
+                record = candidate;
+                break;
+            }
+        }
+        const SampleScale scale = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit));
+        samples[c] = convertSamples(decoded.sampleBytes[c], layout[c].wide, scale);
+        if (decimalsPending) {
+            channelDecimals[c] = samples[c].isEmpty() ? 0 : scale.decimals;
+            plotter->setChannelDecimals(c, channelDecimals[c]);
+        }
+    }
+    decimalsPending = false;
+    if (captureMode == 1)
+        handleFreeRunData(decoded.byteCounts, samples);
+    else if (captureMode == 2)
+        handleStopConditionData(decoded.byteCounts, samples);
+}
+
+void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4])
+{
+    for (int c = 0; c < 4; ++c) {
+        if (byteCounts.value(c) == 0 || samples[c].isEmpty() || !channelFiles[c].isOpen())
+            continue;
+        QByteArray lines;
+        for (double value : samples[c])
+            lines.append(recordValueLine(value));
+        // Each block goes to disk at once, so a copy taken meanwhile or a crash loses little.
+        channelFiles[c].write(lines);
+        channelFiles[c].flush();
+    }
+}
+
+void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4])
+{
+    bool checked[4];
+    for (int c = 0; c < 4; ++c)
+        checked[c] = channelConfigs[c]->channelCheckBox->isChecked();
+    if (byteCounts.size() < 4)
+        return;
+    recordSamples(byteCounts, samples);
+    if (std::all_of(byteCounts.begin(), byteCounts.end(), [](int count) { return count == 0; }))
+        return;
+    emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
+    QVector<double> latest(4, 0.0);
+    for (int c = 0; c < 4; ++c) {
+        if (!samples[c].isEmpty())
+            latest[c] = samples[c].last();
+    }
+    showLatestValues(latest);
+    for (int c = 0; c < 4; ++c) {
+        if (!checked[c])
+            channelConfigs[c]->dataEdit->setText(QStringLiteral("0"));
+    }
+}
+
+void Scope::showLatestValues(const QVector<double> &values)
+{
+    for (int c = 0; c < 4 && c < values.size(); ++c)
+        channelConfigs[c]->dataEdit->setText(QString::number(values[c], 'f', int(channelDecimals[c])));
+}
+
+void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4])
+{
+    const bool ended = runAction->text() == tr("Run");
+    if (ended) {
+        stopTimer->stop();
+        sendStopFrame();
+    }
+    const int channel = conditionChannel();
+    bool hit = false;
+    if (channel >= 1 && channel <= 4) {
+        bool isNumber = false;
+        double level = stopValueEdit->text().toDouble(&isNumber);
+        if (!isNumber)
+            level = 0;
+        hit = checkStopCondition(stopCondition.first(), level, samples[channel - 1]);
+        if (hit || stopTimer->isActive()) {
+            plotter->setChannelsVisible(channel == 1, channel == 2, channel == 3, channel == 4, false);
+            emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
+            if (!samples[channel - 1].isEmpty())
+                channelConfigs[channel - 1]->dataEdit->setText(
+                    QString::number(samples[channel - 1].last(), 'f', int(channelDecimals[channel - 1])));
+        }
+    }
+    if (byteCounts.size() >= 4)
+        recordSamples(byteCounts, samples);
+    if (hit && !stopTimer->isActive() && !ended) {
+        bool whole = false;
+        const int duration = durationEdit->text().toInt(&whole);
+        stopTimer->start(whole ? std::max(0, duration) : 0);
+    }
+    if (runAction->text() == tr("Run")) {
+        stopTimer->stop();
+        if (!ended)
+            sendStopFrame();
+    }
+}
+
+void Scope::closeEvent(QCloseEvent *event)
+{
+    if (keepMaxMinCheck) {
+        {
+            SettingsFile settings;
+            settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(YAxisGroup), QLatin1String(YAxisKey)),
+                              keepMaxMinCheck->isChecked());
+        }
+        if (keepMaxMinCheck->isChecked())
+            plotter->saveYAxisSettings();
+    }
+    emit scopeRuning(false);
+    if (!scopeStopped)
+        sendStopFrame();
+    stopTimer->stop();
+    plotter->close();
+    event->accept();
 }

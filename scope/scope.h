@@ -2,13 +2,17 @@
 #define SCOPE_H
 
 #include "channelbudget.h"
+#include "scopestream.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QMap>
 #include <QScrollArea>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 class ChannelConfig;
 class Plotter;
@@ -40,6 +44,16 @@ public:
     // The record at a combo index; an index without a record reads as empty texts.
     QStringList quantityRecordAt(int index) const;
     ChannelUses channelUses() const;
+
+    // True when any value meets the condition; false for another operation or no values.
+    static bool checkStopCondition(QString operation, double level, QVector<double> values);
+    // Makes the record folder, empties it but for the open record files, and opens a new
+    // file for every channel whose file is closed, named after the current minute.
+    void createChannelFiles();
+    // Header lines and the configuration frame for the map; an empty map sends the empty frame.
+    void sendScopeConfig(const QList<QMap<int, QString>> &map);
+    // The time the record file names carry; tests hand a fixed one.
+    void setClock(std::function<QDateTime()> newClock);
 
     // The window's parts, read by its tests as by the window itself.
     Plotter *plotter = nullptr;
@@ -95,6 +109,10 @@ public:
     QAction *runAction = nullptr;
     QAction *fftAction = nullptr;
 
+    QMap<QString, QString> stopCondition;
+    bool decimalsPending = false;
+    uint channelDecimals[4] = {0, 0, 0, 0};
+
 signals:
     void sendPlotterDataSignal(QVector<double> ch1, QVector<double> ch2, QVector<double> ch3, QVector<double> ch4);
     void writeToSerialPort(QByteArray data, QString windowName = QString());
@@ -108,7 +126,11 @@ public slots:
     void hidePlot(bool on);
     void setNewColor();
     void getNewColor(QColor color);
+    void setStopCondition(bool checked);
+    void radioButtonClicked();
     void saveWaveSlot();
+    void stopReceiveSlot();
+    void clearSreenSlot();
     void hideBottomFrame();
     void hideRightFrame();
     void showGridSlt();
@@ -135,6 +157,7 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void actionEvent(QActionEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -153,6 +176,20 @@ private:
     void dropChannel(int channel);
     void dropChannelsOverBudget();
     QString channelColor(int channel) const;
+    QString channelCode(int channel) const;
+    void writeHeaders(const QList<QMap<int, QString>> &map);
+    void recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4]);
+    void handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4]);
+    void handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4]);
+    void updateConditionButtons(bool lockToConditionChannel);
+    void showLatestValues(const QVector<double> &values);
+    void setRunActionShowsStop(bool stop);
+    void sendStopFrame();
+    int conditionChannel() const;
+    void reportRecordFailure();
+
+    std::function<QDateTime()> clock;
+    bool recordFailureReported = false;
 };
 
 #endif // SCOPE_H

@@ -1,9 +1,11 @@
 #include "scope.h"
 
 #include "channelconfig.h"
+#include "filedialogs.h"
 #include "linkflags.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
+#include "readplotdata.h"
 #include "recordfolder.h"
 #include "scopedialogs.h"
 #include "settings.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -123,6 +126,14 @@ Scope::Scope(QWidget *parent)
 
 Scope::~Scope()
 {
+    if (reader) {
+        // Let a reader blocked on a batch for this window go, then let it end.
+        disconnect(reader, nullptr, this, nullptr);
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        reader->requestInterruption();
+        reader->wait();
+        delete reader;
+    }
     for (QFile &file : channelFiles)
         file.close();
     delete plotter;
@@ -273,6 +284,8 @@ void Scope::initToolBar()
     zoomInAction->setEnabled(false);
     zoomOutAction->setEnabled(false);
 
+    connect(openAction, &QAction::triggered, this, &Scope::readDataSlot);
+    connect(saveAction, &QAction::triggered, this, &Scope::saveWaveData);
     connect(printScreenAction, &QAction::triggered, this, &Scope::saveWaveSlot);
     connect(backgroundAction, &QAction::triggered, this, &Scope::setScopeBackColor);
     connect(zoomInAction, &QAction::triggered, this, &Scope::zoomInSlt);
@@ -1201,4 +1214,130 @@ void Scope::closeEvent(QCloseEvent *event)
     stopTimer->stop();
     plotter->close();
     event->accept();
+}
+
+// ---- Record files: save the last recording, read one channel back ----
+
+namespace {
+constexpr char SavePathGroup[] = "SavePath";
+constexpr char OpenPathKey[] = "openFilePath";
+constexpr char SavePathKey[] = "saveFilePath";
+constexpr char DefaultSaveFolder[] = "/home";
+
+void showPlainMessage(const QString &text)
+{
+    ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), text});
+}
+} // namespace
+
+void Scope::setTimes(const ScopeTimes &newTimes)
+{
+    times = newTimes;
+}
+
+void Scope::saveWaveData()
+{
+    SettingsFile settings;
+    settings.beginGroup(QLatin1String(SavePathGroup));
+    const QString stored = settings.value(QLatin1String(SavePathKey)).toString();
+    const QString folder = FileDialogs::getExistingDirectory(this, tr("Save File"),
+                                                             stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QStringList notCopied;
+    const QFileInfoList files = QDir(scopeFolder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        // QFile::copy never overwrites and leaves no partial copy behind.
+        if (!QFile::copy(file.absoluteFilePath(), folder + QLatin1Char('/') + file.fileName()))
+            notCopied.append(file.fileName());
+    }
+    settings.setValue(QLatin1String(SavePathKey), folder);
+    settings.endGroup();
+    if (notCopied.isEmpty())
+        showPlainMessage(tr("Successfully save scope data file!"));
+    else
+        showPlainMessage(tr("These files were not copied:") + QLatin1Char('\n') + notCopied.join(QLatin1Char('\n')));
+}
+
+void Scope::readDataSlot()
+{
+    // A file mixed into a live trace, or two readers at once, would show neither.
+    if (!scopeStopped || reader || readingStopPending) {
+        showPlainMessage(tr("Stop the scope before opening a file!"));
+        return;
+    }
+    QString fileName;
+    {
+        SettingsFile settings;
+        settings.beginGroup(QLatin1String(SavePathGroup));
+        const QString stored = settings.value(QLatin1String(OpenPathKey)).toString();
+        fileName = FileDialogs::getOpenFileName(nullptr, tr("Open txt file"), stored, QStringLiteral("Parameter File(*.txt)"));
+        if (fileName.isEmpty())
+            return;
+        settings.setValue(QLatin1String(OpenPathKey), fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
+    }
+
+    reader = new ReadPlotData(plotter, fileName);
+    connect(reader, &ReadPlotData::openFailed, this, &Scope::openFailed, Qt::BlockingQueuedConnection);
+    connect(reader, &ReadPlotData::readFilePlot, this, &Scope::readFilePlot, Qt::BlockingQueuedConnection);
+    connect(reader, &ReadPlotData::readFinishSignal, this, &Scope::readFinishSlot, Qt::BlockingQueuedConnection);
+    connect(reader, &ReadPlotData::getPnValue, this, &Scope::getPnValue, Qt::BlockingQueuedConnection);
+    connect(reader, &ReadPlotData::openScopeFileFailed, this, &Scope::openScopeFileFailed, Qt::BlockingQueuedConnection);
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+
+    plotter->clearCurves();
+    // The trace drops the first batch after a clear; a file's first values must be drawn.
+    plotter->receivePlotterDataScopeSlot({}, {}, {}, {});
+    xMeasurementOff = true;
+    yMeasurementOff = true;
+    plotter->setXMeasurement(false);
+    plotter->setYMeasurement(false);
+    setRunActionShowsStop(true);
+    plotter->setRunning(true);
+    emit sendScopeIsStopSignal(false);
+    setActionsEnabled(false);
+    setChannelWidgetsEnabled(false);
+    plotter->setChannelsVisible(true, false, false, false, false);
+    reader->start(QThread::HighestPriority);
+}
+
+void Scope::readFilePlot(QVector<double> values)
+{
+    if (!values.isEmpty())
+        channelConfigs[0]->dataEdit->setText(QString::number(values.last(), 'g', 6));
+    plotter->receivePlotterDataScopeSlot(values, {}, {}, {});
+}
+
+void Scope::getPnValue(QString code)
+{
+    for (int i = 0; i < quantityRecords.size(); ++i) {
+        const QStringList &record = quantityRecords[i];
+        if (record.at(QuantityCode) != code)
+            continue;
+        channelConfigs[0]->quantityCombo->setCurrentIndex(i);
+        updateChannelTypeLabels();
+        channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
+        plotter->setChannelDecimals(0, channelDecimals[0]);
+        return;
+    }
+}
+
+void Scope::openFailed()
+{
+    showPlainMessage(tr("Open Scope Data File Error!"));
+}
+
+void Scope::openScopeFileFailed()
+{
+    showPlainMessage(tr("Open Scope File Failed!"));
+}
+
+void Scope::readFinishSlot()
+{
+    readingStopPending = true;
+    QTimer::singleShot(times.readFinishStopMs, this, [this] {
+        readingStopPending = false;
+        runActSlot();
+    });
 }

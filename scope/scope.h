@@ -3,11 +3,13 @@
 
 #include "channelbudget.h"
 #include "scopestream.h"
+#include "scopetimes.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
 #include <QVector>
@@ -27,6 +29,7 @@ class QRadioButton;
 class QTimer;
 class QToolBar;
 class QVBoxLayout;
+class ReadPlotData;
 
 // The "Scope" task window: four channels of the drive's function-0x14 stream, drawn by the
 // trace widget, with its tool bar, display properties and stop condition.
@@ -54,6 +57,7 @@ public:
     void sendScopeConfig(const QList<QMap<int, QString>> &map);
     // The time the record file names carry; tests hand a fixed one.
     void setClock(std::function<QDateTime()> newClock);
+    void setTimes(const ScopeTimes &newTimes);
 
     // The window's parts, read by its tests as by the window itself.
     Plotter *plotter = nullptr;
@@ -112,6 +116,8 @@ public:
     QMap<QString, QString> stopCondition;
     bool decimalsPending = false;
     uint channelDecimals[4] = {0, 0, 0, 0};
+    // The reader of a record file while it runs; it deletes itself when its thread ends.
+    QPointer<ReadPlotData> reader;
 
 signals:
     void sendPlotterDataSignal(QVector<double> ch1, QVector<double> ch2, QVector<double> ch3, QVector<double> ch4);
@@ -129,8 +135,15 @@ public slots:
     void setStopCondition(bool checked);
     void radioButtonClicked();
     void saveWaveSlot();
+    void saveWaveData();
     void stopReceiveSlot();
     void clearSreenSlot();
+    void readDataSlot();
+    void openFailed();
+    void openScopeFileFailed();
+    void readFilePlot(QVector<double> values);
+    void readFinishSlot();
+    void getPnValue(QString code);
     void hideBottomFrame();
     void hideRightFrame();
     void showGridSlt();
@@ -189,6 +202,9 @@ private:
     void reportRecordFailure();
 
     std::function<QDateTime()> clock;
+    ScopeTimes times;
+    // From the end of a reading until its stop has run.
+    bool readingStopPending = false;
     bool recordFailureReported = false;
 };
 

@@ -123,6 +123,7 @@ void tst_ScopeDrive::liveTracesAndRecordsThroughTheLink()
     QVERIFY(ch2.size() > 80);
     QCOMPARE(ch2.last(), QByteArray("100000\r"));
     QCOMPARE(fixture.fileLines(3).size(), 1);
+    QCOMPARE(QDir(scope.scopeFolder).entryList(QDir::Files).size(), 4);
     QVERIFY(linkOpen);
     QVERIFY(!fixture.onlineReports.contains(false));
 }

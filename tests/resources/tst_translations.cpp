@@ -92,6 +92,8 @@ const Text Texts[] = {
     {"Scope", "Failed to create the scope record files!", nullptr},
     {"Scope", "Change Backgrond Color", nullptr},
     {"Scope", "When display all data in sceen,", nullptr},
+    {"Scope", "These files were not copied:", nullptr},
+    {"Scope", "Stop the scope before opening a file!", nullptr},
     {"ChannelConfig", "Data:", nullptr},
     {"TrialRun", "Trial Run", "试运行"},
     {"TrialRun", "初始参数回写失败！", nullptr},

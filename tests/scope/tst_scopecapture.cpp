@@ -66,6 +66,7 @@ private slots:
     void switchingChannelWhileRunningKeepsOpenFiles();
     void runWithoutLinkKeepsTheRecording();
     void stopConditionCaptureDrawsFromTheHit();
+    void reenabledConditionIsTheOneShown();
     void unwritableFolderIsToldOncePerRun();
     void closing_data();
     void closing();
@@ -279,6 +280,19 @@ void tst_ScopeCapture::stopConditionCaptureDrawsFromTheHit()
     QCOMPARE(running.last().at(0).toBool(), true);
     scope.runAction->trigger();
     QCOMPARE(scope.captureMode, 0);
+}
+
+void tst_ScopeCapture::reenabledConditionIsTheOneShown()
+{
+    Scope scope;
+    scope.stopConditionCheck->click();
+    QCOMPARE(scope.stopCondition, (QMap<QString, QString>{{"CH1", ">="}}));
+    scope.conditionButtons[2]->click();
+    scope.conditionButtons[6]->click();
+    scope.stopConditionCheck->click();
+    QVERIFY(!scope.conditionButtons[2]->isEnabled());
+    scope.stopConditionCheck->click();
+    QCOMPARE(scope.stopCondition, (QMap<QString, QString>{{"CH3", "<="}}));
 }
 
 void tst_ScopeCapture::unwritableFolderIsToldOncePerRun()

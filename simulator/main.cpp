@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
                                             .value(QStringLiteral("Language/Language"), QLocale::system().name())
                                             .toString();
     drive.loadCatalogueDefaults(language);
+    drive.scopeStream().setEnabled(true);
     std::printf("%s\n", drive.portName().toLocal8Bit().constData());
     std::fflush(stdout);
 

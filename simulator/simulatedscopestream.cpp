@@ -65,7 +65,18 @@ void SimulatedScopeStream::configure(const QByteArray &frame)
         }
         if (anyOn && !streaming)
             sampleIndex = 0;
-        streaming = anyOn;
+        streaming = anyOn && enabled;
+    }
+    changed.notify_all();
+}
+
+void SimulatedScopeStream::setEnabled(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        enabled = on;
+        if (!on)
+            streaming = false;
     }
     changed.notify_all();
 }

@@ -42,6 +42,10 @@ public:
     // A whole 12-byte configuration frame; all channels off stops the stream. A repeated
     // configuration goes on where the stream is.
     void configure(const QByteArray &frame);
+    // Off by default, so that tests of the link alone see only the frames they script;
+    // while off, configuration frames are counted and nothing is streamed.
+    void setEnabled(bool on);
+
     // The waveform of a quantity index (others: a sine of 1000 and 1 s).
     void setWaveform(int quantityIndex, const Waveform &waveform);
     // Samples per channel in a burst, and the time between bursts.
@@ -69,6 +73,7 @@ private:
     std::condition_variable changed;
     std::array<Channel, 4> channels;
     QHash<int, Waveform> waveforms;
+    bool enabled = false;
     bool streaming = false;
     bool stopping = false;
     int configurations = 0;

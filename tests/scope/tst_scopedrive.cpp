@@ -27,6 +27,7 @@ struct ScopeDrive : LinkFixture
 
     ScopeDrive()
     {
+        drive.scopeStream().setEnabled(true);
         QObject::connect(&scope, SIGNAL(writeToSerialPort(QByteArray)), &link, SLOT(writeScopeData(QByteArray)));
         QObject::connect(&scope, SIGNAL(scopeRuning(bool)), &link, SLOT(scopeIsRunning(bool)));
         QObject::connect(&link, SIGNAL(handleParameterScope(QByteArray)), &scope, SLOT(handleParameterScope(QByteArray)));

@@ -157,7 +157,9 @@ SimulatedDrive::SimulatedDrive()
 
 SimulatedDrive::~SimulatedDrive()
 {
-    stream.reset();
+    // The server may still hand it a frame until it is joined below; the stream itself
+    // goes last, as the last member.
+    stream->setEnabled(false);
     {
         std::lock_guard<std::mutex> lock(floodMutex);
         floodStopping = true;

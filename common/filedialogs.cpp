@@ -15,7 +15,10 @@ Chooser &chooser()
 Choice toolkitDialog(const Request &request)
 {
     Choice choice;
-    if (request.save)
+    if (request.folder)
+        choice.fileName = QFileDialog::getExistingDirectory(request.parent, request.caption, request.directory,
+                                                            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    else if (request.save)
         choice.fileName = QFileDialog::getSaveFileName(request.parent, request.caption, request.directory, request.filter,
                                                        &choice.selectedFilter);
     else
@@ -43,6 +46,13 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
     if (selectedFilter)
         *selectedFilter = choice.selectedFilter;
     return choice.fileName;
+}
+
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory)
+{
+    Request request{false, parent, caption, directory, QString()};
+    request.folder = true;
+    return ask(request).fileName;
 }
 
 void setChooser(Chooser replacement)

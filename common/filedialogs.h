@@ -18,6 +18,7 @@ struct Request
     QString caption;
     QString directory;
     QString filter;
+    bool folder = false; // a folder, not a file
 };
 
 struct Choice
@@ -31,6 +32,9 @@ using Chooser = std::function<Choice(const Request &)>;
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter);
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
                         QString *selectedFilter = nullptr);
+
+// A folder; folders only, symbolic links not resolved.
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory);
 
 // Replaces the toolkit's dialogs; an empty chooser brings them back.
 void setChooser(Chooser chooser);

@@ -1,11 +1,785 @@
 #include "scope.h"
 
+#include "channelconfig.h"
+#include "filedialogs.h"
+#include "linkflags.h"
+#include "plotter.h"
+#include "quantitycatalogue.h"
+#include "readplotdata.h"
+#include "recordfolder.h"
+#include "scopedialogs.h"
+#include "settings.h"
 #include "taskwindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char ColorGroup[] = "ScopeColor";
+constexpr char BackgroundKey[] = "backgroudColor";
+constexpr char DefaultBackground[] = "#FFFFFF";
+constexpr char YAxisGroup[] = "NeedSetYaxis";
+constexpr char YAxisKey[] = "NeedSetYaxis";
+constexpr char DoubleCodesPath[] = ":/config/config/scope_double_address.txt";
+constexpr char HideBottomPicture[] = ":/pic/pic/DownUp1.bmp";
+constexpr char ShowBottomPicture[] = ":/pic/pic/DownUp2.bmp";
+constexpr char HideRightPicture[] = ":/pic/pic/ScrR.bmp";
+constexpr char ShowRightPicture[] = ":/pic/pic/ScrL.bmp";
+constexpr int ToolBarHeight = 26;
+constexpr int GroupSpacing = 10;
+constexpr int EditWidth = 80;
+constexpr int TimeAxisFlag = 4;
+constexpr int ValueAxisFlag = 5;
+constexpr int GridFlag = 6;
+
+QString borderImage(const char *picture)
+{
+    return QStringLiteral("border-image: url(%1);").arg(QLatin1String(picture));
+}
+
+// "#" and eight lower-case digits, alpha first: the form the rows and the background keep.
+QString argbName(const QColor &color)
+{
+    QColor opaque = color;
+    opaque.setAlpha(255);
+    return opaque.name(QColor::HexArgb);
+}
+
+} // namespace
 
 Scope::Scope(QWidget *parent)
     : QScrollArea(parent)
 {
+    setCursor(Qt::ArrowCursor);
+
+    QFile doubleList(QString::fromLatin1(DoubleCodesPath));
+    if (doubleList.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&doubleList);
+        while (!in.atEnd())
+            doubleCodes.append(in.readLine().trimmed());
+    }
+
+    plotter = new Plotter;
+    connect(this, &Scope::sendPlotterDataSignal, plotter, &Plotter::receivePlotterDataScopeSlot);
+    connect(plotter, &Plotter::sendMoveLineYSignal, this, &Scope::setchannelConfigValueSlot);
+    connect(this, &Scope::sendScopeIsStopSignal, plotter, &Plotter::receiveScopIsStopSlot);
+
+    color1 = QStringLiteral("#FF0000");
+    color2 = QStringLiteral("#55ff7f");
+    color3 = QStringLiteral("#ffaaff");
+    color4 = QStringLiteral("#FF00FF");
+    QString background;
+    {
+        SettingsFile settings;
+        settings.beginGroup(QLatin1String(ColorGroup));
+        color1 = settings.value(QStringLiteral("color1"), color1).toString();
+        color2 = settings.value(QStringLiteral("color2"), color2).toString();
+        color3 = settings.value(QStringLiteral("color3"), color3).toString();
+        color4 = settings.value(QStringLiteral("color4"), color4).toString();
+        background = settings.value(QLatin1String(BackgroundKey), QLatin1String(DefaultBackground)).toString();
+    }
+
+    setWindowIcon(QIcon(QStringLiteral(":/pic/pic/logo.ico")));
     setWindowTitle(tr("Scope"));
+
+    loadScopeParameters();
+
+    plotter->setPlotBackground(QColor(background));
+
+    scopeFolder = scopeRecordFolder();
+    emptyRecordFolder(scopeFolder);
+
+    stopTimer = new QTimer(this);
+    stopTimer->setTimerType(Qt::PreciseTimer);
+    connect(stopTimer, &QTimer::timeout, this, &Scope::stopReceiveSlot);
+
+    bool restoreRanges = false;
+    {
+        SettingsFile settings;
+        restoreRanges = settings.value(QStringLiteral("%1/%2").arg(QLatin1String(YAxisGroup), QLatin1String(YAxisKey)), false).toBool();
+    }
+    if (restoreRanges)
+        plotter->loadYAxisSettings();
+}
+
+Scope::~Scope()
+{
+    if (reader) {
+        // Let a reader blocked on a batch for this window go, then let it end.
+        disconnect(reader, nullptr, this, nullptr);
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        reader->requestInterruption();
+        reader->wait();
+        delete reader;
+    }
+    for (QFile &file : channelFiles)
+        file.close();
+    delete plotter;
+}
+
+QStringList Scope::quantityRecordAt(int index) const
+{
+    if (index >= 0 && index < quantityRecords.size())
+        return quantityRecords.at(index);
+    QStringList empty;
+    for (int field = 0; field < 6; ++field)
+        empty.append(QString());
+    return empty;
+}
+
+ChannelUses Scope::channelUses() const
+{
+    ChannelUses uses;
+    for (int c = 0; c < 4 && c < channelConfigs.size(); ++c) {
+        uses[c].checked = channelConfigs[c]->channelCheckBox->isChecked();
+        uses[c].wide = channelConfigs[c]->typeEdit->text().contains(QLatin1String("32bit"));
+    }
+    return uses;
+}
+
+void Scope::loadScopeParameters()
+{
+    QuantityEntries read;
+    const CatalogueReadResult result = readQuantityCatalogue(quantityCataloguePath(QLatin1String(BuiltInScopeCatalogue)),
+                                                             scopeQuantityElements(), {}, &read);
+    if (result != CatalogueReadResult::Read) {
+        const QString text = result == CatalogueReadResult::Missing ? tr("File does not exist")
+                                                                    : tr("Failed opening parameter XML!");
+        ScopeDialogs::show({QMessageBox::Warning, this, tr("Open Failed"), text});
+        return;
+    }
+    for (QStringList record : read.entries) {
+        // A record keeps its six fields, so a short one reads as empty texts past its end.
+        while (record.size() < 6)
+            record.append(QString());
+        quantityRecords.append(record);
+    }
+    initUi(read.displayNames);
+}
+
+void Scope::initUi(const QStringList &quantityNames)
+{
+    contentWidget = new QWidget;
+    contentWidget->setMinimumSize(MinimumContentWidth, MinimumContentHeight);
+    setWidget(contentWidget);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mainColumn = new QVBoxLayout(contentWidget);
+
+    plotColumn = new QVBoxLayout;
+    hideBottomButton = new QPushButton;
+    hideBottomButton->setFlat(true);
+    hideBottomButton->setContentsMargins(0, 0, 0, 0);
+    hideBottomButton->setFixedSize(QPixmap(QLatin1String(HideBottomPicture)).size());
+    hideBottomButton->setStyleSheet(borderImage(HideBottomPicture));
+    connect(hideBottomButton, &QPushButton::clicked, this, &Scope::hideBottomFrame);
+
+    rightFrame = new QFrame;
+    hideRightButton = new QPushButton;
+    hideRightButton->setFlat(true);
+    hideRightButton->setFixedSize(QPixmap(QLatin1String(HideRightPicture)).size());
+    hideRightButton->setStyleSheet(borderImage(HideRightPicture));
+    connect(hideRightButton, &QPushButton::clicked, this, &Scope::hideRightFrame);
+    hideRightRow = new QHBoxLayout;
+    hideRightRow->addWidget(hideRightButton);
+    hideRightRow->addStretch();
+    hideRightRow->setContentsMargins(0, 5, -20, 0);
+    rightContent = new QVBoxLayout(rightFrame);
+    rightContent->setContentsMargins(0, 0, 0, 0);
+
+    initToolBar();
+    initPlotLayout();
+    initBottomFrame(quantityNames);
+    initPropertiesGroup();
+    initFineTuningGroup();
+    initStopConditionGroup();
+
+    rightContent->setSpacing(GroupSpacing);
+    rightContent->addStretch();
+    rightColumn = new QVBoxLayout;
+    rightColumn->setSpacing(5);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->addLayout(hideRightRow);
+    rightColumn->addWidget(rightFrame);
+    rightColumn->addStretch();
+
+    mainRow = new QHBoxLayout;
+    mainRow->setContentsMargins(0, 0, 0, 0);
+    mainRow->addLayout(plotColumn, 2);
+    mainRow->addLayout(rightColumn, 0);
+
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    mainColumn->setSpacing(0);
+    auto *rule = new QLabel;
+    rule->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    rule->setFixedHeight(2);
+    mainColumn->addWidget(rule);
+    mainColumn->addLayout(mainRow);
+}
+
+void Scope::initToolBar()
+{
+    struct Entry {
+        const char *icon;
+        QString text;
+        QAction **member;
+    };
+    QAction *openAction = nullptr;
+    QAction *saveAction = nullptr;
+    QAction *backgroundAction = nullptr;
+    QAction *leftAction = nullptr;
+    QAction *rightAction = nullptr;
+    QAction *upAction = nullptr;
+    QAction *downAction = nullptr;
+    const Entry entries[] = {
+        {":/pic/pic/OpenSCP.png", tr("Open a SCP File"), &openAction},
+        {":/pic/pic/saveScp.png", tr("Save as a SCP File"), &saveAction},
+        {":/pic/pic/saveImage.png", tr("Print Screen"), &printScreenAction},
+        {":/pic/pic/scopeBg.png", tr("Change Backgrond Color"), &backgroundAction},
+        {":/pic/pic/ZoomIn.png", tr("Zoom in"), &zoomInAction},
+        {":/pic/pic/ZoomOut.png", tr("Zoom Out"), &zoomOutAction},
+        {":/pic/pic/showAllData.png", tr("Show all data in screen"), &showAllAction},
+        {":/pic/pic/showAllDataMaxMin.png", tr("Show all data in screen, and adjust max/min value automatically"),
+         &showAllAdjustAction},
+        {":/pic/pic/wavaLeft.png", tr("Shift Left"), &leftAction},
+        {":/pic/pic/waveRight.png", tr("Shift Right"), &rightAction},
+        {":/pic/pic/waveTop.png", tr("Shift Up"), &upAction},
+        {":/pic/pic/waveBottom.png", tr("Shift Down"), &downAction},
+        {":/pic/pic/xAxis.png", tr("X-Axis measurement"), &xMeasurementAction},
+        {":/pic/pic/yAxis.png", tr("Y-Axis measurement"), &yMeasurementAction},
+        {":/pic/pic/ClearScreen.png", tr("Clear Screen"), &clearScreenAction},
+        {":/pic/pic/FFT.png", tr("FFT"), &fftAction},
+        {":/pic/pic/start.png", tr("Run"), &runAction},
+    };
+    toolBar = new QToolBar;
+    for (const Entry &entry : entries) {
+        *entry.member = new QAction(QIcon(QLatin1String(entry.icon)), entry.text, this);
+        if (entry.member == &runAction)
+            toolBar->addSeparator();
+        toolBar->addAction(*entry.member);
+    }
+    zoomInAction->setEnabled(false);
+    zoomOutAction->setEnabled(false);
+
+    connect(openAction, &QAction::triggered, this, &Scope::readDataSlot);
+    connect(saveAction, &QAction::triggered, this, &Scope::saveWaveData);
+    connect(printScreenAction, &QAction::triggered, this, &Scope::saveWaveSlot);
+    connect(backgroundAction, &QAction::triggered, this, &Scope::setScopeBackColor);
+    connect(zoomInAction, &QAction::triggered, this, &Scope::zoomInSlt);
+    connect(zoomOutAction, &QAction::triggered, this, &Scope::zoomOutSlt);
+    connect(showAllAction, &QAction::triggered, this, &Scope::displayAllActSlot);
+    connect(showAllAdjustAction, &QAction::triggered, this, &Scope::displayAllAutoAdjustActSlot);
+    connect(leftAction, &QAction::triggered, this, &Scope::moveLeftSlt);
+    connect(rightAction, &QAction::triggered, this, &Scope::moveRigthSlt);
+    connect(upAction, &QAction::triggered, this, &Scope::moveUpSlt);
+    connect(downAction, &QAction::triggered, this, &Scope::moveDownSlt);
+    connect(xMeasurementAction, &QAction::triggered, this, &Scope::xAxisMeasurement);
+    connect(yMeasurementAction, &QAction::triggered, this, &Scope::yAxisMeasurement);
+    connect(clearScreenAction, &QAction::triggered, this, &Scope::clearSreenSlot);
+    connect(fftAction, &QAction::triggered, this, &Scope::FFTActSlot);
+    connect(runAction, &QAction::triggered, this, &Scope::runActSlot);
+
+    toolBar->setFixedHeight(ToolBarHeight);
+    mainColumn->addWidget(toolBar, 0);
+    setActionsEnabled(false);
+    setChannelWidgetsEnabled(true);
+}
+
+void Scope::initPlotLayout()
+{
+    plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
+    plotter->setDisplayFlags(false, false, false, false, true, true, true, false);
+    plotter->setChannelsVisible(true, true, true, true, true);
+
+    plotSpacer = new QLabel;
+    plotSpacer->setFixedWidth(hideBottomButton->width());
+    auto *plotRow = new QHBoxLayout;
+    plotRow->addWidget(plotter);
+    plotRow->addWidget(plotSpacer);
+    plotColumn->addLayout(plotRow);
+    plotColumn->setContentsMargins(hideBottomButton->width(), 5, 2, 0);
+}
+
+void Scope::initBottomFrame(const QStringList &quantityNames)
+{
+    bottomFrame = new QFrame;
+    bottomFrame->setContentsMargins(-10, 0, 0, 0);
+    bottomFrame->setObjectName(QStringLiteral("bottomFrame"));
+
+    const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
+    for (int c = 0; c < 4; ++c) {
+        auto *row = new ChannelConfig(titles[c], quantityNames);
+        row->setChannelColor(channelColor(c));
+        connect(row->channelCheckBox, &QCheckBox::clicked, this, &Scope::hidePlot);
+        connect(row->colorButton, &QPushButton::clicked, this, &Scope::setNewColor);
+        channelConfigs.append(row);
+    }
+    for (int c = 1; c < 4; ++c)
+        channelConfigs[c]->quantityCombo->setCurrentIndex(c);
+    for (int c = 0; c < 4; ++c) {
+        QComboBox *combo = channelConfigs[c]->quantityCombo;
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Scope::comboxCurrentIndexChanged);
+        combo->setObjectName(QStringLiteral("CH%1").arg(c + 1));
+    }
+
+    auto *hideBottomRow = new QHBoxLayout;
+    hideBottomRow->setContentsMargins(0, 0, 0, 0);
+    hideBottomRow->addStretch();
+    hideBottomRow->addWidget(hideBottomButton);
+    auto *buttonSpacer = new QLabel;
+    buttonSpacer->setFixedWidth(hideBottomButton->width());
+    hideBottomRow->addWidget(buttonSpacer);
+
+    auto *rows = new QHBoxLayout(bottomFrame);
+    rows->setContentsMargins(0, 0, 0, 0);
+    for (ChannelConfig *row : qAsConst(channelConfigs))
+        rows->addWidget(row);
+
+    auto *bottomBlock = new QVBoxLayout;
+    bottomBlock->setContentsMargins(0, 0, 0, 0);
+    bottomBlock->addLayout(hideBottomRow);
+    bottomBlock->addWidget(bottomFrame);
+    plotColumn->addLayout(bottomBlock);
+
+    for (int c = 0; c < 4; ++c)
+        channelMap.append({{c, quantityRecordAt(c).at(QuantityCode)}});
+}
+
+void Scope::initPropertiesGroup()
+{
+    auto *group = new QGroupBox(tr("Properties"));
+    showGridBox = new QCheckBox(tr("Show Grid Line"));
+    showGridBox->setChecked(true);
+    connect(showGridBox, &QCheckBox::clicked, this, &Scope::showGridSlt);
+    auto *autoScaleBox = new QCheckBox(tr("Auto adjust the scope display"));
+    connect(autoScaleBox, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
+    keepMaxMinCheck = new QCheckBox(tr("Keep current max/min value next start"));
+
+    auto *coordinateGroup = new QGroupBox(tr("When display all data in sceen,"));
+    individualCoordinateButton = new QRadioButton(tr("channels use individual coordinate"));
+    sameCoordinateButton = new QRadioButton(tr("channels use the same coordinate"));
+    sameCoordinateButton->setChecked(true);
+    connect(individualCoordinateButton, &QRadioButton::clicked, this, &Scope::individualCoordonateSlt);
+    connect(sameCoordinateButton, &QRadioButton::clicked, this, &Scope::sameCoordonateSlt);
+    auto *coordinateLayout = new QVBoxLayout(coordinateGroup);
+    coordinateLayout->addWidget(individualCoordinateButton);
+    coordinateLayout->addWidget(sameCoordinateButton);
+    emit sameCoordinateButton->clicked(false);
+
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(showGridBox);
+    layout->addWidget(autoScaleBox);
+    layout->addWidget(keepMaxMinCheck);
+    layout->addWidget(coordinateGroup);
+    rightContent->addWidget(group);
+    rightContent->addSpacing(GroupSpacing);
+}
+
+void Scope::initFineTuningGroup()
+{
+    auto *group = new QGroupBox(tr("Fine Tuning"));
+    enableTuningBox = new QCheckBox(tr("Enable Fine Tuning"));
+    connect(enableTuningBox, &QCheckBox::toggled, this, &Scope::enableTuning);
+
+    struct Box {
+        QString text;
+        const char *name;
+        int row;
+        int column;
+    };
+    const Box boxes[] = {{tr("CH1"), "CH1", 0, 0}, {tr("CH2"), "CH2", 1, 0},
+                         {tr("CH3"), "CH3", 2, 0}, {tr("CH4"), "CH4", 3, 0},
+                         {tr("zoom Time-Axis"), "Time-Axis", 0, 1}, {tr("Zoom Value-axis"), "Value-axis", 1, 1}};
+    auto *grid = new QGridLayout;
+    for (const Box &spec : boxes) {
+        auto *box = new QCheckBox(spec.text);
+        box->setObjectName(QLatin1String(spec.name));
+        box->setEnabled(false);
+        connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
+        grid->addWidget(box, spec.row, spec.column);
+        fineTuningBoxes.append(box);
+    }
+    timeAxisBox = fineTuningBoxes[4];
+    valueAxisBox = fineTuningBoxes[5];
+
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(enableTuningBox);
+    layout->addLayout(grid);
+    rightContent->addWidget(group);
+    rightContent->addSpacing(GroupSpacing);
+}
+
+void Scope::initStopConditionGroup()
+{
+    auto *group = new QGroupBox(tr("Stop Condition"));
+    stopConditionCheck = new QCheckBox(tr("Enable Stop Condition"));
+    connect(stopConditionCheck, &QCheckBox::clicked, this, &Scope::setStopCondition);
+
+    auto *channelGroup = new QGroupBox(tr("Channel"));
+    auto *channelLayout = new QVBoxLayout(channelGroup);
+    auto *operationGroup = new QGroupBox(tr("Operation"));
+    auto *operationLayout = new QVBoxLayout(operationGroup);
+    const QString texts[] = {QStringLiteral("CH1"), QStringLiteral("CH2"), QStringLiteral("CH3"), QStringLiteral("CH4"),
+                             QStringLiteral(">="), QStringLiteral("="), QStringLiteral("<=")};
+    for (int i = 0; i < 7; ++i) {
+        auto *button = new QRadioButton(texts[i]);
+        button->setEnabled(false);
+        (i < 4 ? channelLayout : operationLayout)->addWidget(button);
+        connect(button, &QRadioButton::clicked, this, &Scope::radioButtonClicked);
+        conditionButtons.append(button);
+    }
+    conditionButtons[0]->setChecked(true);
+    conditionButtons[4]->setChecked(true);
+
+    auto *groupsRow = new QHBoxLayout;
+    groupsRow->setContentsMargins(0, 0, 0, 0);
+    groupsRow->addWidget(channelGroup);
+    groupsRow->addWidget(operationGroup);
+
+    stopValueEdit = new QLineEdit(QStringLiteral("0"));
+    stopValueEdit->setFixedWidth(EditWidth);
+    stopValueEdit->setEnabled(false);
+    auto *valueRow = new QHBoxLayout;
+    valueRow->setContentsMargins(0, 0, 0, 0);
+    valueRow->addWidget(new QLabel(tr("Stop Value:")), 1);
+    valueRow->addWidget(stopValueEdit);
+    valueRow->addWidget(new QLabel(QStringLiteral("  ")));
+
+    durationEdit = new QLineEdit(QStringLiteral("20000"));
+    durationEdit->setFixedWidth(EditWidth);
+    durationEdit->setEnabled(false);
+    auto *durationRow = new QHBoxLayout;
+    durationRow->setContentsMargins(0, 0, 0, 0);
+    durationRow->addWidget(new QLabel(tr("Condition satisfied,last")));
+    durationRow->addWidget(durationEdit);
+    durationRow->addWidget(new QLabel(tr("ms")));
+
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(stopConditionCheck);
+    layout->addLayout(groupsRow);
+    layout->addLayout(valueRow);
+    layout->addLayout(durationRow);
+    rightContent->addWidget(group);
+}
+
+QString Scope::channelColor(int channel) const
+{
+    const QString colors[4] = {color1, color2, color3, color4};
+    return colors[channel];
+}
+
+void Scope::updateChannelTypeLabels()
+{
+    for (int c = 0; c < channelConfigs.size(); ++c) {
+        ChannelConfig *row = channelConfigs[c];
+        const QString code = quantityRecordAt(row->quantityCombo->currentIndex()).at(QuantityCode);
+        row->typeEdit->setText(doubleCodes.contains(code) ? QStringLiteral("32bit") : QStringLiteral("16bit"));
+        if (!row->channelCheckBox->isChecked())
+            plotter->setChannelVisible(c, false);
+    }
+}
+
+void Scope::dropChannel(int channel)
+{
+    ChannelConfig *row = channelConfigs[channel];
+    row->setEnabled(false);
+    row->channelCheckBox->setChecked(false);
+    emit row->channelCheckBox->clicked(false);
+}
+
+// The budget rules leave some sets over four words (three checked 32-bit channels, or four
+// checked with two of them 32-bit); the drive cannot stream those, so the last one gives way.
+void Scope::dropChannelsOverBudget()
+{
+    for (int channel = channelOverBudget(channelUses()); channel >= 0; channel = channelOverBudget(channelUses()))
+        dropChannel(channel);
+}
+
+void Scope::comboxCurrentIndexChanged(int)
+{
+    updateChannelTypeLabels();
+    int channel = -1;
+    for (int c = 0; c < channelConfigs.size(); ++c) {
+        if (sender() && sender()->objectName() == QStringLiteral("CH%1").arg(c + 1))
+            channel = c;
+    }
+    if (channel < 0 || !channelConfigs[channel]->channelCheckBox->isChecked())
+        return;
+    const ChannelUses uses = channelUses();
+    for (ChannelConfig *row : qAsConst(channelConfigs))
+        row->setEnabled(true);
+    for (int drop : channelsDroppedOnQuantityChange(uses, channel))
+        dropChannel(drop);
+    dropChannelsOverBudget();
+}
+
+void Scope::hidePlot(bool on)
+{
+    const RowChanges changes = rowChangesOnSwitch(channelUses());
+    for (int c : changes.enable)
+        channelConfigs[c]->setEnabled(true);
+    for (int c : changes.disable) {
+        channelConfigs[c]->setEnabled(false);
+        channelConfigs[c]->channelCheckBox->setChecked(false);
+    }
+    dropChannelsOverBudget();
+
+    for (int c = 0; c < channelConfigs.size(); ++c) {
+        if (sender() == channelConfigs[c]->channelCheckBox)
+            plotter->setChannelVisible(c, on);
+    }
+    updateChannelTypeLabels();
+
+    channelMap.clear();
+    for (int c = 0; c < channelConfigs.size(); ++c) {
+        if (channelConfigs[c]->channelCheckBox->isChecked())
+            channelMap.append({{c, quantityRecordAt(channelConfigs[c]->quantityCombo->currentIndex()).at(QuantityCode)}});
+    }
+    emit writeToSerialPort(QByteArray(), QStringLiteral("Scope"));
+    if (!scopeStopped) {
+        createChannelFiles();
+        sendScopeConfig(channelMap);
+    }
+}
+
+void Scope::setNewColor()
+{
+    auto *dialog = new QColorDialog(Qt::white, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(sender() ? sender()->objectName() : QString());
+    dialog->setModal(true);
+    connect(dialog, &QColorDialog::colorSelected, this, &Scope::getNewColor);
+    dialog->show();
+}
+
+void Scope::getNewColor(QColor color)
+{
+    const QString name = argbName(color);
+    const QString dialogName = sender() ? sender()->objectName() : QString();
+    for (ChannelConfig *row : qAsConst(channelConfigs)) {
+        if (row->objectName() == dialogName)
+            row->setChannelColor(name);
+    }
+    QString *members[4] = {&color1, &color2, &color3, &color4};
+    const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
+    for (int c = 0; c < 4; ++c) {
+        if (dialogName != titles[c])
+            continue;
+        *members[c] = QLatin1Char('#') + name.mid(3);
+        plotter->setCurveColor(c, QColor(*members[c]));
+        SettingsFile settings;
+        settings.setValue(QStringLiteral("%1/color%2").arg(QLatin1String(ColorGroup)).arg(c + 1), *members[c]);
+    }
+}
+
+void Scope::setScopeBackColor()
+{
+    const QColor color = ScopeDialogs::chooseColor(this);
+    if (!color.isValid())
+        return;
+    plotter->setPlotBackground(color);
+    SettingsFile settings;
+    settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(ColorGroup), QLatin1String(BackgroundKey)), argbName(color));
+}
+
+void Scope::enableTuning(bool on)
+{
+    for (QCheckBox *box : qAsConst(fineTuningBoxes)) {
+        box->setEnabled(on);
+        zoomInAction->setEnabled(on);
+        zoomOutAction->setEnabled(on);
+        if (box == timeAxisBox || box == valueAxisBox || !on)
+            box->setChecked(on);
+    }
+}
+
+void Scope::tuningCheckBoxToggled(bool on)
+{
+    const QString name = sender() ? sender()->objectName() : QString();
+    for (int c = 0; c < 4; ++c) {
+        if (name == QStringLiteral("CH%1").arg(c + 1))
+            plotter->setDisplayFlag(c, on);
+    }
+}
+
+void Scope::xAxisMeasurement()
+{
+    xMeasurementOff = !xMeasurementOff;
+    plotter->setXMeasurement(!xMeasurementOff);
+}
+
+void Scope::yAxisMeasurement()
+{
+    yMeasurementOff = !yMeasurementOff;
+    plotter->setYMeasurement(!yMeasurementOff);
+}
+
+void Scope::saveWaveSlot()
+{
+    plotter->saveWaveImage();
+}
+
+void Scope::FFTActSlot()
+{
+    plotter->showFft();
+}
+
+void Scope::setActionsEnabled(bool enabled)
+{
+    for (QAction *action : {clearScreenAction, printScreenAction, showAllAdjustAction, showAllAction,
+                            xMeasurementAction, yMeasurementAction, fftAction})
+        action->setEnabled(enabled);
+}
+
+void Scope::setChannelWidgetsEnabled(bool enabled)
+{
+    for (ChannelConfig *row : qAsConst(channelConfigs)) {
+        row->quantityCombo->setEnabled(enabled);
+        row->channelCheckBox->setEnabled(enabled);
+    }
+}
+
+void Scope::hideBottomFrame()
+{
+    if (bottomFrame->isVisible()) {
+        bottomFrame->hide();
+        hideBottomButton->setStyleSheet(borderImage(ShowBottomPicture));
+    } else {
+        bottomFrame->show();
+        hideBottomButton->setStyleSheet(borderImage(HideBottomPicture));
+    }
+}
+
+void Scope::hideRightFrame()
+{
+    if (rightFrame->isHidden()) {
+        rightFrame->show();
+        hideRightButton->setStyleSheet(borderImage(HideRightPicture));
+    } else {
+        rightFrame->hide();
+        hideRightButton->setStyleSheet(borderImage(ShowRightPicture));
+        hideRightRow->setContentsMargins(0, 0, 0, 0);
+        hideRightRow->addStretch(0);
+    }
+}
+
+void Scope::showGridSlt()
+{
+    plotter->setDisplayFlag(GridFlag, showGridBox->isChecked());
+}
+
+void Scope::zoomInSlt(bool)
+{
+    plotter->setDisplayFlag(TimeAxisFlag, timeAxisBox->isChecked());
+    plotter->setDisplayFlag(ValueAxisFlag, valueAxisBox->isChecked());
+    plotter->showZoomIn();
+}
+
+void Scope::zoomOutSlt(bool)
+{
+    plotter->setDisplayFlag(TimeAxisFlag, timeAxisBox->isChecked());
+    plotter->setDisplayFlag(ValueAxisFlag, valueAxisBox->isChecked());
+    plotter->showZoomOut();
+}
+
+void Scope::displayAllActSlot()
+{
+    plotter->showAllDataSlot();
+}
+
+void Scope::displayAllAutoAdjustActSlot()
+{
+    plotter->autoAdjustView();
+}
+
+void Scope::moveLeftSlt()
+{
+    plotter->moveLeft();
+}
+
+void Scope::moveRigthSlt()
+{
+    plotter->moveRight();
+}
+
+void Scope::moveUpSlt()
+{
+    plotter->moveUp();
+}
+
+void Scope::moveDownSlt()
+{
+    plotter->moveDown();
+}
+
+void Scope::individualCoordonateSlt()
+{
+    plotter->setCoordinateMode(true);
+}
+
+void Scope::sameCoordonateSlt()
+{
+    plotter->setCoordinateMode(false);
+}
+
+void Scope::autoScaleSlt(bool on)
+{
+    plotter->setAutoScale(on);
+}
+
+void Scope::setchannelConfigValueSlot(QVector<double> values)
+{
+    if (values.isEmpty())
+        return;
+    for (int c = 0; c < channelConfigs.size(); ++c) {
+        ChannelConfig *row = channelConfigs[c];
+        if (row->channelCheckBox->isChecked() && c < values.size())
+            row->dataEdit->setText(QString::number(values[c], 'f', int(channelDecimals[c])));
+        else
+            row->dataEdit->setText(QStringLiteral("0"));
+    }
+}
+
+
+void Scope::timerEvent(QTimerEvent *)
+{
+}
+
+void Scope::resizeEvent(QResizeEvent *event)
+{
+    const QSize size = event->size();
+    if (contentWidget) {
+        contentWidget->resize(std::max(size.width(), MinimumContentWidth), std::max(size.height(), MinimumContentHeight));
+        setWidgetResizable(size.width() >= MinimumContentWidth && size.height() >= MinimumContentHeight);
+    }
+    QScrollArea::resizeEvent(event);
+}
+
+void Scope::actionEvent(QActionEvent *)
+{
 }
 
 void Scope::changeEvent(QEvent *event)
@@ -14,10 +788,556 @@ void Scope::changeEvent(QEvent *event)
     QScrollArea::changeEvent(event);
 }
 
-void Scope::handleParameterScope(QByteArray)
+// ---- Capture: run control, stream decoding and record files ----
+
+namespace {
+constexpr char RecordStampFormat[] = "yyyy-MM-dd hh.mm";
+constexpr char ScopeWindowName[] = "Scope";
+} // namespace
+
+void Scope::setClock(std::function<QDateTime()> newClock)
 {
+    clock = std::move(newClock);
+}
+
+QString Scope::channelCode(int channel) const
+{
+    return quantityRecordAt(channelConfigs[channel]->quantityCombo->currentIndex()).at(QuantityCode);
+}
+
+bool Scope::checkStopCondition(QString operation, double level, QVector<double> values)
+{
+    for (double value : values) {
+        if ((operation == QLatin1String(">=") && value >= level) || (operation == QLatin1String("=") && value == level)
+            || (operation == QLatin1String("<=") && value <= level))
+            return true;
+    }
+    return false;
+}
+
+void Scope::createChannelFiles()
+{
+    QStringList open;
+    for (const QFile &file : channelFiles) {
+        if (file.isOpen())
+            open.append(QFileInfo(file).absoluteFilePath());
+    }
+    emptyRecordFolder(scopeFolder, open);
+    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    const QString stamp = now.toString(QLatin1String(RecordStampFormat));
+    bool failed = !QDir(scopeFolder).exists();
+    for (int c = 0; c < 4; ++c) {
+        QFile &file = channelFiles[c];
+        if (file.isOpen())
+            continue;
+        file.setFileName(QStringLiteral("%1/%2_CH%3.txt").arg(scopeFolder, stamp).arg(c + 1));
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+            failed = true;
+    }
+    if (failed)
+        reportRecordFailure();
+}
+
+// A recording that cannot be kept is told once per run; the capture itself goes on.
+void Scope::reportRecordFailure()
+{
+    if (recordFailureReported)
+        return;
+    recordFailureReported = true;
+    QTimer::singleShot(0, this, [] {
+        ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Failed to create the scope record files!")});
+    });
+}
+
+void Scope::writeHeaders(const QList<QMap<int, QString>> &map)
+{
+    for (const QMap<int, QString> &entry : map) {
+        if (entry.isEmpty())
+            continue;
+        const int channel = entry.firstKey();
+        if (channel < 0 || channel > 3)
+            continue;
+        const QString code = entry.first();
+        for (const QStringList &record : qAsConst(quantityRecords)) {
+            if (record.at(QuantityCode) != code)
+                continue;
+            QFile &file = channelFiles[channel];
+            if (!file.isOpen())
+                continue;
+            file.resize(0);
+            file.write(recordHeaderLine(code, record.at(QuantityName)));
+            file.flush();
+        }
+    }
+}
+
+void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
+{
+    if (map.isEmpty()) {
+        emit writeToSerialPort(QByteArray(), QLatin1String(ScopeWindowName));
+        return;
+    }
+    writeHeaders(map);
+    std::array<ScopeChannelSetting, 4> channels;
+    const ChannelUses uses = channelUses();
+    for (int c = 0; c < 4; ++c) {
+        if (uses[c].checked)
+            channels[c].type = uses[c].wide ? ScopeChannel32 : ScopeChannel16;
+    }
+    for (const QMap<int, QString> &entry : map) {
+        if (entry.isEmpty())
+            continue;
+        const int channel = entry.firstKey();
+        if (channel < 0 || channel > 3 || !uses[channel].checked)
+            continue;
+        for (int i = 0; i < quantityRecords.size(); ++i) {
+            if (quantityRecords[i].contains(entry.first()))
+                channels[channel].index = static_cast<quint8>(i);
+        }
+    }
+    emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(ScopeWindowName));
+}
+
+void Scope::sendStopFrame()
+{
+    emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
+}
+
+void Scope::setRunActionShowsStop(bool stop)
+{
+    runAction->setText(stop ? tr("Stop") : tr("Run"));
+    runAction->setIcon(QIcon(stop ? QStringLiteral(":/pic/pic/stop.png") : QStringLiteral(":/pic/pic/start.png")));
 }
 
 void Scope::runActSlot()
 {
+    if (!contentWidget)
+        return;
+    if (runAction->text() != tr("Stop")) {
+        // Without the link nothing could be recorded: keep the last recording and stay idle.
+        if (!linkOpen) {
+            ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Fail to connect to the device via USB!")});
+            return;
+        }
+        channelMap.clear();
+        recordFailureReported = false;
+        decimalsPending = true;
+        clearSreenSlot();
+        emit sendScopeIsStopSignal(false);
+        for (int c = 0; c < 4; ++c) {
+            channelDecimals[c] = 0;
+            plotter->setChannelDecimals(c, 0);
+        }
+        setActionsEnabled(false);
+        setChannelWidgetsEnabled(false);
+        setRunActionShowsStop(true);
+
+        for (QRadioButton *button : qAsConst(conditionButtons))
+            button->setEnabled(false);
+        stopValueEdit->setEnabled(false);
+        durationEdit->setEnabled(false);
+        scopeStopped = false;
+        for (int c = 0; c < 4; ++c)
+            channelMap.append({{c, channelCode(c)}});
+        stopConditionCheck->setEnabled(false);
+        if (stopConditionCheck->isChecked()) {
+            captureMode = 2;
+            updateConditionButtons(true);
+        } else {
+            captureMode = 1;
+        }
+        createChannelFiles();
+        sendScopeConfig(channelMap);
+        emit scopeRuning(true);
+        plotter->setRunning(true);
+        return;
+    }
+
+    channelMap.clear();
+    xMeasurementOff = true;
+    yMeasurementOff = true;
+    plotter->setXMeasurement(false);
+    plotter->setYMeasurement(false);
+    setRunActionShowsStop(false);
+    scopeStopped = true;
+    sendScopeConfig({});
+    for (QFile &file : channelFiles)
+        file.close();
+    stopConditionCheck->setEnabled(true);
+    captureMode = 0;
+    for (QRadioButton *button : qAsConst(conditionButtons))
+        button->setEnabled(true);
+    stopValueEdit->setEnabled(true);
+    durationEdit->setEnabled(true);
+    updateConditionButtons(false);
+    stopTimer->stop();
+    emit scopeRuning(false);
+    if (!linkFailed)
+        sendStopFrame();
+    updateChannelTypeLabels();
+    plotter->setRunning(false);
+    emit sendScopeIsStopSignal(true);
+    setActionsEnabled(true);
+    setChannelWidgetsEnabled(true);
+}
+
+void Scope::stopReceiveSlot()
+{
+    stopConditionCheck->setEnabled(true);
+    for (QRadioButton *button : qAsConst(conditionButtons))
+        button->setEnabled(true);
+    stopValueEdit->setEnabled(true);
+    durationEdit->setEnabled(true);
+    setRunActionShowsStop(false);
+    scopeStopped = true;
+    // The capture is over for the main window and the link too: otherwise the link would
+    // drop the stop frame and, once the drive obeys it, take the silence for a lost link.
+    emit scopeRuning(false);
+    sendStopFrame();
+    stopTimer->stop();
+    plotter->setRunning(false);
+    emit sendScopeIsStopSignal(true);
+    setActionsEnabled(true);
+    setChannelWidgetsEnabled(true);
+}
+
+void Scope::clearSreenSlot()
+{
+    zoomInAction->setChecked(false);
+    zoomOutAction->setChecked(false);
+    enableTuningBox->setChecked(false);
+    for (QCheckBox *box : qAsConst(fineTuningBoxes)) {
+        box->setChecked(false);
+        box->setEnabled(false);
+    }
+    plotter->clearCurves();
+    plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
+    for (int c = 0; c < channelConfigs.size(); ++c)
+        plotter->setChannelVisible(c, channelConfigs[c]->channelCheckBox->isChecked());
+    for (ChannelConfig *row : qAsConst(channelConfigs))
+        row->dataEdit->setText(QStringLiteral("0"));
+    plotter->redrawPlot();
+    for (QFile &file : channelFiles)
+        file.close();
+    createChannelFiles();
+    writeHeaders(channelMap);
+}
+
+// The condition the user sees: the checked channel and operation buttons.
+void Scope::radioButtonClicked()
+{
+    QString channel;
+    QString operation;
+    for (int i = 0; i < conditionButtons.size(); ++i) {
+        if (conditionButtons[i]->isChecked())
+            (i < 4 ? channel : operation) = conditionButtons[i]->text();
+    }
+    stopCondition.clear();
+    stopCondition.insert(channel, operation);
+}
+
+void Scope::setStopCondition(bool checked)
+{
+    stopCondition.clear();
+    for (QRadioButton *button : qAsConst(conditionButtons))
+        button->setEnabled(checked);
+    stopValueEdit->setEnabled(checked);
+    durationEdit->setEnabled(checked);
+    if (checked) {
+        radioButtonClicked();
+        setRunActionShowsStop(false);
+        emit writeToSerialPort(QByteArray(), QLatin1String(ScopeWindowName));
+    }
+}
+
+int Scope::conditionChannel() const
+{
+    if (stopCondition.isEmpty())
+        return 0;
+    return stopCondition.firstKey().mid(2).toInt();
+}
+
+void Scope::updateConditionButtons(bool lockToConditionChannel)
+{
+    if (lockToConditionChannel) {
+        const int channel = conditionChannel();
+        for (int c = 0; c < channelConfigs.size(); ++c) {
+            QCheckBox *box = channelConfigs[c]->channelCheckBox;
+            box->setEnabled(c + 1 == channel);
+            box->setChecked(c + 1 == channel);
+        }
+    }
+    const bool on = stopConditionCheck->isChecked();
+    for (QRadioButton *button : qAsConst(conditionButtons))
+        button->setEnabled(on);
+    stopValueEdit->setEnabled(on);
+    durationEdit->setEnabled(on);
+}
+
+void Scope::handleParameterScope(QByteArray b)
+{
+    const QList<QByteArray> frames = splitScopeBlock(b);
+    if (frames.isEmpty() || channelMap.isEmpty() || channelConfigs.size() < 4)
+        return;
+    std::array<ChannelLayout, 4> layout;
+    const ChannelUses uses = channelUses();
+    for (int c = 0; c < 4; ++c) {
+        layout[c].checked = uses[c].checked;
+        layout[c].wide = channelConfigs[c]->typeEdit->text() == QLatin1String("32bit");
+    }
+    const DecodedScopeBlock decoded = decodeScopeFrames(frames, layout);
+
+    QVector<double> samples[4];
+    for (int c = 0; c < 4; ++c) {
+        if (!layout[c].checked)
+            continue;
+        QString code;
+        for (const QMap<int, QString> &entry : qAsConst(channelMap)) {
+            if (!entry.isEmpty() && entry.firstKey() == c)
+                code = entry.first();
+        }
+        QStringList record = quantityRecordAt(-1);
+        for (const QStringList &candidate : qAsConst(quantityRecords)) {
+            if (candidate.at(QuantityCode) == code) {
+                record = candidate;
+                break;
+            }
+        }
+        const SampleScale scale = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit));
+        samples[c] = convertSamples(decoded.sampleBytes[c], layout[c].wide, scale);
+        if (decimalsPending) {
+            channelDecimals[c] = samples[c].isEmpty() ? 0 : scale.decimals;
+            plotter->setChannelDecimals(c, channelDecimals[c]);
+        }
+    }
+    decimalsPending = false;
+    if (captureMode == 1)
+        handleFreeRunData(decoded.byteCounts, samples);
+    else if (captureMode == 2)
+        handleStopConditionData(decoded.byteCounts, samples);
+}
+
+void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4])
+{
+    for (int c = 0; c < 4; ++c) {
+        if (byteCounts.value(c) == 0 || samples[c].isEmpty() || !channelFiles[c].isOpen())
+            continue;
+        QByteArray lines;
+        for (double value : samples[c])
+            lines.append(recordValueLine(value));
+        // Each block goes to disk at once, so a copy taken meanwhile or a crash loses little.
+        channelFiles[c].write(lines);
+        channelFiles[c].flush();
+    }
+}
+
+void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4])
+{
+    bool checked[4];
+    for (int c = 0; c < 4; ++c)
+        checked[c] = channelConfigs[c]->channelCheckBox->isChecked();
+    if (byteCounts.size() < 4)
+        return;
+    recordSamples(byteCounts, samples);
+    if (std::all_of(byteCounts.begin(), byteCounts.end(), [](int count) { return count == 0; }))
+        return;
+    emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
+    QVector<double> latest(4, 0.0);
+    for (int c = 0; c < 4; ++c) {
+        if (!samples[c].isEmpty())
+            latest[c] = samples[c].last();
+    }
+    showLatestValues(latest);
+    for (int c = 0; c < 4; ++c) {
+        if (!checked[c])
+            channelConfigs[c]->dataEdit->setText(QStringLiteral("0"));
+    }
+}
+
+void Scope::showLatestValues(const QVector<double> &values)
+{
+    for (int c = 0; c < 4 && c < values.size(); ++c)
+        channelConfigs[c]->dataEdit->setText(QString::number(values[c], 'f', int(channelDecimals[c])));
+}
+
+void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4])
+{
+    const bool ended = runAction->text() == tr("Run");
+    if (ended) {
+        stopTimer->stop();
+        sendStopFrame();
+    }
+    const int channel = conditionChannel();
+    bool hit = false;
+    if (channel >= 1 && channel <= 4) {
+        bool isNumber = false;
+        double level = stopValueEdit->text().toDouble(&isNumber);
+        if (!isNumber)
+            level = 0;
+        hit = checkStopCondition(stopCondition.first(), level, samples[channel - 1]);
+        if (hit || stopTimer->isActive()) {
+            plotter->setChannelsVisible(channel == 1, channel == 2, channel == 3, channel == 4, false);
+            emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
+            if (!samples[channel - 1].isEmpty())
+                channelConfigs[channel - 1]->dataEdit->setText(
+                    QString::number(samples[channel - 1].last(), 'f', int(channelDecimals[channel - 1])));
+        }
+    }
+    if (byteCounts.size() >= 4)
+        recordSamples(byteCounts, samples);
+    if (hit && !stopTimer->isActive() && !ended) {
+        bool whole = false;
+        const int duration = durationEdit->text().toInt(&whole);
+        stopTimer->start(whole ? std::max(0, duration) : 0);
+    }
+    if (runAction->text() == tr("Run")) {
+        stopTimer->stop();
+        if (!ended)
+            sendStopFrame();
+    }
+}
+
+void Scope::closeEvent(QCloseEvent *event)
+{
+    if (keepMaxMinCheck) {
+        {
+            SettingsFile settings;
+            settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(YAxisGroup), QLatin1String(YAxisKey)),
+                              keepMaxMinCheck->isChecked());
+        }
+        if (keepMaxMinCheck->isChecked())
+            plotter->saveYAxisSettings();
+    }
+    emit scopeRuning(false);
+    if (!scopeStopped)
+        sendStopFrame();
+    stopTimer->stop();
+    plotter->close();
+    event->accept();
+}
+
+// ---- Record files: save the last recording, read one channel back ----
+
+namespace {
+constexpr char SavePathGroup[] = "SavePath";
+constexpr char OpenPathKey[] = "openFilePath";
+constexpr char SavePathKey[] = "saveFilePath";
+constexpr char DefaultSaveFolder[] = "/home";
+
+void showPlainMessage(const QString &text)
+{
+    ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), text});
+}
+} // namespace
+
+void Scope::setTimes(const ScopeTimes &newTimes)
+{
+    times = newTimes;
+}
+
+void Scope::saveWaveData()
+{
+    SettingsFile settings;
+    settings.beginGroup(QLatin1String(SavePathGroup));
+    const QString stored = settings.value(QLatin1String(SavePathKey)).toString();
+    const QString folder = FileDialogs::getExistingDirectory(this, tr("Save File"),
+                                                             stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QStringList notCopied;
+    const QFileInfoList files = QDir(scopeFolder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        // QFile::copy never overwrites and leaves no partial copy behind.
+        if (!QFile::copy(file.absoluteFilePath(), folder + QLatin1Char('/') + file.fileName()))
+            notCopied.append(file.fileName());
+    }
+    settings.setValue(QLatin1String(SavePathKey), folder);
+    settings.endGroup();
+    if (notCopied.isEmpty())
+        showPlainMessage(tr("Successfully save scope data file!"));
+    else
+        showPlainMessage(tr("These files were not copied:") + QLatin1Char('\n') + notCopied.join(QLatin1Char('\n')));
+}
+
+void Scope::readDataSlot()
+{
+    // A file mixed into a live trace, or two readers at once, would show neither.
+    if (!scopeStopped || reader || readingStopPending) {
+        showPlainMessage(tr("Stop the scope before opening a file!"));
+        return;
+    }
+    QString fileName;
+    {
+        SettingsFile settings;
+        settings.beginGroup(QLatin1String(SavePathGroup));
+        const QString stored = settings.value(QLatin1String(OpenPathKey)).toString();
+        fileName = FileDialogs::getOpenFileName(nullptr, tr("Open txt file"), stored, QStringLiteral("Parameter File(*.txt)"));
+        if (fileName.isEmpty())
+            return;
+        settings.setValue(QLatin1String(OpenPathKey), fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
+    }
+
+    reader = new ReadPlotData(plotter, fileName);
+    connect(reader, &ReadPlotData::openFailed, this, &Scope::openFailed, Qt::BlockingQueuedConnection);
+    connect(reader, &ReadPlotData::readFilePlot, this, &Scope::readFilePlot, Qt::BlockingQueuedConnection);
+    connect(reader, &ReadPlotData::readFinishSignal, this, &Scope::readFinishSlot, Qt::BlockingQueuedConnection);
+    connect(reader, &ReadPlotData::getPnValue, this, &Scope::getPnValue, Qt::BlockingQueuedConnection);
+    connect(reader, &ReadPlotData::openScopeFileFailed, this, &Scope::openScopeFileFailed, Qt::BlockingQueuedConnection);
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+
+    plotter->clearCurves();
+    // The trace drops the first batch after a clear; a file's first values must be drawn.
+    plotter->receivePlotterDataScopeSlot({}, {}, {}, {});
+    xMeasurementOff = true;
+    yMeasurementOff = true;
+    plotter->setXMeasurement(false);
+    plotter->setYMeasurement(false);
+    setRunActionShowsStop(true);
+    plotter->setRunning(true);
+    emit sendScopeIsStopSignal(false);
+    setActionsEnabled(false);
+    setChannelWidgetsEnabled(false);
+    plotter->setChannelsVisible(true, false, false, false, false);
+    reader->start(QThread::HighestPriority);
+}
+
+void Scope::readFilePlot(QVector<double> values)
+{
+    if (!values.isEmpty())
+        channelConfigs[0]->dataEdit->setText(QString::number(values.last(), 'g', 6));
+    plotter->receivePlotterDataScopeSlot(values, {}, {}, {});
+}
+
+void Scope::getPnValue(QString code)
+{
+    for (int i = 0; i < quantityRecords.size(); ++i) {
+        const QStringList &record = quantityRecords[i];
+        if (record.at(QuantityCode) != code)
+            continue;
+        channelConfigs[0]->quantityCombo->setCurrentIndex(i);
+        updateChannelTypeLabels();
+        channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
+        plotter->setChannelDecimals(0, channelDecimals[0]);
+        return;
+    }
+}
+
+void Scope::openFailed()
+{
+    showPlainMessage(tr("Open Scope Data File Error!"));
+}
+
+void Scope::openScopeFileFailed()
+{
+    showPlainMessage(tr("Open Scope File Failed!"));
+}
+
+void Scope::readFinishSlot()
+{
+    readingStopPending = true;
+    QTimer::singleShot(times.readFinishStopMs, this, [this] {
+        readingStopPending = false;
+        runActSlot();
+    });
 }

@@ -1,27 +1,211 @@
 #ifndef SCOPE_H
 #define SCOPE_H
 
-#include <QScrollArea>
+#include "channelbudget.h"
+#include "scopestream.h"
+#include "scopetimes.h"
 
-// The "Scope" task window: four channels of the drive's function-0x14 stream.
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class ChannelConfig;
+class Plotter;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolBar;
+class QVBoxLayout;
+class ReadPlotData;
+
+// The "Scope" task window: four channels of the drive's function-0x14 stream, drawn by the
+// trace widget, with its tool bar, display properties and stop condition.
 class Scope : public QScrollArea
 {
     Q_OBJECT
 
 public:
     explicit Scope(QWidget *parent = nullptr);
+    ~Scope() override;
+
+    static constexpr int MinimumContentWidth = 800;
+    static constexpr int MinimumContentHeight = 646;
+
+    // The record at a combo index; an index without a record reads as empty texts.
+    QStringList quantityRecordAt(int index) const;
+    ChannelUses channelUses() const;
+
+    // True when any value meets the condition; false for another operation or no values.
+    static bool checkStopCondition(QString operation, double level, QVector<double> values);
+    // Makes the record folder, empties it but for the open record files, and opens a new
+    // file for every channel whose file is closed, named after the current minute.
+    void createChannelFiles();
+    // Header lines and the configuration frame for the map; an empty map sends the empty frame.
+    void sendScopeConfig(const QList<QMap<int, QString>> &map);
+    // The time the record file names carry; tests hand a fixed one.
+    void setClock(std::function<QDateTime()> newClock);
+    void setTimes(const ScopeTimes &newTimes);
+
+    // The window's parts, read by its tests as by the window itself.
+    Plotter *plotter = nullptr;
+    QWidget *contentWidget = nullptr;
+    QLabel *plotSpacer = nullptr;
+    QFile channelFiles[4];
+    QTimer *stopTimer = nullptr;
+    QString scopeFolder;
+    QList<QStringList> quantityRecords;
+    bool scopeStopped = true;
+    QVBoxLayout *plotColumn = nullptr;
+    QVBoxLayout *rightColumn = nullptr;
+    QVBoxLayout *rightContent = nullptr;
+    QHBoxLayout *mainRow = nullptr;
+    QVBoxLayout *mainColumn = nullptr;
+    QHBoxLayout *hideRightRow = nullptr;
+    QList<QCheckBox *> fineTuningBoxes;
+    QAction *zoomInAction = nullptr;
+    QAction *zoomOutAction = nullptr;
+    QCheckBox *timeAxisBox = nullptr;
+    QCheckBox *valueAxisBox = nullptr;
+    QCheckBox *enableTuningBox = nullptr;
+    QStringList doubleCodes;
+    QFrame *bottomFrame = nullptr;
+    QFrame *rightFrame = nullptr;
+    QRadioButton *individualCoordinateButton = nullptr;
+    QRadioButton *sameCoordinateButton = nullptr;
+    QLineEdit *stopValueEdit = nullptr;
+    QLineEdit *durationEdit = nullptr;
+    QList<QRadioButton *> conditionButtons;
+    QCheckBox *stopConditionCheck = nullptr;
+    QList<ChannelConfig *> channelConfigs;
+    QList<QMap<int, QString>> channelMap;
+    QString color1;
+    QString color2;
+    QString color3;
+    QString color4;
+    QCheckBox *showGridBox = nullptr;
+    int captureMode = 0;
+    QPushButton *hideBottomButton = nullptr;
+    QPushButton *hideRightButton = nullptr;
+    QCheckBox *keepMaxMinCheck = nullptr;
+    bool xMeasurementOff = true;
+    bool yMeasurementOff = true;
+
+    QToolBar *toolBar = nullptr;
+    QAction *showAllAction = nullptr;
+    QAction *showAllAdjustAction = nullptr;
+    QAction *clearScreenAction = nullptr;
+    QAction *printScreenAction = nullptr;
+    QAction *xMeasurementAction = nullptr;
+    QAction *yMeasurementAction = nullptr;
+    QAction *runAction = nullptr;
+    QAction *fftAction = nullptr;
+
+    QMap<QString, QString> stopCondition;
+    bool decimalsPending = false;
+    uint channelDecimals[4] = {0, 0, 0, 0};
+    // The reader of a record file while it runs; it deletes itself when its thread ends.
+    QPointer<ReadPlotData> reader;
 
 signals:
+    void sendPlotterDataSignal(QVector<double> ch1, QVector<double> ch2, QVector<double> ch3, QVector<double> ch4);
     void writeToSerialPort(QByteArray data, QString windowName = QString());
-    void windowStateChanged(QString windowTitle);
     void scopeRuning(bool isRuning);
+    void windowStateChanged(QString windowTitle);
+    void sendScopeIsStopSignal(bool stopped);
 
 public slots:
-    void handleParameterScope(QByteArray b);
+    void tuningCheckBoxToggled(bool on);
+    void comboxCurrentIndexChanged(int index);
+    void hidePlot(bool on);
+    void setNewColor();
+    void getNewColor(QColor color);
+    void setStopCondition(bool checked);
+    void radioButtonClicked();
+    void saveWaveSlot();
+    void saveWaveData();
+    void stopReceiveSlot();
+    void clearSreenSlot();
+    void readDataSlot();
+    void openFailed();
+    void openScopeFileFailed();
+    void readFilePlot(QVector<double> values);
+    void readFinishSlot();
+    void getPnValue(QString code);
+    void hideBottomFrame();
+    void hideRightFrame();
+    void showGridSlt();
+    void zoomInSlt(bool);
+    void zoomOutSlt(bool);
+    void displayAllActSlot();
+    void displayAllAutoAdjustActSlot();
+    void moveLeftSlt();
+    void moveRigthSlt();
+    void moveUpSlt();
+    void moveDownSlt();
+    void individualCoordonateSlt();
+    void sameCoordonateSlt();
+    void autoScaleSlt(bool on);
+    void enableTuning(bool on);
+    void setScopeBackColor();
+    void xAxisMeasurement();
+    void yAxisMeasurement();
     void runActSlot();
+    void FFTActSlot();
+    void handleParameterScope(QByteArray b);
+    void setchannelConfigValueSlot(QVector<double> values);
 
 protected:
+    void timerEvent(QTimerEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void actionEvent(QActionEvent *event) override;
     void changeEvent(QEvent *event) override;
+
+private:
+    void loadScopeParameters();
+    void initUi(const QStringList &quantityNames);
+    void initToolBar();
+    void initPlotLayout();
+    void initBottomFrame(const QStringList &quantityNames);
+    void initPropertiesGroup();
+    void initFineTuningGroup();
+    void initStopConditionGroup();
+    void updateChannelTypeLabels();
+    void setActionsEnabled(bool enabled);
+    void setChannelWidgetsEnabled(bool enabled);
+    void dropChannel(int channel);
+    void dropChannelsOverBudget();
+    QString channelColor(int channel) const;
+    QString channelCode(int channel) const;
+    void writeHeaders(const QList<QMap<int, QString>> &map);
+    void recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4]);
+    void handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4]);
+    void handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4]);
+    void updateConditionButtons(bool lockToConditionChannel);
+    void showLatestValues(const QVector<double> &values);
+    void setRunActionShowsStop(bool stop);
+    void sendStopFrame();
+    int conditionChannel() const;
+    void reportRecordFailure();
+
+    std::function<QDateTime()> clock;
+    ScopeTimes times;
+    // From the end of a reading until its stop has run.
+    bool readingStopPending = false;
+    bool recordFailureReported = false;
 };
 
 #endif // SCOPE_H

@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
                                             .toString();
     drive.loadCatalogueDefaults(language);
     drive.setLive(true);
+    drive.scopeStream().setEnabled(true);
     std::printf("%s\n", drive.portName().toLocal8Bit().constData());
     std::fflush(stdout);
 

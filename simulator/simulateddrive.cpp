@@ -137,6 +137,7 @@ void sleepMs(int ms)
 } // namespace
 
 SimulatedDrive::SimulatedDrive()
+    : stream(std::make_unique<SimulatedScopeStream>([this](const QByteArray &bytes) { send(bytes); }))
 {
     addRegisters(0x2000, ParameterRegisters);
     addRegisters(0xE000, ParameterRegisters);
@@ -158,6 +159,9 @@ SimulatedDrive::SimulatedDrive()
 
 SimulatedDrive::~SimulatedDrive()
 {
+    // The server may still hand it a frame until it is joined below; the stream itself
+    // goes last, as the last member.
+    stream->setEnabled(false);
     {
         std::lock_guard<std::mutex> lock(floodMutex);
         floodStopping = true;
@@ -374,6 +378,11 @@ void SimulatedDrive::setWireRate(int baud)
 {
     std::lock_guard<std::mutex> lock(mutex);
     wireRate = baud;
+}
+
+SimulatedScopeStream &SimulatedDrive::scopeStream()
+{
+    return *stream;
 }
 
 void SimulatedDrive::pushChunk(const QByteArray &bytes)
@@ -665,7 +674,8 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
         return function == WriteSingle ? frame : withCrc(frame.left(6));
     }
     case ScopeStream:
-        return {}; // the stream itself is not simulated yet; a stop frame needs no answer
+        stream->configure(frame);
+        return {}; // the stream is the answer; a stop frame needs none
     default:
         return exceptionReply(function, IllegalFunction);
     }

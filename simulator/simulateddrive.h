@@ -3,12 +3,14 @@
 
 #include "drivemotion.h"
 #include "livequantities.h"
+#include "simulatedscopestream.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -99,6 +101,9 @@ public:
     // A new pty behind the same portName(), as a drive plugged in again.
     void reappear();
 
+    // The function-0x14 stream the drive sends once a configuration frame turns it on.
+    SimulatedScopeStream &scopeStream();
+
     QList<QByteArray> requests() const;
     int requestCount() const;
     int countOf(const QByteArray &frame) const;
@@ -171,6 +176,8 @@ private:
     QString linkDir;
     QString linkPath;
     std::thread server;
+    // Last, so that it is gone before anything it sends through.
+    std::unique_ptr<SimulatedScopeStream> stream;
 };
 
 #endif // SIMULATEDDRIVE_H

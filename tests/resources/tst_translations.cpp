@@ -88,6 +88,13 @@ const Text Texts[] = {
     // Each task window's title, the same as the main window's.
     {"Parameter_Monitor", "Monitor", "状态监控"},
     {"Scope", "Scope", "示波器"},
+    {"Scope", "Fail to connect to the device via USB!", "连接设备失败！"},
+    {"Scope", "Failed to create the scope record files!", nullptr},
+    {"Scope", "Change Backgrond Color", nullptr},
+    {"Scope", "When display all data in sceen,", nullptr},
+    {"Scope", "These files were not copied:", nullptr},
+    {"Scope", "Stop the scope before opening a file!", nullptr},
+    {"ChannelConfig", "Data:", nullptr},
     {"TrialRun", "Trial Run", "试运行"},
     {"TrialRun", "初始参数回写失败！", nullptr},
     {"TrialRun", "失败", nullptr},

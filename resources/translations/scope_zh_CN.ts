@@ -1,0 +1,10 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<!-- The "Scope" window. Its title is with the other task window titles; its other
+     texts show in English. -->
+<context>
+    <name>Scope</name>
+    <message><source>Fail to connect to the device via USB!</source><translation>连接设备失败！</translation></message>
+</context>
+</TS>

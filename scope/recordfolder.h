@@ -1,0 +1,17 @@
+#ifndef RECORDFOLDER_H
+#define RECORDFOLDER_H
+
+#include <QString>
+#include <QStringList>
+
+// Names a folder for the scope's record files in place of the one beside the program.
+constexpr char ScopeFolderVariable[] = "VELMORIC_SCOPE_FOLDER";
+
+// The folder "scope" beside the program when it can be created and written there (an
+// installed program's folder usually cannot), else "scope" in the user's data folder.
+QString scopeRecordFolder();
+
+// Creates the folder when needed and deletes the plain files in it, except `keep`.
+void emptyRecordFolder(const QString &folder, const QStringList &keep = {});
+
+#endif // RECORDFOLDER_H

@@ -1,0 +1,86 @@
+#ifndef SIMULATEDSCOPESTREAM_H
+#define SIMULATEDSCOPESTREAM_H
+
+#include <QByteArray>
+#include <QHash>
+
+#include <array>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The drive's function-0x14 stream: a configuration frame turns channels on (each a
+// quantity, by its index, 16 or 32 bits a sample) and the drive streams them at 8000
+// samples a second each, in whole frames sent in small bursts, until all are turned off.
+class SimulatedScopeStream
+{
+public:
+    static constexpr int SamplesPerSecond = 8000;
+
+    // Raw sample values over time since the stream started; time in ms.
+    struct Waveform
+    {
+        enum Kind { Constant, Ramp, Sine, Step };
+        Kind kind = Sine;
+        double value = 0;        // the constant, the ramp's start, the sine's offset, the step's level before
+        double amplitude = 1000; // sine
+        double periodMs = 1000;  // sine
+        double perSample = 1;    // ramp: rise per sample
+        double stepAtMs = 0;     // step
+        double stepValue = 0;    // step: level from stepAtMs on
+        double at(double ms, qint64 sampleIndex) const;
+    };
+
+    using Sender = std::function<void(const QByteArray &)>;
+
+    explicit SimulatedScopeStream(Sender sender);
+    ~SimulatedScopeStream();
+    SimulatedScopeStream(const SimulatedScopeStream &) = delete;
+    SimulatedScopeStream &operator=(const SimulatedScopeStream &) = delete;
+
+    // A whole 12-byte configuration frame; all channels off stops the stream. A repeated
+    // configuration goes on where the stream is.
+    void configure(const QByteArray &frame);
+    // Off by default, so that tests of the link alone see only the frames they script;
+    // while off, configuration frames are counted and nothing is streamed.
+    void setEnabled(bool on);
+
+    // The waveform of a quantity index (others: a sine of 1000 and 1 s).
+    void setWaveform(int quantityIndex, const Waveform &waveform);
+    // Samples per channel in a burst, and the time between bursts.
+    void setBurst(int samplesPerChannel, int everyMs);
+
+    bool isStreaming() const;
+    int configurationCount() const;
+    // Samples streamed per channel since the stream started.
+    qint64 samplesSent() const;
+
+    // One stream frame: 01 14, length, four channel blocks, checksum.
+    static QByteArray frame(const std::array<QByteArray, 4> &types, const std::array<QByteArray, 4> &samples);
+
+private:
+    struct Channel
+    {
+        quint8 type = 0;
+        quint8 index = 0;
+    };
+    void loop();
+    QByteArray nextBurst();
+
+    Sender send;
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::array<Channel, 4> channels;
+    QHash<int, Waveform> waveforms;
+    bool enabled = false;
+    bool streaming = false;
+    bool stopping = false;
+    int configurations = 0;
+    qint64 sampleIndex = 0;
+    int burstSamples = 80;
+    int burstEveryMs = 10;
+    std::thread worker;
+};
+
+#endif // SIMULATEDSCOPESTREAM_H

@@ -1,0 +1,262 @@
+#include "channelconfig.h"
+#include "filedialogs.h"
+#include "linkflags.h"
+#include "plotter.h"
+#include "quantitycatalogue.h"
+#include "readplotdata.h"
+#include "resources.h"
+#include "scope.h"
+#include "scopedialogs.h"
+#include "settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+constexpr int Bound = 20000;
+
+QAction *openAction(Scope &scope) { return scope.toolBar->actions().at(0); }
+QAction *saveAction(Scope &scope) { return scope.toolBar->actions().at(1); }
+
+QByteArray channel1Frame(const QList<qint16> &values)
+{
+    QByteArray body;
+    body.append('\x10');
+    body.append(static_cast<char>(values.size()));
+    for (qint16 value : values) {
+        body.append(static_cast<char>(quint16(value) >> 8));
+        body.append(static_cast<char>(quint16(value) & 0xFF));
+    }
+    body.append(QByteArray(6, '\0'));
+    QByteArray frame = QByteArray::fromHex("0114");
+    frame.append(char(0));
+    frame.append(static_cast<char>(4 + body.size()));
+    return frame + body;
+}
+
+} // namespace
+
+class tst_ScopeFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void reopenedFileIsDrawnAsChannel1_data();
+    void reopenedFileIsDrawnAsChannel1();
+    void refusedFiles_data();
+    void refusedFiles();
+    void savingTwiceKeepsTheFirstCopies();
+    void openingIsRefusedDuringACapture();
+    void severalOpensLeaveNoReaderBehind();
+
+private:
+    QString writeRecord(const QString &name, const QByteArray &header, int values);
+    // Opens `path` through the tool bar and waits for the stop that ends the reading.
+    void openAndWait(Scope &scope, const QString &path);
+
+    QTemporaryDir workDir;
+    QStringList messages;
+    QList<FileDialogs::Request> requests;
+    QString chosen;
+};
+
+void tst_ScopeFiles::initTestCase()
+{
+    initResources();
+    QDir::setCurrent(workDir.path());
+}
+
+void tst_ScopeFiles::init()
+{
+    QFile::remove(QLatin1String(SettingsFileName));
+    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+    messages.clear();
+    requests.clear();
+    ScopeDialogs::setPresenter([this](const ScopeDialogs::Message &message) {
+        QVERIFY(!message.parent && message.title.isEmpty() && message.icon == QMessageBox::NoIcon);
+        messages.append(message.text);
+    });
+    FileDialogs::setChooser([this](const FileDialogs::Request &request) {
+        requests.append(request);
+        return FileDialogs::Choice{chosen, QString()};
+    });
+}
+
+void tst_ScopeFiles::cleanup()
+{
+    ScopeDialogs::setPresenter({});
+    FileDialogs::setChooser({});
+    linkOpen = false;
+}
+
+QString tst_ScopeFiles::writeRecord(const QString &name, const QByteArray &header, int values)
+{
+    const QString path = workDir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(header);
+    for (int i = 1; i <= values; ++i)
+        file.write(QByteArray::number(i * 0.5, 'g', 6) + "\r\n");
+    return path;
+}
+
+void tst_ScopeFiles::openAndWait(Scope &scope, const QString &path)
+{
+    chosen = path;
+    QSignalSpy running(&scope, &Scope::scopeRuning);
+    openAction(scope)->trigger();
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
+    QVERIFY(!scope.channelConfigs[0]->quantityCombo->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!running.isEmpty(), Bound);
+    QCOMPARE(running.last().at(0).toBool(), false);
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
+}
+
+void tst_ScopeFiles::reopenedFileIsDrawnAsChannel1_data()
+{
+    QTest::addColumn<int>("values");
+    QTest::newRow("several batches") << 2500;
+    QTest::newRow("exact multiple") << 2000;
+    QTest::newRow("fewer than a batch") << 10;
+    QTest::newRow("header alone") << 0;
+}
+
+void tst_ScopeFiles::reopenedFileIsDrawnAsChannel1()
+{
+    QFETCH(int, values);
+    const QString path = writeRecord(QStringLiteral("record.txt"), "Pn-F07Position feedback\r\n", values);
+    Scope scope;
+    scope.setTimes({10});
+    openAndWait(scope, path);
+
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].caption, QStringLiteral("Open txt file"));
+    QCOMPARE(requests[0].filter, QStringLiteral("Parameter File(*.txt)"));
+    QCOMPARE(SettingsFile().value("SavePath/openFilePath").toString(), workDir.path());
+    const int index = scope.channelConfigs[0]->quantityCombo->currentIndex();
+    QCOMPARE(scope.quantityRecords[index].at(QuantityCode), QStringLiteral("Pn-F07"));
+    QCOMPARE(scope.channelConfigs[0]->typeEdit->text(), QStringLiteral("32bit"));
+    QCOMPARE(scope.plotter->samples[0].size(), values);
+    if (values > 0) {
+        QCOMPARE(scope.plotter->samples[0].last().y(), values * 0.5);
+        QCOMPARE(scope.channelConfigs[0]->dataEdit->text(), QString::number(values * 0.5, 'g', 6));
+    }
+    QVERIFY(scope.channelConfigs[0]->quantityCombo->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(scope.reader.isNull(), Bound);
+}
+
+void tst_ScopeFiles::refusedFiles_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("pn in the middle, upper case") << QByteArray("abcPNx\r\n") << true << QString() << "Pn-F00";
+    QTest::newRow("lower case code") << QByteArray("pn-f01\r\n") << true << QString() << "Pn-F00";
+    QTest::newRow("no pn") << QByteArray("Motor speed\r\n") << true << "Open Scope Data File Error!" << "Pn-F00";
+    QTest::newRow("cannot be opened") << QByteArray() << false << "Open Scope File Failed!" << "Pn-F00";
+}
+
+void tst_ScopeFiles::refusedFiles()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(bool, exists);
+    QFETCH(QString, message);
+    QFETCH(QString, code);
+    const QString path = exists ? writeRecord(QStringLiteral("header.txt"), header, 3) : workDir.filePath("missing.txt");
+    Scope scope;
+    scope.setTimes({10});
+    chosen = path;
+    openAction(scope)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(scope.reader.isNull(), Bound);
+    const int index = scope.channelConfigs[0]->quantityCombo->currentIndex();
+    QCOMPARE(scope.quantityRecords[index].at(QuantityCode), code);
+    if (message.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(scope.runAction->text(), QStringLiteral("Run"), Bound);
+        QVERIFY(messages.isEmpty());
+        return;
+    }
+    QCOMPARE(messages, QStringList{message});
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
+    QVERIFY(!scope.clearScreenAction->isEnabled());
+    scope.runAction->trigger();
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
+    QVERIFY(scope.clearScreenAction->isEnabled());
+}
+
+void tst_ScopeFiles::savingTwiceKeepsTheFirstCopies()
+{
+    Scope scope;
+    linkOpen = true;
+    scope.runAction->trigger();
+    scope.handleParameterScope(channel1Frame({11, 12}));
+    scope.runAction->trigger();
+    const QStringList names = QDir(scope.scopeFolder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 4);
+
+    chosen = workDir.filePath(QStringLiteral("saved/run"));
+    saveAction(scope)->trigger();
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests[0].folder);
+    QCOMPARE(requests[0].caption, QStringLiteral("Save File"));
+    QCOMPARE(requests[0].directory, QStringLiteral("/home"));
+    QCOMPARE(messages, QStringList{"Successfully save scope data file!"});
+    QCOMPARE(QDir(chosen).entryList(QDir::Files, QDir::Name), names);
+    const QString copy1 = chosen + QLatin1Char('/') + names.first();
+    QFile first(copy1);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray copied = first.readAll();
+    first.close();
+    QVERIFY(copied.endsWith("\r\n11\r\n12\r\n"));
+
+    // A later recording under the same names is not written over the first copies.
+    QFile again(scope.scopeFolder + QLatin1Char('/') + names.first());
+    QVERIFY(again.open(QIODevice::WriteOnly));
+    again.write("changed");
+    again.close();
+    messages.clear();
+    saveAction(scope)->trigger();
+    QCOMPARE(requests[1].directory, chosen);
+    QCOMPARE(messages, QStringList{"These files were not copied:\n" + names.join('\n')});
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), copied);
+}
+
+void tst_ScopeFiles::openingIsRefusedDuringACapture()
+{
+    Scope scope;
+    linkOpen = true;
+    scope.runAction->trigger();
+    openAction(scope)->trigger();
+    QCOMPARE(messages, QStringList{"Stop the scope before opening a file!"});
+    QVERIFY(requests.isEmpty());
+    QVERIFY(!scope.scopeStopped);
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
+    scope.runAction->trigger();
+}
+
+void tst_ScopeFiles::severalOpensLeaveNoReaderBehind()
+{
+    const QString path = writeRecord(QStringLiteral("many.txt"), "Pn-F00Motor speed\r\n", 1500);
+    Scope scope;
+    scope.setTimes({10});
+    for (int i = 0; i < 3; ++i) {
+        openAndWait(scope, path);
+        QTRY_VERIFY_WITH_TIMEOUT(scope.reader.isNull(), Bound);
+    }
+    QCOMPARE(scope.plotter->samples[0].size(), 1500);
+}
+
+QTEST_MAIN(tst_ScopeFiles)
+#include "tst_scopefiles.moc"

@@ -414,12 +414,12 @@ void Scope::initFineTuningGroup()
                          {tr("CH3"), "CH3", 2, 0}, {tr("CH4"), "CH4", 3, 0},
                          {tr("zoom Time-Axis"), "Time-Axis", 0, 1}, {tr("Zoom Value-axis"), "Value-axis", 1, 1}};
     auto *grid = new QGridLayout;
-    for (const Box &spec : boxes) {
-        auto *box = new QCheckBox(spec.text);
-        box->setObjectName(QLatin1String(spec.name));
+    for (const Box &choice : boxes) {
+        auto *box = new QCheckBox(choice.text);
+        box->setObjectName(QLatin1String(choice.name));
         box->setEnabled(false);
         connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
-        grid->addWidget(box, spec.row, spec.column);
+        grid->addWidget(box, choice.row, choice.column);
         fineTuningBoxes.append(box);
     }
     timeAxisBox = fineTuningBoxes[4];

@@ -16,6 +16,14 @@ const QString NoticeText = QStringLiteral("Fail to connect to the device via \nR
 constexpr int WatchMs = 100;
 constexpr int NoticeMs = 200;
 
+// Lets the supervision look at the port list that many times: what it would start or
+// show, it starts or shows from one of these looks.
+void letWatchLook(LinkFixture &f, int looks)
+{
+    QSignalSpy ticks(f.watchTimer(), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= looks, 10000);
+}
+
 LinkTimes quickSupervision()
 {
     LinkTimes times;
@@ -102,7 +110,7 @@ void tst_Supervision::silentDriveGivesOneNoticeThenRestartsSilently()
     f.drive.clearFault();
     QTRY_VERIFY_WITH_TIMEOUT(!linkFailed && f.onlineReports.last(), Bound);
     const int probes = f.drive.countOf(Probe);
-    QTest::qWait(5 * WatchMs);
+    letWatchLook(f, 5);
     QCOMPARE(f.drive.countOf(Probe), probes); // the link stays up: no more restarts
     QCOMPARE(notices.texts.size(), 1);
 }
@@ -133,7 +141,7 @@ void tst_Supervision::vanishedPortIsReportedOnceAndReconnected()
     f.drive.vanish();
     QTRY_COMPARE_WITH_TIMEOUT(notices.texts.size(), 1, Bound);
     QCOMPARE(f.onlineReports.last(), false);
-    QTest::qWait(5 * WatchMs); // a restart while the device is gone fails quietly
+    letWatchLook(f, 5); // a restart while the device is gone fails quietly
     QCOMPARE(notices.texts.size(), 1);
 
     f.drive.reappear();
@@ -154,7 +162,7 @@ void tst_Supervision::nothingIsShownOrStartedAfterStopLink()
     QVERIFY(f.link.wait(Bound));
     const int probes = f.drive.countOf(Probe);
 
-    QTest::qWait(5 * WatchMs + NoticeMs);
+    letWatchLook(f, 5);
     QVERIFY(notices.texts.isEmpty());
     QVERIFY(f.link.isFinished());
     QCOMPARE(f.drive.countOf(Probe), probes);
@@ -203,7 +211,7 @@ void tst_Supervision::noPortBeforeAnyChoiceReportsOffline()
     QCOMPARE(f.onlineReports, QList<bool>{false});
     QVERIFY(!f.link.isRunning());
     QVERIFY(!f.watchTimer()->isActive());
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     QCOMPARE(f.drive.requestCount(), 0);
 }
 

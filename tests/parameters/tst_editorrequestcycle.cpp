@@ -327,9 +327,10 @@ void tst_EditorRequestCycle::timeoutsByState()
     }
     QTRY_COMPARE_WITH_TIMEOUT(f.timeouts.size(), 1, Bound);
     QCOMPARE(int(f.timeouts.first()), message);
-    // The run stops where it is: nothing more is sent.
+    // The run stops where it is: no answer is awaited, so nothing more is sent.
     const int sent = f.sent.size();
-    QTest::qWait(100);
+    QVERIFY(!f.timer.isActive());
+    QCoreApplication::processEvents();
     QCOMPARE(f.sent.size(), sent);
     QCOMPARE(f.timeouts.size(), 1);
 

@@ -90,16 +90,8 @@ QTableWidget *DI_DO_DataStatus::createTable(const QString &terminalPrefix, bool 
 void DI_DO_DataStatus::readXml()
 {
     DiDoRows rows;
-    const CatalogueReadResult result = readDiDoCatalogue(diDoCataloguePath(), diDoFunctionElements(), &rows);
-    if (result == CatalogueReadResult::Missing) {
-        MonitorNotice::show({MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("File does not exist")});
+    if (!MonitorNotice::readDiDoFunctions(this, "DI_DO_DataStatus", &rows))
         return;
-    }
-    if (result == CatalogueReadResult::Unopenable) {
-        MonitorNotice::show(
-            {MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("Failed opening DIDOFunction XLM!")});
-        return;
-    }
     diFunctions = rows.inputs;
     doFunctions = rows.outputs;
 }

@@ -60,16 +60,8 @@ io_control::~io_control() = default;
 void io_control::readXml()
 {
     DiDoRows rows;
-    const CatalogueReadResult result = readDiDoCatalogue(diDoCataloguePath(), diDoFunctionElements(), &rows);
-    if (result == CatalogueReadResult::Missing) {
-        MonitorNotice::show({MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("File does not exist")});
+    if (!MonitorNotice::readDiDoFunctions(this, "io_control", &rows))
         return;
-    }
-    if (result == CatalogueReadResult::Unopenable) {
-        MonitorNotice::show(
-            {MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("Failed opening DIDOFunction XLM!")});
-        return;
-    }
     diFunctionList = rows.inputs;
     doFunctionList = rows.outputs;
 }

@@ -1,5 +1,6 @@
 #include "monitornotice.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace MonitorNotice {
@@ -39,6 +40,21 @@ void show(const Notice &notice)
 void setPresenter(Presenter replacement)
 {
     presenter() = std::move(replacement);
+}
+
+bool readDiDoFunctions(QWidget *page, const char *context, DiDoRows *rows)
+{
+    const CatalogueReadResult result = readDiDoCatalogue(diDoCataloguePath(), diDoFunctionElements(), rows);
+    const auto text = [context](const char *source) { return QCoreApplication::translate(context, source); };
+    if (result == CatalogueReadResult::Missing) {
+        show({Notice::Warning, page, text("Open Failed"), text("File does not exist")});
+        return false;
+    }
+    if (result == CatalogueReadResult::Unopenable) {
+        show({Notice::Warning, page, text("Open Failed"), text("Failed opening DIDOFunction XLM!")});
+        return false;
+    }
+    return true;
 }
 
 } // namespace MonitorNotice

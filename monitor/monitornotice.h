@@ -1,6 +1,8 @@
 #ifndef MONITORNOTICE_H
 #define MONITORNOTICE_H
 
+#include "didocatalogue.h"
+
 #include <QString>
 
 #include <functional>
@@ -27,6 +29,11 @@ void show(const Notice &notice);
 
 // Replaces the message box; an empty presenter brings it back.
 void setPresenter(Presenter presenter);
+
+// Reads the DI/DO function catalogue of the current language into `rows`; when it is
+// missing or cannot be opened, warns with the texts of the page's own translation
+// context and returns false.
+bool readDiDoFunctions(QWidget *page, const char *context, DiDoRows *rows);
 
 } // namespace MonitorNotice
 

@@ -1,11 +1,41 @@
 #include "curvedrawer.h"
 
+#include "coveragecanvas.h"
+
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define CLEAR_UPPER_VECTOR_HALVES 1
+#endif
 
 namespace {
+
+#ifdef CLEAR_UPPER_VECTOR_HALVES
+__attribute__((target("avx"))) void zeroUpperHalves()
+{
+    _mm256_zeroupper();
+}
+#endif
+
+// Qt's raster routines (the image fill among them) can return with the upper halves of
+// the AVX registers in use; until they are cleared, every scalar floating-point
+// instruction after them waits on those halves, which made the drawer's loops several
+// times slower. They are cleared before each channel is traced.
+void clearUpperVectorHalves()
+{
+#ifdef CLEAR_UPPER_VECTOR_HALVES
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        zeroUpperHalves();
+#endif
+}
 
 // Points this many pixels beyond either end of a channel's time range are still stroked:
 // an antialiased segment just outside the range can colour the column inside the clip.
@@ -43,41 +73,167 @@ void visibleRange(const QVector<QPointF> &points, double lo, double hi, int &fir
     last = std::min(int(points.size()) - 1, int(end - points.cbegin()));
 }
 
-// floor() without a library call; values far outside the image are clamped first.
-double sliceOf(double px)
+// One slice of a pixel column: how many points fell into it, the first and last of them,
+// the highest and lowest pixel rows and the vertical distance travelled inside the slice.
+struct Slice
 {
-    const double clamped = std::max(-1e9, std::min(1e9, px * ReductionSlicesPerPixel));
-    const auto whole = static_cast<long long>(clamped);
-    return double(whole - (clamped < whole ? 1 : 0));
-}
+    int count = 0;
+    QPointF points[3]; // the points themselves while there are at most three
+    QPointF first;
+    QPointF last;
+    double top = 0;
+    double bottom = 0;
+    double travel = 0;
+};
 
-// Appends a run's first point, its lowest and highest (by index, in time order) and its
-// last point, each once.
-void appendRun(QVector<QPointF> &out, const QPointF &first, const QPointF &low, int lowOrder,
-               const QPointF &high, int highOrder, const QPointF &last, int lastOrder)
+// Strokes a channel slice by slice on the canvas. Slices of up to three points are
+// stroked point to point; a slice whose points go mainly one way is one stroke from its
+// first to its last point; a slice that goes up and down is a vertical run over its rows
+// with as many crossings as its travel makes on average.
+class SliceTracer
 {
-    out.append(first);
-    int previous = 0;
-    const bool lowFirst = lowOrder <= highOrder;
-    for (int step = 0; step < 2; ++step) {
-        const bool takeLow = (step == 0) == lowFirst;
-        const int order = takeLow ? lowOrder : highOrder;
-        if (order != previous) {
-            out.append(takeLow ? low : high);
-            previous = order;
+public:
+    explicit SliceTracer(CoverageCanvas &canvas) : canvas(canvas) {}
+
+    void add(const Slice &slice)
+    {
+        if (slice.count <= 3) {
+            for (int i = 0; i < slice.count; ++i)
+                lineTo(slice.points[i]);
+            return;
         }
+        if (slice.travel <= slice.bottom - slice.top + MonotonicSlack || slice.bottom - slice.top < 0.5) {
+            lineTo(slice.first);
+            lineTo(slice.last);
+            return;
+        }
+        lineTo(slice.first);
+        flushPending(false);
+        canvas.verticalRun((slice.first.x() + slice.last.x()) / 2, slice.top, slice.bottom,
+                           float(slice.travel / (slice.bottom - slice.top)));
+        previous = slice.last;
+        hasPrevious = true;
     }
-    if (lastOrder != previous)
-        out.append(last);
+
+    void finish() { flushPending(true); }
+
+private:
+    // A slice whose travel exceeds its height by at most this many pixels goes one way.
+    static constexpr double MonotonicSlack = 0.5;
+
+    void lineTo(const QPointF &point)
+    {
+        if (hasPrevious) {
+            flushPending(false);
+            pending = {previous, point};
+            hasPending = true;
+        }
+        previous = point;
+        hasPrevious = true;
+    }
+
+    // The stroke before the newest is drawn once it is known not to be the last; the
+    // first and the last stroke of the trace carry caps.
+    void flushPending(bool last)
+    {
+        if (!hasPending)
+            return;
+        canvas.segment(pending.first, pending.second, atStart, last);
+        atStart = false;
+        hasPending = false;
+    }
+
+    CoverageCanvas &canvas;
+    QPointF previous;
+    bool hasPrevious = false;
+    QPair<QPointF, QPointF> pending;
+    bool hasPending = false;
+    bool atStart = true;
+};
+
+// Slices per pixel column for `points` points over `columns` columns: about four points or
+// more to a slice, at most eight slices a column.
+int slicesPerColumn(qint64 points, int columns)
+{
+    const qint64 perColumn = points / std::max(1, columns);
+    int slices = 1;
+    while (slices < 8 && perColumn >= 8 * slices)
+        slices *= 2;
+    return slices;
 }
 
-// A rising buffer's points first..last reduced slice by slice: each slice's index range is
-// found by search and only its first, extreme and last points are mapped.
-void reduceRising(QVector<QPointF> &out, const QVector<QPointF> &points, int first, int last,
-                  const Mapping &m)
+// The slice index of a pixel x; values far outside the image are clamped first.
+qint64 sliceIndex(double px, int slices)
+{
+    const double clamped = std::max(-1e9, std::min(1e9, px * slices));
+    const auto whole = static_cast<qint64>(clamped);
+    return whole - (clamped < whole ? 1 : 0);
+}
+
+// The first index in from..end whose time lies beyond `time`. Samples are mostly evenly
+// spaced, so the index is first guessed from `perUnit` (points per time unit) and then
+// stepped to; a guess that is far off is settled by binary search. Guessing keeps the
+// reads where the scan goes next: a search that leaps ahead stalls on every leap.
+int endOfTime(const QPointF *data, int from, int end, double time, double perUnit)
+{
+    const auto after = [&](int index) { return index >= end || data[index].x() > time; };
+    const double guess = from + 1 + (time - data[from].x()) * perUnit;
+    int index = int(std::max(double(from + 1), std::min(double(end), guess)));
+    for (int step = 0; step < 8; ++step) {
+        if (index > from + 1 && after(index - 1))
+            --index;
+        else if (!after(index))
+            ++index;
+        else
+            return index;
+    }
+    return int(std::upper_bound(data + from, data + end, time,
+                                [](double t, const QPointF &point) { return t < point.x(); })
+               - data);
+}
+
+// The lowest and highest value of `count` points and the distance travelled between them,
+// in two independent chains so that the additions overlap.
+void scanValues(const QPointF *data, int count, double &low, double &high, double &travel)
+{
+    double low0 = data[0].y();
+    double high0 = low0;
+    double low1 = low0;
+    double high1 = low0;
+    double travel0 = 0;
+    double travel1 = 0;
+    double previous = low0;
+    int j = 1;
+    for (; j + 1 < count; j += 2) {
+        const double y0 = data[j].y();
+        const double y1 = data[j + 1].y();
+        low0 = std::min(low0, y0);
+        high0 = std::max(high0, y0);
+        low1 = std::min(low1, y1);
+        high1 = std::max(high1, y1);
+        travel0 += std::abs(y0 - previous);
+        travel1 += std::abs(y1 - y0);
+        previous = y1;
+    }
+    if (j < count) {
+        const double y = data[j].y();
+        low0 = std::min(low0, y);
+        high0 = std::max(high0, y);
+        travel0 += std::abs(y - previous);
+    }
+    low = std::min(low0, low1);
+    high = std::max(high0, high1);
+    travel = travel0 + travel1;
+}
+
+// A rising buffer's points first..last, slice by slice: each slice's end is found by
+// search and its points are scanned without mapping them.
+void traceRising(SliceTracer &tracer, const QVector<QPointF> &points, int first, int last, const Mapping &m,
+                 int slices)
 {
     const QPointF *data = points.constData();
-    const auto timeBefore = [](double time, const QPointF &point) { return time < point.x(); };
+    const double timeSpan = data[last].x() - data[first].x();
+    const double perUnit = timeSpan > 0 ? (last - first) / timeSpan : 0;
     int i = first;
     while (i <= last) {
         const QPointF start = m.map(data[i]);
@@ -85,77 +241,171 @@ void reduceRising(QVector<QPointF> &out, const QVector<QPointF> &points, int fir
             ++i;
             continue;
         }
-        const double sliceEnd = (sliceOf(start.x()) + 1) / ReductionSlicesPerPixel;
+        const double sliceEnd = double(sliceIndex(start.x(), slices) + 1) / slices;
         const double timeEnd = m.minX + (sliceEnd - m.left) / m.scaleX;
-        int end = int(std::upper_bound(data + i, data + last + 1, timeEnd, timeBefore) - data);
-        end = std::max(end, i + 1);
-        int low = i;
-        int high = i;
-        for (int j = i + 1; j < end; ++j) {
-            const double y = data[j].y();
-            if (y > data[low].y())
-                low = j;
-            if (y < data[high].y())
-                high = j;
+        const int end = std::max(endOfTime(data, i, last + 1, timeEnd, perUnit), i + 1);
+        Slice slice;
+        slice.count = end - i;
+        if (slice.count <= 3) {
+            int kept = 0;
+            for (int j = i; j < end; ++j) {
+                const QPointF point = m.map(data[j]);
+                if (isFinite(point))
+                    slice.points[kept++] = point;
+            }
+            slice.count = kept;
+        } else {
+            double low = 0;
+            double high = 0;
+            double travel = 0;
+            scanValues(data + i, end - i, low, high, travel);
+            const double a = m.bottom - (high - m.minY) * m.scaleY;
+            const double b = m.bottom - (low - m.minY) * m.scaleY;
+            slice.first = start;
+            slice.last = m.map(data[end - 1]);
+            slice.top = std::min(a, b);
+            slice.bottom = std::max(a, b);
+            slice.travel = travel * std::abs(m.scaleY);
+            if (!isFinite(slice.last) || !std::isfinite(slice.top) || !std::isfinite(slice.bottom)
+                || !std::isfinite(slice.travel)) {
+                i = end;
+                continue;
+            }
         }
-        // A larger value is higher on screen: its pixel row is smaller.
-        appendRun(out, start, m.map(data[low]), low - i, m.map(data[high]), high - i, m.map(data[end - 1]),
-                  end - 1 - i);
+        tracer.add(slice);
         i = end;
     }
-    // Points whose mapping is not finite are left out.
-    out.erase(std::remove_if(out.begin(), out.end(), [](const QPointF &p) { return !isFinite(p); }), out.end());
+    tracer.finish();
 }
 
-// Collects the mapped points of one channel, each run of consecutive points in the same
-// slice of a pixel column reduced to its first, lowest, highest and last point in time order.
-class ColumnReducer
+// Any buffer's points first..last in their order, mapped one by one; consecutive points
+// in one slice make one slice.
+void traceInOrder(SliceTracer &tracer, const QVector<QPointF> &points, int first, int last, const Mapping &m,
+                  int slices)
 {
-public:
-    explicit ColumnReducer(QVector<QPointF> &out) : out(out) {}
-
-    void add(const QPointF &point)
-    {
-        const double slice = sliceOf(point.x());
-        if (count > 0 && slice == runSlice) {
-            if (point.y() < run[Low].y()) {
-                run[Low] = point;
-                order[Low] = count;
-            }
-            if (point.y() > run[High].y()) {
-                run[High] = point;
-                order[High] = count;
-            }
-            run[Last] = point;
-            order[Last] = count;
-            ++count;
-            return;
+    Slice slice;
+    qint64 index = 0;
+    for (int i = first; i <= last; ++i) {
+        const QPointF point = m.map(points.at(i));
+        if (!isFinite(point))
+            continue;
+        const qint64 at = sliceIndex(point.x(), slices);
+        if (slice.count > 0 && at != index) {
+            tracer.add(slice);
+            slice = Slice();
         }
-        flush();
-        runSlice = slice;
-        for (int i = 0; i < 4; ++i) {
-            run[i] = point;
-            order[i] = 0;
+        index = at;
+        if (slice.count == 0) {
+            slice.first = point;
+            slice.top = slice.bottom = point.y();
+        } else {
+            slice.travel += std::abs(point.y() - slice.last.y());
         }
-        count = 1;
+        if (slice.count < 3)
+            slice.points[slice.count] = point;
+        slice.top = std::min(slice.top, point.y());
+        slice.bottom = std::max(slice.bottom, point.y());
+        slice.last = point;
+        ++slice.count;
     }
+    if (slice.count > 0)
+        tracer.add(slice);
+    tracer.finish();
+}
 
-    void flush()
-    {
-        if (count == 0)
-            return;
-        appendRun(out, run[First], run[Low], order[Low], run[High], order[High], run[Last], order[Last]);
-        count = 0;
-    }
+// A channel with more visible points than this many per pixel column is traced on a
+// coverage canvas; one with fewer is stroked by the painter, point to point.
+constexpr int DensePointsPerColumn = 4;
 
-private:
-    enum { First, Low, High, Last };
-    QVector<QPointF> &out;
-    QPointF run[4];
-    int order[4] = {};
-    int count = 0;
-    double runSlice = 0;
+struct ChannelTrace
+{
+    const QVector<QPointF> *points;
+    Mapping mapping;
+    int first;
+    int last;
+    bool rising;
+    QColor color;
+    bool dense;
 };
+
+// Strokes the channel's points first..last as one polyline with the painter.
+void strokePoints(QPainter *painter, const ChannelTrace &trace, QVector<QPointF> &mapped)
+{
+    mapped.clear();
+    mapped.reserve(trace.last - trace.first + 1);
+    for (int i = trace.first; i <= trace.last; ++i) {
+        const QPointF point = trace.mapping.map(trace.points->at(i));
+        if (isFinite(point))
+            mapped.append(point);
+    }
+    if (mapped.isEmpty())
+        return;
+    painter->setPen(QPen(trace.color, 1, Qt::SolidLine));
+    painter->drawPolyline(mapped.constData(), mapped.size());
+}
+
+void traceChannel(CoverageCanvas &canvas, const QRect &clip, const ChannelTrace &trace)
+{
+    clearUpperVectorHalves();
+    canvas.begin(clip);
+    SliceTracer tracer(canvas);
+    const int slices = slicesPerColumn(trace.last - trace.first + 1, clip.width());
+    if (trace.rising && trace.mapping.scaleX > 0)
+        traceRising(tracer, *trace.points, trace.first, trace.last, trace.mapping, slices);
+    else
+        traceInOrder(tracer, *trace.points, trace.first, trace.last, trace.mapping, slices);
+}
+
+// Runs `work` on this thread and on one helper, and returns when both are done.
+template <typename Work>
+void onTwoThreads(const Work &work)
+{
+    std::thread helper(work);
+    work();
+    helper.join();
+}
+
+// Traces the dense channels on canvases of their own, two at a time. When every channel is
+// dense they are laid over the image in channel order by two threads, each taking half of
+// the columns; otherwise each is laid, or stroked by the painter, in channel order.
+void drawTraces(QPainter *painter, QImage &image, const QRect &clip, const QVector<ChannelTrace> &traces)
+{
+    // Kept per drawing thread: their buffers are as large as the plot area.
+    thread_local std::array<CoverageCanvas, 4> pool;
+    // The helper must use this thread's canvases, not a thread-local set of its own.
+    std::array<CoverageCanvas, 4> &canvases = pool;
+    std::atomic<int> next{0};
+    const auto trace = [&traces, &canvases, &next, &clip] {
+        for (int i = next++; i < traces.size(); i = next++)
+            if (traces.at(i).dense)
+                traceChannel(canvases[i], clip, traces.at(i));
+    };
+    const int dense = int(std::count_if(traces.cbegin(), traces.cend(), [](const ChannelTrace &t) { return t.dense; }));
+    if (dense > 1)
+        onTwoThreads(trace);
+    else if (dense == 1)
+        trace();
+
+    uchar *bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    if (dense == traces.size()) {
+        std::atomic<int> half{0};
+        onTwoThreads([&] {
+            const int from = half++ == 0 ? 0 : clip.width() / 2;
+            const int to = from == 0 ? clip.width() / 2 : clip.width();
+            for (int i = 0; i < traces.size(); ++i)
+                canvases[i].composite(bits, bytesPerLine, traces.at(i).color, from, to);
+        });
+        return;
+    }
+    QVector<QPointF> mapped;
+    for (int i = 0; i < traces.size(); ++i) {
+        if (traces.at(i).dense)
+            canvases[i].composite(bits, bytesPerLine, traces.at(i).color, 0, clip.width());
+        else
+            strokePoints(painter, traces.at(i), mapped);
+    }
+}
 
 } // namespace
 
@@ -170,7 +420,15 @@ void drawCurves(QPainter *painter, const RenderParameters &p, const CurveDrawOpt
         return;
     painter->setClipRect(clip);
 
-    QVector<QPointF> mapped;
+    // The fast drawer writes straight into the painter's image.
+    QPaintDevice *device = painter->device();
+    QImage *image = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+    const bool canTrace = options.reducePerColumn && image && image->format() == QImage::Format_ARGB32
+                          && clip.left() >= 0 && clip.top() >= 0 && clip.right() < image->width()
+                          && clip.bottom() < image->height();
+
+    // The channels to draw, in ascending order, each with its mapping and index range.
+    QVector<ChannelTrace> traces;
     for (auto it = p.curves.cbegin(); it != p.curves.cend(); ++it) {
         const int k = it.key();
         if (k < 0 || k > 3 || k >= p.channelVisible.size() || !p.channelVisible.at(k))
@@ -187,41 +445,25 @@ void drawCurves(QPainter *painter, const RenderParameters &p, const CurveDrawOpt
             || mapping.scaleX == 0 || mapping.scaleY == 0 || !std::isfinite(minX) || !std::isfinite(minY))
             continue;
 
-        int first = 0;
-        int last = points.size() - 1;
-        const bool rising = k < p.curveRising.size() && p.curveRising.at(k);
-        if (options.visibleRangeOnly && rising) {
+        ChannelTrace trace{&points, mapping, 0, int(points.size()) - 1, false, QColor(), false};
+        trace.rising = k < p.curveRising.size() && p.curveRising.at(k);
+        if (options.visibleRangeOnly && trace.rising) {
             const double margin = OutsideMarginPixels / std::abs(mapping.scaleX);
-            visibleRange(points, std::min(minX, maxX) - margin, std::max(minX, maxX) + margin, first, last);
+            visibleRange(points, std::min(minX, maxX) - margin, std::max(minX, maxX) + margin, trace.first,
+                         trace.last);
         }
-
-        mapped.clear();
-        const int slices = (right - left + 1) * ReductionSlicesPerPixel;
-        const bool reduce = options.reducePerColumn && last - first + 1 > ReductionPointsPerSlice * slices;
-        if (reduce && rising && mapping.scaleX > 0) {
-            reduceRising(mapped, points, first, last, mapping);
-        } else if (reduce) {
-            ColumnReducer reducer(mapped);
-            for (int i = first; i <= last; ++i) {
-                const QPointF point = mapping.map(points.at(i));
-                if (isFinite(point))
-                    reducer.add(point);
-            }
-            reducer.flush();
-        } else {
-            mapped.reserve(last - first + 1);
-            for (int i = first; i <= last; ++i) {
-                const QPointF point = mapping.map(points.at(i));
-                if (isFinite(point))
-                    mapped.append(point);
-            }
-        }
-        if (mapped.isEmpty())
-            continue;
-        const QColor color = k < p.curveColors.size() ? p.curveColors.at(k) : QColor();
-        painter->setPen(QPen(color, 1, Qt::SolidLine));
-        painter->drawPolyline(mapped.constData(), mapped.size());
+        trace.color = k < p.curveColors.size() ? p.curveColors.at(k) : QColor();
+        trace.dense = canTrace && trace.last - trace.first + 1 > qint64(DensePointsPerColumn) * clip.width();
+        traces.append(trace);
     }
+
+    if (std::any_of(traces.cbegin(), traces.cend(), [](const ChannelTrace &t) { return t.dense; })) {
+        drawTraces(painter, *image, clip, traces);
+        return;
+    }
+    QVector<QPointF> mapped;
+    for (const ChannelTrace &trace : qAsConst(traces))
+        strokePoints(painter, trace, mapped);
 }
 
 QImage renderCurveImage(const RenderParameters &parameters, const CurveDrawOptions &options)

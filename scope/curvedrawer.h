@@ -31,19 +31,14 @@ struct CurveDrawOptions
 {
     // Stroke only the points near the channel's time range (rising buffers only).
     bool visibleRangeOnly = true;
-    // With many points per pixel column, stroke only the first, lowest, highest and last
-    // point of each slice of a column.
+    // Draw into the painter's ARGB32 image by slices of pixel columns: a slice with more
+    // than three points is stroked as one line or one vertical run (see CoverageCanvas).
+    // Painters on other devices stroke every point.
     bool reducePerColumn = true;
 
     // Every point of every visible channel, as one polyline each.
     static CurveDrawOptions plain() { return {false, false}; }
 };
-
-// A reduced channel keeps four points per eighth of a pixel column: with whole columns the
-// many overlapping antialiased strokes of a dense trace come out visibly fainter.
-constexpr int ReductionSlicesPerPixel = 8;
-// A channel with more visible points than this many per slice on average is reduced.
-constexpr int ReductionPointsPerSlice = 4;
 
 // Draws the visible channels, clipped one pixel inside the plot area, each as a polyline
 // with a solid pen of width 1 in its colour. A channel whose time or value span is 0 is

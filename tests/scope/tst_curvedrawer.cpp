@@ -1,5 +1,6 @@
 #include "curvedrawer.h"
 
+#include <QPainter>
 #include <QtTest>
 #include <cmath>
 
@@ -123,6 +124,8 @@ private slots:
     void zeroSpanChannelDrawsNothing_data();
     void zeroSpanChannelDrawsNothing();
     void bufferThatDoesNotRiseIsWalkedWhole();
+    void channelsTogetherEqualChannelsOneAfterAnother_data();
+    void channelsTogetherEqualChannelsOneAfterAnother();
 };
 
 void tst_CurveDrawer::fastDrawingMatchesTheFullDraw_data()
@@ -130,13 +133,17 @@ void tst_CurveDrawer::fastDrawingMatchesTheFullDraw_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<double>("minX");
     QTest::addColumn<double>("maxX");
+    QTest::addColumn<bool>("rising");
     const struct { const char *name; double minX; double maxX; } views[] = {
         {"start", 0, 600000}, {"middle", 200000, 800000}, {"end", 400000, 1000000},
         {"zoomed", 500000, 510000}, {"all", 0, 1000000}};
     const char *kinds[] = {"noisy", "sine", "step"};
     for (int kind = Noisy; kind <= Step; ++kind)
         for (const auto &view : views)
-            QTest::addRow("%s, %s", kinds[kind], view.name) << kind << view.minX << view.maxX;
+            QTest::addRow("%s, %s", kinds[kind], view.name) << kind << view.minX << view.maxX << true;
+    // Drawn in order, point by point, as a buffer that does not rise is.
+    QTest::addRow("noisy, zoomed, not known to rise") << int(Noisy) << 500000.0 << 510000.0 << false;
+    QTest::addRow("sine, all, not known to rise") << int(Sine) << 0.0 << 1000000.0 << false;
 }
 
 void tst_CurveDrawer::fastDrawingMatchesTheFullDraw()
@@ -144,8 +151,10 @@ void tst_CurveDrawer::fastDrawingMatchesTheFullDraw()
     QFETCH(int, kind);
     QFETCH(double, minX);
     QFETCH(double, maxX);
+    QFETCH(bool, rising);
 
-    const RenderParameters p = oneChannel(1, curveOf(DataKind(kind)), minX, maxX);
+    RenderParameters p = oneChannel(1, curveOf(DataKind(kind)), minX, maxX);
+    p.curveRising[1] = rising;
     const QImage full = renderCurveImage(p, CurveDrawOptions::plain());
     QVERIFY(anyPainted(full, p.plotArea));
 
@@ -251,6 +260,40 @@ void tst_CurveDrawer::bufferThatDoesNotRiseIsWalkedWhole()
     QCOMPARE(image, renderCurveImage(p, CurveDrawOptions::plain()));
     QVERIFY(anyPainted(image, QRect(400, 51, 10, 200)));
     QVERIFY(anyPainted(image, QRect(51, 250, 10, 199)));
+}
+
+void tst_CurveDrawer::channelsTogetherEqualChannelsOneAfterAnother_data()
+{
+    QTest::addColumn<double>("maxX");
+    QTest::newRow("four dense channels") << 1000000.0;
+    // About two points a column: CH3 is stroked by the painter between the others.
+    QTest::newRow("dense and sparse channels") << 1000000.0 / 400;
+}
+
+void tst_CurveDrawer::channelsTogetherEqualChannelsOneAfterAnother()
+{
+    // The channels are traced two at a time and laid over the image by two threads; the
+    // picture is the one of drawing them one by one, in channel order.
+    QFETCH(double, maxX);
+    RenderParameters p = oneChannel(0, curveOf(Noisy), 0, 1000000);
+    p.curves[1] = curveOf(Sine);
+    p.curves[2] = curveOf(Step);
+    p.curves[3] = curveOf(Noisy);
+    p.view.maxX[2] = maxX;
+    const QImage together = renderCurveImage(p);
+
+    QImage oneByOne(together.size(), QImage::Format_ARGB32);
+    oneByOne.fill(Qt::transparent);
+    for (int channel = 0; channel < 4; ++channel) {
+        RenderParameters alone = p;
+        alone.curves.clear();
+        alone.curves[channel] = p.curves[channel];
+        QPainter painter(&oneByOne);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        drawCurves(&painter, alone);
+    }
+    QVERIFY(anyPainted(together, p.plotArea));
+    QCOMPARE(differingPixels(together, oneByOne), 0);
 }
 
 QTEST_MAIN(tst_CurveDrawer)

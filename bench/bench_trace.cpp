@@ -266,9 +266,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     // The GUI thread's share of following the data: the view tick hands the full buffers
-    // on; the batch after it pays for the copy that keeps the handed-on curves intact.
+    // on; a batch that comes while the render pass still holds them pays for the copy that
+    // keeps the handed-on curves intact, one after the pass copies nothing.
     double tickMs = 0;
     double batchMs = 0;
+    double laterBatchMs = 0;
     double idleCpuSeconds = 0;
     {
         Plotter plotter;
@@ -285,6 +287,9 @@ int main(int argc, char **argv)
             plotter.receivePlotterDataScopeSlot(batch, batch, batch, batch);
             batchMs += clock.nsecsElapsed() / 1e6 / Ticks;
             waitForIdle(plotter);
+            clock.restart();
+            plotter.receivePlotterDataScopeSlot(batch, batch, batch, batch);
+            laterBatchMs += clock.nsecsElapsed() / 1e6 / Ticks;
         }
         plotter.setRunning(false);
         plotter.receiveScopIsStopSlot(true);
@@ -311,8 +316,9 @@ int main(int argc, char **argv)
                         f, q);
         }
     std::printf("targets met: %s\n", met ? "yes" : "no");
-    std::printf("GUI thread, one view tick with full buffers: %.2f ms; the batch after it: %.2f ms\n", tickMs,
-                batchMs);
+    std::printf("GUI thread, one view tick with full buffers: %.2f ms; a batch while its render pass runs: %.2f ms; "
+                "a batch after the pass: %.2f ms\n",
+                tickMs, batchMs, laterBatchMs);
     std::printf("process CPU time over 10 s with full buffers and the scope stopped: %.3f s\n", idleCpuSeconds);
     std::printf("cursors with full buffers: X drag step %.3f ms, Y drag step %.3f ms, X drop (statistics) %.3f ms, "
                 "pointer readout %.3f ms\n",

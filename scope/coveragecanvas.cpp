@@ -104,7 +104,8 @@ void CoverageCanvas::addRows(int x, int top, int bottom, float density)
     x -= clip.left();
     top = std::max(top - clip.top(), 0);
     bottom = std::min(bottom - clip.top(), height - 1);
-    if (unsigned(x) >= unsigned(width) || top > bottom || density <= 0)
+    // A density that is not a positive finite number would spoil the whole column's sum.
+    if (unsigned(x) >= unsigned(width) || top > bottom || !(density > 0) || !std::isfinite(density))
         return;
     float *column = steps.data() + size_t(x) * stride;
     column[top] += density;
@@ -144,7 +145,7 @@ void CoverageCanvas::addRun(int x, double top, double bottom, double weight, flo
 void CoverageCanvas::verticalRun(double x, double top, double bottom, float crossings)
 {
     const double centre = x - 0.5;
-    if (!(std::abs(centre) < 1e6) || crossings <= 0)
+    if (!(std::abs(centre) < 1e6) || !(crossings > 0) || !std::isfinite(crossings))
         return;
     const int left = floorToInt(centre);
     const double right = centre - left;

@@ -316,6 +316,9 @@ void traceInOrder(SliceTracer &tracer, const QVector<QPointF> &points, int first
 // A channel with more visible points than this many per pixel column is traced on a
 // coverage canvas; one with fewer is stroked by the painter, point to point.
 constexpr int DensePointsPerColumn = 4;
+// Dense channels are traced on one thread while their visible points, with a quarter of
+// the plot area's pixels, are fewer than this.
+constexpr qint64 WorkWorthAThread = 100000;
 
 struct ChannelTrace
 {
@@ -380,15 +383,24 @@ void drawTraces(QPainter *painter, QImage &image, const QRect &clip, const QVect
             if (traces.at(i).dense)
                 traceChannel(canvases[i], clip, traces.at(i));
     };
-    const int dense = int(std::count_if(traces.cbegin(), traces.cend(), [](const ChannelTrace &t) { return t.dense; }));
-    if (dense > 1)
+    int dense = 0;
+    qint64 densePoints = 0;
+    for (const ChannelTrace &t : traces)
+        if (t.dense) {
+            ++dense;
+            densePoints += t.last - t.first + 1;
+        }
+    // Starting a thread costs more than tracing a few thousand points or laying a small
+    // image; the laying's work grows with the plot area.
+    const bool twoThreads = densePoints + qint64(clip.width()) * clip.height() / 4 >= WorkWorthAThread;
+    if (dense > 1 && twoThreads)
         onTwoThreads(trace);
-    else if (dense == 1)
+    else
         trace();
 
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
-    if (dense == traces.size()) {
+    if (dense == traces.size() && twoThreads) {
         std::atomic<int> half{0};
         onTwoThreads([&] {
             const int from = half++ == 0 ? 0 : clip.width() / 2;

@@ -84,7 +84,9 @@ void PlotThread::run()
             parameters.imageHeight = imageHeight;
             parameters.curveColors = curveColors;
             parameters.channelVisible = channelVisible;
-            parameters.curves = curves;
+            // The pass takes the curves over: once it is done nothing here shares the
+            // trace widget's buffers, and its next append copies nothing.
+            parameters.curves.swap(curves);
             parameters.curveRising = curveRising;
         }
         if (!parameters.plotArea.isValid())

@@ -32,7 +32,8 @@ public:
     void requestStop();
     bool stopRequested() const { return stopped; }
 
-    // A consistent copy of the parameters last handed over.
+    // A consistent copy of the parameters last handed over; the curves only until a pass
+    // has taken them.
     RenderParameters renderParameters() const;
     // Render passes made so far; each follows at least one hand-off.
     int renderPassCount() const { return renderPasses; }

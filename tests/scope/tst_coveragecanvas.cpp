@@ -103,10 +103,20 @@ void tst_CoverageCanvas::nothingLandsOutsideTheClip()
     canvas.verticalRun(Clip.left() + 0.2, -1e9, 1e9, 50);
     canvas.verticalRun(Clip.right() + 0.9, Clip.top() - 5, Clip.bottom() + 5, 3);
     canvas.verticalRun(1e12, 0, 30, 2);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    canvas.verticalRun(10, 4, 20, float(nan));
+    canvas.verticalRun(12, 4, 20, float(infinity));
+    canvas.verticalRun(nan, 4, 20, 2);
+    canvas.verticalRun(14, nan, infinity, 2);
+    canvas.segment({nan, 4}, {10, 20}, true, true);
+    canvas.segment({4, infinity}, {10, 20}, true, true);
     canvas.composite(image, Qt::cyan);
     QVERIFY(!paintedOutside(image, Clip));
     QCOMPARE(qAlpha(image.pixel(Clip.left(), Clip.top() + 10)), 255);
     QVERIFY(qAlpha(image.pixel(Clip.right(), Clip.top() + 10)) > 200);
+    // An infinite number of crossings is no number: nothing of it, and the column is clean.
+    QCOMPARE(qAlpha(image.pixel(11, 10)), 0);
 }
 
 void tst_CoverageCanvas::manyStrokesThroughAPixelAddUp()

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <map>
 #include <qcustomplot.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -270,7 +272,7 @@ int main(int argc, char **argv)
     // keeps the handed-on curves intact, one after the pass copies nothing.
     double tickMs = 0;
     double batchMs = 0;
-    double laterBatchMs = 0;
+    std::vector<double> laterBatches;
     double idleCpuSeconds = 0;
     {
         Plotter plotter;
@@ -289,7 +291,7 @@ int main(int argc, char **argv)
             waitForIdle(plotter);
             clock.restart();
             plotter.receivePlotterDataScopeSlot(batch, batch, batch, batch);
-            laterBatchMs += clock.nsecsElapsed() / 1e6 / Ticks;
+            laterBatches.push_back(clock.nsecsElapsed() / 1e6);
         }
         plotter.setRunning(false);
         plotter.receiveScopIsStopSlot(true);
@@ -316,9 +318,12 @@ int main(int argc, char **argv)
                         f, q);
         }
     std::printf("targets met: %s\n", met ? "yes" : "no");
+    // Now and then a batch also trims 10 000 points off every buffer: the median is the
+    // common batch, the largest one of those.
+    std::sort(laterBatches.begin(), laterBatches.end());
     std::printf("GUI thread, one view tick with full buffers: %.2f ms; a batch while its render pass runs: %.2f ms; "
-                "a batch after the pass: %.2f ms\n",
-                tickMs, batchMs, laterBatchMs);
+                "a batch after the pass: median %.3f ms, largest %.2f ms\n",
+                tickMs, batchMs, laterBatches[laterBatches.size() / 2], laterBatches.back());
     std::printf("process CPU time over 10 s with full buffers and the scope stopped: %.3f s\n", idleCpuSeconds);
     std::printf("cursors with full buffers: X drag step %.3f ms, Y drag step %.3f ms, X drop (statistics) %.3f ms, "
                 "pointer readout %.3f ms\n",

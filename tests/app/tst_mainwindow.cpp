@@ -259,7 +259,10 @@ void tst_MainWindow::englishWhileRunningInEnglishShowsNoPrompt()
     closePortDialog();
     ModalBoxes prompts(QMessageBox::Cancel);
     action(window, "actionEnglish")->trigger();
-    QTest::qWait(200);
+    // A language change is posted to the application, which posts it on to the windows:
+    // two rounds of posted events would deliver one.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
     QVERIFY(prompts.boxes.isEmpty());
     QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("en_US"));
 }

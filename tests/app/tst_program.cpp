@@ -4,6 +4,7 @@
 #include "portlist.h"
 #include "resources.h"
 #include "settings.h"
+#include "serialport.h"
 #include "simulateddrive.h"
 
 #include <QAction>
@@ -57,9 +58,8 @@ void tst_Program::confirmingTheDrivePortBringsTheLinkOnline()
     QVERIFY(window->close());
     QVERIFY(SettingsFile().contains(QStringLiteral("geometry")));
     QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/openFilePath")).toString(), QString());
-    const int requests = drive.requestCount();
-    QTest::qWait(300);
-    QCOMPARE(drive.requestCount(), requests);
+    // The link thread has ended: nothing more reaches the drive.
+    QVERIFY(window->driveLink()->isFinished());
     delete window;
 }
 

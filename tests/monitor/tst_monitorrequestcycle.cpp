@@ -69,11 +69,7 @@ public:
 
     bool waitForSends(const QByteArray &frame, int times)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (sent.count(frame) < times && clock.elapsed() < BoundMs)
-            QTest::qWait(5);
-        return sent.count(frame) >= times;
+        return QTest::qWaitFor([&] { return sent.count(frame) >= times; }, BoundMs);
     }
 
     // The frames sent after the first send of `frame`.

@@ -105,11 +105,7 @@ public:
 
     bool waitForSends(const QByteArray &frame, int times, int fromEvent = 0)
     {
-        QElapsedTimer bound;
-        bound.start();
-        while (sends(fromEvent).count(frame) < times && bound.elapsed() < BoundMs)
-            QTest::qWait(5);
-        return sends(fromEvent).count(frame) >= times;
+        return QTest::qWaitFor([&] { return sends(fromEvent).count(frame) >= times; }, BoundMs);
     }
 
     int indexOfSend(const QByteArray &frame, int fromEvent = 0) const

@@ -3,20 +3,16 @@
 
 #include "drivereplies.h"
 #include "resources.h"
-#include "trialrun.h"
+#include "trialrunwidgets.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 
 // The window on a fake link that answers every frame, in the order they are emitted, from
 // the event loop (as the link's queued answers arrive), unless told to fall silent.
-class FakeLinkWindow : public QObject
+class FakeLinkWindow : public QObject, public TrialRunWidgets
 {
 public:
-    QPointer<TrialRun> window;
     DriveReplies drive;
     bool answering = true;
     QList<QByteArray> sent;
@@ -54,26 +50,6 @@ public:
             return;
         const bool refused = refusedRegister == DriveReplies::word(frame, 2);
         window->handleTrialRun(refused ? DriveReplies::exception(frame) : drive.answer(frame));
-    }
-
-    QTableWidget *table(int rows) const
-    {
-        for (QTableWidget *t : window->findChildren<QTableWidget *>()) {
-            if (t->rowCount() == rows)
-                return t;
-        }
-        return nullptr;
-    }
-    QTableWidget *jogTable() const { return table(4); }
-    QTableWidget *operationTable() const { return table(7); }
-
-    QPushButton *button(const QString &text) const
-    {
-        for (QPushButton *b : window->findChildren<QPushButton *>()) {
-            if (b->text() == text)
-                return b;
-        }
-        return nullptr;
     }
 
     QTimer *timerOf(int intervalMs) const

@@ -4,7 +4,6 @@
 #include "trialrunframes.h"
 
 #include <QLabel>
-#include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -15,9 +14,7 @@ constexpr int Bound = 20000;
 constexpr int MotionBound = 60000;
 
 // The window wired to the link the way the main window wires it, over the simulated drive.
-struct DriveFixture : LinkFixture {
-    QPointer<TrialRun> window;
-
+struct DriveFixture : LinkFixture, TrialRunWidgets {
     DriveFixture()
     {
         initResources();
@@ -29,14 +26,6 @@ struct DriveFixture : LinkFixture {
     }
     ~DriveFixture() override { delete window; }
 
-    QPushButton *button(const QString &text) const
-    {
-        for (QPushButton *b : window->findChildren<QPushButton *>()) {
-            if (b->text() == text)
-                return b;
-        }
-        return nullptr;
-    }
     // The jog buttons: forward, then rollback.
     QPushButton *jogButton(int index) const
     {
@@ -51,25 +40,6 @@ struct DriveFixture : LinkFixture {
     qint32 driveValue(quint16 reg) const
     {
         return static_cast<qint32>((static_cast<quint32>(drive.registerValue(reg)) << 16) | drive.registerValue(reg + 1));
-    }
-
-    QTableWidget *table(int rows) const
-    {
-        for (QTableWidget *t : window->findChildren<QTableWidget *>()) {
-            if (t->rowCount() == rows)
-                return t;
-        }
-        return nullptr;
-    }
-    QTableWidget *jogTable() const { return table(4); }
-    QTableWidget *operationTable() const { return table(7); }
-    QRadioButton *radio(const QString &text) const
-    {
-        for (QRadioButton *r : window->findChildren<QRadioButton *>()) {
-            if (r->text() == text)
-                return r;
-        }
-        return nullptr;
     }
 
     // The drive works its motion out when a request arrives: this read, routed to no

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -69,13 +70,20 @@ void traceChannel(CoverageCanvas &canvas, const QRect &clip, const ChannelTrace 
     traceSlices(canvas, *trace.points, trace.first, trace.last, trace.mapping, trace.rising, clip.width());
 }
 
-// Runs `work` on this thread and on one helper, and returns when both are done.
+// Runs `work` on this thread and on one helper, and returns when both are done. `work`
+// takes its share of a common pool, so that one call alone does all of it: without a
+// helper thread to be had, this thread does it all.
 template <typename Work>
 void onTwoThreads(const Work &work)
 {
-    std::thread helper(work);
+    std::thread helper;
+    try {
+        helper = std::thread(work);
+    } catch (const std::system_error &) {
+    }
     work();
-    helper.join();
+    if (helper.joinable())
+        helper.join();
 }
 
 // Traces the dense channels on canvases of their own, two at a time. When every channel is
@@ -111,12 +119,14 @@ void drawTraces(QPainter *painter, QImage &image, const QRect &clip, const QVect
     uchar *bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
     if (dense == traces.size() && twoThreads) {
-        std::atomic<int> half{0};
+        std::atomic<int> nextHalf{0};
         onTwoThreads([&] {
-            const int from = half++ == 0 ? 0 : clip.width() / 2;
-            const int to = from == 0 ? clip.width() / 2 : clip.width();
-            for (int i = 0; i < traces.size(); ++i)
-                canvases[i].composite(bits, bytesPerLine, traces.at(i).color, from, to);
+            for (int half = nextHalf++; half < 2; half = nextHalf++) {
+                const int from = half == 0 ? 0 : clip.width() / 2;
+                const int to = half == 0 ? clip.width() / 2 : clip.width();
+                for (int i = 0; i < traces.size(); ++i)
+                    canvases[i].composite(bits, bytesPerLine, traces.at(i).color, from, to);
+            }
         });
         return;
     }

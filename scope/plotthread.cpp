@@ -44,6 +44,11 @@ bool PlotThread::isIdle() const
 RenderParameters PlotThread::renderParameters() const
 {
     QMutexLocker lock(&mutex);
+    return parametersHeld();
+}
+
+RenderParameters PlotThread::parametersHeld() const
+{
     RenderParameters p;
     p.plotArea = plotArea;
     p.view = view;
@@ -78,16 +83,10 @@ void PlotThread::run()
                 return;
             handOffPending = false;
             passRunning = true;
-            parameters.plotArea = plotArea;
-            parameters.view = view;
-            parameters.imageWidth = imageWidth;
-            parameters.imageHeight = imageHeight;
-            parameters.curveColors = curveColors;
-            parameters.channelVisible = channelVisible;
+            parameters = parametersHeld();
             // The pass takes the curves over: once it is done nothing here shares the
             // trace widget's buffers, and its next append copies nothing.
-            parameters.curves.swap(curves);
-            parameters.curveRising = curveRising;
+            curves.clear();
         }
         if (!parameters.plotArea.isValid())
             continue;

@@ -50,6 +50,9 @@ protected:
     void run() override;
 
 private:
+    // The render parameters as one record; the caller holds the mutex.
+    RenderParameters parametersHeld() const;
+
     // Render parameters, written only by handOff and read only under the mutex.
     QRect plotArea;
     ZoomRecord view;

@@ -88,8 +88,8 @@ void tst_CoverageCanvas::strokesLookLikeThePainters()
     QFETCH(QVector<QPointF>, points);
     // The painter quantises positions to 1/64 pixel and rounds each stroke's alpha; the
     // canvas follows the same geometry in floating point.
-    QVERIFY2(largestAlphaDifference(traced(points), painted(points)) <= 40,
-             qPrintable(QString::number(largestAlphaDifference(traced(points), painted(points)))));
+    const int difference = largestAlphaDifference(traced(points), painted(points));
+    QVERIFY2(difference <= 40, qPrintable(QString::number(difference)));
 }
 
 void tst_CoverageCanvas::nothingLandsOutsideTheClip()

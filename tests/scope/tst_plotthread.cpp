@@ -44,6 +44,7 @@ private slots:
     void oneImagePerChangeAndNoneForAnUnchangedOne();
     void emptyCurvesGiveOneTransparentImage();
     void stopRequestWakesTheIdleThread();
+    void aDonePassHoldsNoCurves();
 };
 
 void tst_PlotThread::rendersNothingBeforeTheFirstHandOff()
@@ -113,6 +114,21 @@ void tst_PlotThread::stopRequestWakesTheIdleThread()
     thread.requestStop();
     QVERIFY(thread.wait(5000));
     QCOMPARE(thread.renderPassCount(), 0);
+}
+
+void tst_PlotThread::aDonePassHoldsNoCurves()
+{
+    // The trace widget appends to the buffers it handed over: once the pass is done
+    // nothing in the thread shares them, so an append copies nothing.
+    RunningThread r;
+    const RenderParameters p = parametersWith(-1000);
+    r.thread.handOff(p);
+    QCOMPARE(r.thread.renderParameters().curves, p.curves);
+    r.thread.start();
+    QVERIFY(r.images.wait(5000));
+    QTRY_VERIFY(r.thread.isIdle());
+    QVERIFY(r.thread.renderParameters().curves.isEmpty());
+    QVERIFY(p.curves.isDetached());
 }
 
 QTEST_MAIN(tst_PlotThread)

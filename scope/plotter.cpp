@@ -906,32 +906,6 @@ void Plotter::paintEvent(QPaintEvent *)
     }
 }
 
-bool Plotter::event(QEvent *event)
-{
-    // The cursors keep their place within the plot, so they are placed again for the new size.
-    if (event->type() == QEvent::Resize) {
-        if (xMeasurementOn) {
-            xReadoutLayer = transparentLayer();
-            x1CursorPos = x1CursorRatio * (width() - 100) + 50;
-            x2CursorPos = x2CursorRatio * (width() - 100) + 50;
-            redrawPlot();
-            drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
-            drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
-            update();
-        }
-        if (yMeasurementOn) {
-            yReadoutLayer = transparentLayer();
-            y1CursorPos = y1CursorRatio * (height() - 100) + 50;
-            y2CursorPos = y2CursorRatio * (height() - 100) + 50;
-            redrawPlot();
-            drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
-            drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
-            update();
-        }
-    }
-    return QWidget::event(event);
-}
-
 void Plotter::mousePressEvent(QMouseEvent *event)
 {
     if (!scopeStopped || event->button() != Qt::LeftButton)
@@ -1172,7 +1146,24 @@ void Plotter::resizeEvent(QResizeEvent *)
     const int w = width();
     revocationButton->move(w - recoverButton->width() - revocationButton->width() - 10, 5);
     recoverButton->move(w - revocationButton->width() - 5, 5);
+    // The cursors keep their place within the plot, so they are placed again for the new
+    // size; the one redraw below paints their readouts.
+    if (xMeasurementOn) {
+        xReadoutLayer = transparentLayer();
+        x1CursorPos = x1CursorRatio * (w - 100) + 50;
+        x2CursorPos = x2CursorRatio * (w - 100) + 50;
+        drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
+        drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
+    }
+    if (yMeasurementOn) {
+        yReadoutLayer = transparentLayer();
+        y1CursorPos = y1CursorRatio * (height() - 100) + 50;
+        y2CursorPos = y2CursorRatio * (height() - 100) + 50;
+        drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
+        drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
+    }
     redrawPlot();
+    update();
 }
 
 void Plotter::closeEvent(QCloseEvent *event)

@@ -495,8 +495,7 @@ void Scope::updateChannelTypeLabels()
 {
     for (int c = 0; c < channelConfigs.size(); ++c) {
         ChannelConfig *row = channelConfigs[c];
-        const QString code = quantityRecordAt(row->quantityCombo->currentIndex()).at(QuantityCode);
-        row->typeEdit->setText(doubleCodes.contains(code) ? QStringLiteral("32bit") : QStringLiteral("16bit"));
+        row->typeEdit->setText(doubleCodes.contains(channelCode(c)) ? QStringLiteral("32bit") : QStringLiteral("16bit"));
         if (!row->channelCheckBox->isChecked())
             plotter->setChannelVisible(c, false);
     }
@@ -556,7 +555,7 @@ void Scope::hidePlot(bool on)
     channelMap.clear();
     for (int c = 0; c < channelConfigs.size(); ++c) {
         if (channelConfigs[c]->channelCheckBox->isChecked())
-            channelMap.append({{c, quantityRecordAt(channelConfigs[c]->quantityCombo->currentIndex()).at(QuantityCode)}});
+            channelMap.append({{c, channelCode(c)}});
     }
     emit writeToSerialPort(QByteArray(), QStringLiteral("Scope"));
     if (!scopeStopped) {

@@ -931,20 +931,14 @@ void Scope::runActSlot()
         setChannelWidgetsEnabled(false);
         setRunActionShowsStop(true);
 
-        for (QRadioButton *button : qAsConst(conditionButtons))
-            button->setEnabled(false);
-        stopValueEdit->setEnabled(false);
-        durationEdit->setEnabled(false);
         scopeStopped = false;
         for (int c = 0; c < 4; ++c)
             channelMap.append({{c, channelCode(c)}});
         stopConditionCheck->setEnabled(false);
-        if (stopConditionCheck->isChecked()) {
-            captureMode = 2;
-            updateConditionButtons(true);
-        } else {
-            captureMode = 1;
-        }
+        // The condition's widgets stay open only with a stop condition, whose channel alone is kept.
+        const bool conditional = stopConditionCheck->isChecked();
+        captureMode = conditional ? 2 : 1;
+        updateConditionButtons(conditional);
         createChannelFiles();
         sendScopeConfig(channelMap);
         emit scopeRuning(true);
@@ -964,10 +958,6 @@ void Scope::runActSlot()
         file.close();
     stopConditionCheck->setEnabled(true);
     captureMode = 0;
-    for (QRadioButton *button : qAsConst(conditionButtons))
-        button->setEnabled(true);
-    stopValueEdit->setEnabled(true);
-    durationEdit->setEnabled(true);
     updateConditionButtons(false);
     stopTimer->stop();
     emit scopeRuning(false);

@@ -780,7 +780,7 @@ void Plotter::redrawPlot()
     const int w = width();
     const int h = height();
     plotArea = QRect(QPoint(50, 50), QPoint(w - 51, h - 51));
-    if (w - 51 < 50 || h - 51 < 50)
+    if (!plotAreaValid(w, h))
         return;
 
     RenderParameters parameters;
@@ -807,7 +807,7 @@ void Plotter::paintAxesGrid(QPainter *painter)
     const int h = height();
     const int right = w - 51;
     const int bottom = h - 51;
-    if (right < 50 || bottom < 50)
+    if (!plotAreaValid(w, h))
         return;
 
     const ZoomRecord &view = zoomHistory.at(zoomIndex);

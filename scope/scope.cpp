@@ -1070,10 +1070,8 @@ void Scope::handleParameterScope(QByteArray b)
         return;
     std::array<ChannelLayout, 4> layout;
     const ChannelUses uses = channelUses();
-    for (int c = 0; c < 4; ++c) {
-        layout[c].checked = uses[c].checked;
-        layout[c].wide = channelConfigs[c]->typeEdit->text() == QLatin1String("32bit");
-    }
+    for (int c = 0; c < 4; ++c)
+        layout[c] = {uses[c].checked, uses[c].wide};
     const DecodedScopeBlock decoded = decodeScopeFrames(frames, layout);
 
     QVector<double> samples[4];

@@ -780,7 +780,7 @@ void Plotter::redrawPlot()
     const int w = width();
     const int h = height();
     plotArea = QRect(QPoint(50, 50), QPoint(w - 51, h - 51));
-    if (w - 51 < 50 || h - 51 < 50)
+    if (!plotAreaValid(w, h))
         return;
 
     RenderParameters parameters;
@@ -807,7 +807,7 @@ void Plotter::paintAxesGrid(QPainter *painter)
     const int h = height();
     const int right = w - 51;
     const int bottom = h - 51;
-    if (right < 50 || bottom < 50)
+    if (!plotAreaValid(w, h))
         return;
 
     const ZoomRecord &view = zoomHistory.at(zoomIndex);
@@ -904,32 +904,6 @@ void Plotter::paintEvent(QPaintEvent *)
         option.backgroundColor = palette().dark().color();
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
     }
-}
-
-bool Plotter::event(QEvent *event)
-{
-    // The cursors keep their place within the plot, so they are placed again for the new size.
-    if (event->type() == QEvent::Resize) {
-        if (xMeasurementOn) {
-            xReadoutLayer = transparentLayer();
-            x1CursorPos = x1CursorRatio * (width() - 100) + 50;
-            x2CursorPos = x2CursorRatio * (width() - 100) + 50;
-            redrawPlot();
-            drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
-            drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
-            update();
-        }
-        if (yMeasurementOn) {
-            yReadoutLayer = transparentLayer();
-            y1CursorPos = y1CursorRatio * (height() - 100) + 50;
-            y2CursorPos = y2CursorRatio * (height() - 100) + 50;
-            redrawPlot();
-            drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
-            drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
-            update();
-        }
-    }
-    return QWidget::event(event);
 }
 
 void Plotter::mousePressEvent(QMouseEvent *event)
@@ -1172,7 +1146,24 @@ void Plotter::resizeEvent(QResizeEvent *)
     const int w = width();
     revocationButton->move(w - recoverButton->width() - revocationButton->width() - 10, 5);
     recoverButton->move(w - revocationButton->width() - 5, 5);
+    // The cursors keep their place within the plot, so they are placed again for the new
+    // size; the one redraw below paints their readouts.
+    if (xMeasurementOn) {
+        xReadoutLayer = transparentLayer();
+        x1CursorPos = x1CursorRatio * (w - 100) + 50;
+        x2CursorPos = x2CursorRatio * (w - 100) + 50;
+        drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
+        drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
+    }
+    if (yMeasurementOn) {
+        yReadoutLayer = transparentLayer();
+        y1CursorPos = y1CursorRatio * (height() - 100) + 50;
+        y2CursorPos = y2CursorRatio * (height() - 100) + 50;
+        drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
+        drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
+    }
     redrawPlot();
+    update();
 }
 
 void Plotter::closeEvent(QCloseEvent *event)

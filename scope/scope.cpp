@@ -495,8 +495,7 @@ void Scope::updateChannelTypeLabels()
 {
     for (int c = 0; c < channelConfigs.size(); ++c) {
         ChannelConfig *row = channelConfigs[c];
-        const QString code = quantityRecordAt(row->quantityCombo->currentIndex()).at(QuantityCode);
-        row->typeEdit->setText(doubleCodes.contains(code) ? QStringLiteral("32bit") : QStringLiteral("16bit"));
+        row->typeEdit->setText(doubleCodes.contains(channelCode(c)) ? QStringLiteral("32bit") : QStringLiteral("16bit"));
         if (!row->channelCheckBox->isChecked())
             plotter->setChannelVisible(c, false);
     }
@@ -556,7 +555,7 @@ void Scope::hidePlot(bool on)
     channelMap.clear();
     for (int c = 0; c < channelConfigs.size(); ++c) {
         if (channelConfigs[c]->channelCheckBox->isChecked())
-            channelMap.append({{c, quantityRecordAt(channelConfigs[c]->quantityCombo->currentIndex()).at(QuantityCode)}});
+            channelMap.append({{c, channelCode(c)}});
     }
     emit writeToSerialPort(QByteArray(), QStringLiteral("Scope"));
     if (!scopeStopped) {
@@ -932,20 +931,14 @@ void Scope::runActSlot()
         setChannelWidgetsEnabled(false);
         setRunActionShowsStop(true);
 
-        for (QRadioButton *button : qAsConst(conditionButtons))
-            button->setEnabled(false);
-        stopValueEdit->setEnabled(false);
-        durationEdit->setEnabled(false);
         scopeStopped = false;
         for (int c = 0; c < 4; ++c)
             channelMap.append({{c, channelCode(c)}});
         stopConditionCheck->setEnabled(false);
-        if (stopConditionCheck->isChecked()) {
-            captureMode = 2;
-            updateConditionButtons(true);
-        } else {
-            captureMode = 1;
-        }
+        // The condition's widgets stay open only with a stop condition, whose channel alone is kept.
+        const bool conditional = stopConditionCheck->isChecked();
+        captureMode = conditional ? 2 : 1;
+        updateConditionButtons(conditional);
         createChannelFiles();
         sendScopeConfig(channelMap);
         emit scopeRuning(true);
@@ -965,10 +958,6 @@ void Scope::runActSlot()
         file.close();
     stopConditionCheck->setEnabled(true);
     captureMode = 0;
-    for (QRadioButton *button : qAsConst(conditionButtons))
-        button->setEnabled(true);
-    stopValueEdit->setEnabled(true);
-    durationEdit->setEnabled(true);
     updateConditionButtons(false);
     stopTimer->stop();
     emit scopeRuning(false);
@@ -1081,10 +1070,8 @@ void Scope::handleParameterScope(QByteArray b)
         return;
     std::array<ChannelLayout, 4> layout;
     const ChannelUses uses = channelUses();
-    for (int c = 0; c < 4; ++c) {
-        layout[c].checked = uses[c].checked;
-        layout[c].wide = channelConfigs[c]->typeEdit->text() == QLatin1String("32bit");
-    }
+    for (int c = 0; c < 4; ++c)
+        layout[c] = {uses[c].checked, uses[c].wide};
     const DecodedScopeBlock decoded = decodeScopeFrames(frames, layout);
 
     QVector<double> samples[4];

@@ -1,5 +1,7 @@
 #include "zoomrecord.h"
 
+#include "measurement.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -159,16 +161,14 @@ ZoomRecord zoomOutRecord(const ZoomRecord &record, const ZoomSelection &selectio
 ZoomRecord rubberBandRecord(const ZoomRecord &record, const QRect &band, int width, int height,
                             const double dataStart[4], const double dataEnd[4])
 {
-    if (width < 101 || height < 101)
+    if (!plotAreaValid(width, height))
         return record;
     ZoomRecord n;
     for (int c = 0; c < 4; ++c) {
-        const double kx = (record.maxX[c] - record.minX[c]) / (width - 100);
-        const double ky = (record.maxY[c] - record.minY[c]) / (height - 100);
-        n.minX[c] = record.minX[c] + kx * (band.left() - 50);
-        n.maxX[c] = record.minX[c] + kx * (band.right() - 50);
-        n.minY[c] = record.maxY[c] - ky * (band.bottom() - 50);
-        n.maxY[c] = record.maxY[c] - ky * (band.top() - 50);
+        n.minX[c] = timeAtPixel(record, c, band.left(), width);
+        n.maxX[c] = timeAtPixel(record, c, band.right(), width);
+        n.minY[c] = valueAtPixel(record, c, band.bottom(), height);
+        n.maxY[c] = valueAtPixel(record, c, band.top(), height);
         if (dataStart[c] >= n.minX[c])
             n.minX[c] = dataStart[c];
         if (n.maxX[c] >= dataEnd[c]) {

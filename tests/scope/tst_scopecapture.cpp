@@ -6,6 +6,7 @@
 #include "scope.h"
 #include "scopedialogs.h"
 #include "settings.h"
+#include "streamframes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,24 +19,6 @@
 namespace {
 
 const QDateTime FixedTime(QDate(2024, 3, 5), QTime(14, 7, 31));
-
-// One stream frame with channel 1's 16-bit samples only.
-QByteArray channel1Frame(const QList<qint16> &values)
-{
-    QByteArray body;
-    body.append('\x10');
-    body.append(static_cast<char>(values.size()));
-    for (qint16 value : values) {
-        body.append(static_cast<char>(quint16(value) >> 8));
-        body.append(static_cast<char>(quint16(value) & 0xFF));
-    }
-    body.append(QByteArray::fromHex("000000000000"));
-    QByteArray frame = QByteArray::fromHex("0114");
-    const int length = 4 + body.size();
-    frame.append(static_cast<char>(length >> 8));
-    frame.append(static_cast<char>(length & 0xFF));
-    return frame + body;
-}
 
 QByteArray fileContent(const QString &path)
 {

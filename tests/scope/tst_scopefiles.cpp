@@ -8,6 +8,7 @@
 #include "scope.h"
 #include "scopedialogs.h"
 #include "settings.h"
+#include "streamframes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,22 +24,6 @@ constexpr int Bound = 20000;
 
 QAction *openAction(Scope &scope) { return scope.toolBar->actions().at(0); }
 QAction *saveAction(Scope &scope) { return scope.toolBar->actions().at(1); }
-
-QByteArray channel1Frame(const QList<qint16> &values)
-{
-    QByteArray body;
-    body.append('\x10');
-    body.append(static_cast<char>(values.size()));
-    for (qint16 value : values) {
-        body.append(static_cast<char>(quint16(value) >> 8));
-        body.append(static_cast<char>(quint16(value) & 0xFF));
-    }
-    body.append(QByteArray(6, '\0'));
-    QByteArray frame = QByteArray::fromHex("0114");
-    frame.append(char(0));
-    frame.append(static_cast<char>(4 + body.size()));
-    return frame + body;
-}
 
 } // namespace
 

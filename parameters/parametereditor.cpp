@@ -639,11 +639,6 @@ void ParameterEditor::writeCurrentParameterToServo(QStringList dataList, bool is
     requestCycle->writeParameter(dataList, isWriteRAM);
 }
 
-void ParameterEditor::writeParameterFrame(const QStringList &list, bool toRam)
-{
-    requestCycle->sendWriteFrame(list, toRam);
-}
-
 void ParameterEditor::readPageSlt()
 {
     if (groupList)
@@ -668,31 +663,6 @@ void ParameterEditor::readParaCsvSlot()
     for (int row = 0; row < batchTable->rowCount(); ++row)
         codes.append(cellText(batchTable, row, BatchColumn::Code));
     requestCycle->startBatchRead(codes);
-}
-
-void ParameterEditor::readNextParameter()
-{
-    requestCycle->readNextParameter();
-}
-
-void ParameterEditor::readNextCsvParameter()
-{
-    requestCycle->readNextCsvParameter();
-}
-
-void ParameterEditor::handleReadCurrentParameter(const QByteArray &b)
-{
-    requestCycle->handleReadCurrentParameter(b);
-}
-
-void ParameterEditor::handleReadPageAnswer(const QByteArray &b)
-{
-    requestCycle->handleReadPageAnswer(b);
-}
-
-void ParameterEditor::handleReadCsvAnswer(const QByteArray &b)
-{
-    requestCycle->handleReadCsvAnswer(b);
 }
 
 // The group shown follows a page read as it proceeds.
@@ -767,26 +737,6 @@ void ParameterEditor::writeCsvSlot()
                                  isWritableGroupRow(code));
     }
     requestCycle->startWriteRun();
-}
-
-void ParameterEditor::writeNextParameter()
-{
-    requestCycle->writeNextParameter();
-}
-
-void ParameterEditor::handleWriteAnswer(const QByteArray &b)
-{
-    requestCycle->handleWriteAnswer(b);
-}
-
-void ParameterEditor::readRAM(QByteArray)
-{
-    requestCycle->readBack();
-}
-
-void ParameterEditor::handleWriteVerifyAnswer(const QByteArray &b)
-{
-    requestCycle->handleWriteVerifyAnswer(b);
 }
 
 void ParameterEditor::showRunProgress(const QString &label, int total)

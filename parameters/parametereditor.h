@@ -53,7 +53,6 @@ private slots:
     void readParaCsvSlot();
     void writeCsvSlot();
     void readWriteTimeout();
-    void readRAM(QByteArray b = QByteArray());
     void listWidgetcurrentRowChanged(int index);
     void listWidgetClicked(QModelIndex index);
 
@@ -89,15 +88,6 @@ private:
     // The request cycle: each operation hands over to requestCycle, which decides; the
     // editor sends its frames and shows what it reports.
     void showParameterPage(int row);
-    void writeParameterFrame(const QStringList &list, bool toRam);
-    void readNextParameter();
-    void readNextCsvParameter();
-    void writeNextParameter();
-    void handleReadCurrentParameter(const QByteArray &b);
-    void handleReadPageAnswer(const QByteArray &b);
-    void handleReadCsvAnswer(const QByteArray &b);
-    void handleWriteAnswer(const QByteArray &b);
-    void handleWriteVerifyAnswer(const QByteArray &b);
     bool isWritableGroupRow(const QString &code) const;
     void showParameterValue(int group, int number, const QString &dataHex, bool pageRead);
     void showBatchValue(int row, const QString &dataHex);

@@ -587,9 +587,7 @@ void ParameterEditor::showBatchRows(const QList<ParameterFiles::BatchRow> &rows)
 
 void ParameterEditor::connectRequestCycle()
 {
-    const EditorRequestState state{requestState,   lastRegister,   readQueue,     paramWriteQueue, pageReadTotal,
-                                   batchReadTotal, writeTotal,     batchWriteRun, progressCount,   matchCount};
-    requestCycle = new EditorRequestCycle(state, *requestTimer, doubleWordCodes, this);
+    requestCycle = new EditorRequestCycle(*requestTimer, doubleWordCodes, this);
     using Cycle = EditorRequestCycle;
     connect(requestCycle, &Cycle::requestReady, this,
             [this](const QByteArray &frame) { emit writeToSerialPort(frame, QStringLiteral("Editor")); });

@@ -116,16 +116,6 @@ private:
     void insertPrintRow(ParameterTable *table, int row);
     void showPrintPreview();
 
-    int requestState = EditorRequestCycle::Idle;
-    QByteArray lastRegister;
-    QStringList readQueue;
-    QList<QStringList> paramWriteQueue;
-    int pageReadTotal = 0;
-    int batchReadTotal = 0;
-    int writeTotal = 0;
-    bool batchWriteRun = false;
-    int progressCount = 0;
-    int matchCount = 0;
     EditorRequestCycle *requestCycle = nullptr;
 
     QList<ParameterTable *> groupTables;

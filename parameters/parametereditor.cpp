@@ -33,7 +33,6 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QTextTable>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -879,21 +878,15 @@ void ParameterEditor::createPrintDocument()
     for (int column = 0; !groupTables.isEmpty() && column < GroupTable::ColumnCount; ++column)
         header.append(headerText(groupTables.first(), column));
     ParameterReport report(reportEdit, header);
-    reportTable = report.table();
     for (int group = 0; group < groupTables.size(); ++group) {
         ParameterTable *table = groupTables.at(group);
         for (int row = 0; row < table->rowCount(); ++row)
-            insertPrintRow(table, row);
+            report.appendParameterRow(table, row);
         reportProgress->setValue(group);
         QApplication::processEvents();
     }
     report.finish();
     reportBuilding = false;
-}
-
-void ParameterEditor::insertPrintRow(ParameterTable *table, int row)
-{
-    ParameterReport::appendParameterRow(reportTable, table, row);
 }
 
 void ParameterEditor::showPrintPreview()

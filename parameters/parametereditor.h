@@ -21,7 +21,6 @@ class QStackedWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
-class QTextTable;
 class QTimer;
 
 // The "Parameter Editor" task window: the twelve parameter groups, a table per group
@@ -113,7 +112,6 @@ private:
 
     // The parameter report.
     void createPrintDocument();
-    void insertPrintRow(ParameterTable *table, int row);
     void showPrintPreview();
 
     EditorRequestCycle *requestCycle = nullptr;
@@ -126,7 +124,6 @@ private:
     QTimer *requestTimer;
     QProgressDialog *requestProgress;
     QTextEdit *reportEdit;
-    QTextTable *reportTable = nullptr;
     QProgressDialog *reportProgress;
     bool reportBuilding = false;
     QWidget *batchWindow;

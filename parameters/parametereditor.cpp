@@ -708,9 +708,7 @@ void ParameterEditor::writePageSlt()
             if (!GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
                                           cellText(table, row, GroupTable::Name), tr("Reserved")))
                 continue;
-            requestCycle->queueWrite({rowCode(table, row), cellText(table, row, GroupTable::Hex),
-                                      cellText(table, row, GroupTable::Value), cellText(table, row, GroupTable::Unit),
-                                      cellText(table, row, GroupTable::Min), cellText(table, row, GroupTable::Max)});
+            requestCycle->queueWrite(GroupTable::valueList(table, row));
         }
     }
     requestCycle->startWriteRun();

@@ -25,9 +25,8 @@ QString dataHexOf(const QByteArray &reply)
 
 } // namespace
 
-EditorRequestCycle::EditorRequestCycle(const EditorRequestState &state, QTimer &answerTimer,
-                                       const QStringList &doubleWordCodes, QObject *parent)
-    : QObject(parent), state(state), timer(answerTimer), doubleWordCodes(doubleWordCodes)
+EditorRequestCycle::EditorRequestCycle(QTimer &answerTimer, const QStringList &doubleWordCodes, QObject *parent)
+    : QObject(parent), timer(answerTimer), doubleWordCodes(doubleWordCodes)
 {
 }
 

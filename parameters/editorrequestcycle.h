@@ -10,22 +10,6 @@
 
 class QTimer;
 
-// The state of the editor's exchanges with the drive. The editor owns these members;
-// the request cycle reads and changes them through this set of references.
-struct EditorRequestState
-{
-    int &requestState;
-    QByteArray &lastRegister;
-    QStringList &readQueue;
-    QList<QStringList> &paramWriteQueue;
-    int &pageReadTotal;
-    int &batchReadTotal;
-    int &writeTotal;
-    bool &batchWriteRun;
-    int &progressCount;
-    int &matchCount;
-};
-
 // The Parameter Editor's exchanges with the drive, without a widget: one request in
 // flight at a time, its reply decoded by what was asked, the answer timer, and the four
 // runs (page read and write, batch read and write) that work through a queue. It says
@@ -40,6 +24,21 @@ public:
     // Which message a missing answer gives in the state the cycle is in.
     enum class TimeoutMessage { None, Request, Write };
 
+    // What is in flight, and the runs' queues and counts.
+    struct State
+    {
+        int requestState = Idle;
+        QByteArray lastRegister;
+        QStringList readQueue;
+        QList<QStringList> paramWriteQueue;
+        int pageReadTotal = 0;
+        int batchReadTotal = 0;
+        int writeTotal = 0;
+        bool batchWriteRun = false;
+        int progressCount = 0;
+        int matchCount = 0;
+    };
+
     // The answer timer's interval is fixed by the drive's protocol; tests shorten it.
     struct Timing
     {
@@ -48,10 +47,12 @@ public:
 
     // `answerTimer` is started for every request and stopped by its reply; the editor
     // connects its timeout. `doubleWordCodes` gives each code its register count.
-    EditorRequestCycle(const EditorRequestState &state, QTimer &answerTimer, const QStringList &doubleWordCodes,
-                       QObject *parent = nullptr);
+    EditorRequestCycle(QTimer &answerTimer, const QStringList &doubleWordCodes, QObject *parent = nullptr);
 
     void setTiming(const Timing &timing) { times = timing; }
+    // The cycle's own state, to look at (and for tests, to set) from outside.
+    const State &currentState() const { return state; }
+    State &currentState() { return state; }
 
     // Single read and write.
     void readParameter(const QString &code);
@@ -122,7 +123,7 @@ private:
     void skipReadHead();
     void failWriteHead();
 
-    EditorRequestState state;
+    State state;
     QTimer &timer;
     const QStringList &doubleWordCodes;
     Timing times;

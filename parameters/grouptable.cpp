@@ -135,4 +135,10 @@ QString headerText(const QTableWidget *table, int column)
     return header ? header->text() : QString();
 }
 
+QStringList valueList(const QTableWidget *table, int row)
+{
+    return {rowCode(table, row),        cellText(table, row, Hex), cellText(table, row, Value),
+            cellText(table, row, Unit), cellText(table, row, Min), cellText(table, row, Max)};
+}
+
 } // namespace GroupTable

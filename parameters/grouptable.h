@@ -78,6 +78,9 @@ bool isStoredValueText(const QString &text);
 QString cellText(const QTableWidget *table, int row, int column);
 QString rowCode(const QTableWidget *table, int row);
 QString headerText(const QTableWidget *table, int column);
+// A group table row as a value to read or write: its code, then its Hex, Value, Unit,
+// Min and Max texts (ParameterValueField order).
+QStringList valueList(const QTableWidget *table, int row);
 
 } // namespace GroupTable
 

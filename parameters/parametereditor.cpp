@@ -33,7 +33,6 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QTextTable>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -587,9 +586,7 @@ void ParameterEditor::showBatchRows(const QList<ParameterFiles::BatchRow> &rows)
 
 void ParameterEditor::connectRequestCycle()
 {
-    const EditorRequestState state{requestState,   lastRegister,   readQueue,     paramWriteQueue, pageReadTotal,
-                                   batchReadTotal, writeTotal,     batchWriteRun, progressCount,   matchCount};
-    requestCycle = new EditorRequestCycle(state, *requestTimer, doubleWordCodes, this);
+    requestCycle = new EditorRequestCycle(*requestTimer, doubleWordCodes, this);
     using Cycle = EditorRequestCycle;
     connect(requestCycle, &Cycle::requestReady, this,
             [this](const QByteArray &frame) { emit writeToSerialPort(frame, QStringLiteral("Editor")); });
@@ -639,11 +636,6 @@ void ParameterEditor::writeCurrentParameterToServo(QStringList dataList, bool is
     requestCycle->writeParameter(dataList, isWriteRAM);
 }
 
-void ParameterEditor::writeParameterFrame(const QStringList &list, bool toRam)
-{
-    requestCycle->sendWriteFrame(list, toRam);
-}
-
 void ParameterEditor::readPageSlt()
 {
     if (groupList)
@@ -668,31 +660,6 @@ void ParameterEditor::readParaCsvSlot()
     for (int row = 0; row < batchTable->rowCount(); ++row)
         codes.append(cellText(batchTable, row, BatchColumn::Code));
     requestCycle->startBatchRead(codes);
-}
-
-void ParameterEditor::readNextParameter()
-{
-    requestCycle->readNextParameter();
-}
-
-void ParameterEditor::readNextCsvParameter()
-{
-    requestCycle->readNextCsvParameter();
-}
-
-void ParameterEditor::handleReadCurrentParameter(const QByteArray &b)
-{
-    requestCycle->handleReadCurrentParameter(b);
-}
-
-void ParameterEditor::handleReadPageAnswer(const QByteArray &b)
-{
-    requestCycle->handleReadPageAnswer(b);
-}
-
-void ParameterEditor::handleReadCsvAnswer(const QByteArray &b)
-{
-    requestCycle->handleReadCsvAnswer(b);
 }
 
 // The group shown follows a page read as it proceeds.
@@ -741,9 +708,7 @@ void ParameterEditor::writePageSlt()
             if (!GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
                                           cellText(table, row, GroupTable::Name), tr("Reserved")))
                 continue;
-            requestCycle->queueWrite({rowCode(table, row), cellText(table, row, GroupTable::Hex),
-                                      cellText(table, row, GroupTable::Value), cellText(table, row, GroupTable::Unit),
-                                      cellText(table, row, GroupTable::Min), cellText(table, row, GroupTable::Max)});
+            requestCycle->queueWrite(GroupTable::valueList(table, row));
         }
     }
     requestCycle->startWriteRun();
@@ -767,26 +732,6 @@ void ParameterEditor::writeCsvSlot()
                                  isWritableGroupRow(code));
     }
     requestCycle->startWriteRun();
-}
-
-void ParameterEditor::writeNextParameter()
-{
-    requestCycle->writeNextParameter();
-}
-
-void ParameterEditor::handleWriteAnswer(const QByteArray &b)
-{
-    requestCycle->handleWriteAnswer(b);
-}
-
-void ParameterEditor::readRAM(QByteArray)
-{
-    requestCycle->readBack();
-}
-
-void ParameterEditor::handleWriteVerifyAnswer(const QByteArray &b)
-{
-    requestCycle->handleWriteVerifyAnswer(b);
 }
 
 void ParameterEditor::showRunProgress(const QString &label, int total)
@@ -931,21 +876,15 @@ void ParameterEditor::createPrintDocument()
     for (int column = 0; !groupTables.isEmpty() && column < GroupTable::ColumnCount; ++column)
         header.append(headerText(groupTables.first(), column));
     ParameterReport report(reportEdit, header);
-    reportTable = report.table();
     for (int group = 0; group < groupTables.size(); ++group) {
         ParameterTable *table = groupTables.at(group);
         for (int row = 0; row < table->rowCount(); ++row)
-            insertPrintRow(table, row);
+            report.appendParameterRow(table, row);
         reportProgress->setValue(group);
         QApplication::processEvents();
     }
     report.finish();
     reportBuilding = false;
-}
-
-void ParameterEditor::insertPrintRow(ParameterTable *table, int row)
-{
-    ParameterReport::appendParameterRow(reportTable, table, row);
 }
 
 void ParameterEditor::showPrintPreview()

@@ -21,7 +21,6 @@ class QStackedWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
-class QTextTable;
 class QTimer;
 
 // The "Parameter Editor" task window: the twelve parameter groups, a table per group
@@ -53,7 +52,6 @@ private slots:
     void readParaCsvSlot();
     void writeCsvSlot();
     void readWriteTimeout();
-    void readRAM(QByteArray b = QByteArray());
     void listWidgetcurrentRowChanged(int index);
     void listWidgetClicked(QModelIndex index);
 
@@ -89,15 +87,6 @@ private:
     // The request cycle: each operation hands over to requestCycle, which decides; the
     // editor sends its frames and shows what it reports.
     void showParameterPage(int row);
-    void writeParameterFrame(const QStringList &list, bool toRam);
-    void readNextParameter();
-    void readNextCsvParameter();
-    void writeNextParameter();
-    void handleReadCurrentParameter(const QByteArray &b);
-    void handleReadPageAnswer(const QByteArray &b);
-    void handleReadCsvAnswer(const QByteArray &b);
-    void handleWriteAnswer(const QByteArray &b);
-    void handleWriteVerifyAnswer(const QByteArray &b);
     bool isWritableGroupRow(const QString &code) const;
     void showParameterValue(int group, int number, const QString &dataHex, bool pageRead);
     void showBatchValue(int row, const QString &dataHex);
@@ -123,19 +112,8 @@ private:
 
     // The parameter report.
     void createPrintDocument();
-    void insertPrintRow(ParameterTable *table, int row);
     void showPrintPreview();
 
-    int requestState = EditorRequestCycle::Idle;
-    QByteArray lastRegister;
-    QStringList readQueue;
-    QList<QStringList> paramWriteQueue;
-    int pageReadTotal = 0;
-    int batchReadTotal = 0;
-    int writeTotal = 0;
-    bool batchWriteRun = false;
-    int progressCount = 0;
-    int matchCount = 0;
     EditorRequestCycle *requestCycle = nullptr;
 
     QList<ParameterTable *> groupTables;
@@ -146,7 +124,6 @@ private:
     QTimer *requestTimer;
     QProgressDialog *requestProgress;
     QTextEdit *reportEdit;
-    QTextTable *reportTable = nullptr;
     QProgressDialog *reportProgress;
     bool reportBuilding = false;
     QWidget *batchWindow;

@@ -39,16 +39,16 @@ ParameterReport::ParameterReport(QTextEdit *edit, const QStringList &headerTexts
         setCellText(reportTable, 0, column, headerTexts.at(column));
 }
 
-void ParameterReport::appendParameterRow(QTextTable *table, const QTableWidget *groupTable, int row)
+void ParameterReport::appendParameterRow(const QTableWidget *groupTable, int row)
 {
-    const int reportRow = table->rows();
-    table->appendRows(1);
-    setCellText(table, reportRow, 0, GroupTable::rowCode(groupTable, row));
+    const int reportRow = reportTable->rows();
+    reportTable->appendRows(1);
+    setCellText(reportTable, reportRow, 0, GroupTable::rowCode(groupTable, row));
     QTextCharFormat middle;
     middle.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     for (int column = 0; column < GroupTable::ColumnCount; ++column) {
-        setCellText(table, reportRow, column + 1, GroupTable::cellText(groupTable, row, column));
-        QTextTableCell cell = table->cellAt(reportRow, column + 1);
+        setCellText(reportTable, reportRow, column + 1, GroupTable::cellText(groupTable, row, column));
+        QTextTableCell cell = reportTable->cellAt(reportRow, column + 1);
         cell.setFormat(middle);
     }
 }

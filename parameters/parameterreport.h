@@ -17,9 +17,8 @@ public:
     // rows follow with appendParameterRow, and finish() lays the table out.
     ParameterReport(QTextEdit *edit, const QStringList &headerTexts);
 
-    QTextTable *table() const { return reportTable; }
     // The code and the 11 cell texts of a group table row, vertically centred.
-    static void appendParameterRow(QTextTable *table, const QTableWidget *groupTable, int row);
+    void appendParameterRow(const QTableWidget *groupTable, int row);
     void finish();
 
 private:

@@ -106,6 +106,7 @@ ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringLis
       maxValue(decimalLimit(paramInfo.value(RowText::Max))),
       minValue(decimalLimit(paramInfo.value(RowText::Min))),
       paramCode(paramInfo.value(RowText::Code)),
+      registers(registerCount(paramCode, readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath)))),
       diDoStem(diDoCatalogueStem)
 {
     setWindowIcon(QIcon(QStringLiteral(":/pic/pic/logo.ico")));
@@ -118,8 +119,7 @@ ParameterSettingHelper::ParameterSettingHelper(QStringList paramInfo, QStringLis
     grid->setContentsMargins(0, 0, 0, 0);
 
     const QString range = paramInfo.value(RowText::Min) + QStringLiteral(" ~ ") + paramInfo.value(RowText::Max);
-    const bool doubleWord =
-        readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath)).contains(paramCode);
+    const bool doubleWord = registers == 2;
     const QString headers[GridColumns] = {tr("Parameter Name"), tr("Uint"), tr("Minimum ~ Maximum"), tr("Default"),
                                           tr("16/32bit")};
     const QString values[GridColumns] = {paramCode, paramInfo.value(RowText::Unit), range,
@@ -308,8 +308,6 @@ void ParameterSettingHelper::submitValue(bool isWriteRAM)
     const QStringList dataList = {paramCode, paramInfo.value(RowText::Hexadecimal), value,
                                   paramInfo.value(RowText::Unit), minText, maxText};
     // A catalogue range wider than the parameter's registers must not reach the frame cut short.
-    const int registers =
-        registerCount(paramCode, readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath)));
     if (const ValueRefusal refusal = checkRegisterFit(dataList, registers)) {
         showNotice(refusal.reason == ValueRefusal::AboveMaximum
                        ? tr("Input value execteeds the range!\n \nMax:%1").arg(refusal.limit)

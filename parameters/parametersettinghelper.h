@@ -52,6 +52,8 @@ private:
     double maxValue;
     double minValue;
     QString paramCode;
+    // Registers the parameter takes: 2 for a code of the double-word list, else 1.
+    int registers;
     QString diDoStem;
 };
 

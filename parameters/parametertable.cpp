@@ -153,12 +153,6 @@ void ParameterTable::refreshAfterWrite()
 {
 }
 
-QStringList ParameterTable::valueList(int row) const
-{
-    return {verticalHeaderItem(row)->text(), item(row, Hex)->text(), item(row, Value)->text(),
-            item(row, Unit)->text(), item(row, Min)->text(), item(row, Max)->text()};
-}
-
 bool ParameterTable::linkIsOpenOrTell()
 {
     if (linkOpen)
@@ -172,7 +166,7 @@ void ParameterTable::readParams()
     if (!linkIsOpenOrTell())
         return;
     if (!clickedCell.isEmpty() && clickedCell.first() < rowCount())
-        emit readCurrentVlue(valueList(clickedCell.first()));
+        emit readCurrentVlue(GroupTable::valueList(this, clickedCell.first()));
 }
 
 void ParameterTable::writeParams()
@@ -184,7 +178,7 @@ void ParameterTable::writeParams()
     const int row = clickedCell.first();
     if (!contextMenuWritesRow(item(row, ReadOnly)->text()))
         return;
-    const QStringList list = valueList(row);
+    const QStringList list = GroupTable::valueList(this, row);
     item(row, Value)->setForeground(Qt::black);
     emit writeCurrentValue(list, false);
 }

@@ -45,7 +45,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QStringList valueList(int row) const;
     bool linkIsOpenOrTell();
 
     int currentRow;

@@ -13,11 +13,11 @@ QString SettingPageBuilder::detail(int index) const
     return detailList.value(index);
 }
 
-QStringList SettingPageBuilder::details(int first, int last) const
+QStringList SettingPageBuilder::detailRange(const QStringList &details, int first, int last)
 {
     QStringList texts;
     for (int index = first; index <= last; ++index)
-        texts.append(detail(index));
+        texts.append(details.value(index));
     return texts;
 }
 

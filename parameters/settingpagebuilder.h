@@ -35,7 +35,8 @@ public:
     // Detail text `index` (d<index>) and the texts from `first` to `last`; texts the list
     // does not hold are empty but keep their place.
     QString detail(int index) const;
-    QStringList details(int first, int last) const;
+    QStringList details(int first, int last) const { return detailRange(detailList, first, last); }
+    static QStringList detailRange(const QStringList &details, int first, int last);
     int lastDetail() const { return detailList.size() - 1; }
     const QStringList &detailTexts() const { return detailList; }
     const QString &code() const { return pageCode; }

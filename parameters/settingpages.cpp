@@ -56,16 +56,6 @@ constexpr int TimeUnitNoteEntry = 1;
 constexpr int GainSwitchFixedEntry = 0;
 constexpr int GainSwitchLevelEntry = 1;
 constexpr int NestedIndent = 10;
-constexpr int BoldWeight = 75;
-
-// dFirst to dLast; texts the list does not hold are empty but keep their place.
-QStringList detailRange(const QStringList &details, int first, int last)
-{
-    QStringList texts;
-    for (int index = first; index <= last; ++index)
-        texts.append(details.value(index));
-    return texts;
-}
 
 QStringList numberTexts(int first, int last, int base = DigitCodedValue::Decimal)
 {
@@ -82,7 +72,8 @@ void fillPulseWidthSelector(NewCombox *selector, const QStringList &details, int
     const bool lowSpeed = terminal == 0;
     selector->label->setText(details.value(lowSpeed ? 13 : 19));
     selector->combo->clear();
-    selector->combo->addItems(lowSpeed ? detailRange(details, 14, 18) : detailRange(details, 20, 24));
+    selector->combo->addItems(lowSpeed ? SettingPageBuilder::detailRange(details, 14, 18)
+                                       : SettingPageBuilder::detailRange(details, 20, 24));
 }
 
 // ---- Composition ----------------------------------------------------------------
@@ -181,23 +172,6 @@ const QHash<QString, Composition> &compositionTable()
         return rows;
     }();
     return table;
-}
-
-// The value text after the named selector chose `index`; a name without a rule, and a
-// selector left without an entry (-1), keep the text as it is.
-QString composedValueText(const QString &text, const QString &selectorName, int index)
-{
-    const auto row = compositionTable().constFind(selectorName);
-    if (row == compositionTable().constEnd() || index < 0)
-        return text;
-    switch (row->rule) {
-    case Rule::WholeValue:
-        return QString::number(index);
-    case Rule::FirstCharacter:
-    case Rule::Field:
-        return DigitCodedValue::compose(text, row->field, index);
-    }
-    return text;
 }
 
 // ---- Page building --------------------------------------------------------------
@@ -656,7 +630,17 @@ bool build(const QString &code, SettingPageBuilder &page)
 
 QString composedText(const QString &text, const QString &selectorName, int index)
 {
-    return composedValueText(text, selectorName, index);
+    const auto row = compositionTable().constFind(selectorName);
+    if (row == compositionTable().constEnd() || index < 0)
+        return text;
+    switch (row->rule) {
+    case Rule::WholeValue:
+        return QString::number(index);
+    case Rule::FirstCharacter:
+    case Rule::Field:
+        return DigitCodedValue::compose(text, row->field, index);
+    }
+    return text;
 }
 
 // Page widgets are looked up from the dialog, so while a page is being built (its

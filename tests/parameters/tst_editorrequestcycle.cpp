@@ -1,5 +1,5 @@
 // The editor's request cycle without a window: the link on a simulated drive, the cycle
-// given its state and timer as the editor gives them, its signals recorded.
+// given its timer as the editor gives it, its signals recorded.
 #include "editorrequestcycle.h"
 #include "linkfixture.h"
 
@@ -14,25 +14,14 @@ namespace {
 
 constexpr int Bound = 10000;
 
-// The state the editor owns, the answer timer, and the cycle over them, wired to the
-// link as the editor wires itself.
+// The answer timer and the cycle over it, wired to the link as the editor wires itself;
+// `state` is the cycle's own.
 struct CycleFixture : LinkFixture
 {
-    int requestState = EditorRequestCycle::Idle;
-    QByteArray lastRegister;
-    QStringList readQueue;
-    QList<QStringList> paramWriteQueue;
-    int pageReadTotal = 0;
-    int batchReadTotal = 0;
-    int writeTotal = 0;
-    bool batchWriteRun = false;
-    int progressCount = 0;
-    int matchCount = 0;
     QTimer timer;
     QStringList doubleWordCodes{"Pn-304", "Pn-652", "Pn-B06"};
-    EditorRequestCycle cycle{{requestState, lastRegister, readQueue, paramWriteQueue, pageReadTotal, batchReadTotal,
-                              writeTotal, batchWriteRun, progressCount, matchCount},
-                             timer, doubleWordCodes};
+    EditorRequestCycle cycle{timer, doubleWordCodes};
+    EditorRequestCycle::State &state = cycle.currentState();
     QList<QByteArray> sent;
     QList<EditorRequestCycle::TimeoutMessage> timeouts;
     QSignalSpy readEnds{&cycle, &EditorRequestCycle::readRunFinished};
@@ -133,7 +122,7 @@ void tst_EditorRequestCycle::singleReadGivesGroupAndNumber()
     QTRY_COMPARE_WITH_TIMEOUT(f.values.size(), 1, Bound);
     QCOMPARE(f.values.first(), (QList<QVariant>{group, number, dataHex, false}));
     QVERIFY(!f.timer.isActive());
-    QCOMPARE(f.requestState, int(EditorRequestCycle::SingleRead));
+    QCOMPARE(f.state.requestState, int(EditorRequestCycle::SingleRead));
 }
 
 void tst_EditorRequestCycle::singleWritesGoToTheirRegister_data()
@@ -159,7 +148,7 @@ void tst_EditorRequestCycle::singleWritesGoToTheirRegister()
 
     CycleFixture f;
     f.cycle.writeParameter(CycleFixture::value(code, value), toRam);
-    QCOMPARE(f.requestState, int(EditorRequestCycle::SingleWrite));
+    QCOMPARE(f.state.requestState, int(EditorRequestCycle::SingleWrite));
     QTRY_VERIFY_WITH_TIMEOUT(!f.timer.isActive(), Bound);
     for (int i = 0; i < registers.size(); ++i)
         QCOMPARE(f.drive.registerValue(quint16(address + i)), registers.at(i));
@@ -198,9 +187,9 @@ void tst_EditorRequestCycle::verification()
     QCOMPARE(f.lastProblems(f.writeEnds), notWritten);
     QCOMPARE(f.drive.countOf(writeRequest(0xE007, QByteArray::fromHex("00fa"))), 1);
     QCOMPARE(f.drive.countOf(readRequest(0x2007, 1)), expectedReadBacks);
-    QCOMPARE(f.requestState, int(EditorRequestCycle::Idle));
-    QCOMPARE(f.matchCount, 0);
-    QVERIFY(!f.batchWriteRun);
+    QCOMPARE(f.state.requestState, int(EditorRequestCycle::Idle));
+    QCOMPARE(f.state.matchCount, 0);
+    QVERIFY(!f.state.batchWriteRun);
 }
 
 void tst_EditorRequestCycle::pageReadSkipsRefusedCodesAndNamesThem()
@@ -219,8 +208,8 @@ void tst_EditorRequestCycle::pageReadSkipsRefusedCodesAndNamesThem()
     QCOMPARE(f.values.at(1), (QList<QVariant>{3, 4, QStringLiteral("00012345"), true}));
     QCOMPARE(progress.size(), 3);
     QCOMPARE(progress.last().first().toInt(), 3);
-    QCOMPARE(f.pageReadTotal, 3);
-    QCOMPARE(f.progressCount, 0);
+    QCOMPARE(f.state.pageReadTotal, 3);
+    QCOMPARE(f.state.progressCount, 0);
     QVERIFY(f.sent.contains(readRequest(0x2130, 2)));
 }
 
@@ -235,7 +224,7 @@ void tst_EditorRequestCycle::batchReadGivesRowsInOrder()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0), (QList<QVariant>{0, QStringLiteral("00ab")}));
     QCOMPARE(rows.at(1), (QList<QVariant>{1, QStringLiteral("0007")}));
-    QCOMPARE(f.batchReadTotal, 2);
+    QCOMPARE(f.state.batchReadTotal, 2);
 }
 
 void tst_EditorRequestCycle::refusedWritesAreNamed()
@@ -283,7 +272,7 @@ void tst_EditorRequestCycle::unfitRepliesAreDropped()
     QCOMPARE(f.sent.size(), 2);
     QCOMPARE(f.sent.at(1), readRequest(0x2008, 1));
     // Idle, even a fitting reply is nobody's.
-    f.requestState = EditorRequestCycle::Idle;
+    f.state.requestState = EditorRequestCycle::Idle;
     f.cycle.takeReply(withCrc("0103020008"));
     QCOMPARE(f.values.size(), 1);
 }
@@ -369,10 +358,10 @@ void tst_EditorRequestCycle::valuesARunMustNotWrite()
     QCOMPARE(f.cycle.isWritableValue(row), written);
     f.cycle.beginWriteRun(false);
     f.cycle.queueWrite(row);
-    QCOMPARE(f.paramWriteQueue.size(), written ? 1 : 0);
+    QCOMPARE(f.state.paramWriteQueue.size(), written ? 1 : 0);
     // A code the catalogue does not know as writable is never queued.
     f.cycle.queueWrite(row, false);
-    QCOMPARE(f.paramWriteQueue.size(), written ? 1 : 0);
+    QCOMPARE(f.state.paramWriteQueue.size(), written ? 1 : 0);
 }
 
 QTEST_MAIN(tst_EditorRequestCycle)

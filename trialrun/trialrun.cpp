@@ -6,6 +6,7 @@
 #include "taskwindow.h"
 #include "trialrunengine.h"
 #include "trialrunframes.h"
+#include "trialrunlook.h"
 #include "trialrunmessages.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,6 @@
 namespace {
 constexpr char WindowName[] = "Trial Run";
 constexpr char WindowFont[] = "微软雅黑";
-constexpr int JogValueColumn = 3;
 } // namespace
 
 TrialRun::TrialRun(const TrialRunTimes &times)
@@ -76,11 +76,6 @@ void TrialRun::resizeEvent(QResizeEvent *event)
 }
 
 // Request engine -------------------------------------------------------------------------
-
-QByteArray TrialRun::packParameterWrite(const QString &code, const QString &value) const
-{
-    return ::packParameterWrite(code, value);
-}
 
 void TrialRun::sendQueuedFrame()
 {
@@ -262,7 +257,7 @@ void TrialRun::handleJogValues(quint16 reg, const QByteArray &answer)
     if (!cell)
         return;
     fillingFromDrive = true;
-    if (QTableWidgetItem *item = jogTable->item(cell->row, JogValueColumn))
+    if (QTableWidgetItem *item = jogTable->item(cell->row, TrialRunLook::ValueColumn))
         item->setText(cell->text);
     fillingFromDrive = false;
 }

@@ -74,7 +74,6 @@ private:
     void sendFrameDirectly(const QByteArray &frame);
     void decodeAnswer(int decoder, quint16 reg, const QByteArray &answer);
     void queueDrained(int mode);
-    QByteArray packParameterWrite(const QString &code, const QString &value) const;
 
     // Saving and restoring the parameters.
     void saveInitReply(quint16 reg, const QByteArray &answer);

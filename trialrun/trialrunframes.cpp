@@ -69,6 +69,11 @@ QByteArray packParameterWrite(const QString &code, const QString &value)
     return writeSingleRequest(static_cast<quint16>(codeToRegister(code, false)), value.right(4).toUShort(nullptr, 16));
 }
 
+QByteArray inputWordFrame(quint16 word)
+{
+    return writeSingleRequest(TrialRunRegister::Pn202, word);
+}
+
 quint16 frameRegister(const QByteArray &frame)
 {
     if (frame.size() < 4)

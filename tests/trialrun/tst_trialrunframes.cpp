@@ -28,6 +28,8 @@ class tst_TrialRunFrames : public QObject
 private slots:
     void parameterWritesGoToTheWorkingRegister_data();
     void parameterWritesGoToTheWorkingRegister();
+    void inputWordsGoToPn202_data();
+    void inputWordsGoToPn202();
     void everyLiteralFrameCarriesItsCrc();
     void openingReadsCoverTheThirtyParameters();
     void restoreFrameWritesTheReadDataBack_data();
@@ -64,6 +66,24 @@ void tst_TrialRunFrames::parameterWritesGoToTheWorkingRegister()
     QFETCH(QString, value);
     QFETCH(QByteArray, frame);
     QCOMPARE(packParameterWrite(code, value).toHex(), frame.toHex());
+}
+
+void tst_TrialRunFrames::inputWordsGoToPn202_data()
+{
+    QTest::addColumn<int>("word");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("off") << int(InputWord::Off) << hex("010620ca0000a234");
+    QTest::newRow("servo on") << int(InputWord::ServoOn) << hex("010620ca000163f4");
+    QTest::newRow("forward jog") << int(InputWord::ForwardJog) << hex("010620ca01016264");
+    QTest::newRow("reverse jog") << int(InputWord::ReverseJog) << reply("010620ca0201");
+    QTest::newRow("trigger") << int(InputWord::PositionTrigger) << hex("010620ca04016134");
+}
+
+void tst_TrialRunFrames::inputWordsGoToPn202()
+{
+    QFETCH(int, word);
+    QFETCH(QByteArray, frame);
+    QCOMPARE(inputWordFrame(static_cast<quint16>(word)).toHex(), frame.toHex());
 }
 
 void tst_TrialRunFrames::everyLiteralFrameCarriesItsCrc()

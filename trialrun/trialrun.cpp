@@ -87,6 +87,14 @@ void TrialRun::queueFrame(const QByteArray &frame)
     engine->enqueue(frame, requestMode);
 }
 
+void TrialRun::queueFrames(int mode, const QList<QByteArray> &frames)
+{
+    requestMode = mode;
+    for (const QByteArray &frame : frames)
+        queueFrame(frame);
+    sendQueuedFrame();
+}
+
 void TrialRun::sendFrameDirectly(const QByteArray &frame)
 {
     engine->sendDirect(frame);
@@ -171,10 +179,7 @@ void TrialRun::saveInitValue()
     if (!linkOpen)
         return;
     saveInitTimer->stop();
-    requestMode = RequestMode::SavingValues;
-    for (const QByteArray &frame : openingReadFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::SavingValues, openingReadFrames());
 }
 
 void TrialRun::saveInitReply(quint16 reg, const QByteArray &answer)
@@ -190,11 +195,8 @@ void TrialRun::saveInitReply(quint16 reg, const QByteArray &answer)
 
 void TrialRun::initWrite()
 {
-    requestMode = RequestMode::InitialWrites;
     engine->clearQueue();
-    for (const QByteArray &frame : initialWriteFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::InitialWrites, initialWriteFrames());
 }
 
 void TrialRun::closeEvent(QCloseEvent *event)
@@ -244,11 +246,8 @@ void TrialRun::onWriteBackTimeout()
 
 void TrialRun::readJogValues()
 {
-    requestMode = RequestMode::JogRead;
     engine->clearQueue();
-    for (const QByteArray &frame : jogReadFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::JogRead, jogReadFrames());
 }
 
 void TrialRun::handleJogValues(quint16 reg, const QByteArray &answer)

@@ -77,19 +77,13 @@ void TrialRun::continuousBtnToggledSlt(bool checked)
 
 void TrialRun::readSingleOperationValues()
 {
-    requestMode = RequestMode::OnceRead;
     engine->clearQueue();
-    for (const QByteArray &frame : onceReadFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::OnceRead, onceReadFrames());
 }
 
 void TrialRun::readContinuousOperationValues()
 {
-    requestMode = RequestMode::ContinuousRead;
-    for (const QByteArray &frame : continuousReadFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
 }
 
 void TrialRun::handleSingleOperationValues(quint16 reg, const QByteArray &answer)
@@ -256,10 +250,8 @@ void TrialRun::positionrollbackPressedSlt()
 
 void TrialRun::queuePositionMove(int mode)
 {
-    requestMode = mode;
-    queueFrame(operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance));
-    queueFrame(inputWordFrame(InputWord::PositionTrigger));
-    sendQueuedFrame();
+    queueFrames(mode, {operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance),
+                       inputWordFrame(InputWord::PositionTrigger)});
 }
 
 void TrialRun::positionforewardReleasedSlt()

@@ -76,24 +76,14 @@ void showEditable(QWidget *field, bool editable)
     field->setPalette(palette);
 }
 
-// A one-register read of `address`, without its CRC.
-QByteArray readFrameWithoutCrc(int address)
-{
-    return readRequest(static_cast<quint16>(address), 1).chopped(2);
-}
-
+// One-register reads of each address, in order.
 template <std::size_t N>
-QList<QByteArray> readFramesWithoutCrc(const std::array<int, N> &registers)
+QList<QByteArray> readFrames(const std::array<int, N> &registers)
 {
     QList<QByteArray> frames;
     for (const int address : registers)
-        frames.append(readFrameWithoutCrc(address));
+        frames.append(readRequest(static_cast<quint16>(address), 1));
     return frames;
-}
-
-QByteArray withCrc(const QByteArray &frame)
-{
-    return frame + QByteArray::fromHex(calcCrc16(QString::fromLatin1(frame.toHex())).toLatin1());
 }
 
 } // namespace
@@ -501,36 +491,22 @@ void GainTuning::writeToSerial()
     writeToSerial_ReadInertia();
     writeToSerial_ReadGainMode();
 
-    QList<QByteArray> loadFrames;
-    QList<QByteArray> pollCycle;
-    const QList<QByteArray> pollReads = readFramesWithoutCrc(GainRegister::PollReads);
-    for (const QByteArray &frame : gainReads + inertiaReads + vibrationReads) {
-        const QByteArray complete = withCrc(frame);
-        loadFrames.append(complete);
-        if (pollReads.contains(frame))
-            pollCycle.append(complete);
-    }
-    requests->startLoad(loadFrames, pollCycle);
+    requests->startLoad(gainReads + inertiaReads + vibrationReads, readFrames(GainRegister::PollReads));
 }
 
 void GainTuning::writeToSerial_ReadGainMode()
 {
-    gainReads = readFramesWithoutCrc(GainRegister::GainReads);
+    gainReads = readFrames(GainRegister::GainReads);
 }
 
 void GainTuning::writeToSerial_ReadInertia()
 {
-    inertiaReads = readFramesWithoutCrc(GainRegister::InertiaReads);
+    inertiaReads = readFrames(GainRegister::InertiaReads);
 }
 
 void GainTuning::writeToSerial_ReadVibration()
 {
-    vibrationReads = readFramesWithoutCrc(GainRegister::VibrationReads);
-}
-
-void GainTuning::sendHead()
-{
-    requests->sendHead();
+    vibrationReads = readFrames(GainRegister::VibrationReads);
 }
 
 void GainTuning::handleGaintuning(QByteArray data, int address)
@@ -541,11 +517,6 @@ void GainTuning::handleGaintuning(QByteArray data, int address)
 void GainTuning::timeout_count()
 {
     requests->startPollCycle();
-}
-
-void GainTuning::writeNotchQueued()
-{
-    requests->writeNotchQueued();
 }
 
 void GainTuning::decodeLoadAnswer(const QByteArray &data)

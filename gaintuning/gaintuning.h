@@ -95,8 +95,6 @@ private:
     void queueNotchBlock(int firstRegister, int firstFilter, int lastFilter);
     bool isLoading() const;
 
-    void sendHead();
-    void writeNotchQueued();
     void decodeLoadAnswer(const QByteArray &data);
     void decodePollAnswer(const QByteArray &data);
     void showAnswer(const AnswerDisplay &display);

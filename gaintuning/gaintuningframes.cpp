@@ -9,19 +9,29 @@ namespace {
 
 struct GainWrite
 {
-    int storedRegister;
+    int reg;
     int scale;
 };
 
-// Pn-602, Pn-610, Pn-611, Pn-612, Pn-502, Pn-637 and Pn-638, with their steps.
+// The seven gain parameters with their steps.
 constexpr std::array<GainWrite, GainWriteCount> GainWrites = {{
-    {0xE25A, 10}, {0xE262, 10}, {0xE263, 10}, {0xE264, 10}, {0xE1F6, 100}, {0xE27D, 10}, {0xE27E, 100},
+    {GainRegister::InertiaRatio, 10},
+    {GainRegister::PositionLoopGain, 10},
+    {GainRegister::SpeedLoopGain, 10},
+    {GainRegister::SpeedLoopIntegralTime, 10},
+    {GainRegister::TorqueFilterTime, 100},
+    {GainRegister::SpeedFeedforwardGain, 10},
+    {GainRegister::SpeedFeedforwardFilterTime, 100},
 }};
 
+// The low 16 bits of the value, high byte first.
 QByteArray valueField(int value)
 {
-    const QByteArray hex = QByteArray::number(static_cast<quint16>(value), 16);
-    return toTwoBytes(QByteArray::fromHex(hex.rightJustified(4, '0')));
+    const auto word = static_cast<quint16>(value);
+    QByteArray field;
+    field.append(static_cast<char>(word >> 8));
+    field.append(static_cast<char>(word & 0xFF));
+    return field;
 }
 
 } // namespace
@@ -65,5 +75,5 @@ QByteArray gainWriteFrame(const QString &text, int index)
     if (index < 0 || index >= GainWriteCount)
         return {};
     const GainWrite &write = GainWrites.at(static_cast<std::size_t>(index));
-    return singleWriteFrame(write.storedRegister, scaledValue(text, write.scale));
+    return singleWriteFrame(GainStoredRegister::of(write.reg), scaledValue(text, write.scale));
 }

@@ -5,21 +5,29 @@
 #include <QList>
 #include <QString>
 
+#include "gaintuningregisters.h"
+
 // The write frames of the gain tuning window: function 0x10 to the drive's stored
 // parameters (0xE000 + n), each value a 16-bit word.
 
 // The stored registers that single writes and gain writes go to.
 namespace GainStoredRegister {
-constexpr int GainMode = 0xE258;           // Pn-600
-constexpr int RigidityGrade = 0xE259;      // Pn-601
-constexpr int InertiaRatio = 0xE25A;       // Pn-602
-constexpr int OfflineMode = 0xE25C;        // Pn-604
-constexpr int IdentificationRow0 = 0xE25D; // Pn-605 to Pn-608, one per table row
-constexpr int NotchMode = 0xE296;          // Pn-662
-constexpr int Notch12 = 0xE297;            // Pn-663 to Pn-668
-constexpr int Notch3 = 0xE29D;             // Pn-669 to Pn-671
-constexpr int Notch4 = 0xE2A0;             // Pn-672 to Pn-674
-constexpr int OnlineMode = 0xE2AE;         // Pn-686
+// The stored copy of a register the window reads.
+constexpr int of(int reg)
+{
+    return reg + GainRegister::StoredOffset;
+}
+
+constexpr int GainMode = of(GainRegister::GainMode);
+constexpr int RigidityGrade = of(GainRegister::RigidityGrade);
+constexpr int InertiaRatio = of(GainRegister::InertiaRatio);
+constexpr int OfflineMode = of(GainRegister::OfflineMode);
+constexpr int IdentificationRow0 = of(GainRegister::OfflineMaximumSpeed); // Pn-605 to Pn-608, one per table row
+constexpr int NotchMode = of(GainRegister::NotchMode);
+constexpr int Notch12 = of(GainRegister::Notch1Frequency); // Pn-663 to Pn-668
+constexpr int Notch3 = Notch12 + 6;                        // Pn-669 to Pn-671
+constexpr int Notch4 = Notch12 + 9;                        // Pn-672 to Pn-674
+constexpr int OnlineMode = of(GainRegister::OnlineMode);
 } // namespace GainStoredRegister
 
 // The number of gain writes "==>" can queue, by write index 0 to 6.

@@ -6,6 +6,7 @@
 #include "taskwindow.h"
 #include "trialrunengine.h"
 #include "trialrunframes.h"
+#include "trialrunlook.h"
 #include "trialrunmessages.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,6 @@
 namespace {
 constexpr char WindowName[] = "Trial Run";
 constexpr char WindowFont[] = "微软雅黑";
-constexpr int JogValueColumn = 3;
 } // namespace
 
 TrialRun::TrialRun(const TrialRunTimes &times)
@@ -77,11 +77,6 @@ void TrialRun::resizeEvent(QResizeEvent *event)
 
 // Request engine -------------------------------------------------------------------------
 
-QByteArray TrialRun::packParameterWrite(const QString &code, const QString &value) const
-{
-    return ::packParameterWrite(code, value);
-}
-
 void TrialRun::sendQueuedFrame()
 {
     engine->sendQueuedFrame();
@@ -90,6 +85,14 @@ void TrialRun::sendQueuedFrame()
 void TrialRun::queueFrame(const QByteArray &frame)
 {
     engine->enqueue(frame, requestMode);
+}
+
+void TrialRun::queueFrames(int mode, const QList<QByteArray> &frames)
+{
+    requestMode = mode;
+    for (const QByteArray &frame : frames)
+        queueFrame(frame);
+    sendQueuedFrame();
 }
 
 void TrialRun::sendFrameDirectly(const QByteArray &frame)
@@ -176,10 +179,7 @@ void TrialRun::saveInitValue()
     if (!linkOpen)
         return;
     saveInitTimer->stop();
-    requestMode = RequestMode::SavingValues;
-    for (const QByteArray &frame : openingReadFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::SavingValues, openingReadFrames());
 }
 
 void TrialRun::saveInitReply(quint16 reg, const QByteArray &answer)
@@ -195,11 +195,8 @@ void TrialRun::saveInitReply(quint16 reg, const QByteArray &answer)
 
 void TrialRun::initWrite()
 {
-    requestMode = RequestMode::InitialWrites;
     engine->clearQueue();
-    for (const QByteArray &frame : initialWriteFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::InitialWrites, initialWriteFrames());
 }
 
 void TrialRun::closeEvent(QCloseEvent *event)
@@ -249,11 +246,8 @@ void TrialRun::onWriteBackTimeout()
 
 void TrialRun::readJogValues()
 {
-    requestMode = RequestMode::JogRead;
     engine->clearQueue();
-    for (const QByteArray &frame : jogReadFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::JogRead, jogReadFrames());
 }
 
 void TrialRun::handleJogValues(quint16 reg, const QByteArray &answer)
@@ -262,7 +256,7 @@ void TrialRun::handleJogValues(quint16 reg, const QByteArray &answer)
     if (!cell)
         return;
     fillingFromDrive = true;
-    if (QTableWidgetItem *item = jogTable->item(cell->row, JogValueColumn))
+    if (QTableWidgetItem *item = jogTable->item(cell->row, TrialRunLook::ValueColumn))
         item->setText(cell->text);
     fillingFromDrive = false;
 }

@@ -71,10 +71,11 @@ private:
     // Request engine.
     void sendQueuedFrame();
     void queueFrame(const QByteArray &frame);
+    // Enters `mode`, queues the frames behind whatever waits and starts sending.
+    void queueFrames(int mode, const QList<QByteArray> &frames);
     void sendFrameDirectly(const QByteArray &frame);
     void decodeAnswer(int decoder, quint16 reg, const QByteArray &answer);
     void queueDrained(int mode);
-    QByteArray packParameterWrite(const QString &code, const QString &value) const;
 
     // Saving and restoring the parameters.
     void saveInitReply(quint16 reg, const QByteArray &answer);

@@ -75,11 +75,8 @@ void TrialRunEngine::emitFrame(const Frame &frame)
 
 bool TrialRunEngine::positionPollOutstanding() const
 {
-    for (const Frame &frame : outstanding) {
-        if (frame.decoder == RequestMode::PositionPoll)
-            return true;
-    }
-    return false;
+    // Polls are only ever sent directly, so none waits in the queue.
+    return decoderPending(RequestMode::PositionPoll);
 }
 
 bool TrialRunEngine::decoderPending(int decoder) const

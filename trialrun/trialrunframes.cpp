@@ -13,26 +13,22 @@ constexpr int JogRows = 4;
 constexpr double JogSpeedScale = 0.1;
 constexpr int MaxValueBytes = 4;
 
-const char *const OpeningReads[] = {
-    "010320ca0001aff4", "0103200b0001fe08", "010320c800010e34", "010320db0001fff1", "010320dc00014e30",
-    "010320dd00011ff0", "0103200700013e0b", "0103200800010e08", "0103200900015fc8", "0103200a0001afc8",
-    "0103213a0002ee3a", "0103213c00014e3a", "0103213d00011ffa", "0103232200012f84", "0103232900015e46",
-    "0103232700027f84", "010323ec00020e7a", "010323ee0001efbb", "010323ef0001be7b", "010323f00002cfbc",
-    "010323f200026e7c", "010323f40001ce7c", "010323f500019fbc", "010323f600022fbd", "010320640001ce15",
-    "0103233200026e40", "0103233400028e41", "0103212c00014fff", "010323e800010fba", "010323e900015e7a",
-};
-
-const char *const JogReads[] = {
-    "0103200700013e0b", "0103200800010e08", "0103200900015fc8", "0103200a0001afc8", PositionPollFrame,
-};
-
-// Control method := 0, as one register written with function 0x10.
-constexpr char ControlMethodWrite[] = "0110206400010200008fb6";
-
-QString hexWord(int value)
+// Register and count of each opening read.
+struct SavedRange
 {
-    return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0'));
-}
+    quint16 reg;
+    int count;
+};
+
+const SavedRange OpeningReads[] = {
+    {0x20CA, 1}, {0x200B, 1}, {0x20C8, 1}, {0x20DB, 1}, {0x20DC, 1}, {0x20DD, 1}, {0x2007, 1}, {0x2008, 1},
+    {0x2009, 1}, {0x200A, 1}, {0x213A, 2}, {0x213C, 1}, {0x213D, 1}, {0x2322, 1}, {0x2329, 1}, {0x2327, 2},
+    {0x23EC, 2}, {0x23EE, 1}, {0x23EF, 1}, {0x23F0, 2}, {0x23F2, 2}, {0x23F4, 1}, {0x23F5, 1}, {0x23F6, 2},
+    {0x2064, 1}, {0x2332, 2}, {0x2334, 2}, {0x212C, 1}, {0x23E8, 1}, {0x23E9, 1},
+};
+
+// Control method (Pn-100), set to 0 with function 0x10.
+constexpr quint16 ControlMethod = 0x2064;
 
 } // namespace
 
@@ -44,8 +40,8 @@ QByteArray literalFrame(const char *hexText)
 QList<QByteArray> openingReadFrames()
 {
     QList<QByteArray> frames;
-    for (const char *hex : OpeningReads)
-        frames.append(literalFrame(hex));
+    for (const SavedRange &read : OpeningReads)
+        frames.append(readRequest(read.reg, read.count));
     return frames;
 }
 
@@ -56,21 +52,26 @@ QList<QByteArray> initialWriteFrames()
             packParameterWrite(QStringLiteral("Pn220"), QStringLiteral("0028")),
             packParameterWrite(QStringLiteral("Pn221"), QStringLiteral("0025")),
             packParameterWrite(QStringLiteral("Pn200"), QStringLiteral("0701")),
-            literalFrame(ControlMethodWrite)};
+            writeRequest(ControlMethod, QByteArray(2, '\0'))};
 }
 
 QList<QByteArray> jogReadFrames()
 {
     QList<QByteArray> frames;
-    for (const char *hex : JogReads)
-        frames.append(literalFrame(hex));
+    for (int row = 0; row < JogRows; ++row)
+        frames.append(readRequest(static_cast<quint16>(TrialRunRegister::JogSpeed + row), 1));
+    frames.append(literalFrame(PositionPollFrame));
     return frames;
 }
 
 QByteArray packParameterWrite(const QString &code, const QString &value)
 {
-    const QString text = QStringLiteral("0106") + hexWord(codeToRegister(code, false)) + value.right(4).rightJustified(4, QLatin1Char('0'));
-    return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
+    return writeSingleRequest(static_cast<quint16>(codeToRegister(code, false)), value.right(4).toUShort(nullptr, 16));
+}
+
+QByteArray inputWordFrame(quint16 word)
+{
+    return writeSingleRequest(TrialRunRegister::Pn202, word);
 }
 
 quint16 frameRegister(const QByteArray &frame)
@@ -143,8 +144,7 @@ std::optional<JogCell> jogCellFromReply(quint16 reg, const QByteArray &answer)
 
 QByteArray jogWriteFrame(int row, int value)
 {
-    const QString code = QStringLiteral("Pn%1").arg(TrialRunRegister::JogSpeed - WorkingRegisterBase + row, 3, 10, QLatin1Char('0'));
-    return packParameterWrite(code, hexWord(value));
+    return writeSingleRequest(static_cast<quint16>(TrialRunRegister::JogSpeed + row), static_cast<quint16>(value));
 }
 
 namespace {
@@ -162,8 +162,7 @@ QByteArray bigEndian32(qint32 value)
 
 QByteArray limitsFrame(qint32 forwardLimit, qint32 rollbackLimit)
 {
-    return writeRequest(TrialRunRegister::SoftwareLimits,
-                        toFourBytes(bigEndian32(forwardLimit)) + toFourBytes(bigEndian32(rollbackLimit)));
+    return writeRequest(TrialRunRegister::SoftwareLimits, bigEndian32(forwardLimit) + bigEndian32(rollbackLimit));
 }
 
 std::optional<qint32> positionFromReply(const QByteArray &answer)
@@ -202,17 +201,18 @@ const RowRegister SegmentTwoRegisters[OperationRow::SegmentRows] = {
     {0x23F2, 2, OperationEncoding::Negated}, {0x23F4, 1, Tenths}, {0x23F5, 1, Whole}, {0x23F6, 2, Whole},
 };
 
-const char *const OnceReads[] = {
-    "0103213a0002ee3a", "0103213c00014e3a", "0103213d00011ffa",
-    "0103232200012f84", "0103232900015e46", "0103232700027f84",
-};
-
-const char *const SegmentOneReads[] = {
-    "010323ec00020e7a", "010323ee0001efbb", "010323ef0001be7b", "010323f00002cfbc",
-    "0103232200012f84", "0103232900015e46", "0103232700027f84",
-};
-
 constexpr double TenthsPerUnit = 10.0;
+
+// The reads of every row that has a register, in row order.
+QList<QByteArray> rowReads(const RowRegister (&rows)[OperationRow::Count])
+{
+    QList<QByteArray> frames;
+    for (const RowRegister &row : rows) {
+        if (row.count != 0)
+            frames.append(readRequest(row.reg, row.count));
+    }
+    return frames;
+}
 
 QByteArray rowFrame(const RowRegister &target, double value)
 {
@@ -243,18 +243,14 @@ std::optional<OperationCell> cellFromReply(const RowRegister (&rows)[OperationRo
 
 QList<QByteArray> onceReadFrames()
 {
-    QList<QByteArray> frames;
-    for (const char *hex : OnceReads)
-        frames.append(literalFrame(hex));
+    QList<QByteArray> frames = rowReads(OnceRegisters);
     frames.append(packParameterWrite(QStringLiteral("Pn300"), QStringLiteral("0001")));
     return frames;
 }
 
 QList<QByteArray> continuousReadFrames()
 {
-    QList<QByteArray> frames;
-    for (const char *hex : SegmentOneReads)
-        frames.append(literalFrame(hex));
+    QList<QByteArray> frames = rowReads(SegmentOneRegisters);
     frames.append(packParameterWrite(QStringLiteral("PnA00"), QStringLiteral("0001")));
     frames.append(packParameterWrite(QStringLiteral("PnA01"), QStringLiteral("0002")));
     return frames;
@@ -262,12 +258,9 @@ QList<QByteArray> continuousReadFrames()
 
 QByteArray operationWriteFrame(quint16 reg, int registerCount, qint32 value)
 {
-    // The number's hex text as bytes (16 digits when negative), right-aligned in the field.
-    QByteArray hex = QByteArray::number(static_cast<qulonglong>(static_cast<qlonglong>(value)), 16);
-    if (hex.size() % 2 != 0)
-        hex.prepend('0');
-    const QByteArray bytes = QByteArray::fromHex(hex);
-    return writeRequest(reg, registerCount == 2 ? toFourBytes(bytes) : toTwoBytes(bytes));
+    // A one-register field keeps the low 16 bits.
+    const QByteArray bytes = bigEndian32(value);
+    return writeRequest(reg, registerCount == 2 ? bytes : toTwoBytes(bytes));
 }
 
 QByteArray onceRowFrame(int row, double value)

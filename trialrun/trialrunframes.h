@@ -24,6 +24,15 @@ constexpr quint16 SoftwareLimits = 0x2332;
 constexpr quint16 DeviationThreshold = 0x2327; // Pn-807, the last register of both table reads
 } // namespace TrialRunRegister
 
+// Words of the virtual inputs (Pn-202).
+namespace InputWord {
+constexpr quint16 Off = 0x0000;
+constexpr quint16 ServoOn = 0x0001;
+constexpr quint16 ForwardJog = 0x0101;
+constexpr quint16 ReverseJog = 0x0201;
+constexpr quint16 PositionTrigger = 0x0401;
+} // namespace InputWord
+
 // The absolute position read, sent directly while the servo is on.
 constexpr char PositionPollFrame[] = "010325eb0002bf33";
 
@@ -40,6 +49,9 @@ QByteArray literalFrame(const char *hexText);
 // Function-0x06 write of a four-digit hex value to the working register of a code
 // written without dash ("Pn202").
 QByteArray packParameterWrite(const QString &code, const QString &value);
+
+// Function-0x06 write of a word to the virtual inputs (Pn-202).
+QByteArray inputWordFrame(quint16 word);
 
 // Register (bytes 2 and 3) of a request; 0 for a frame too short to hold one.
 quint16 frameRegister(const QByteArray &frame);

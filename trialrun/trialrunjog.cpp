@@ -6,6 +6,7 @@
 #include "labelgrop.h"
 #include "trialrunengine.h"
 #include "trialrunframes.h"
+#include "trialrunlook.h"
 #include "trialrunmessages.h"
 #include "trialrunvalues.h"
 
@@ -20,27 +21,11 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace TrialRunLook;
+
 namespace {
 
-constexpr char ActiveStepStyle[] = "background-color:rgb(232, 238, 247);border:2px solid rgb(0, 0, 0)";
-constexpr char InactiveStepStyle[] = "background-color:#c3c4c4;border:2px solid rgb(0, 0, 0)";
-constexpr char JogForwardStyle[] = "border-image:url(:/pic/pic/foreward.png);";
-constexpr char JogForwardPressedStyle[] = "border-image:url(:/pic/pic/forewardPressed.png);";
-constexpr char JogRollbackStyle[] = "border-image: url(:/pic/pic/rollback.png)";
-constexpr char JogRollbackPressedStyle[] = "border-image: url(:/pic/pic/rollbackPressed.png)";
 constexpr char StepJogRollbackStyle[] = "border-image:url(:/pic/pic/rollbackPressed.png);";
-constexpr char PositionForwardPressedStyle[] = "border-image: url(:/pic/pic/forewardPressed.png);";
-constexpr char PositionRollbackPressedStyle[] = "border-image: url(:/pic/pic/rollbackPressed.png);";
-constexpr char RunPressedStyle[] = "border-image: url(:/pic/pic/runPressed.png);";
-
-constexpr int RangeColumn = 1;
-constexpr int ValueColumn = 3;
-
-// Virtual input words of Pn-202.
-constexpr char InputsOff[] = "0000";
-constexpr char ServoOn[] = "0001";
-constexpr char ForwardJog[] = "0101";
-constexpr char ReverseJog[] = "0201";
 
 } // namespace
 
@@ -79,7 +64,7 @@ void TrialRun::servoOnSlt()
     servoOnButton->setEnabled(false);
     servoOffButton->setEnabled(true);
     requestMode = RequestMode::ServoOnWrite;
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(ServoOn)));
+    sendFrameDirectly(inputWordFrame(InputWord::ServoOn));
     readAbsolutePosition();
     jogForwardButton->setEnabled(true);
     jogRollbackButton->setEnabled(true);
@@ -94,7 +79,7 @@ void TrialRun::servoOFFSlt()
     servoOnButton->setEnabled(true);
     servoOffButton->setEnabled(false);
     requestMode = RequestMode::ServoOffWrite;
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(InputsOff)));
+    sendFrameDirectly(inputWordFrame(InputWord::Off));
     jogForwardButton->setEnabled(false);
     jogRollbackButton->setEnabled(false);
     positionPolling = false;
@@ -104,7 +89,7 @@ void TrialRun::servoOFFSlt()
 
 void TrialRun::jogforewardPressedSlt()
 {
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(ForwardJog)));
+    sendFrameDirectly(inputWordFrame(InputWord::ForwardJog));
     QTimer::singleShot(times.jogPollDelayMs, this, &TrialRun::readAbsolutePosition);
     setPositionInfoStepEnabled(true);
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
@@ -112,13 +97,13 @@ void TrialRun::jogforewardPressedSlt()
 
 void TrialRun::jogforewardReleasedSlt()
 {
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(ServoOn)));
+    sendFrameDirectly(inputWordFrame(InputWord::ServoOn));
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardStyle));
 }
 
 void TrialRun::jogrollbackPressedSlt()
 {
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(ReverseJog)));
+    sendFrameDirectly(inputWordFrame(InputWord::ReverseJog));
     QTimer::singleShot(times.jogPollDelayMs, this, &TrialRun::readAbsolutePosition);
     setPositionInfoStepEnabled(true);
     jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackPressedStyle));
@@ -126,7 +111,7 @@ void TrialRun::jogrollbackPressedSlt()
 
 void TrialRun::jogrollbackReleasedSlt()
 {
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(ServoOn)));
+    sendFrameDirectly(inputWordFrame(InputWord::ServoOn));
     jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackStyle));
 }
 
@@ -187,7 +172,7 @@ void TrialRun::handleAbsolutePosition(const QByteArray &answer)
 
 void TrialRun::nextStepSlt()
 {
-    const QByteArray inputsOff = packParameterWrite(QStringLiteral("Pn202"), QLatin1String(InputsOff));
+    const QByteArray inputsOff = inputWordFrame(InputWord::Off);
     positionPolling = false;
     setOperationStepEnabled(true);
     setJogStepEnabled(false);
@@ -195,7 +180,7 @@ void TrialRun::nextStepSlt()
     requestMode = RequestMode::OperationEntry;
     positionRunButton->setEnabled(false);
     jogRunButton->setEnabled(true);
-    queueFrame(packParameterWrite(QStringLiteral("Pn011"), QLatin1String(InputsOff)));
+    queueFrame(packParameterWrite(QStringLiteral("Pn011"), QStringLiteral("0000")));
     queueFrame(limitsFrame(forwardLimit, rollbackLimit));
     queueFrame(inputsOff);
     sendQueuedFrame();
@@ -210,7 +195,7 @@ void TrialRun::nextStepSlt()
 
 void TrialRun::previousStepSlt()
 {
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(InputsOff)));
+    sendFrameDirectly(inputWordFrame(InputWord::Off));
     jogStepLabel->setEnabled(true);
     jogRunButton->setEnabled(false);
     positionInfoStepLabel->setEnabled(false);

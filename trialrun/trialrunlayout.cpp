@@ -3,6 +3,7 @@
 
 #include "indicationlable.h"
 #include "labelgrop.h"
+#include "trialrunlook.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -14,17 +15,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using namespace TrialRunLook;
+
 namespace {
 
-constexpr char ActiveStepStyle[] = "background-color:rgb(232, 238, 247);border:2px solid rgb(0, 0, 0)";
-constexpr char InactiveStepStyle[] = "background-color:#c3c4c4;border:2px solid rgb(0, 0, 0)";
 constexpr char JogTableStyle[] = "background-color:rgb(232, 238, 247);font: 9pt \"微软雅黑\";";
 constexpr char OperationTableStyle[] = "background-color:rgb(232, 238, 247)";
-constexpr char JogForwardDisabledStyle[] = "border-image:url(:/pic/pic/forewardPressed.png);";
-constexpr char JogRollbackDisabledStyle[] = "border-image: url(:/pic/pic/rollbackPressed.png)";
-constexpr char PositionForwardDisabledStyle[] = "border-image: url(:/pic/pic/forewardPressed.png);";
-constexpr char PositionRollbackDisabledStyle[] = "border-image: url(:/pic/pic/rollbackPressed.png);";
-constexpr char RunPauseDisabledStyle[] = "border-image: url(:/pic/pic/runPressed.png);";
 constexpr char EnabledGroupStyle[] = "color:black";
 constexpr char DisabledGroupStyle[] = "color:gray";
 constexpr char TableFont[] = "微软雅黑";
@@ -33,7 +29,6 @@ constexpr int RowHeight = 20;
 constexpr int StepSpacing = 15;
 constexpr int StepLeftMargin = 100;
 constexpr int StepLabelToGroup = 50;
-constexpr int ValueColumn = 3;
 
 struct TableRow
 {
@@ -188,8 +183,8 @@ void TrialRun::initJogUi()
     servoRow->addWidget(servoOnButton);
     servoRow->addWidget(servoOffButton);
 
-    jogForwardButton = imageButton(buttonSize, JogForwardDisabledStyle);
-    jogRollbackButton = imageButton(buttonSize, JogRollbackDisabledStyle);
+    jogForwardButton = imageButton(buttonSize, JogForwardPressedStyle);
+    jogRollbackButton = imageButton(buttonSize, JogRollbackPressedStyle);
     jogForwardButton->setEnabled(false);
     jogRollbackButton->setEnabled(false);
     connect(jogForwardButton, &QPushButton::pressed, this, &TrialRun::jogforewardPressedSlt);
@@ -262,10 +257,10 @@ void TrialRun::initOperationUi()
     radioRow->addWidget(continuousRadio);
     radioRow->addStretch();
 
-    positionForwardButton = imageButton(buttonSize, PositionForwardDisabledStyle);
-    runPauseButton = imageButton(buttonSize, RunPauseDisabledStyle);
+    positionForwardButton = imageButton(buttonSize, PositionForwardPressedStyle);
+    runPauseButton = imageButton(buttonSize, RunPressedStyle);
     runPauseButton->setObjectName(QStringLiteral("Run"));
-    positionRollbackButton = imageButton(buttonSize, PositionRollbackDisabledStyle);
+    positionRollbackButton = imageButton(buttonSize, PositionRollbackPressedStyle);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addWidget(positionForwardButton);
     buttonRow->addWidget(runPauseButton);

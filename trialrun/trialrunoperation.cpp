@@ -3,6 +3,7 @@
 
 #include "trialrunengine.h"
 #include "trialrunframes.h"
+#include "trialrunlook.h"
 #include "trialrunvalues.h"
 
 #include <QPushButton>
@@ -12,27 +13,14 @@
 #include <cstdlib>
 #include <limits>
 
+using namespace TrialRunLook;
+
 namespace {
-
-constexpr int RangeColumn = 1;
-constexpr int ValueColumn = 3;
-
-constexpr char PositionForwardStyle[] = "border-image: url(:/pic/pic/foreward.png);";
-constexpr char PositionForwardPressedStyle[] = "border-image: url(:/pic/pic/forewardPressed.png);";
-constexpr char PositionRollbackStyle[] = "border-image: url(:/pic/pic/rollback.png);";
-constexpr char PositionRollbackPressedStyle[] = "border-image: url(:/pic/pic/rollbackPressed.png);";
-constexpr char RunStyle[] = "border-image: url(:/pic/pic/run.png);";
-constexpr char PauseStyle[] = "border-image: url(:/pic/pic/pause.png);";
-constexpr char RunPressedStyle[] = "border-image: url(:/pic/pic/runPressed.png);";
 
 // The run/pause button's object name is its only record of a running continuous run.
 constexpr char RunName[] = "Run";
 constexpr char PauseName[] = "Pause";
 
-// Virtual input words of Pn-202.
-constexpr char InputsOff[] = "0000";
-constexpr char ServoOn[] = "0001";
-constexpr char PositionTrigger[] = "0401";
 // Pn-300: position commands from the two-segment run.
 constexpr char SegmentCommands[] = "0002";
 constexpr char SingleMoveCommand[] = "0001";
@@ -82,26 +70,20 @@ void TrialRun::continuousBtnToggledSlt(bool checked)
     }
     writeContinuousOperationTable();
     requestMode = RequestMode::ServoOffWrite;
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(InputsOff)));
+    sendFrameDirectly(inputWordFrame(InputWord::Off));
 }
 
 // Reading the table ----------------------------------------------------------------------------
 
 void TrialRun::readSingleOperationValues()
 {
-    requestMode = RequestMode::OnceRead;
     engine->clearQueue();
-    for (const QByteArray &frame : onceReadFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::OnceRead, onceReadFrames());
 }
 
 void TrialRun::readContinuousOperationValues()
 {
-    requestMode = RequestMode::ContinuousRead;
-    for (const QByteArray &frame : continuousReadFrames())
-        queueFrame(frame);
-    sendQueuedFrame();
+    queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
 }
 
 void TrialRun::handleSingleOperationValues(quint16 reg, const QByteArray &answer)
@@ -268,10 +250,8 @@ void TrialRun::positionrollbackPressedSlt()
 
 void TrialRun::queuePositionMove(int mode)
 {
-    requestMode = mode;
-    queueFrame(operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance));
-    queueFrame(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(PositionTrigger)));
-    sendQueuedFrame();
+    queueFrames(mode, {operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance),
+                       inputWordFrame(InputWord::PositionTrigger)});
 }
 
 void TrialRun::positionforewardReleasedSlt()
@@ -290,7 +270,7 @@ void TrialRun::releasePositionButton()
 {
     continuousRadio->setEnabled(true);
     requestMode = RequestMode::Idle;
-    const QByteArray servoOn = packParameterWrite(QStringLiteral("Pn202"), QLatin1String(ServoOn));
+    const QByteArray servoOn = inputWordFrame(InputWord::ServoOn);
     // Behind its press's frames while they wait, so that the trigger input ends switched off.
     if (engine->queueIsEmpty()) {
         sendFrameDirectly(servoOn);
@@ -308,14 +288,14 @@ void TrialRun::positionPauseBtnSlt()
         jogRunButton->setEnabled(false);
         requestMode = RequestMode::RunWrite;
         runPauseButton->setObjectName(QLatin1String(PauseName));
-        sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(ServoOn)));
+        sendFrameDirectly(inputWordFrame(InputWord::ServoOn));
         runPauseButton->setStyleSheet(QLatin1String(PauseStyle));
     } else {
         onceRadio->setEnabled(true);
         jogRunButton->setEnabled(true);
         requestMode = RequestMode::PauseWrite;
         runPauseButton->setObjectName(QLatin1String(RunName));
-        sendFrameDirectly(packParameterWrite(QStringLiteral("Pn202"), QLatin1String(InputsOff)));
+        sendFrameDirectly(inputWordFrame(InputWord::Off));
         runPauseButton->setStyleSheet(QLatin1String(RunStyle));
     }
 }

@@ -45,13 +45,7 @@ RangeCheck checkRange(const QString &range, double value)
 
 int jogDriveValue(int row, double shown)
 {
-    double value = shown;
-    if (row == 0) {
-        value *= TenthsScale;
-        if (value > 0)
-            value += HalfUp;
-    }
-    return static_cast<int>(value);
+    return operationDriveValue(shown, row == 0 ? OperationEncoding::Tenths : OperationEncoding::Whole);
 }
 
 qint32 operationDriveValue(double shown, OperationEncoding encoding)

@@ -1,3 +1,4 @@
+#include "frames.h"
 #include "modbusframe.h"
 #include "trialrunframes.h"
 
@@ -12,13 +13,6 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-// A reply as the drive sends it: the bytes the hex text spells and their CRC.
-QByteArray reply(const char *text)
-{
-    const QString body = QString::fromLatin1(text);
-    return QByteArray::fromHex((body + calcCrc16(body)).toLatin1());
-}
-
 } // namespace
 
 class tst_TrialRunFrames : public QObject
@@ -28,6 +22,8 @@ class tst_TrialRunFrames : public QObject
 private slots:
     void parameterWritesGoToTheWorkingRegister_data();
     void parameterWritesGoToTheWorkingRegister();
+    void inputWordsGoToPn202_data();
+    void inputWordsGoToPn202();
     void everyLiteralFrameCarriesItsCrc();
     void openingReadsCoverTheThirtyParameters();
     void restoreFrameWritesTheReadDataBack_data();
@@ -54,8 +50,8 @@ void tst_TrialRunFrames::parameterWritesGoToTheWorkingRegister_data()
     QTest::newRow("Pn202 trigger") << "Pn202" << "0401" << hex("010620ca04016134");
     QTest::newRow("Pn202 off") << "Pn202" << "0000" << hex("010620ca0000a234");
     QTest::newRow("Pn300 cyclic") << "Pn300" << "0002" << hex("0106212c0002c3fe");
-    QTest::newRow("PnA00 group A") << "PnA00" << "0001" << reply("010623e80001");
-    QTest::newRow("Pn011 group 0") << "Pn011" << "0001" << reply("0106200b0001");
+    QTest::newRow("PnA00 group A") << "PnA00" << "0001" << framed("010623e80001");
+    QTest::newRow("Pn011 group 0") << "Pn011" << "0001" << framed("0106200b0001");
 }
 
 void tst_TrialRunFrames::parameterWritesGoToTheWorkingRegister()
@@ -64,6 +60,24 @@ void tst_TrialRunFrames::parameterWritesGoToTheWorkingRegister()
     QFETCH(QString, value);
     QFETCH(QByteArray, frame);
     QCOMPARE(packParameterWrite(code, value).toHex(), frame.toHex());
+}
+
+void tst_TrialRunFrames::inputWordsGoToPn202_data()
+{
+    QTest::addColumn<int>("word");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("off") << int(InputWord::Off) << hex("010620ca0000a234");
+    QTest::newRow("servo on") << int(InputWord::ServoOn) << hex("010620ca000163f4");
+    QTest::newRow("forward jog") << int(InputWord::ForwardJog) << hex("010620ca01016264");
+    QTest::newRow("reverse jog") << int(InputWord::ReverseJog) << framed("010620ca0201");
+    QTest::newRow("trigger") << int(InputWord::PositionTrigger) << hex("010620ca04016134");
+}
+
+void tst_TrialRunFrames::inputWordsGoToPn202()
+{
+    QFETCH(int, word);
+    QFETCH(QByteArray, frame);
+    QCOMPARE(inputWordFrame(static_cast<quint16>(word)).toHex(), frame.toHex());
 }
 
 void tst_TrialRunFrames::everyLiteralFrameCarriesItsCrc()
@@ -100,11 +114,11 @@ void tst_TrialRunFrames::restoreFrameWritesTheReadDataBack_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QByteArray>("frame");
     QTest::newRow("two registers") << 0x213A << hex("010304000186a0ffff") << hex("0110213a000204000186a0d74d");
-    QTest::newRow("one register") << 0x20CA << reply("0103020005") << reply("011020ca0001020005");
-    QTest::newRow("exception") << 0x20CA << reply("018302") << QByteArray();
-    QTest::newRow("count beyond the frame") << 0x20CA << reply("01032000") << QByteArray();
-    QTest::newRow("no data") << 0x20CA << reply("010300") << QByteArray();
-    QTest::newRow("odd byte count") << 0x20CA << reply("01030105") << QByteArray();
+    QTest::newRow("one register") << 0x20CA << framed("0103020005") << framed("011020ca0001020005");
+    QTest::newRow("exception") << 0x20CA << framed("018302") << QByteArray();
+    QTest::newRow("count beyond the frame") << 0x20CA << framed("01032000") << QByteArray();
+    QTest::newRow("no data") << 0x20CA << framed("010300") << QByteArray();
+    QTest::newRow("odd byte count") << 0x20CA << framed("01030105") << QByteArray();
     QTest::newRow("a write echo") << 0x20CA << hex("010620ca000163f4") << QByteArray();
     QTest::newRow("two bytes") << 0x20CA << hex("0103") << QByteArray();
     QTest::newRow("empty") << 0x20CA << QByteArray() << QByteArray();
@@ -123,10 +137,10 @@ void tst_TrialRunFrames::waitTimeAboveTheSignedRangeIsZero_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("waitTime");
     QTest::addColumn<bool>("decoded");
-    QTest::newRow("an hour") << reply("0103040036ee80") << 3600000 << true;
-    QTest::newRow("largest") << reply("010304" "7fffffff") << 2147483647 << true;
-    QTest::newRow("above") << reply("010304" "80000000") << 0 << true;
-    QTest::newRow("exception") << reply("018304") << 0 << false;
+    QTest::newRow("an hour") << framed("0103040036ee80") << 3600000 << true;
+    QTest::newRow("largest") << framed("010304" "7fffffff") << 2147483647 << true;
+    QTest::newRow("above") << framed("010304" "80000000") << 0 << true;
+    QTest::newRow("exception") << framed("018304") << 0 << false;
 }
 
 void tst_TrialRunFrames::waitTimeAboveTheSignedRangeIsZero()
@@ -146,13 +160,13 @@ void tst_TrialRunFrames::jogCellsShowTheDisplayUnit_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("text");
-    QTest::newRow("speed in tenths") << 0x2007 << reply("01030203e8") << 0 << "100.0";
-    QTest::newRow("speed 12.5") << 0x2007 << reply("010302007d") << 0 << "12.5";
-    QTest::newRow("acceleration") << 0x2008 << reply("010302ea60") << 1 << "60000";
-    QTest::newRow("deceleration unsigned") << 0x2009 << reply("010302ffff") << 2 << "65535";
-    QTest::newRow("torque") << 0x200A << reply("010302012c") << 3 << "300";
-    QTest::newRow("position is no jog value") << 0x25EB << reply("01030400000064") << -1 << QString();
-    QTest::newRow("exception") << 0x2007 << reply("018302") << -1 << QString();
+    QTest::newRow("speed in tenths") << 0x2007 << framed("01030203e8") << 0 << "100.0";
+    QTest::newRow("speed 12.5") << 0x2007 << framed("010302007d") << 0 << "12.5";
+    QTest::newRow("acceleration") << 0x2008 << framed("010302ea60") << 1 << "60000";
+    QTest::newRow("deceleration unsigned") << 0x2009 << framed("010302ffff") << 2 << "65535";
+    QTest::newRow("torque") << 0x200A << framed("010302012c") << 3 << "300";
+    QTest::newRow("position is no jog value") << 0x25EB << framed("01030400000064") << -1 << QString();
+    QTest::newRow("exception") << 0x2007 << framed("018302") << -1 << QString();
 }
 
 void tst_TrialRunFrames::jogCellsShowTheDisplayUnit()
@@ -180,15 +194,15 @@ void tst_TrialRunFrames::operationRowsReachTheirRegisters_data()
         << true << 0 << 10000.0
         << QList<QByteArray>{hex("011023ec000204000027106abf"), hex("011023f2000204ffffd8f0aa63")};
     QTest::newRow("once speed in tenths") << false << 1 << 100.0 << QList<QByteArray>{hex("0110213c00010203e892d0")};
-    QTest::newRow("tenths half up") << false << 1 << 0.25 << QList<QByteArray>{reply("0110213c0001020003")};
-    QTest::newRow("negative tenths truncated") << false << 1 << -0.25 << QList<QByteArray>{reply("0110213c000102fffe")};
+    QTest::newRow("tenths half up") << false << 1 << 0.25 << QList<QByteArray>{framed("0110213c0001020003")};
+    QTest::newRow("negative tenths truncated") << false << 1 << -0.25 << QList<QByteArray>{framed("0110213c000102fffe")};
     QTest::newRow("once has no wait") << false << 3 << 250.0 << QList<QByteArray>{};
     QTest::newRow("continuous wait, both segments")
         << true << 3 << 250.0
-        << QList<QByteArray>{reply("011023f00002040000" "00fa"), reply("011023f60002040000" "00fa")};
-    QTest::newRow("protection row written once") << true << 4 << 100.0 << QList<QByteArray>{reply("0110232200010200" "64")};
+        << QList<QByteArray>{framed("011023f00002040000" "00fa"), framed("011023f60002040000" "00fa")};
+    QTest::newRow("protection row written once") << true << 4 << 100.0 << QList<QByteArray>{framed("0110232200010200" "64")};
     QTest::newRow("two-register threshold") << false << 6 << 13107200.0
-                                            << QList<QByteArray>{reply("01102327000204" "00c80000")};
+                                            << QList<QByteArray>{framed("01102327000204" "00c80000")};
     QTest::newRow("no such row") << true << 7 << 1.0 << QList<QByteArray>{};
 }
 
@@ -236,15 +250,15 @@ void tst_TrialRunFrames::operationCellsFromAnswers_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("text");
-    QTest::newRow("tenths") << false << 0x213C << reply("01030204d2") << 1 << "123.4";
-    QTest::newRow("signed two registers") << false << 0x2327 << reply("010304fffffc18") << 6 << "-1000";
-    QTest::newRow("unsigned one register") << false << 0x2322 << reply("010302ffff") << 4 << "65535";
-    QTest::newRow("segment 1 wait") << true << 0x23F0 << reply("010304000000fa") << 3 << "250";
-    QTest::newRow("segment 1 threshold in tenths") << true << 0x2329 << reply("010302000c") << 5 << "1.2";
-    QTest::newRow("not a once register") << false << 0x23F0 << reply("010304000000fa") << -1 << QString();
-    QTest::newRow("exception") << false << 0x213A << reply("018302") << -1 << QString();
-    QTest::newRow("count beyond the frame") << true << 0x23EC << reply("0103080000") << -1 << QString();
-    QTest::newRow("more than 32 bits") << true << 0x23EC << reply("010306000000000001") << -1 << QString();
+    QTest::newRow("tenths") << false << 0x213C << framed("01030204d2") << 1 << "123.4";
+    QTest::newRow("signed two registers") << false << 0x2327 << framed("010304fffffc18") << 6 << "-1000";
+    QTest::newRow("unsigned one register") << false << 0x2322 << framed("010302ffff") << 4 << "65535";
+    QTest::newRow("segment 1 wait") << true << 0x23F0 << framed("010304000000fa") << 3 << "250";
+    QTest::newRow("segment 1 threshold in tenths") << true << 0x2329 << framed("010302000c") << 5 << "1.2";
+    QTest::newRow("not a once register") << false << 0x23F0 << framed("010304000000fa") << -1 << QString();
+    QTest::newRow("exception") << false << 0x213A << framed("018302") << -1 << QString();
+    QTest::newRow("count beyond the frame") << true << 0x23EC << framed("0103080000") << -1 << QString();
+    QTest::newRow("more than 32 bits") << true << 0x23EC << framed("010306000000000001") << -1 << QString();
 }
 
 void tst_TrialRunFrames::operationCellsFromAnswers()

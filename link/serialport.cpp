@@ -95,9 +95,10 @@ bool SerialPort::checkAnswer(const QByteArray &answer, bool dispatch)
 
 void SerialPort::dispatchAnswer(const QByteArray &answer)
 {
+    // The register field of the request the answer belongs to.
     int address = 0;
-    if (lastRegister.size() >= 2)
-        address = (static_cast<quint8>(lastRegister.at(0)) << 8) | static_cast<quint8>(lastRegister.at(1));
+    if (lastTaken.size() >= 4)
+        address = (static_cast<quint8>(lastTaken.at(2)) << 8) | static_cast<quint8>(lastTaken.at(3));
 
     if (currentSender == QLatin1String("Monitor")) {
         emit handleParameterMonitor(answer);
@@ -194,7 +195,6 @@ void SerialPort::run()
                 currentFrame = writeQueue.takeFirst();
                 currentSender = senderQueue.takeFirst();
                 lastTaken = currentFrame;
-                lastRegister = currentFrame.mid(2, 2);
                 waitMs = t.firstWaitMs;
                 readyForNext = false;
             }

@@ -261,7 +261,7 @@ bool SerialPort::handleArrival(QSerialPort &port, QByteArray &currentFrame, bool
 {
     const QByteArray chunk = readReply(port);
     const bool streamChunk = beginsScopeChunk(chunk);
-    const bool goodCrc = !chunk.isEmpty() && !streamChunk && checkAnswer(chunk, false);
+    const bool goodCrc = !chunk.isEmpty() && !streamChunk && hasValidCrc(chunk);
     const bool answers = goodCrc && (replyAnswers(chunk, currentFrame) || replyAnswers(chunk, lastTaken));
     if (streamChunk || answers) {
         linkState = LinkConnected;
@@ -286,7 +286,7 @@ bool SerialPort::handleArrival(QSerialPort &port, QByteArray &currentFrame, bool
         sendStopFrame(port);
     if (!streamChunk) {
         if (answers)
-            checkAnswer(chunk, true);
+            dispatchAnswer(chunk);
     } else {
         QByteArray block = chunk;
         if (firstChunk && !scopeRunning) {

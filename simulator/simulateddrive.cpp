@@ -1,12 +1,12 @@
 #include "simulateddrive.h"
 
 #include "catalogueregisters.h"
+#include "drivecrc.h"
 #include "rawpty.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <array>
 #include <utility>
 #include <atomic>
 #include <cerrno>
@@ -48,33 +48,6 @@ constexpr quint16 FaultResetCommand = 1;
 
 std::atomic<int> instanceCounter{0};
 
-// CRC-16/MODBUS by table, the drive's own way of computing it.
-quint16 driveCrc(const QByteArray &bytes)
-{
-    static const auto table = [] {
-        std::array<quint16, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            quint16 value = static_cast<quint16>(i);
-            for (int bit = 0; bit < 8; ++bit)
-                value = (value & 1) ? static_cast<quint16>((value >> 1) ^ 0xA001) : static_cast<quint16>(value >> 1);
-            t[i] = value;
-        }
-        return t;
-    }();
-    quint16 crc = 0xFFFF;
-    for (char c : bytes)
-        crc = static_cast<quint16>((crc >> 8) ^ table[(crc ^ static_cast<quint8>(c)) & 0xFF]);
-    return crc;
-}
-
-QByteArray withCrc(QByteArray frame)
-{
-    const quint16 crc = driveCrc(frame);
-    frame.append(static_cast<char>(crc & 0xFF));
-    frame.append(static_cast<char>(crc >> 8));
-    return frame;
-}
-
 bool crcIsGood(const QByteArray &frame)
 {
     if (frame.size() < 4)
@@ -101,7 +74,7 @@ QByteArray exceptionReply(quint8 function, quint8 code)
     reply.append(static_cast<char>(SlaveAddress));
     reply.append(static_cast<char>(function | 0x80));
     reply.append(static_cast<char>(code));
-    return withCrc(reply);
+    return withDriveCrc(reply);
 }
 
 // Length of the frame at the start of `pending`, when its function tells it;
@@ -620,7 +593,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             reply.append(static_cast<char>(answer.values.size() * 2));
             for (quint16 value : answer.values)
                 appendWord(reply, value);
-            return withCrc(reply);
+            return withDriveCrc(reply);
         }
         if (live)
             liveQuantities.advance(registers, (nowUs() - liveSinceUs) / 1000);
@@ -637,7 +610,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             if (count == 1)
                 driftReading(address);
         }
-        return withCrc(reply);
+        return withDriveCrc(reply);
     }
     case WriteSingle:
     case WriteMultiple: {
@@ -671,7 +644,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
                 registers.insert(static_cast<quint16>(address - 0xC000), values.at(i));
         }
         advanceMotion();
-        return function == WriteSingle ? frame : withCrc(frame.left(6));
+        return function == WriteSingle ? frame : withDriveCrc(frame.left(6));
     }
     case ScopeStream:
         stream->configure(frame);

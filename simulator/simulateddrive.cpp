@@ -127,7 +127,6 @@ SimulatedDrive::SimulatedDrive()
     openPty();
     addGainTuningRegisters();
     server = std::thread([this] { serve(); });
-    flooder = std::thread([this] { floodLoop(); });
 }
 
 SimulatedDrive::~SimulatedDrive()
@@ -320,6 +319,9 @@ void SimulatedDrive::flood(const QByteArray &chunk, int everyMs)
         std::lock_guard<std::mutex> lock(floodMutex);
         floodChunk = chunk;
         floodEveryMs = std::max(1, everyMs);
+        // Started by the first flood: most drives never flood.
+        if (!chunk.isEmpty() && !flooder.joinable())
+            flooder = std::thread([this] { floodLoop(); });
     }
     floodChanged.notify_all();
 }

@@ -28,7 +28,6 @@ double SimulatedScopeStream::Waveform::at(double ms, qint64 index) const
 SimulatedScopeStream::SimulatedScopeStream(Sender sender)
     : send(std::move(sender))
 {
-    worker = std::thread([this] { loop(); });
 }
 
 SimulatedScopeStream::~SimulatedScopeStream()
@@ -38,7 +37,8 @@ SimulatedScopeStream::~SimulatedScopeStream()
         stopping = true;
     }
     changed.notify_all();
-    worker.join();
+    if (worker.joinable())
+        worker.join();
 }
 
 void SimulatedScopeStream::configure(const QByteArray &frame)
@@ -68,6 +68,8 @@ void SimulatedScopeStream::setEnabled(bool on)
         enabled = on;
         if (!on)
             streaming = false;
+        else if (!worker.joinable())
+            worker = std::thread([this] { loop(); });
     }
     changed.notify_all();
 }

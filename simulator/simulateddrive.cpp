@@ -43,7 +43,6 @@ constexpr quint16 MonitorFirstRegister = 0x25DC;
 constexpr int MonitorRegisters = 100;
 // Writing 1 to Pn-800 resets the current fault, whose number Pn-F28 holds.
 constexpr quint16 FaultResetRegister = 0x2320;
-constexpr quint16 FaultNumberRegister = 0x25F8;
 constexpr quint16 FaultResetCommand = 1;
 
 std::atomic<int> instanceCounter{0};
@@ -638,7 +637,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             const quint16 address = static_cast<quint16>(first + i);
             registers.insert(address, values.at(i));
             if (address == FaultResetRegister && values.at(i) == FaultResetCommand) {
-                registers.insert(FaultNumberRegister, 0);
+                registers.insert(LiveRegister::FaultNumber, 0);
                 registers.insert(address, 0); // a command, not a setting
             }
             // A stored parameter is also the one the drive works with.

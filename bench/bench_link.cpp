@@ -11,20 +11,15 @@
 #include <QFile>
 #include <QEventLoop>
 #include <QTimer>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <modbus.h>
-#include <poll.h>
-#include <pty.h>
 #include <string>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -72,6 +67,24 @@ void report(benchmark::State &state, const std::string &name, long reads, double
         measured[name] = reads / seconds;
 }
 
+// The link on the drive at the setting's rate, without the watch timer, which could
+// raise a message box.
+void startLink(SerialPort &link, const SimulatedDrive &drive, const Setting &setting)
+{
+    link.getPortName(QStringLiteral("Sim (%1)").arg(drive.portName()), setting.linkRate);
+    link.findChild<QTimer *>()->stop();
+}
+
+// A link thread that does not end would hang the whole run: give up at once instead.
+void stopLinkOrExit(SerialPort &link)
+{
+    link.stopLink();
+    if (!link.wait(BoundMs)) {
+        std::fprintf(stderr, "link thread did not stop\n");
+        std::_Exit(2);
+    }
+}
+
 // Answers come from the link thread by queued signal, so the main thread must spin its loop.
 class AnswerCounter : public QObject
 {
@@ -111,8 +124,7 @@ void serialPortReads(benchmark::State &state, Setting setting)
     SerialPort link;
     AnswerCounter counter;
     QObject::connect(&link, &SerialPort::handleBaseParameter, &counter, [&counter](const QByteArray &) { counter.answered(); });
-    link.getPortName(QStringLiteral("Sim (%1)").arg(drive.portName()), setting.linkRate);
-    link.findChild<QTimer *>()->stop();
+    startLink(link, drive, setting);
 
     const QString editor = QStringLiteral("Editor");
     link.writeSlot(Request, editor);
@@ -136,11 +148,7 @@ void serialPortReads(benchmark::State &state, Setting setting)
     }
     const double seconds = watch.seconds();
 
-    link.stopLink();
-    if (!link.wait(BoundMs)) {
-        std::fprintf(stderr, "link thread did not stop\n");
-        std::_Exit(2);
-    }
+    stopLinkOrExit(link);
     if (ok)
         report(state, key("SerialPort", setting), reads, seconds);
 }
@@ -247,21 +255,17 @@ void measureIdleCpu(const Setting &setting)
     SimulatedDrive drive;
     drive.setWireRate(setting.wireRate);
     SerialPort link;
-    bool online = false;
-    QObject::connect(&link, &SerialPort::servoONOFFLine, &link, [&online](bool state) { online |= state; });
-    link.getPortName(QStringLiteral("Sim (%1)").arg(drive.portName()), setting.linkRate);
-    link.findChild<QTimer *>()->stop();
-
     QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (online)
+    bool online = false;
+    QObject::connect(&link, &SerialPort::servoONOFFLine, &loop, [&](bool state) {
+        if (state) {
+            online = true;
             loop.quit();
+        }
     });
-    poll.start(5);
+    startLink(link, drive, setting);
     QTimer::singleShot(BoundMs, &loop, &QEventLoop::quit);
     loop.exec();
-    poll.stop();
 
     if (online) {
         const double before = linkThreadCpuSeconds();
@@ -272,11 +276,7 @@ void measureIdleCpu(const Setting &setting)
         if (before >= 0 && after >= 0)
             idleCpuMs[setting.label] = 1000 * (after - before);
     }
-    link.stopLink();
-    if (!link.wait(BoundMs)) {
-        std::fprintf(stderr, "link thread did not stop\n");
-        std::_Exit(2);
-    }
+    stopLinkOrExit(link);
 }
 
 std::string figure(const std::string &name)

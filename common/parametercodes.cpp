@@ -145,9 +145,20 @@ struct RawValue
     int factor = 1;
 };
 
+// "0x" in either case marks hexadecimal text.
+bool hasHexPrefix(const QString &text)
+{
+    return text.contains(QLatin1String("0x"), Qt::CaseInsensitive);
+}
+
+QString withoutHexPrefix(QString text)
+{
+    return text.remove(QLatin1String("0x"), Qt::CaseInsensitive);
+}
+
 bool isHexValueText(const QString &value, const QString &hexFlag)
 {
-    return value.contains(QLatin1String("0x"), Qt::CaseInsensitive) || hexFlag == QLatin1String(HexFlagText);
+    return hasHexPrefix(value) || hexFlag == QLatin1String(HexFlagText);
 }
 
 RawValue rawParameterValue(const ParameterValueList &list)
@@ -156,7 +167,7 @@ RawValue rawParameterValue(const ParameterValueList &list)
     QString value = list.value(ParameterValueField::Value);
     if (isHexValueText(value, list.value(ParameterValueField::HexFlag))) {
         raw.hexadecimal = true;
-        value.remove(QLatin1String("0x"), Qt::CaseInsensitive);
+        value = withoutHexPrefix(value);
         quint64 bits = 0;
         int significant = 0;
         for (const QChar c : qAsConst(value)) {
@@ -200,7 +211,7 @@ QString limitInValueUnit(qint64 limit, int factor)
 
 qint64 hexLimit(const QString &text)
 {
-    return QString(text).remove(QLatin1String("0x"), Qt::CaseInsensitive).toLongLong(nullptr, 16);
+    return withoutHexPrefix(text).toLongLong(nullptr, 16);
 }
 
 } // namespace
@@ -216,8 +227,7 @@ QByteArray encodeParameterValue(const ParameterValueList &list)
 
 bool isHexadecimalParameter(const QString &hexFlag, const QString &min, const QString &max)
 {
-    return hexFlag == QLatin1String(HexFlagText) || min.contains(QLatin1String("0x"), Qt::CaseInsensitive)
-        || max.contains(QLatin1String("0x"), Qt::CaseInsensitive);
+    return hexFlag == QLatin1String(HexFlagText) || hasHexPrefix(min) || hasHexPrefix(max);
 }
 
 ValueRefusal checkParameterRange(const ParameterValueList &list)
@@ -228,9 +238,9 @@ ValueRefusal checkParameterRange(const ParameterValueList &list)
     if (isHexadecimalParameter(list.value(ParameterValueField::HexFlag), min, max)) {
         const qint64 number = hexLimit(value);
         if (!max.isEmpty() && number > hexLimit(max))
-            return {ValueRefusal::AboveMaximum, QString(max).remove(QLatin1String("0x"), Qt::CaseInsensitive)};
+            return {ValueRefusal::AboveMaximum, withoutHexPrefix(max)};
         if (!min.isEmpty() && number < hexLimit(min))
-            return {ValueRefusal::BelowMinimum, QString(min).remove(QLatin1String("0x"), Qt::CaseInsensitive)};
+            return {ValueRefusal::BelowMinimum, withoutHexPrefix(min)};
         return {};
     }
     const double number = value.toDouble();

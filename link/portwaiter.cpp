@@ -46,11 +46,6 @@ PortWaiter::~PortWaiter()
 #endif
 }
 
-bool PortWaiter::canWake() const
-{
-    return wakeFd >= 0;
-}
-
 void PortWaiter::wake()
 {
 #ifdef Q_OS_LINUX

@@ -33,9 +33,6 @@ public:
     // for the rest of its time.
     Outcome wait(QSerialPort &port, int ms, const std::function<bool()> &endsOnWake);
 
-    // True where a hand-off can cut a wait short.
-    bool canWake() const;
-
 private:
     int wakeFd = -1;
 };

@@ -95,9 +95,10 @@ bool SerialPort::checkAnswer(const QByteArray &answer, bool dispatch)
 
 void SerialPort::dispatchAnswer(const QByteArray &answer)
 {
+    // The register field of the request the answer belongs to.
     int address = 0;
-    if (lastRegister.size() >= 2)
-        address = (static_cast<quint8>(lastRegister.at(0)) << 8) | static_cast<quint8>(lastRegister.at(1));
+    if (lastTaken.size() >= 4)
+        address = (static_cast<quint8>(lastTaken.at(2)) << 8) | static_cast<quint8>(lastTaken.at(3));
 
     if (currentSender == QLatin1String("Monitor")) {
         emit handleParameterMonitor(answer);
@@ -194,7 +195,6 @@ void SerialPort::run()
                 currentFrame = writeQueue.takeFirst();
                 currentSender = senderQueue.takeFirst();
                 lastTaken = currentFrame;
-                lastRegister = currentFrame.mid(2, 2);
                 waitMs = t.firstWaitMs;
                 readyForNext = false;
             }
@@ -261,7 +261,7 @@ bool SerialPort::handleArrival(QSerialPort &port, QByteArray &currentFrame, bool
 {
     const QByteArray chunk = readReply(port);
     const bool streamChunk = beginsScopeChunk(chunk);
-    const bool goodCrc = !chunk.isEmpty() && !streamChunk && checkAnswer(chunk, false);
+    const bool goodCrc = !chunk.isEmpty() && !streamChunk && hasValidCrc(chunk);
     const bool answers = goodCrc && (replyAnswers(chunk, currentFrame) || replyAnswers(chunk, lastTaken));
     if (streamChunk || answers) {
         linkState = LinkConnected;
@@ -286,7 +286,7 @@ bool SerialPort::handleArrival(QSerialPort &port, QByteArray &currentFrame, bool
         sendStopFrame(port);
     if (!streamChunk) {
         if (answers)
-            checkAnswer(chunk, true);
+            dispatchAnswer(chunk);
     } else {
         QByteArray block = chunk;
         if (firstChunk && !scopeRunning) {

@@ -87,7 +87,6 @@ private:
     std::atomic<int> linkState;
     std::atomic<bool> stopRequested;
     QByteArray scopeFrame;
-    QByteArray lastRegister;
     QString currentSender;
     QString portName;
     int baudRate;
@@ -99,7 +98,8 @@ private:
     LinkTimes linkTimes;
     // Wakes the link thread from its wait when a frame is handed over or the run must end.
     PortWaiter waiter;
-    // The last frame taken from writeQueue, whose late reply is still routed.
+    // The last frame taken from writeQueue: its late reply is still routed, and its
+    // register tells the windows which read an answer belongs to.
     QByteArray lastTaken;
     // When the link thread last read from the port, for the RS-485 inter-frame gap.
     Clock::time_point lastReception;

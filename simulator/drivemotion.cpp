@@ -9,8 +9,8 @@ constexpr quint16 JogSpeed = 0x2007;      // Pn-007, tenths of an rpm
 constexpr quint16 JogEnable = 0x200B;     // Pn-011
 constexpr quint16 InputSource = 0x20C8;   // Pn-200
 constexpr quint16 VirtualInputs = 0x20CA; // Pn-202
-constexpr quint16 PositionHigh = 0x25EB;  // PnF15, high word first
-constexpr quint16 PositionLow = 0x25EC;
+constexpr quint16 PositionHigh = DriveMotion::PositionRegister;
+constexpr quint16 PositionLow = PositionHigh + 1;
 
 constexpr quint16 MoveDistance = 0x213A;   // Pn-314, two registers
 constexpr quint16 MoveSpeed = 0x213C;      // Pn-316, tenths of an rpm
@@ -37,11 +37,6 @@ constexpr quint16 ForwardJogBit = 0x0100;
 constexpr quint16 ReverseJogBit = 0x0200;
 constexpr double PuuPerRevolution = 10000.0;
 
-qint32 registerPosition(const DriveMotion::Registers &registers)
-{
-    return static_cast<qint32>((static_cast<quint32>(registers.value(PositionHigh)) << 16) | registers.value(PositionLow));
-}
-
 qint32 signed32(const DriveMotion::Registers &registers, quint16 high)
 {
     return static_cast<qint32>((static_cast<quint32>(registers.value(high)) << 16) | registers.value(high + 1));
@@ -52,15 +47,19 @@ double puuPerSecond(quint16 tenthsOfRpm)
     return tenthsOfRpm / 10.0 / 60.0 * PuuPerRevolution;
 }
 
+bool servoOn(const DriveMotion::Registers &registers)
+{
+    return (registers.value(InputSource) & ServoOnBit) && (registers.value(VirtualInputs) & ServoOnBit);
+}
+
 } // namespace
 
 double DriveMotion::velocityFrom(const Registers &registers) const
 {
-    const quint16 inputs = registers.value(VirtualInputs);
-    const bool servoOn = (registers.value(InputSource) & ServoOnBit) && (inputs & ServoOnBit);
-    if (!servoOn || registers.value(JogEnable) != 1)
+    if (!servoOn(registers) || registers.value(JogEnable) != 1)
         return 0;
-    const double speed = registers.value(JogSpeed) / 10.0 / 60.0 * PuuPerRevolution;
+    const quint16 inputs = registers.value(VirtualInputs);
+    const double speed = puuPerSecond(registers.value(JogSpeed));
     if (inputs & ForwardJogBit)
         return speed;
     if (inputs & ReverseJogBit)
@@ -73,8 +72,8 @@ void DriveMotion::advance(Registers &registers, Clock::time_point now)
     if (!registers.contains(PositionHigh))
         return;
     // A position set from outside (a test, a reset) is where the motor now stands.
-    if (!started || registerPosition(registers) != shownPosition)
-        position = registerPosition(registers);
+    if (!started || signed32(registers, PositionHigh) != shownPosition)
+        position = signed32(registers, PositionHigh);
     if (started) {
         const double seconds = std::chrono::duration<double>(now - last).count();
         position += velocity * seconds;
@@ -89,11 +88,16 @@ void DriveMotion::advance(Registers &registers, Clock::time_point now)
     followProgramInputs(registers);
 }
 
-void DriveMotion::startSegment(const Registers &registers)
+void DriveMotion::startMove(const Registers &registers, quint16 distance, quint16 speed)
 {
     moving = true;
-    target = position + signed32(registers, SegmentDistance[segment]);
-    moveSpeed = puuPerSecond(registers.value(SegmentSpeed[segment]));
+    target = position + signed32(registers, distance);
+    moveSpeed = puuPerSecond(registers.value(speed));
+}
+
+void DriveMotion::startSegment(const Registers &registers)
+{
+    startMove(registers, SegmentDistance[segment], SegmentSpeed[segment]);
 }
 
 void DriveMotion::runProgram(const Registers &registers, double seconds)
@@ -131,25 +135,23 @@ void DriveMotion::runProgram(const Registers &registers, double seconds)
 void DriveMotion::followProgramInputs(const Registers &registers)
 {
     const quint16 inputs = registers.value(VirtualInputs);
-    const bool servoOn = (registers.value(InputSource) & ServoOnBit) && (inputs & ServoOnBit);
+    const bool on = servoOn(registers);
     const quint16 source = registers.value(CommandSource) & OnesDigit;
     const bool cycleSetUp = source == SegmentSource && registers.value(CycleMode) == CyclicRun
         && registers.value(SegmentCount) == TwoSegments;
 
     if (program == Program::Cycle && !cycleSetUp)
         program = Program::None;
-    if (!servoOn && program == Program::SingleMove)
+    if (!on && program == Program::SingleMove)
         program = Program::None;
 
     const bool triggerRose = (inputs & TriggerBit) && !(lastInputs & TriggerBit);
-    if (triggerRose && servoOn && source == SingleMoveSource && registers.value(JogEnable) == 0) {
+    if (triggerRose && on && source == SingleMoveSource && registers.value(JogEnable) == 0) {
         program = Program::SingleMove;
         paused = false;
-        moving = true;
-        target = position + signed32(registers, MoveDistance);
-        moveSpeed = puuPerSecond(registers.value(MoveSpeed));
+        startMove(registers, MoveDistance, MoveSpeed);
     }
-    if (cycleSetUp && servoOn && inputs == ServoOnOnly) {
+    if (cycleSetUp && on && inputs == ServoOnOnly) {
         if (program != Program::Cycle) {
             program = Program::Cycle;
             segment = 0;

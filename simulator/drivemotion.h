@@ -16,6 +16,9 @@ public:
     using Clock = std::chrono::steady_clock;
     using Registers = QHash<quint16, quint16>;
 
+    // The absolute position PnF15: two registers, high word first.
+    static constexpr quint16 PositionRegister = 0x25EB;
+
     // Moves the position on to `now` under the inputs in force since the last call, then
     // takes the registers as they are for the time that follows.
     void advance(Registers &registers, Clock::time_point now);
@@ -26,6 +29,8 @@ private:
     void runProgram(const Registers &registers, double seconds);
     // Starts or stops the position program on what the registers now say.
     void followProgramInputs(const Registers &registers);
+    // Towards the distance in the register pair `distance`, at the speed in `speed`.
+    void startMove(const Registers &registers, quint16 distance, quint16 speed);
     void startSegment(const Registers &registers);
 
     enum class Program { None, SingleMove, Cycle };

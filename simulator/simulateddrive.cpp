@@ -1,12 +1,12 @@
 #include "simulateddrive.h"
 
 #include "catalogueregisters.h"
+#include "drivecrc.h"
 #include "rawpty.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <array>
 #include <utility>
 #include <atomic>
 #include <cerrno>
@@ -43,37 +43,9 @@ constexpr quint16 MonitorFirstRegister = 0x25DC;
 constexpr int MonitorRegisters = 100;
 // Writing 1 to Pn-800 resets the current fault, whose number Pn-F28 holds.
 constexpr quint16 FaultResetRegister = 0x2320;
-constexpr quint16 FaultNumberRegister = 0x25F8;
 constexpr quint16 FaultResetCommand = 1;
 
 std::atomic<int> instanceCounter{0};
-
-// CRC-16/MODBUS by table, the drive's own way of computing it.
-quint16 driveCrc(const QByteArray &bytes)
-{
-    static const auto table = [] {
-        std::array<quint16, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            quint16 value = static_cast<quint16>(i);
-            for (int bit = 0; bit < 8; ++bit)
-                value = (value & 1) ? static_cast<quint16>((value >> 1) ^ 0xA001) : static_cast<quint16>(value >> 1);
-            t[i] = value;
-        }
-        return t;
-    }();
-    quint16 crc = 0xFFFF;
-    for (char c : bytes)
-        crc = static_cast<quint16>((crc >> 8) ^ table[(crc ^ static_cast<quint8>(c)) & 0xFF]);
-    return crc;
-}
-
-QByteArray withCrc(QByteArray frame)
-{
-    const quint16 crc = driveCrc(frame);
-    frame.append(static_cast<char>(crc & 0xFF));
-    frame.append(static_cast<char>(crc >> 8));
-    return frame;
-}
 
 bool crcIsGood(const QByteArray &frame)
 {
@@ -101,7 +73,7 @@ QByteArray exceptionReply(quint8 function, quint8 code)
     reply.append(static_cast<char>(SlaveAddress));
     reply.append(static_cast<char>(function | 0x80));
     reply.append(static_cast<char>(code));
-    return withCrc(reply);
+    return withDriveCrc(reply);
 }
 
 // Length of the frame at the start of `pending`, when its function tells it;
@@ -154,7 +126,6 @@ SimulatedDrive::SimulatedDrive()
     openPty();
     addGainTuningRegisters();
     server = std::thread([this] { serve(); });
-    flooder = std::thread([this] { floodLoop(); });
 }
 
 SimulatedDrive::~SimulatedDrive()
@@ -347,6 +318,9 @@ void SimulatedDrive::flood(const QByteArray &chunk, int everyMs)
         std::lock_guard<std::mutex> lock(floodMutex);
         floodChunk = chunk;
         floodEveryMs = std::max(1, everyMs);
+        // Started by the first flood: most drives never flood.
+        if (!chunk.isEmpty() && !flooder.joinable())
+            flooder = std::thread([this] { floodLoop(); });
     }
     floodChanged.notify_all();
 }
@@ -620,7 +594,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             reply.append(static_cast<char>(answer.values.size() * 2));
             for (quint16 value : answer.values)
                 appendWord(reply, value);
-            return withCrc(reply);
+            return withDriveCrc(reply);
         }
         if (live)
             liveQuantities.advance(registers, (nowUs() - liveSinceUs) / 1000);
@@ -637,7 +611,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             if (count == 1)
                 driftReading(address);
         }
-        return withCrc(reply);
+        return withDriveCrc(reply);
     }
     case WriteSingle:
     case WriteMultiple: {
@@ -663,7 +637,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             const quint16 address = static_cast<quint16>(first + i);
             registers.insert(address, values.at(i));
             if (address == FaultResetRegister && values.at(i) == FaultResetCommand) {
-                registers.insert(FaultNumberRegister, 0);
+                registers.insert(LiveRegister::FaultNumber, 0);
                 registers.insert(address, 0); // a command, not a setting
             }
             // A stored parameter is also the one the drive works with.
@@ -671,7 +645,7 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
                 registers.insert(static_cast<quint16>(address - 0xC000), values.at(i));
         }
         advanceMotion();
-        return function == WriteSingle ? frame : withCrc(frame.left(6));
+        return function == WriteSingle ? frame : withDriveCrc(frame.left(6));
     }
     case ScopeStream:
         stream->configure(frame);

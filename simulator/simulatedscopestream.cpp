@@ -1,22 +1,13 @@
 #include "simulatedscopestream.h"
 
+#include "drivecrc.h"
+
 #include <chrono>
 #include <cmath>
 
 namespace {
 constexpr int ConfigFrameBytes = 12;
 constexpr quint8 Wide = 0x20;
-
-quint16 streamCrc(const QByteArray &bytes)
-{
-    quint16 crc = 0xFFFF;
-    for (char c : bytes) {
-        crc ^= static_cast<quint8>(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001) : static_cast<quint16>(crc >> 1);
-    }
-    return crc;
-}
 } // namespace
 
 double SimulatedScopeStream::Waveform::at(double ms, qint64 index) const
@@ -37,7 +28,6 @@ double SimulatedScopeStream::Waveform::at(double ms, qint64 index) const
 SimulatedScopeStream::SimulatedScopeStream(Sender sender)
     : send(std::move(sender))
 {
-    worker = std::thread([this] { loop(); });
 }
 
 SimulatedScopeStream::~SimulatedScopeStream()
@@ -47,7 +37,8 @@ SimulatedScopeStream::~SimulatedScopeStream()
         stopping = true;
     }
     changed.notify_all();
-    worker.join();
+    if (worker.joinable())
+        worker.join();
 }
 
 void SimulatedScopeStream::configure(const QByteArray &frame)
@@ -77,6 +68,8 @@ void SimulatedScopeStream::setEnabled(bool on)
         enabled = on;
         if (!on)
             streaming = false;
+        else if (!worker.joinable())
+            worker = std::thread([this] { loop(); });
     }
     changed.notify_all();
 }
@@ -128,10 +121,7 @@ QByteArray SimulatedScopeStream::frame(const std::array<QByteArray, 4> &types, c
     whole.append(static_cast<char>(length >> 8));
     whole.append(static_cast<char>(length & 0xFF));
     whole.append(body);
-    const quint16 crc = streamCrc(whole);
-    whole.append(static_cast<char>(crc & 0xFF));
-    whole.append(static_cast<char>(crc >> 8));
-    return whole;
+    return withDriveCrc(whole);
 }
 
 // Called with the lock held.

@@ -80,6 +80,7 @@ private:
     qint64 sampleIndex = 0;
     int burstSamples = 80;
     int burstEveryMs = 10;
+    // Started when the stream is first enabled: most drives never stream.
     std::thread worker;
 };
 

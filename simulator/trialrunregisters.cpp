@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr quint16 AbsolutePosition = 0x25EB; // PnF15, two registers, high word first
-
 // Register and value; a 32-bit parameter is two entries, high word first.
 const QPair<quint16, quint16> TrialRunValues[] = {
     {0x20CA, 0x0000}, // Pn-202 virtual inputs: all off
@@ -38,7 +36,7 @@ const QPair<quint16, quint16> TrialRunValues[] = {
 
 void SimulatedDrive::addPositionRegisters()
 {
-    addRegisters(AbsolutePosition, 2);
+    addRegisters(DriveMotion::PositionRegister, 2);
 }
 
 void SimulatedDrive::loadTrialRunValues()

@@ -72,15 +72,9 @@ void Parameter_Status::readXml()
     const CatalogueReadResult result =
         readQuantityCatalogue(quantityCataloguePath(QString::fromLatin1(BuiltInMonitorCatalogue)),
                               monitorQuantityElements(), monitorLeftOutCodes(), &read);
-    if (result == CatalogueReadResult::Missing) {
-        MonitorNotice::show({MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("File does not exist")});
+    if (!MonitorNotice::catalogueRead(this, result, tr("Open Failed"), tr("File does not exist"),
+                                      tr("Failed opening parameter XML!")))
         return;
-    }
-    if (result == CatalogueReadResult::Unopenable) {
-        MonitorNotice::show(
-            {MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("Failed opening parameter XML!")});
-        return;
-    }
     entries = read.entries;
 }
 

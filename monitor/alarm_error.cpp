@@ -84,14 +84,9 @@ void Alarm_Error::readXml()
 {
     AlarmErrorCatalogue catalogue;
     const CatalogueReadResult result = readAlarmCatalogue(alarmCataloguePath(), &catalogue);
-    if (result == CatalogueReadResult::Missing) {
-        MonitorNotice::show({MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("File does not exit")});
+    if (!MonitorNotice::catalogueRead(this, result, tr("Open Failed"), tr("File does not exit"),
+                                      tr("Failed opening xmlFile")))
         return;
-    }
-    if (result == CatalogueReadResult::Unopenable) {
-        MonitorNotice::show({MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("Failed opening xmlFile")});
-        return;
-    }
     alarmCatalogue = catalogue.alarms;
     faultCatalogue = catalogue.faults;
 }

@@ -29,12 +29,20 @@ enum Method { PositionMethod, SpeedMethod, TorqueMethod, MethodCount };
 const char StartPicture[] = ":/pic/pic/start.png";
 const char StopPicture[] = ":/pic/pic/stop.png";
 
-QGridLayout *tabGrid(QWidget *page)
+using FormRows = QList<QPair<QString, QWidget *>>;
+
+// A tab of captioned settings, one row each.
+QWidget *formPage(const FormRows &rows)
 {
+    auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(TabMargin, TabMargin, TabMargin, TabMargin);
     grid->setSpacing(TabSpacing);
-    return grid;
+    for (int row = 0; row < rows.size(); ++row) {
+        grid->addWidget(new QLabel(rows.at(row).first), row, 0);
+        grid->addWidget(rows.at(row).second, row, 1);
+    }
+    return page;
 }
 
 } // namespace
@@ -68,14 +76,12 @@ QLineEdit *Control_Run::createField(int index, const QString &text)
 
 QWidget *Control_Run::createPositionTab()
 {
-    auto *page = new QWidget;
-    QGridLayout *grid = tabGrid(page);
     positionSource = createCombo({tr("0:Pulse command"), tr("1:Internal number given"),
                                   tr("2:Internal multi-segment position command")});
     pulseShape = createCombo({tr("0:Pulse+Direction"), tr("1:Foward/Reverse pulse"), tr("2:Orthogonal pulse")});
     inputTerminal = createCombo({tr("0:Low speed input terminal"), tr("1:High speed input terminal")});
     pulseWidth = createCombo(lowSpeedWidths);
-    const QList<QPair<QString, QWidget *>> rows = {
+    return formPage({
         {tr("Source of position command"), positionSource},
         {tr("Pulse command shape"), pulseShape},
         {tr("Pulse command input terminal selection"), inputTerminal},
@@ -83,55 +89,36 @@ QWidget *Control_Run::createPositionTab()
         {tr("Internal position command set value"), createField(0, QStringLiteral("10000"))},
         {tr("Electronic gear-numerator1"), createField(1, QStringLiteral("131072"))},
         {tr("Electronic gear-denominator"), createField(2, QStringLiteral("10000"))},
-    };
-    for (int row = 0; row < rows.size(); ++row) {
-        grid->addWidget(new QLabel(rows.at(row).first), row, 0);
-        grid->addWidget(rows.at(row).second, row, 1);
-    }
-    return page;
+    });
 }
 
 QWidget *Control_Run::createSpeedTab()
 {
-    auto *page = new QWidget;
-    QGridLayout *grid = tabGrid(page);
     speedSource = createCombo({tr("0:External analog inout(V_REF)"), tr("1:Internal digtal given"),
                                tr("2:Internal multi-speed")});
-    const QList<QPair<QString, QWidget *>> rows = {
+    return formPage({
         {tr("Source of speed command"), speedSource},
         {tr("Internal speed command set value"), createField(3, QStringLiteral("100.0"))},
         {tr("Speed command accelerates time"), createField(4, QStringLiteral("100"))},
         {tr("Speed command decelerates time"), createField(5, QStringLiteral("100"))},
         {tr("Maximum speed limit"), createField(6, QStringLiteral("5000.0"))},
-    };
-    for (int row = 0; row < rows.size(); ++row) {
-        grid->addWidget(new QLabel(rows.at(row).first), row, 0);
-        grid->addWidget(rows.at(row).second, row, 1);
-    }
-    return page;
+    });
 }
 
 QWidget *Control_Run::createTorqueTab()
 {
-    auto *page = new QWidget;
-    QGridLayout *grid = tabGrid(page);
     torqueSource = createCombo({tr("0:External analog input(T_REF)"), tr("1:Internal digital given"),
                                 tr("2:Internal multi-torque")});
     speedLimitSource = createCombo({tr("0:Internal positive and negative speed limit"),
                                     tr("1:Analog input V_REF for control"),
                                     tr("2:Select the first or second speed limit input with DI function")});
-    const QList<QPair<QString, QWidget *>> rows = {
+    return formPage({
         {tr("Source of torque command"), torqueSource},
         {tr("Internal torque command set value"), createField(7, QStringLiteral("100"))},
         {tr("Torque mode speed limit source"), speedLimitSource},
         {tr("Torque control forward speed limit value"), createField(8, QStringLiteral("3000.0"))},
         {tr("Torque control reverse speed limit value"), createField(9, QStringLiteral("3000.0"))},
-    };
-    for (int row = 0; row < rows.size(); ++row) {
-        grid->addWidget(new QLabel(rows.at(row).first), row, 0);
-        grid->addWidget(rows.at(row).second, row, 1);
-    }
-    return page;
+    });
 }
 
 void Control_Run::initWidget()

@@ -1,6 +1,8 @@
 #ifndef CONTROL_RUN_H
 #define CONTROL_RUN_H
 
+#include "controlfields.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -19,7 +21,7 @@ class Control_Run : public QWidget
 public:
     explicit Control_Run(QWidget *parent = nullptr);
 
-    static constexpr int FieldCount = 10;
+    static constexpr int FieldCount = ControlFieldCount;
 
     QPushButton *servoButton() const { return enableButton; }
     QPushButton *readButton() const { return readBtn; }

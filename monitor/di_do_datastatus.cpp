@@ -2,6 +2,7 @@
 
 #include "didocatalogue.h"
 #include "monitornotice.h"
+#include "monitortable.h"
 #include "monitorvalues.h"
 
 #include <QGroupBox>
@@ -48,14 +49,10 @@ DI_DO_DataStatus::DI_DO_DataStatus(QWidget *parent)
 
 QTableWidget *DI_DO_DataStatus::createTable(const QString &terminalPrefix, bool output)
 {
-    auto *table = new QTableWidget(TerminalCount, ColumnCount);
-    table->setFrameShape(QFrame::NoFrame);
+    QTableWidget *table = readOnlyTable(TerminalCount, ColumnCount);
     table->setWindowFlags(table->windowFlags() | Qt::FramelessWindowHint);
-    table->verticalHeader()->setVisible(false);
     // The rows are lower than the style's smallest section.
     table->verticalHeader()->setMinimumSectionSize(RowHeight);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setHorizontalHeaderLabels({tr("Sequence"), tr("Symbol"), tr("Function Description"), tr("Status")});
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(NameColumn, QHeaderView::Fixed);
@@ -72,14 +69,12 @@ QTableWidget *DI_DO_DataStatus::createTable(const QString &terminalPrefix, bool 
         table->setRowHeight(row, RowHeight);
         const QString texts[] = {terminalPrefix + QString::number(row + 1), tr("Null "), tr("NO fuction")};
         for (int column = NameColumn; column <= FunctionColumn; ++column) {
-            auto *item = new QTableWidgetItem(texts[column]);
-            item->setTextAlignment(Qt::AlignCenter);
+            QTableWidgetItem *item = centredItem(texts[column]);
             if (output)
                 item->setFont(outputFont);
             table->setItem(row, column, item);
         }
-        auto *dot = new QTableWidgetItem(tr("●"));
-        dot->setTextAlignment(Qt::AlignCenter);
+        QTableWidgetItem *dot = centredItem(tr("●"));
         dot->setForeground(QColor(QLatin1String(InactiveColour)));
         dot->setFont(dotFont);
         table->setItem(row, StatusColumn, dot);

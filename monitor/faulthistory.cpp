@@ -1,6 +1,7 @@
 #include "faulthistory.h"
 
 #include "alarmcatalogue.h"
+#include "monitortable.h"
 #include "monitorvalues.h"
 
 #include <QDebug>
@@ -17,13 +18,6 @@ constexpr int RowsPerRecord = 2;
 constexpr int LabelColumn = 0;
 constexpr int CodeColumn = 1;
 
-QTableWidgetItem *centredItem(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 } // namespace
 
 FaultHistory::FaultHistory(QWidget *parent)
@@ -36,12 +30,8 @@ void FaultHistory::initWidget()
 {
     group = new QGroupBox(tr("Historical Fault"));
     auto *groupLayout = new QVBoxLayout(group);
-    table = new QTableWidget(FaultHistoryRecords * RowsPerRecord, ColumnCount);
-    table->setFrameShape(QFrame::NoFrame);
-    table->verticalHeader()->setVisible(false);
+    table = readOnlyTable(FaultHistoryRecords * RowsPerRecord, ColumnCount);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setHorizontalHeaderLabels(
         {tr("Historical Fault"), tr("Code"), tr("Name"), tr("Cauese"), tr("Corrective")});
     QHeaderView *header = table->horizontalHeader();

@@ -1,6 +1,11 @@
 #include "monitoranswers.h"
 
+#include "monitorvalues.h"
+
 #include <QSet>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -12,35 +17,25 @@ constexpr quint16 AllPairBlocks[] = {0x25E3, 0x2604};
 // In the other blocks, the 32-bit quantities among the words.
 const QSet<int> PairRegisters = {0x25EE, 0x25F0, 0x25F9, 0x2611, 0x262D};
 
-constexpr quint16 StatesBlock = 0x25F5;    // Pn-F25: input and output states, alarm, fault
-constexpr int InputStates = 0x25F5;
-constexpr int OutputStates = 0x25F6;
-constexpr quint16 FunctionBlocks[] = {0x20D3, 0x20DB, 0x20E7, 0x20EF}; // Pn-211, 219, 231, 239
+// Pn-F25: input and output states, alarm, fault.
+constexpr quint16 StatesBlock = MonitorRegister::InputStates;
+// Pn-211, 219, 231, 239: eight function words each.
+constexpr quint16 FunctionBlocks[] = {MonitorRegister::FirstInputFunction, MonitorRegister::FirstInputFunction + 8,
+                                      MonitorRegister::FirstOutputFunction, MonitorRegister::FirstOutputFunction + 8};
 
-bool isAllPairs(quint16 block)
+template <std::size_t N>
+bool isOneOf(quint16 block, const quint16 (&blocks)[N])
 {
-    for (quint16 first : AllPairBlocks) {
-        if (first == block)
-            return true;
-    }
-    return false;
-}
-
-bool isFunctionBlock(quint16 block)
-{
-    for (quint16 first : FunctionBlocks) {
-        if (first == block)
-            return true;
-    }
-    return false;
+    return std::find(std::begin(blocks), std::end(blocks), block) != std::end(blocks);
 }
 
 MonitorRoute routeOf(quint16 block, int address)
 {
     if (block == StatesBlock)
-        return address == InputStates || address == OutputStates ? MonitorRoute::StateAndQuantity
-                                                                  : MonitorRoute::AlarmAndQuantity;
-    if (isFunctionBlock(block))
+        return address == MonitorRegister::InputStates || address == MonitorRegister::OutputStates
+                   ? MonitorRoute::StateAndQuantity
+                   : MonitorRoute::AlarmAndQuantity;
+    if (isOneOf(block, FunctionBlocks))
         return MonitorRoute::FunctionAndIo;
     return MonitorRoute::Quantity;
 }
@@ -50,8 +45,8 @@ MonitorRoute routeOf(quint16 block, int address)
 QList<MonitorItem> splitMonitorBlock(quint16 firstRegister, const QByteArray &data)
 {
     QList<MonitorItem> items;
-    const bool allPairs = isAllPairs(firstRegister);
-    const bool wordsOnly = firstRegister == StatesBlock || isFunctionBlock(firstRegister);
+    const bool allPairs = isOneOf(firstRegister, AllPairBlocks);
+    const bool wordsOnly = firstRegister == StatesBlock || isOneOf(firstRegister, FunctionBlocks);
     int address = firstRegister;
     int offset = 0;
     while (offset < data.size()) {

@@ -2,6 +2,7 @@
 
 #include "digitcodedvalue.h"
 #include "modbusframe.h"
+#include "monitorvalues.h"
 #include "parametercodes.h"
 
 #include <QHash>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr int DefaultBlockRegisters = 10;
-constexpr int TerminalRows = 16;
 constexpr int LargestDigitCodedValue = 9999;
 constexpr quint16 SourceFromPc = 0xFFFF;
 constexpr quint16 SourceFromTerminals = 0x0000;
@@ -163,7 +163,7 @@ std::optional<QByteArray> monitorWriteFrame(MonitorWrite kind, int first, int se
     }
     case MonitorWrite::DIFunction:
     case MonitorWrite::DOFunction: {
-        if (first < 0 || first >= TerminalRows)
+        if (first < 0 || first >= TerminalCount)
             return std::nullopt;
         const char *code = kind == MonitorWrite::DIFunction ? "Pn-211" : "Pn-231";
         return singleWrite(static_cast<quint16>(reg(code, true) + first), digitCoded(second));

@@ -42,19 +42,21 @@ void setPresenter(Presenter replacement)
     presenter() = std::move(replacement);
 }
 
+bool catalogueRead(QWidget *page, CatalogueReadResult result, const QString &title, const QString &missing,
+                   const QString &unopenable)
+{
+    if (result == CatalogueReadResult::Read)
+        return true;
+    show({Notice::Warning, page, title, result == CatalogueReadResult::Missing ? missing : unopenable});
+    return false;
+}
+
 bool readDiDoFunctions(QWidget *page, const char *context, DiDoRows *rows)
 {
     const CatalogueReadResult result = readDiDoCatalogue(diDoCataloguePath(), diDoFunctionElements(), rows);
     const auto text = [context](const char *source) { return QCoreApplication::translate(context, source); };
-    if (result == CatalogueReadResult::Missing) {
-        show({Notice::Warning, page, text("Open Failed"), text("File does not exist")});
-        return false;
-    }
-    if (result == CatalogueReadResult::Unopenable) {
-        show({Notice::Warning, page, text("Open Failed"), text("Failed opening DIDOFunction XLM!")});
-        return false;
-    }
-    return true;
+    return catalogueRead(page, result, text("Open Failed"), text("File does not exist"),
+                         text("Failed opening DIDOFunction XLM!"));
 }
 
 } // namespace MonitorNotice

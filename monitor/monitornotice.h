@@ -30,6 +30,11 @@ void show(const Notice &notice);
 // Replaces the message box; an empty presenter brings it back.
 void setPresenter(Presenter presenter);
 
+// Warns with `missing` or `unopenable` when a catalogue was not read, and returns whether
+// it was.
+bool catalogueRead(QWidget *page, CatalogueReadResult result, const QString &title, const QString &missing,
+                   const QString &unopenable);
+
 // Reads the DI/DO function catalogue of the current language into `rows`; when it is
 // missing or cannot be opened, warns with the texts of the page's own translation
 // context and returns false.

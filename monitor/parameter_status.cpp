@@ -1,6 +1,7 @@
 #include "parameter_status.h"
 
 #include "monitornotice.h"
+#include "monitortable.h"
 #include "monitorvalues.h"
 #include "parametercodes.h"
 #include "quantitycatalogue.h"
@@ -20,13 +21,6 @@ constexpr int ValueColumn = 3;
 constexpr int CodeColumnWidth = 70;
 constexpr int RowHeight = 18;
 
-QTableWidgetItem *centredItem(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 } // namespace
 
 Parameter_Status::Parameter_Status(QWidget *parent)
@@ -42,15 +36,11 @@ void Parameter_Status::initWidget()
     pageLayout->addWidget(group);
     auto *groupLayout = new QVBoxLayout(group);
 
-    table = new QTableWidget(0, ColumnCount);
-    table->setFrameShape(QFrame::NoFrame);
+    table = readOnlyTable(0, ColumnCount);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->verticalHeader()->setVisible(false);
     // The rows are lower than the style's smallest section.
     table->verticalHeader()->setMinimumSectionSize(RowHeight);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setHorizontalHeaderLabels({tr("Parameter"), tr("Description"), tr("Unit"), tr("Value")});
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(CodeColumn, QHeaderView::Fixed);
@@ -72,15 +62,9 @@ void Parameter_Status::readXml()
     const CatalogueReadResult result =
         readQuantityCatalogue(quantityCataloguePath(QString::fromLatin1(BuiltInMonitorCatalogue)),
                               monitorQuantityElements(), monitorLeftOutCodes(), &read);
-    if (result == CatalogueReadResult::Missing) {
-        MonitorNotice::show({MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("File does not exist")});
+    if (!MonitorNotice::catalogueRead(this, result, tr("Open Failed"), tr("File does not exist"),
+                                      tr("Failed opening parameter XML!")))
         return;
-    }
-    if (result == CatalogueReadResult::Unopenable) {
-        MonitorNotice::show(
-            {MonitorNotice::Notice::Warning, this, tr("Open Failed"), tr("Failed opening parameter XML!")});
-        return;
-    }
     entries = read.entries;
 }
 

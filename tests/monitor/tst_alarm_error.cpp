@@ -65,6 +65,8 @@ private slots:
     void zeroClearsTheBlock();
     void pressWaitsForTheNextWord();
     void faultCatalogueReachesTheHistoryPage();
+    void unreadCatalogueWarns_data();
+    void unreadCatalogueWarns();
 
 private:
     QTemporaryDir dir;
@@ -212,6 +214,38 @@ void tst_Alarm_Error::faultCatalogueReachesTheHistoryPage()
     // The history page now names Chinese faults.
     history.handleFaultHistorySlot(QByteArray::fromHex("010302000cffff"));
     QCOMPARE(history.historyTable()->item(0, 2)->text(), QStringLiteral("温度过高"));
+}
+
+void tst_Alarm_Error::unreadCatalogueWarns_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("read") << int(CatalogueReadResult::Read) << true << QString();
+    QTest::newRow("missing") << int(CatalogueReadResult::Missing) << false << "missing";
+    QTest::newRow("unopenable") << int(CatalogueReadResult::Unopenable) << false << "unopenable";
+}
+
+void tst_Alarm_Error::unreadCatalogueWarns()
+{
+    QFETCH(int, result);
+    QFETCH(bool, read);
+    QFETCH(QString, text);
+    TakenNotices taken;
+    QWidget page;
+    QCOMPARE(MonitorNotice::catalogueRead(&page, CatalogueReadResult(result), QStringLiteral("title"),
+                                          QStringLiteral("missing"), QStringLiteral("unopenable")),
+             read);
+    if (read) {
+        QVERIFY(taken.notices.isEmpty());
+        return;
+    }
+    QCOMPARE(taken.notices.size(), 1);
+    const MonitorNotice::Notice &notice = taken.notices.first();
+    QCOMPARE(notice.kind, MonitorNotice::Notice::Warning);
+    QCOMPARE(notice.parent, &page);
+    QCOMPARE(notice.title, QStringLiteral("title"));
+    QCOMPARE(notice.text, text);
 }
 
 QTEST_MAIN(tst_Alarm_Error)

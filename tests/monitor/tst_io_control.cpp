@@ -1,6 +1,6 @@
 #include "control_run.h"
+#include "frames.h"
 #include "io_control.h"
-#include "modbusframe.h"
 #include "monitorframes.h"
 #include "monitorlanguage.h"
 
@@ -14,12 +14,6 @@ namespace {
 QByteArray word(int value)
 {
     return QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(4, '0'));
-}
-
-QByteArray framed(const QByteArray &hex)
-{
-    const QString text = QString::fromLatin1(hex);
-    return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
 }
 
 // Every request signal of the page, in emission order.

@@ -1,15 +1,10 @@
-#include "modbusframe.h"
+#include "frames.h"
 #include "monitorframes.h"
 
 #include <QtTest>
 
-// Expected frames are written out as hex text with the CRC left to the frame builder,
-// whose own test checks it.
-static QByteArray framed(const char *hex)
-{
-    const QString text = QString::fromLatin1(hex);
-    return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
-}
+// Expected frames are written out as hex text, the CRC appended by framed() with the
+// program's own CRC function, which has its own test.
 
 class tst_MonitorFrames : public QObject
 {

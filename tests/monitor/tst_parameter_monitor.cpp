@@ -2,6 +2,7 @@
 #include "control_run.h"
 #include "di_do_datastatus.h"
 #include "faulthistory.h"
+#include "frames.h"
 #include "io_control.h"
 #include "linkfixture.h"
 #include "monitordrive.h"
@@ -26,12 +27,6 @@ constexpr int BoundMs = 15000;
 QByteArray poll(int entry)
 {
     return monitorReadFrame(monitorPollList().at(entry - 1));
-}
-
-QByteArray framed(const QByteArray &hex)
-{
-    const QString text = QString::fromLatin1(hex);
-    return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
 }
 
 // Every page signal of the window as "<signal> <hex> <address>", in emission order.
@@ -286,7 +281,7 @@ void tst_Parameter_Monitor::historyReachesItsPageOnce()
     QByteArray history = "010314";
     for (int i = 0; i < 10; ++i)
         history += QByteArray::number(0x2352 + i, 16);
-    const QString expected = QStringLiteral("FaultHistory ") + QLatin1String(framed(history).toHex());
+    const QString expected = QStringLiteral("FaultHistory ") + QLatin1String(framed(history.constData()).toHex());
     QTRY_COMPARE_WITH_TIMEOUT(run.pageSignals->filter("FaultHistory"), QStringList{expected}, BoundMs);
     // Once: later answers have come and gone and brought no second copy.
     run.window->tabWidget()->setCurrentIndex(0);

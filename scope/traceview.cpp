@@ -76,18 +76,29 @@ void appendSamples(ChannelIntake channel, const QVector<double> &values)
     }
 }
 
+namespace {
+
+// Every channel's value range: symmetric about 0, from the step table, wide enough for
+// the visible channels' largest magnitude.
+void setCommonSymmetricRange(ZoomRecord &r, const QList<long double> &stepTable, const TraceExtents &extents)
+{
+    const double lo = channelExtreme(extents.channelMin, extents.visible, 0);
+    const double hi = channelExtreme(extents.channelMax, extents.visible, 1);
+    const double half = symmetricHalfRange(stepTable, std::max(std::abs(lo), std::abs(hi)));
+    for (int c = 0; c < 4; ++c) {
+        r.minY[c] = -half;
+        r.maxY[c] = half;
+    }
+}
+
+} // namespace
+
 ZoomRecord followLatestRecord(const ZoomRecord &current, bool individualCoordinates,
                               const QList<long double> &stepTable, const TraceExtents &extents)
 {
     ZoomRecord r = current;
     if (!individualCoordinates) {
-        const double lo = channelExtreme(extents.channelMin, extents.visible, 0);
-        const double hi = channelExtreme(extents.channelMax, extents.visible, 1);
-        const double half = symmetricHalfRange(stepTable, std::max(std::abs(lo), std::abs(hi)));
-        for (int c = 0; c < 4; ++c) {
-            r.minY[c] = -half;
-            r.maxY[c] = half;
-        }
+        setCommonSymmetricRange(r, stepTable, extents);
     }
     for (int c = 0; c < 4; ++c) {
         if (extents.nextX[c] > FollowSpan) {
@@ -141,13 +152,7 @@ ZoomRecord showAllRecord(bool individualCoordinates, const QList<long double> &s
             r.maxY[c] = half;
         }
     } else {
-        const double lo = channelExtreme(extents.channelMin, extents.visible, 0);
-        const double hi = channelExtreme(extents.channelMax, extents.visible, 1);
-        const double half = symmetricHalfRange(stepTable, std::max(std::abs(lo), std::abs(hi)));
-        for (int c = 0; c < 4; ++c) {
-            r.minY[c] = -half;
-            r.maxY[c] = half;
-        }
+        setCommonSymmetricRange(r, stepTable, extents);
     }
     for (int c = 0; c < 4; ++c) {
         r.maxX[c] = std::max(FollowSpan, extents.viewMaxX[c]);

@@ -11,6 +11,25 @@
 #include <QStringList>
 #include <QTimer>
 
+// Link times for tests that are not about the link's own times. The program's 1 ms "USB"
+// waits and 20 rewrites make 70 ms of scheduling delay a lost link; on a loaded machine a
+// test thread can easily lose that much. These keep every count the program uses and
+// stretch only the waits, so a silent drive is still found, seconds later instead of
+// milliseconds.
+inline LinkTimes generousLinkTimes()
+{
+    LinkTimes times;
+    times.firstWaitMs = 1000;
+    times.usbWaitMs = 100;
+    times.rs485WaitMs = 100;
+    times.scopeWaitMs = 100;
+    times.joinGapMs = 200;
+    times.drainWaitMs = 50;
+    times.drainBoundMs = 1000;
+    times.stopFrameWriteWaitMs = 200;
+    return times;
+}
+
 // The program's link talking to a simulated drive over a real pty. Every answer signal
 // is logged as "<signal>:<hex>" (with the address for gain tuning) in the order received.
 class LinkFixture : public QObject
@@ -24,6 +43,7 @@ public:
 
     LinkFixture()
     {
+        link.setTimes(generousLinkTimes());
         linkFailed = false;
         scopeRunning = false;
         connect(&link, &SerialPort::handleBaseParameter, this, [this](const QByteArray &b) { log("Editor", b); });

@@ -33,7 +33,12 @@ constexpr int MaxWriteCount = 123;
 // Silence that ends a frame whose length is not known from its function.
 constexpr int FrameSilenceMs = 5;
 constexpr int DefaultSplitGapMs = 2;
-constexpr int WriteBoundMs = 200;
+// How long a write may wait for the program to read before the rest is dropped, as a
+// wire would drop it. Far above any scheduling delay of a loaded machine, so a program
+// that is reading never loses bytes; only one that has closed the port does.
+constexpr int WriteBoundMs = 3000;
+// How long vanish() waits for the server thread to close the pty.
+constexpr int VanishBoundMs = 10000;
 // Parameter codes Pn-000 .. Pn-B99 span 0x2000 + 0 .. 0x2000 + 11*100 + 99.
 constexpr int ParameterRegisters = 1200;
 // The stored (EEPROM) copy of a parameter lies 0xC000 above its working register.
@@ -176,13 +181,16 @@ bool SimulatedDrive::openPty()
 
 void SimulatedDrive::closePty()
 {
-    std::lock_guard<std::mutex> lock(writeMutex);
-    if (master >= 0)
-        ::close(master);
-    if (slave >= 0)
-        ::close(slave);
-    master = slave = -1;
-    QFile::remove(linkPath);
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        if (master >= 0)
+            ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+        master = slave = -1;
+        QFile::remove(linkPath);
+    }
+    ptyClosed.notify_all();
 }
 
 bool SimulatedDrive::isOpen() const
@@ -372,8 +380,8 @@ void SimulatedDrive::vanish()
     }
     wake();
     // The server thread closes the pty; wait until it has.
-    for (int i = 0; i < 200 && isOpen(); ++i)
-        sleepMs(5);
+    std::unique_lock<std::mutex> lock(writeMutex);
+    ptyClosed.wait_for(lock, std::chrono::milliseconds(VanishBoundMs), [this] { return master < 0; });
 }
 
 void SimulatedDrive::reappear()

@@ -157,6 +157,7 @@ private:
     QHash<quint16, int> driftReads;
 
     mutable std::mutex writeMutex;
+    std::condition_variable ptyClosed;
     int master = -1;
     int slave = -1;
     int wakePipe[2] = {-1, -1};

@@ -1,4 +1,5 @@
 // The link against a standard Modbus stack: libmodbus's RTU server answers on a pty.
+#include "linkfixture.h"
 #include "linkflags.h"
 #include "modbusframe.h"
 #include "rawpty.h"
@@ -112,6 +113,7 @@ void tst_ModbusInterop::standardServerAnswersReachTheWindow()
 
     linkFailed = false;
     SerialPort link;
+    link.setTimes(generousLinkTimes());
     QList<QByteArray> answers;
     QObject context;
     connect(&link, &SerialPort::handleGaintuning, &context, [&](const QByteArray &b, int) { answers.append(b); });

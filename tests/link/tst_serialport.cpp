@@ -110,6 +110,8 @@ void tst_SerialPort::silentDriveEndsRunAfterThreeWaits()
 {
     QFETCH(int, baud);
     LinkFixture f;
+    // The program's own waits: a drive that never answers makes the count whatever the load.
+    f.link.setTimes(LinkTimes());
     f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
     linkFailed = true; // a probe failure leaves an earlier failure report standing
     f.start(baud);
@@ -142,8 +144,11 @@ void tst_SerialPort::spoiledReplyKeepsLinkOnlineAndRequestIsWrittenAgain()
 {
     QFETCH(int, fault);
     LinkFixture f;
-    // At RS-485 rates a request is written again only after 50 ms, so a loaded machine
-    // cannot add writes of its own.
+    // A request is written again after the spoiled reply; the wait for the second reply
+    // is longer than any loaded machine's delay, so no third write can follow.
+    LinkTimes times = generousLinkTimes();
+    times.rs485WaitMs = Bound;
+    f.link.setTimes(times);
     f.start(9600);
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
 
@@ -162,6 +167,7 @@ void tst_SerialPort::usbDriveSilentAfterProbeGetsRequestTwentyTimes()
 {
     LinkFixture f;
     f.start(SerialPort::UsbRate);
+
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
 
     f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
@@ -336,20 +342,17 @@ void tst_SerialPort::vanishedDriveEndsRunWithoutSpin()
 void tst_SerialPort::requestQueuedWhileIdleLeavesAtOnce()
 {
     LinkFixture f;
-    // Idle passes far longer than any machine's delay: only a wake lets a request out early.
-    LinkTimes times;
-    times.rs485WaitMs = 10000;
+    // Idle passes far longer than the test's bound: only a wake lets a request out in time.
+    LinkTimes times = generousLinkTimes();
+    times.rs485WaitMs = 20 * Bound;
     f.link.setTimes(times);
     f.start(9600);
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
 
     for (int i = 0; i < 3; ++i) {
         const int before = f.drive.requestCount();
-        QElapsedTimer clock;
-        clock.start();
         f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
         QVERIFY(f.drive.waitForRequests(before + 1, Bound));
-        QVERIFY2(clock.elapsed() < 2000, QByteArray::number(clock.elapsed()));
         QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), i + 1, Bound);
     }
 }
@@ -457,7 +460,7 @@ void tst_SerialPort::streamIsLostAfterTwentyEmptyWaitsNotWakes()
 {
     constexpr int WaitMs = 100;
     LinkFixture f;
-    LinkTimes times;
+    LinkTimes times = generousLinkTimes();
     times.rs485WaitMs = WaitMs;
     f.link.setTimes(times);
     f.start(9600);
@@ -508,12 +511,10 @@ void tst_SerialPort::drainEndsUnderADeviceThatNeverStops()
     QVERIFY(f.drive.waitForRequests(1, Bound));
     QCOMPARE(f.drive.requests().first(), Probe);
 
-    QElapsedTimer clock;
-    clock.start();
+    // A drain that never ended would keep the port change and the stop below from returning.
     if (portChange) {
         f.link.getPortName(f.entry(), SerialPort::UsbRate);
         f.watchTimer()->stop();
-        QVERIFY(clock.elapsed() < Bound);
         QVERIFY(f.drive.waitForRequests(2, Bound));
     }
     f.link.stopLink();

@@ -1,0 +1,126 @@
+#include "receivedbytes.h"
+
+#include "modbusframe.h"
+
+namespace {
+
+constexpr quint8 SlaveAddress = 0x01;
+constexpr quint8 StreamFunction = 0x14;
+constexpr quint8 ReadHolding = 0x03;
+constexpr quint8 ExceptionFlag = 0x80;
+constexpr int StreamHeadBytes = 4;
+constexpr int ExceptionReplyBytes = 5;
+constexpr int WriteEchoBytes = 8;
+constexpr int ReadReplyOverhead = 5; // slave, function, byte count, CRC
+
+quint8 byteAt(const QByteArray &bytes, int i)
+{
+    return static_cast<quint8>(bytes.at(i));
+}
+
+enum class Fit { No, Incomplete, Whole };
+
+Fit streamFrameAt(const QByteArray &bytes, int *length)
+{
+    if (bytes.isEmpty() || byteAt(bytes, 0) != SlaveAddress)
+        return Fit::No;
+    if (bytes.size() >= 2 && byteAt(bytes, 1) != StreamFunction)
+        return Fit::No;
+    if (bytes.size() < StreamHeadBytes)
+        return Fit::Incomplete;
+    *length = (byteAt(bytes, 2) << 8) | byteAt(bytes, 3);
+    if (*length < StreamFrameMinBytes || *length > StreamFrameMaxBytes)
+        return Fit::No;
+    return bytes.size() >= *length ? Fit::Whole : Fit::Incomplete;
+}
+
+// Whether `bytes` begin with a reply of `length` bytes to `request` (or could, once more come).
+Fit replyAt(const QByteArray &bytes, const QByteArray &request, int length, bool exception)
+{
+    const quint8 function = byteAt(request, 1);
+    const int known = std::min<int>(bytes.size(), length);
+    for (int i = 0; i < known; ++i) {
+        const quint8 b = byteAt(bytes, i);
+        bool fits = true;
+        if (i == 0)
+            fits = b == SlaveAddress;
+        else if (i == 1)
+            fits = b == (exception ? (function | ExceptionFlag) : function);
+        else if (!exception && function == ReadHolding && i == 2)
+            fits = b == length - ReadReplyOverhead;
+        else if (!exception && function != ReadHolding && i < 6)
+            fits = b == byteAt(request, i);
+        if (!fits)
+            return Fit::No;
+    }
+    if (bytes.size() < length)
+        return Fit::Incomplete;
+    const QByteArray reply = bytes.left(length);
+    return replyAnswers(reply, request) && hasValidCrc(reply) ? Fit::Whole : Fit::No;
+}
+
+// The lengths a reply to `request` may have: its own answer and an exception.
+int answerLength(const QByteArray &request)
+{
+    if (byteAt(request, 1) == ReadHolding)
+        return ReadReplyOverhead + 2 * ((byteAt(request, 4) << 8) | byteAt(request, 5));
+    return WriteEchoBytes;
+}
+
+} // namespace
+
+CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited)
+{
+    CutResult result;
+    int start = 0;
+    const auto drop = [&](int count) {
+        if (result.pieces.isEmpty() || result.pieces.last().kind != ReceivedPiece::Dropped)
+            result.pieces.append({ReceivedPiece::Dropped, QByteArray(), -1});
+        result.pieces.last().bytes.append(carried.mid(start, count));
+        start += count;
+    };
+    while (start < carried.size()) {
+        const QByteArray rest = QByteArray::fromRawData(carried.constData() + start, carried.size() - start);
+        bool incomplete = false;
+        int length = 0;
+        const Fit stream = streamFrameAt(rest, &length);
+        if (stream == Fit::Whole) {
+            result.pieces.append({ReceivedPiece::StreamFrame, carried.mid(start, length), -1});
+            start += length;
+            continue;
+        }
+        incomplete = stream == Fit::Incomplete;
+        bool taken = false;
+        for (int r = 0; r < awaited.size() && !taken; ++r) {
+            const QByteArray &request = awaited.at(r);
+            if (request.size() < 6)
+                continue;
+            for (const bool exception : {false, true}) {
+                const int replyLength = exception ? ExceptionReplyBytes : answerLength(request);
+                const Fit fit = replyAt(rest, request, replyLength, exception);
+                if (fit == Fit::Whole) {
+                    result.pieces.append({ReceivedPiece::Reply, carried.mid(start, replyLength), r});
+                    start += replyLength;
+                    taken = true;
+                    break;
+                }
+                if (fit == Fit::Incomplete) {
+                    incomplete = true;
+                    result.replyIncomplete = true;
+                }
+            }
+        }
+        if (taken) {
+            result.replyIncomplete = false;
+            continue;
+        }
+        if (incomplete)
+            break;
+        result.replyIncomplete = false;
+        drop(1);
+    }
+    carried.remove(0, start);
+    if (carried.isEmpty())
+        result.replyIncomplete = false;
+    return result;
+}

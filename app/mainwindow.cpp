@@ -104,6 +104,10 @@ void MainWindow::stopLink()
 
 void MainWindow::servoONOFFLine(bool state)
 {
+    // The link reports after every arrival of data; only a change is worth an icon load.
+    if (state == shownOnline)
+        return;
+    shownOnline = state;
     ui->actionOnOff->setIcon(QIcon(state ? QStringLiteral(":/pic/pic/online.png") : QStringLiteral(":/pic/pic/offline.png")));
     ui->actionOnOff->setToolTip(state ? tr("在线") : tr("离线"));
 }

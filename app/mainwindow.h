@@ -89,6 +89,8 @@ private:
     const QString title;
     CommunicationSetting *communicationSetting;
     bool scopeIdle;
+    // The state the online indicator shows; the form starts offline.
+    bool shownOnline = false;
 };
 
 #endif // MAINWINDOW_H

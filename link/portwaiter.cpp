@@ -57,6 +57,16 @@ void PortWaiter::wake()
 #endif
 }
 
+bool PortWaiter::canWake(const QSerialPort &port) const
+{
+#ifdef Q_OS_LINUX
+    return wakeFd >= 0 && port.handle() >= 0;
+#else
+    Q_UNUSED(port);
+    return false;
+#endif
+}
+
 PortWaiter::Outcome PortWaiter::wait(QSerialPort &port, int ms, const std::function<bool()> &endsOnWake)
 {
     if (port.bytesAvailable() > 0)
@@ -73,7 +83,7 @@ PortWaiter::Outcome PortWaiter::wait(QSerialPort &port, int ms, const std::funct
         const long long leftNs = left.count() > 0 ? left.count() : 0;
         const timespec timeout{static_cast<time_t>(leftNs / 1000000000), static_cast<long>(leftNs % 1000000000)};
         pollfd fds[2] = {{portFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        const int ready = ::ppoll(fds, 2, &timeout, nullptr);
+        const int ready = ::ppoll(fds, 2, ms < 0 ? nullptr : &timeout, nullptr);
         if (ready < 0) {
             if (errno != EINTR)
                 return timedWait(port, std::max<int>(0, int(leftNs / 1000000)));
@@ -92,7 +102,7 @@ PortWaiter::Outcome PortWaiter::wait(QSerialPort &port, int ms, const std::funct
             if (endsOnWake && endsOnWake())
                 return Woken;
         }
-        if (ready == 0 || Clock::now() >= deadline)
+        if (ms >= 0 && (ready == 0 || Clock::now() >= deadline))
             return TimedOut;
     }
 #else

@@ -28,10 +28,14 @@ public:
     // `endsOnWake` agrees. Cheap enough to call for every hand-off.
     void wake();
 
-    // Waits up to `ms` for data. Data already waiting is reported at once, also when a
-    // wake is pending. A wake that `endsOnWake` refuses is consumed and the wait goes on
-    // for the rest of its time.
+    // Waits up to `ms` for data; a negative `ms` waits until data, a wake or a failure,
+    // which only a wakeable wait may be asked for. Data already waiting is reported at
+    // once, also when a wake is pending. A wake that `endsOnWake` refuses is consumed and
+    // the wait goes on for the rest of its time.
     Outcome wait(QSerialPort &port, int ms, const std::function<bool()> &endsOnWake);
+
+    // True when a wake ends a wait on this port; elsewhere a wait must be bounded.
+    bool canWake(const QSerialPort &port) const;
 
 private:
     int wakeFd = -1;

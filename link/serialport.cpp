@@ -4,6 +4,7 @@
 #include "linknotice.h"
 #include "modbusframe.h"
 #include "portlist.h"
+#include "receivedbytes.h"
 
 #include <QMutexLocker>
 #include <QSerialPort>
@@ -12,8 +13,6 @@
 
 namespace {
 
-// A Modbus RTU frame is at most 256 bytes; joining a split reply never goes past that.
-constexpr int MaxJoinedBytes = 256;
 constexpr quint16 FaultHistoryRegister = 0x2352;
 // Modbus RTU's silence between frames: 3.5 characters of 11 bits, and a fixed 1.75 ms
 // above 19200 baud.
@@ -140,12 +139,12 @@ void SerialPort::scopeIsRunning(bool isRunning)
 {
     scopeRunning = isRunning;
     if (!isRunning) {
-        {
-            QMutexLocker lock(&queueMutex);
-            scopeFrame.clear();
-        }
-        waiter.wake();
+        QMutexLocker lock(&queueMutex);
+        scopeFrame.clear();
+        dropCarried = true;
     }
+    // A running scope needs its stream watched, and a stopped one no longer does.
+    waiter.wake();
 }
 
 void SerialPort::run()
@@ -168,59 +167,95 @@ void SerialPort::run()
     readyForNext = true;
     linkState = LinkProbing;
     int probeTries = t.probeTries;
-    QByteArray currentFrame;
+    InFlight inFlight;
     bool firstChunk = true;
     lastReception = Clock::time_point();
+    carried.clear();
+    dropCarried = false;
     // Only a frame in flight (the probe too) must sit out its wait; with none, a hand-off
     // or a stop ends the wait at once.
-    const auto wakeEndsWait = [this, &currentFrame] { return currentFrame.isEmpty() || stopRequested; };
+    const auto wakeEndsWait = [this, &inFlight] { return inFlight.isEmpty() || stopRequested; };
+    const int joinGap = joinGapMs(baudRate, t.joinGapMs);
 
     while (!stopRequested && linkOpen) {
-        int waitMs;
+        int waitMs = baudRate == UsbRate ? t.usbWaitMs : t.rs485WaitMs;
+        QByteArray frame;
+        bool newRequest = false;
         if (!probeFrame.isEmpty()) {
-            currentFrame = probeFrame;
+            inFlight.request = probeFrame;
+            inFlight.isProbe = true;
             probeFrame.clear();
+            frame = inFlight.request;
             waitMs = t.firstWaitMs;
-        } else {
-            waitMs = baudRate == UsbRate ? t.usbWaitMs : t.rs485WaitMs;
         }
         {
             QMutexLocker lock(&queueMutex);
             if (!scopeFrame.isEmpty() && scopeFrame != stopFrame) {
-                currentFrame = scopeFrame;
+                inFlight.scopeFrame = scopeFrame;
                 scopeFrame.clear();
+                frame = inFlight.scopeFrame;
                 waitMs = t.scopeWaitMs;
             }
             if (!writeQueue.isEmpty() && readyForNext) {
-                currentFrame = writeQueue.takeFirst();
+                // A scope frame taken in the same pass is lost, as is a probe not yet written.
+                if (frame == inFlight.scopeFrame)
+                    inFlight.scopeFrame.clear();
+                inFlight.request = writeQueue.takeFirst();
+                inFlight.isProbe = false;
                 currentSender = senderQueue.takeFirst();
-                lastTaken = currentFrame;
+                lastTaken = inFlight.request;
+                lastTakenAnswered = false;
+                frame = inFlight.request;
+                newRequest = true;
                 waitMs = t.firstWaitMs;
                 readyForNext = false;
             }
         }
+        // An unanswered scope frame goes again first; a request it replaced follows once
+        // the stream has answered it.
+        if (frame.isEmpty())
+            frame = !inFlight.scopeFrame.isEmpty() ? inFlight.scopeFrame : inFlight.request;
 
-        if (!currentFrame.isEmpty()) {
+        if (!frame.isEmpty()) {
             if (linkFailed)
                 drainInput(port);
+            if (newRequest)
+                flushBeforeRequest(port, firstChunk);
             keepInterFrameGap();
-            port.write(currentFrame);
+            port.write(frame);
             // QSerialPort only buffers a write; send it now rather than inside the wait.
             port.flush();
+            // Nothing queued is taken while the probe written is outstanding.
+            if (frame == inFlight.request && inFlight.isProbe)
+                readyForNext = false;
         }
 
-        // A reply that answers nothing in flight is dropped and the wait goes on for the
-        // rest of its time, so the awaited reply behind it is not taken for lost.
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+        // With nothing in flight and no stream to watch, nothing is sent or counted in
+        // this wait: where a hand-off can end it, it need not end by itself.
+        if (inFlight.isEmpty() && !scopeRunning && waiter.canWake(port))
+            waitMs = -1;
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
         PortWaiter::Outcome outcome = PortWaiter::TimedOut;
         bool dataArrived = false;
+        Arrival pass;
         for (;;) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            outcome = waiter.wait(port, int(std::max<qint64>(0, left)), wakeEndsWait);
+            int left = -1;
+            if (waitMs >= 0)
+                left = int(std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+            outcome = waiter.wait(port, left, wakeEndsWait);
             if (outcome != PortWaiter::DataArrived)
                 break;
             dataArrived = true;
-            if (handleArrival(port, currentFrame, firstChunk, probeTries) || stopRequested || Clock::now() >= deadline)
+            const Arrival arrival = handleArrival(port, inFlight, firstChunk, probeTries);
+            pass.answered = pass.answered || arrival.answered;
+            pass.dropped = pass.dropped || arrival.dropped;
+            pass.streamed = pass.streamed || arrival.streamed;
+            // A reply cut by a read is joined: its rest gets the inter-character gap.
+            if (waitMs >= 0 && arrival.replyIncomplete)
+                deadline = std::max(deadline, lastReception + std::chrono::milliseconds(joinGap));
+            // Bytes that answer nothing (a spoiled reply, a late duplicate, stream data)
+            // leave the frame in flight its schedule: the answer may still be on its way.
+            if (arrival.answered || stopRequested || (waitMs >= 0 && Clock::now() >= deadline))
                 break;
         }
         if (outcome == PortWaiter::PortFailed && !dataArrived) {
@@ -228,25 +263,31 @@ void SerialPort::run()
             loseLink();
             break;
         }
-        if (dataArrived || outcome == PortWaiter::Woken)
+        if (outcome == PortWaiter::Woken && !dataArrived)
+            continue;
+        // A spoiled reply counts as data, as an answer does; stream data alone does not
+        // keep a request from counting towards a lost link.
+        if (pass.answered || pass.dropped)
             continue;
 
-        if (linkState == LinkProbing) {
+        if (linkState == LinkProbing && !dataArrived) {
             if (--probeTries == 0) {
                 linkOpen = false;
                 linkState = LinkDown;
                 stopRequested = true;
             }
         } else if (linkState == LinkConnected) {
-            if (!currentFrame.isEmpty() && ++requestTimeouts >= t.lostAfterTimeouts) {
+            if (!inFlight.isEmpty() && ++requestTimeouts >= t.lostAfterTimeouts) {
                 loseLink();
-            } else if (scopeRunning && ++streamTimeouts >= t.lostAfterTimeouts) {
+            } else if (!dataArrived && scopeRunning && ++streamTimeouts >= t.lostAfterTimeouts) {
                 loseLink();
             }
         }
     }
 
     port.close();
+    if (!closing)
+        putBack(inFlight);
     linkOpen = false;
     stopRequested = false;
     if (!keepOnline)
@@ -254,24 +295,72 @@ void SerialPort::run()
     keepOnline = false;
 }
 
-// One arrival of data in a pass. Returns false only for a reply with a good CRC that
-// answers neither the frame in flight nor the last queued one (a duplicate, a late
-// answer of another shape): it reaches no window, and the pass goes on waiting.
-bool SerialPort::handleArrival(QSerialPort &port, QByteArray &currentFrame, bool &firstChunk, int &probeTries)
+void SerialPort::markConnected(int &probeTries)
 {
-    const QByteArray chunk = readReply(port);
-    const bool streamChunk = beginsScopeChunk(chunk);
-    const bool goodCrc = !chunk.isEmpty() && !streamChunk && hasValidCrc(chunk);
-    const bool answers = goodCrc && (replyAnswers(chunk, currentFrame) || replyAnswers(chunk, lastTaken));
-    if (streamChunk || answers) {
+    linkState = LinkConnected;
+    requestTimeouts = 0;
+    streamTimeouts = 0;
+    linkFailed = false;
+    probeTries = linkTimes.probeTries;
+}
+
+// One arrival of data: the bytes read are cut into stream frames and replies. A reply
+// is routed only when it answers the request in flight; one that fits the last request
+// already answered is a duplicate and reaches no window.
+SerialPort::Arrival SerialPort::handleArrival(QSerialPort &port, InFlight &inFlight, bool &firstChunk, int &probeTries)
+{
+    Arrival arrival;
+    if (dropCarried.exchange(false))
+        carried.clear();
+    carried += port.readAll();
+    lastReception = Clock::now();
+
+    QList<QByteArray> awaited{inFlight.request};
+    if (lastTakenAnswered && lastTaken != inFlight.request)
+        awaited.append(lastTaken);
+    const CutResult cut = cutReceived(carried, awaited);
+    arrival.replyIncomplete = cut.replyIncomplete;
+
+    QByteArray streamFrames;
+    QList<QByteArray> answers;
+    for (const ReceivedPiece &piece : cut.pieces) {
+        switch (piece.kind) {
+        case ReceivedPiece::StreamFrame:
+            streamFrames += piece.bytes;
+            arrival.streamed = true;
+            break;
+        case ReceivedPiece::Dropped:
+            arrival.dropped = true;
+            break;
+        case ReceivedPiece::Reply:
+            if (piece.request == 0 && !inFlight.request.isEmpty()) {
+                const bool probe = inFlight.isProbe;
+                inFlight.request.clear();
+                inFlight.isProbe = false;
+                readyForNext = true;
+                arrival.answered = true;
+                markConnected(probeTries);
+                if (!probe) {
+                    lastTakenAnswered = true;
+                    answers.append(piece.bytes);
+                }
+            } else {
+                qDebug("Drive link: a second reply to an answered request is dropped");
+            }
+            break;
+        }
+    }
+    if (arrival.streamed) {
         linkState = LinkConnected;
-        readyForNext = true;
-        currentFrame.clear();
-        requestTimeouts = 0;
         streamTimeouts = 0;
         linkFailed = false;
-        probeTries = linkTimes.probeTries;
+        if (!inFlight.scopeFrame.isEmpty()) {
+            // The stream the configuration asked for is its answer.
+            inFlight.scopeFrame.clear();
+            arrival.answered = true;
+        }
     }
+
     if (closing)
         sendStopFrame(port);
     bool stopPending = false;
@@ -284,41 +373,56 @@ bool SerialPort::handleArrival(QSerialPort &port, QByteArray &currentFrame, bool
     }
     if (stopPending)
         sendStopFrame(port);
-    if (!streamChunk) {
-        if (answers)
-            dispatchAnswer(chunk);
-    } else {
-        QByteArray block = chunk;
-        if (firstChunk && !scopeRunning) {
-            // A stream left running by an earlier session: stop it and drop the data.
-            sendStopFrame(port);
-            block.clear();
-        }
-        emit handleParameterScope(block);
-        firstChunk = false;
-    }
+    for (const QByteArray &answer : qAsConst(answers))
+        dispatchAnswer(answer);
+    if (arrival.streamed)
+        handStreamFrames(port, streamFrames, firstChunk);
     emit servoONOFFLine(true);
-    return !(goodCrc && !answers);
+    return arrival;
 }
 
-QByteArray SerialPort::readReply(QSerialPort &port)
+// The scope gets whole stream frames only. The first of a run while the scope is not
+// running is a stream left running by an earlier session: stop it and drop the data.
+void SerialPort::handStreamFrames(QSerialPort &port, const QByteArray &frames, bool &firstChunk)
 {
-    QByteArray chunk = port.readAll();
-    lastReception = Clock::now();
-    if (chunk.isEmpty() || beginsScopeChunk(chunk) || hasValidCrc(chunk))
-        return chunk;
-    // A reply may come in pieces (RS-485 at low rates, USB adapters): join what follows
-    // within the inter-character gap until it makes a whole frame.
-    const int gapMs = joinGapMs(baudRate, linkTimes.joinGapMs);
-    while (chunk.size() < MaxJoinedBytes) {
-        if (port.bytesAvailable() == 0 && !port.waitForReadyRead(gapMs))
-            break;
-        chunk += port.readAll();
-        lastReception = Clock::now();
-        if (hasValidCrc(chunk))
-            break;
+    QByteArray block = frames;
+    if (firstChunk && !scopeRunning) {
+        sendStopFrame(port);
+        block.clear();
     }
-    return chunk;
+    firstChunk = false;
+    emit handleParameterScope(block);
+}
+
+// Before a new request is written, nothing received so far can be its answer: replies
+// and noise go, stream data still reaches the scope.
+void SerialPort::flushBeforeRequest(QSerialPort &port, bool &firstChunk)
+{
+    if (dropCarried.exchange(false))
+        carried.clear();
+    if (port.bytesAvailable() > 0 || port.waitForReadyRead(0)) {
+        carried += port.readAll();
+        lastReception = Clock::now();
+    }
+    const CutResult cut = cutReceived(carried, {});
+    QByteArray streamFrames;
+    for (const ReceivedPiece &piece : cut.pieces) {
+        if (piece.kind == ReceivedPiece::StreamFrame)
+            streamFrames += piece.bytes;
+    }
+    if (!streamFrames.isEmpty())
+        handStreamFrames(port, streamFrames, firstChunk);
+}
+
+// A window's request still in flight when a run ends goes first in the next run; the
+// probe and scope frames are the link's own and are not kept.
+void SerialPort::putBack(const InFlight &inFlight)
+{
+    if (inFlight.request.isEmpty() || inFlight.isProbe)
+        return;
+    QMutexLocker lock(&queueMutex);
+    writeQueue.prepend(inFlight.request);
+    senderQueue.prepend(currentSender);
 }
 
 // Throws away what a failed link left in the input. A device that never stops sending

@@ -66,12 +66,33 @@ protected:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // What is in flight during a run: at most one request (a window's frame or the
+    // probe) and one scope configuration frame, each until its answer comes.
+    struct InFlight
+    {
+        QByteArray request;
+        bool isProbe = false;
+        QByteArray scopeFrame;
+        bool isEmpty() const { return request.isEmpty() && scopeFrame.isEmpty(); }
+    };
+    // What one arrival of data brought for the frames in flight.
+    struct Arrival
+    {
+        bool answered = false; // a frame in flight got its answer
+        bool dropped = false;  // bytes that are neither a reply nor stream data
+        bool streamed = false; // whole stream frames
+        bool replyIncomplete = false; // a reply has begun and its rest is still to come
+    };
+
     void dispatchAnswer(const QByteArray &answer);
     void stopRun(bool reportOffline);
     void startLink(int baud);
     void restartLink();
-    bool handleArrival(QSerialPort &port, QByteArray &currentFrame, bool &firstChunk, int &probeTries);
-    QByteArray readReply(QSerialPort &port);
+    Arrival handleArrival(QSerialPort &port, InFlight &inFlight, bool &firstChunk, int &probeTries);
+    void markConnected(int &probeTries);
+    void handStreamFrames(QSerialPort &port, const QByteArray &frames, bool &firstChunk);
+    void flushBeforeRequest(QSerialPort &port, bool &firstChunk);
+    void putBack(const InFlight &inFlight);
     void drainInput(QSerialPort &port);
     void keepInterFrameGap() const;
     void sendStopFrame(QSerialPort &port);
@@ -98,9 +119,14 @@ private:
     LinkTimes linkTimes;
     // Wakes the link thread from its wait when a frame is handed over or the run must end.
     PortWaiter waiter;
-    // The last frame taken from writeQueue: its late reply is still routed, and its
-    // register tells the windows which read an answer belongs to.
+    // The last frame taken from writeQueue: its register tells the windows which read an
+    // answer belongs to. Once answered, a second reply of its shape is a duplicate.
     QByteArray lastTaken;
+    bool lastTakenAnswered = true;
+    // Bytes read but not yet a whole frame; emptied at the start of a run and when the
+    // scope stops (the GUI thread asks for that through dropCarried).
+    QByteArray carried;
+    std::atomic<bool> dropCarried{false};
     // When the link thread last read from the port, for the RS-485 inter-frame gap.
     Clock::time_point lastReception;
 };

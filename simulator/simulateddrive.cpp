@@ -33,6 +33,8 @@ constexpr int MaxWriteCount = 123;
 // Silence that ends a frame whose length is not known from its function.
 constexpr int FrameSilenceMs = 5;
 constexpr int DefaultSplitGapMs = 2;
+// Between the two writes of a stream burst cut in two.
+constexpr int CutGapMs = 1;
 // How long a write may wait for the program to read before the rest is dropped, as a
 // wire would drop it. Far above any scheduling delay of a loaded machine, so a program
 // that is reading never loses bytes; only one that has closed the port does.
@@ -114,7 +116,12 @@ void sleepMs(int ms)
 } // namespace
 
 SimulatedDrive::SimulatedDrive()
-    : stream(std::make_unique<SimulatedScopeStream>([this](const QByteArray &bytes) { send(bytes); }))
+    : stream(std::make_unique<SimulatedScopeStream>([this](const QByteArray &bytes, int cutAt) {
+          if (cutAt > 0)
+              pushCut(bytes, cutAt, CutGapMs);
+          else
+              send(bytes);
+      }))
 {
     addRegisters(0x2000, ParameterRegisters);
     addRegisters(0xE000, ParameterRegisters);
@@ -372,6 +379,14 @@ void SimulatedDrive::pushChunk(const QByteArray &bytes)
     send(bytes);
 }
 
+void SimulatedDrive::pushCut(const QByteArray &bytes, int at, int gapMs)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    writeBytes(bytes.left(at));
+    sleepMs(gapMs);
+    writeBytes(bytes.mid(at));
+}
+
 void SimulatedDrive::vanish()
 {
     {
@@ -566,6 +581,11 @@ void SimulatedDrive::handleFrame(const QByteArray &frame)
     case Fault::Vanish:
         closePty();
         break;
+    case Fault::Duplicate:
+        send(reply);
+        sleepMs(fault.faultMs > 0 ? fault.faultMs : DefaultSplitGapMs);
+        send(reply);
+        break;
     case Fault::StrayFirst: {
         QByteArray bytes;
         {
@@ -750,6 +770,12 @@ void SimulatedDrive::pace(int characters) const
 }
 
 void SimulatedDrive::send(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    writeBytes(bytes);
+}
+
+void SimulatedDrive::writeBytes(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;

@@ -31,6 +31,7 @@ public:
         ScopeChunk,     // a chunk that begins 01 14 instead of the reply
         Vanish,         // the drive closes its side of the pty
         StrayFirst,     // the stray bytes (setStray), then after faultMs the reply
+        Duplicate,      // the reply, then after faultMs (default 2 ms) the same reply again
     };
     static constexpr int UntilCleared = -1;
 
@@ -93,6 +94,9 @@ public:
 
     // Unsolicited bytes, as a drive that streams on its own would send them.
     void pushChunk(const QByteArray &bytes);
+    // The same, in two writes cut at `at` with `gapMs` between them; nothing else the
+    // drive sends comes between the two, as on a wire.
+    void pushCut(const QByteArray &bytes, int at, int gapMs);
     // Sends `chunk` every `everyMs` until called with an empty chunk: a device that never
     // stops sending.
     void flood(const QByteArray &chunk, int everyMs);
@@ -132,6 +136,7 @@ private:
     QByteArray replyTo(const QByteArray &frame);
     FaultPlan takeFault(quint16 address);
     void send(const QByteArray &bytes);
+    void writeBytes(const QByteArray &bytes);
     void pace(int characters) const;
     void wake();
     // The gain tuning window's settings and readings: plausible values, and readings
@@ -156,6 +161,8 @@ private:
     LiveQuantities liveQuantities;
     QHash<quint16, int> driftReads;
 
+    // Held for all the writes of one frame, so that a reply never lands inside a stream frame.
+    std::mutex lineMutex;
     mutable std::mutex writeMutex;
     std::condition_variable ptyClosed;
     int master = -1;

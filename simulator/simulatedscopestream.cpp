@@ -87,6 +87,12 @@ void SimulatedScopeStream::setBurst(int samplesPerChannel, int everyMs)
     burstEveryMs = std::max(1, everyMs);
 }
 
+void SimulatedScopeStream::setCutBursts(bool cut)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    cutBursts = cut;
+}
+
 bool SimulatedScopeStream::isStreaming() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -164,8 +170,9 @@ void SimulatedScopeStream::loop()
         }
         const QByteArray burst = nextBurst();
         next += std::chrono::milliseconds(burstEveryMs);
+        const int cutAt = cutBursts ? 1 + int(cutOffsets() % quint32(burst.size() - 1)) : 0;
         lock.unlock();
-        send(burst);
+        send(burst, cutAt);
         lock.lock();
         // Late bursts are not caught up with a flood; the stream just goes on from now.
         const auto now = std::chrono::steady_clock::now();

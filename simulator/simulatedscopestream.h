@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <thread>
 
 // The drive's function-0x14 stream: a configuration frame turns channels on (each a
@@ -32,7 +33,8 @@ public:
         double at(double ms, qint64 sampleIndex) const;
     };
 
-    using Sender = std::function<void(const QByteArray &)>;
+    // Sends a burst whole, or with `cutAt` > 0 in two writes cut there.
+    using Sender = std::function<void(const QByteArray &bytes, int cutAt)>;
 
     explicit SimulatedScopeStream(Sender sender);
     ~SimulatedScopeStream();
@@ -50,6 +52,9 @@ public:
     void setWaveform(int quantityIndex, const Waveform &waveform);
     // Samples per channel in a burst, and the time between bursts.
     void setBurst(int samplesPerChannel, int everyMs);
+    // Cuts every burst in two writes at an offset drawn from a fixed seed, as a USB
+    // adapter's packets or a slow wire cut what the program reads.
+    void setCutBursts(bool cut);
 
     bool isStreaming() const;
     int configurationCount() const;
@@ -80,6 +85,8 @@ private:
     qint64 sampleIndex = 0;
     int burstSamples = 80;
     int burstEveryMs = 10;
+    bool cutBursts = false;
+    std::mt19937 cutOffsets{20261215};
     // Started when the stream is first enabled: most drives never stream.
     std::thread worker;
 };

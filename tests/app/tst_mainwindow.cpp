@@ -108,7 +108,10 @@ void tst_MainWindow::indicatorFollowsTheLink()
     window.servoONOFFLine(true);
     QCOMPARE(action(window, "actionOnOff")->toolTip(), QStringLiteral("在线"));
     QVERIFY(sameIcon(action(window, "actionOnOff")->icon(), ":/pic/pic/online.png"));
+    // The link reports after every arrival: a report of the state shown changes nothing.
+    QSignalSpy changes(action(window, "actionOnOff"), &QAction::changed);
     window.servoONOFFLine(true);
+    QCOMPARE(changes.count(), 0);
     QCOMPARE(action(window, "actionOnOff")->toolTip(), QStringLiteral("在线"));
     window.servoONOFFLine(false);
     QCOMPARE(action(window, "actionOnOff")->toolTip(), QStringLiteral("离线"));

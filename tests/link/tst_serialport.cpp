@@ -39,9 +39,17 @@ private slots:
     void burstWhileDriveAnswersSlowlyKeepsOrder();
     void strayReplyReachesNoWindow_data();
     void strayReplyReachesNoWindow();
-    void probeAnswerReachesTheLastSender();
-    void lateAnswerToARequestAScopeFrameReplacedIsRouted();
+    void probeAnswerReachesNoWindow();
+    void probeOutstandingHoldsQueuedFrames();
+    void requestInFlightWhenARunEndsGoesFirstNextRun_data();
+    void requestInFlightWhenARunEndsGoesFirstNextRun();
+    void doubledRepliesReachOnlyTheirRequest_data();
+    void doubledRepliesReachOnlyTheirRequest();
+    void requestAScopeFrameReplacedStaysInFlight_data();
+    void requestAScopeFrameReplacedStaysInFlight();
+    void streamingWhileAWindowPollsLosesNothing();
     void streamIsLostAfterTwentyEmptyWaitsNotWakes();
+    void runningScopeWakesAnIdleLink();
     void drainEndsUnderADeviceThatNeverStops_data();
     void drainEndsUnderADeviceThatNeverStops();
     void rs485KeepsTheInterFrameGap_data();
@@ -195,9 +203,10 @@ void tst_SerialPort::firstUnexpectedScopeChunkStopsTheStream()
     QVERIFY(f.drive.waitForRequests(2, Bound));
     QCOMPARE(f.drive.requests().at(1), Stop);
 
-    // Later chunks of the same run reach the scope whole, running or not.
-    const QByteArray chunk = QByteArray::fromHex("0114000810010000");
-    f.drive.pushChunk(chunk);
+    // Later frames of the same run reach the scope whole, running or not, also when a
+    // read cut them.
+    const QByteArray chunk = QByteArray::fromHex("0114000c1001000200000000");
+    f.drive.pushCut(chunk, 5, 20);
     QTRY_COMPARE_WITH_TIMEOUT(f.scopeChunks.size(), 2, Bound);
     QCOMPARE(f.scopeChunks.at(1), chunk);
     QCOMPARE(f.drive.countOf(Stop), 1);
@@ -421,7 +430,7 @@ void tst_SerialPort::strayReplyReachesNoWindow()
     QVERIFY(!f.onlineReports.contains(false));
 }
 
-void tst_SerialPort::probeAnswerReachesTheLastSender()
+void tst_SerialPort::probeAnswerReachesNoWindow()
 {
     LinkFixture f;
     f.drive.setRegister(0x2060, 0xABCD);
@@ -429,31 +438,255 @@ void tst_SerialPort::probeAnswerReachesTheLastSender()
     f.start();
     QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
 
-    // A restart writes the probe first; its answer goes where the last request came from.
+    // A restart writes the probe first; its answer makes the link online and goes nowhere.
+    f.onlineReports.clear();
     f.link.getPortName(f.entry(), SerialPort::UsbRate);
     f.watchTimer()->stop();
-    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 2, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
     QCOMPARE(f.drive.requests().last(), Probe);
-    QCOMPARE(f.routed.last(), QStringLiteral("Trial Run:") + QString::fromLatin1(framed("010304abcd0000").toHex()));
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Trial Run"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 2, Bound);
+    QCOMPARE(f.routed.last(), QStringLiteral("Trial Run:0103020000b844"));
 }
 
-void tst_SerialPort::lateAnswerToARequestAScopeFrameReplacedIsRouted()
+void tst_SerialPort::probeOutstandingHoldsQueuedFrames()
 {
     LinkFixture f;
+    f.drive.setFaultFor(0x2060, Fault::DelayReply, 1, 300);
+    f.start();
+    QVERIFY(f.drive.waitForRequests(1, Bound));
+    const QByteArray request = LinkFixture::readFrame(0x2010);
+    f.drive.setRegister(0x2010, 0x0042);
+    f.link.writeSlot(request, QStringLiteral("Trial Run"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+    QCOMPARE(f.routed.first(), QStringLiteral("Trial Run:") + QString::fromLatin1(framed("0103020042").toHex()));
+    QCOMPARE(f.drive.requests(), (QList<QByteArray>{Probe, request}));
+}
+
+void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("link lost to a silence") << true;
+    QTest::newRow("restart by a port choice") << false;
+}
+
+void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun()
+{
+    QFETCH(bool, lost);
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    const QByteArray request = LinkFixture::readFrame(0x2010);
+    f.drive.setRegister(0x2010, 0x0042);
+    f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
+    f.link.writeSlot(request, QStringLiteral("Trial Run"));
+    QVERIFY(f.drive.waitForRequests(2, Bound));
+    if (lost)
+        QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), 2 * Bound);
+    f.drive.clearFault();
+    const int before = f.drive.requestCount();
+    f.link.getPortName(f.entry(), SerialPort::UsbRate);
+    f.watchTimer()->stop();
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+    QCOMPARE(f.routed.first(), QStringLiteral("Trial Run:") + QString::fromLatin1(framed("0103020042").toHex()));
+    // The next run sent it in place of the probe.
+    QCOMPARE(f.drive.requests().at(before), request);
+    QCOMPARE(f.drive.countOf(Probe), 1);
+}
+
+namespace {
+
+struct PolledRequest
+{
+    QString window;
+    QByteArray frame;
+    QString answer;
+};
+
+// Requests from four windows, each register holding a value of its own.
+QList<PolledRequest> pollingRequests(SimulatedDrive &drive, bool sameShape, int rounds)
+{
+    const QStringList windows{"Editor", "Monitor", "Trial Run", "Gain Tuning@%1"};
+    QList<PolledRequest> requests;
+    for (int i = 0; i < rounds; ++i) {
+        const quint16 address = quint16(0x2100 + 4 * i);
+        drive.setRegister(address, quint16(0x1000 + i));
+        drive.setRegister(quint16(address + 1), quint16(0x2000 + i));
+        const int shape = sameShape ? 0 : i % 3;
+        QByteArray frame;
+        QByteArray reply;
+        if (shape == 0) {
+            frame = readRequest(address, 1);
+            reply = "010302" + QByteArray::number(0x1000 + i, 16);
+        } else if (shape == 1) {
+            frame = readRequest(address, 2);
+            reply = "010304" + QByteArray::number(0x1000 + i, 16) + QByteArray::number(0x2000 + i, 16);
+        } else {
+            frame = writeSingleRequest(quint16(address + 2), quint16(0x3000 + i));
+            reply = frame.left(6).toHex();
+        }
+        QString window = windows.at(i % windows.size());
+        if (window.contains(QLatin1Char('@')))
+            window = window.arg(address + (shape == 2 ? 2 : 0));
+        requests.append({window, frame, window + QLatin1Char(':') + QString::fromLatin1(framed(reply.constData()).toHex())});
+    }
+    return requests;
+}
+
+QString windowName(const QString &logged)
+{
+    return logged.startsWith(QLatin1String("Gain Tuning")) ? QStringLiteral("Gain Tuning") : logged;
+}
+
+} // namespace
+
+void tst_SerialPort::doubledRepliesReachOnlyTheirRequest_data()
+{
+    QTest::addColumn<bool>("sameShape");
+    QTest::newRow("shapes change from request to request") << false;
+    QTest::newRow("every request of one shape") << true;
+}
+
+void tst_SerialPort::doubledRepliesReachOnlyTheirRequest()
+{
+    QFETCH(bool, sameShape);
+    constexpr int Rounds = 30;
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+    f.drive.setFault(Fault::Duplicate, SimulatedDrive::UntilCleared, 2);
+
+    const QList<PolledRequest> requests = pollingRequests(f.drive, sameShape, Rounds);
+    // Queued at once, so that the link writes each next request as soon as the one
+    // before it has its answer, before that answer's duplicate has come.
+    for (const PolledRequest &request : requests)
+        f.link.writeSlot(request.frame, windowName(request.window.section(QLatin1Char('@'), 0, 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), Rounds, 4 * Bound);
+    f.drive.clearFault();
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), Rounds + 1, Bound);
+
+    // A late duplicate that comes after the next request of its shape was written cannot
+    // be told from that request's answer; it is the only way an answer goes astray.
+    int lateDuplicates = 0;
+    for (int i = 0; i < Rounds; ++i) {
+        const QString &routed = f.routed.at(i);
+        if (routed == requests.at(i).answer)
+            continue;
+        QVERIFY2(sameShape, qPrintable(routed));
+        // The answer of an earlier request, which the link had answered before it wrote this one.
+        QStringList earlierAnswers;
+        for (int e = 0; e < i; ++e)
+            earlierAnswers.append(requests.at(e).answer.section(QLatin1Char(':'), 1));
+        QVERIFY2(earlierAnswers.contains(routed.section(QLatin1Char(':'), 1)), qPrintable(routed));
+        QCOMPARE(routed.section(QLatin1Char(':'), 0, 0), requests.at(i).answer.section(QLatin1Char(':'), 0, 0));
+        ++lateDuplicates;
+    }
+    qInfo("late duplicates taken for the next request of their shape: %d of %d", lateDuplicates, Rounds);
+}
+
+void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("writes");
+    QTest::newRow("its reply comes late") << int(Fault::DelayReply) << 1;
+    QTest::newRow("it has no reply") << int(Fault::Silent) << 2;
+}
+
+void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
+{
+    QFETCH(int, fault);
+    QFETCH(int, writes);
+    LinkFixture f;
+    // The test hands the scope frame over well within the request's first wait; the late
+    // reply comes after it, and a request written again would be answered long before
+    // its second wait ends.
+    LinkTimes times = generousLinkTimes();
+    times.firstWaitMs = 2000;
+    times.rs485WaitMs = 4 * Bound;
+    f.link.setTimes(times);
+    f.drive.scopeStream().setEnabled(true);
     f.start(9600);
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
 
+    const QByteArray request = LinkFixture::readFrame(0x2010);
     f.drive.setRegister(0x2010, 0x0042);
-    // Later than the request's first wait, so the scope frame replaces it before the answer.
-    f.drive.setFault(Fault::DelayReply, 1, 300);
-    f.link.writeSlot(LinkFixture::readFrame(0x2010), QStringLiteral("Editor"));
+    // Late by less than the scope frame's twenty writes take.
+    f.drive.setFaultFor(0x2010, Fault(fault), 1, times.firstWaitMs + 5 * times.scopeWaitMs);
+    f.link.writeSlot(request, QStringLiteral("Editor"));
     QVERIFY(f.drive.waitForRequests(2, Bound));
     const QByteArray config = QByteArray::fromHex("011410002007000000006d6e");
+    f.link.scopeIsRunning(true);
     f.link.writeScopeData(config);
 
-    QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{editorAnswer(0x0042)}, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{editorAnswer(0x0042)}, 4 * Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.scopeChunks.isEmpty(), Bound);
     QVERIFY(f.drive.countOf(config) >= 1);
-    QCOMPARE(f.drive.countOf(LinkFixture::readFrame(0x2010)), 1);
+    QCOMPARE(f.drive.countOf(request), writes);
+}
+
+namespace {
+
+// Samples per channel in whole stream frames: type byte, count, samples of 2 or 4 bytes.
+std::array<qint64, 4> samplesIn(const QList<QByteArray> &blocks)
+{
+    std::array<qint64, 4> counts{};
+    for (const QByteArray &block : blocks) {
+        int at = 0;
+        while (at + 4 <= block.size()) {
+            const int length = (quint8(block.at(at + 2)) << 8) | quint8(block.at(at + 3));
+            int p = at + 4;
+            for (int c = 0; c < 4 && p + 2 <= at + length; ++c) {
+                const int width = quint8(block.at(p)) == 0x20 ? 4 : 2;
+                const int n = quint8(block.at(p + 1));
+                counts[c] += n;
+                p += 2 + n * width;
+            }
+            at += length;
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+void tst_SerialPort::streamingWhileAWindowPollsLosesNothing()
+{
+    constexpr int StreamMs = 10000;
+    LinkFixture f;
+    f.drive.scopeStream().setEnabled(true);
+    f.drive.scopeStream().setCutBursts(true);
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    // Four channels, two of them 32-bit.
+    f.link.scopeIsRunning(true);
+    f.link.writeScopeData(framed("01141000100120022003"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.scopeStream().isStreaming(), Bound);
+
+    const QList<PolledRequest> requests = pollingRequests(f.drive, false, 3);
+    QElapsedTimer clock;
+    clock.start();
+    int polls = 0;
+    while (clock.elapsed() < StreamMs) {
+        const PolledRequest &request = requests.at(polls % requests.size());
+        const int before = f.routed.size();
+        f.link.writeSlot(request.frame, windowName(request.window.section(QLatin1Char('@'), 0, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(f.routed.size() > before, Bound);
+        QCOMPARE(f.routed.last(), request.answer);
+        ++polls;
+    }
+    QCOMPARE(f.routed.size(), polls);
+
+    f.drive.scopeStream().setEnabled(false);
+    const qint64 sent = f.drive.scopeStream().samplesSent();
+    QTRY_VERIFY_WITH_TIMEOUT(samplesIn(f.scopeChunks)[0] == sent, Bound);
+    const std::array<qint64, 4> decoded = samplesIn(f.scopeChunks);
+    QCOMPARE(decoded, (std::array<qint64, 4>{sent, sent, sent, sent}));
+    qInfo("%d requests answered while %lld samples a channel streamed", polls, sent);
 }
 
 void tst_SerialPort::streamIsLostAfterTwentyEmptyWaitsNotWakes()
@@ -481,6 +714,22 @@ void tst_SerialPort::streamIsLostAfterTwentyEmptyWaitsNotWakes()
     QCoreApplication::processEvents();
     QCOMPARE(f.onlineReports.last(), false);
     QVERIFY(!linkOpen);
+}
+
+void tst_SerialPort::runningScopeWakesAnIdleLink()
+{
+    LinkFixture f;
+    // A request answered, and then nothing in flight: the link waits for data or work.
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
+    f.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+
+    // A running scope must be watched: with no stream, twenty empty waits lose the link,
+    // which an idle wait with no end would never count.
+    f.link.scopeIsRunning(true);
+    QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), Bound);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.onlineReports.last(), false);
 }
 
 void tst_SerialPort::drainEndsUnderADeviceThatNeverStops_data()

@@ -38,6 +38,20 @@ QList<PortEntry> listSerialPorts()
     return ports;
 }
 
+QList<PortEntry> portsToWatch(const QString &portName)
+{
+#ifdef Q_OS_WIN
+    return listSerialPorts();
+#else
+    if (portLister() || portName.isEmpty())
+        return listSerialPorts();
+    const QString node = portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+    if (!QFileInfo::exists(node))
+        return {};
+    return {{portName, node, QString(), QString()}};
+#endif
+}
+
 bool portHasVanished(const QString &portName, const QList<PortEntry> &ports)
 {
     if (portName.isEmpty())

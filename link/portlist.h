@@ -24,6 +24,11 @@ QList<PortEntry> listSerialPorts();
 // own; an empty function restores the system's list.
 void setPortLister(std::function<QList<PortEntry>()> lister);
 
+// The ports the link's watch timer looks at once a second. Listing every port costs a
+// scan of the system's devices, so on Linux, where a pulled adapter's node disappears,
+// this is only the link's own port while its node exists.
+QList<PortEntry> portsToWatch(const QString &portName);
+
 // True when the port the link uses has gone. On Windows a pulled USB drive stays listed
 // without a manufacturer; on Linux it leaves the list and its device node disappears.
 bool portHasVanished(const QString &portName, const QList<PortEntry> &ports);

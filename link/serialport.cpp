@@ -516,7 +516,7 @@ void SerialPort::checkUsbSlt()
 {
     if (closing)
         return;
-    const QList<PortEntry> ports = listSerialPorts();
+    const QList<PortEntry> ports = portsToWatch(portName);
 #ifdef Q_OS_WIN
     // A port is checked once per listed port, as the system lists them.
     const int checks = ports.size();

@@ -68,6 +68,7 @@ private slots:
     void portNames_data();
     void portNames();
     void noPortBeforeAnyChoiceReportsOffline();
+    void watchLooksOnlyAtTheLinksOwnNode();
 };
 
 void tst_Supervision::noticeIsASelfClosingBoxWithoutButtons()
@@ -214,6 +215,24 @@ void tst_Supervision::noPortBeforeAnyChoiceReportsOffline()
     QVERIFY(!f.watchTimer()->isActive());
     QCoreApplication::processEvents();
     QCOMPARE(f.drive.requestCount(), 0);
+}
+
+void tst_Supervision::watchLooksOnlyAtTheLinksOwnNode()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows lists every port");
+#else
+    QTemporaryDir dir;
+    const QString node = dir.filePath(QStringLiteral("ttyWatched"));
+    QFile file(node);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QList<PortEntry> present = portsToWatch(node);
+    QCOMPARE(present.size(), 1);
+    QVERIFY(!portHasVanished(node, present));
+    QVERIFY(file.remove());
+    QVERIFY(portHasVanished(node, portsToWatch(node)));
+#endif
 }
 
 QTEST_MAIN(tst_Supervision)

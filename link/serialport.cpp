@@ -181,6 +181,7 @@ void SerialPort::run()
         int waitMs = baudRate == UsbRate ? t.usbWaitMs : t.rs485WaitMs;
         QByteArray frame;
         bool newRequest = false;
+        bool scopeFrameTaken = false;
         if (!probeFrame.isEmpty()) {
             inFlight.request = probeFrame;
             inFlight.isProbe = true;
@@ -195,11 +196,13 @@ void SerialPort::run()
                 scopeFrame.clear();
                 frame = inFlight.scopeFrame;
                 waitMs = t.scopeWaitMs;
+                scopeFrameTaken = true;
             }
-            if (!writeQueue.isEmpty() && readyForNext) {
-                // A scope frame taken in the same pass is lost, as is a probe not yet written.
-                if (frame == inFlight.scopeFrame)
-                    inFlight.scopeFrame.clear();
+            // A scope frame taken in this pass goes first and the queued request waits for
+            // the next pass: letting the request replace it would lose the scope's
+            // configuration, and a window that polls would keep the scope from ever
+            // starting. A probe not yet written is still replaced.
+            if (!writeQueue.isEmpty() && readyForNext && !scopeFrameTaken) {
                 inFlight.request = writeQueue.takeFirst();
                 inFlight.isProbe = false;
                 currentSender = senderQueue.takeFirst();

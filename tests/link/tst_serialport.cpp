@@ -47,6 +47,7 @@ private slots:
     void doubledRepliesReachOnlyTheirRequest();
     void requestAScopeFrameReplacedStaysInFlight_data();
     void requestAScopeFrameReplacedStaysInFlight();
+    void scopeFrameTakenWithARequestIsNotLost();
     void streamingWhileAWindowPollsLosesNothing();
     void streamIsLostAfterTwentyEmptyWaitsNotWakes();
     void runningScopeWakesAnIdleLink();
@@ -626,6 +627,24 @@ void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
     QTRY_VERIFY_WITH_TIMEOUT(!f.scopeChunks.isEmpty(), Bound);
     QVERIFY(f.drive.countOf(config) >= 1);
     QCOMPARE(f.drive.countOf(request), writes);
+}
+
+void tst_SerialPort::scopeFrameTakenWithARequestIsNotLost()
+{
+    LinkFixture f;
+    f.drive.scopeStream().setEnabled(true);
+    f.drive.setRegister(0x2010, 0x0042);
+    const QByteArray config = framed("01141000100120022003");
+    // Both wait for the run's first pass: the scope frame goes first, the request next.
+    f.link.scopeIsRunning(true);
+    f.link.writeScopeData(config);
+    f.link.writeSlot(LinkFixture::readFrame(0x2010), QStringLiteral("Editor"));
+    f.start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.scopeStream().isStreaming(), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{editorAnswer(0x0042)}, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.scopeChunks.isEmpty(), Bound);
+    QCOMPARE(f.drive.countOf(config), 1);
 }
 
 namespace {

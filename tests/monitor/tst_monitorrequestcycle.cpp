@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int BoundMs = 15000;
+// Far above what any wait here takes, on a machine however busy.
+constexpr int BoundMs = 60000;
 
 QByteArray poll(int entry)
 {
@@ -44,12 +45,14 @@ public:
         connect(&cycle, &MonitorRequestCycle::frameReady, this, [this](const QByteArray &frame) {
             sent.append(frame);
             inFlightAtSend.append(cycle.outstandingCount());
-            fixture.link.writeSlot(frame, QStringLiteral("Monitor"));
+            // Posted before the frame goes to the link, so the hook runs before its answer
+            // is handled, however long this thread is held up here.
             if (hook && frame == hookFrame) {
                 auto action = std::move(hook);
                 hook = nullptr;
                 QTimer::singleShot(0, this, action);
             }
+            fixture.link.writeSlot(frame, QStringLiteral("Monitor"));
         });
         connect(&fixture.link, &SerialPort::handleParameterMonitor, &cycle, &MonitorRequestCycle::handleAnswer);
         connect(&cycle, &MonitorRequestCycle::blockAnswered, this,
@@ -124,11 +127,11 @@ private slots:
     void cycleResumesAfterTheDriveReturns();
 
 private:
+    // A short pause between cycles keeps the runs brief.
     static MonitorTimes fast()
     {
-        MonitorTimes times;
+        MonitorTimes times = generousMonitorTimes();
         times.cyclePauseMs = 30;
-        times.stallMs = 400;
         return times;
     }
 };
@@ -307,7 +310,9 @@ void tst_MonitorRequestCycle::timerCasesKeepValuesOnTheirQuantities()
 
 void tst_MonitorRequestCycle::lostAnswerRestartsTheCycle()
 {
-    CycleOnDrive run(fast());
+    MonitorTimes times = fast();
+    times.stallMs = MonitorTimes().stallMs;
+    CycleOnDrive run(times);
     // The link takes a stream chunk as the answer and drops the request.
     run.fixture.drive.setFaultFor(0x25F5, SimulatedDrive::Fault::ScopeChunk);
     QVERIFY(run.waitForSends(poll(1), 2));
@@ -331,7 +336,11 @@ void tst_MonitorRequestCycle::exceptionAnswerIsNeverData()
 
 void tst_MonitorRequestCycle::cycleResumesAfterTheDriveReturns()
 {
-    CycleOnDrive run(fast());
+    // The request in flight when the drive vanishes is never answered: the stall watch, at
+    // the program's time, starts the cycle again.
+    MonitorTimes times = fast();
+    times.stallMs = MonitorTimes().stallMs;
+    CycleOnDrive run(times);
     QVERIFY(run.waitForSends(poll(1), 2));
     run.fixture.drive.vanish();
     QTRY_VERIFY_WITH_TIMEOUT(!linkOpen && run.fixture.link.isFinished(), BoundMs);

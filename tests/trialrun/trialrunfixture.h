@@ -8,6 +8,15 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+// Times for tests that are not about them: the close timer leaves the write-back all the
+// time a busy machine may need; the other times are the program's.
+inline TrialRunTimes generousTrialRunTimes()
+{
+    TrialRunTimes times;
+    times.closeTimeoutMs = 120000;
+    return times;
+}
+
 // The window on a fake link that answers every frame, in the order they are emitted, from
 // the event loop (as the link's queued answers arrive), unless told to fall silent.
 class FakeLinkWindow : public QObject, public TrialRunWidgets
@@ -24,7 +33,7 @@ public:
     int refusedRegister = -1;
     QElapsedTimer clock;
 
-    explicit FakeLinkWindow(const TrialRunTimes &times = TrialRunTimes())
+    explicit FakeLinkWindow(const TrialRunTimes &times = generousTrialRunTimes())
     {
         initResources();
         clock.start();

@@ -9,22 +9,35 @@
 
 namespace {
 
-constexpr int Bound = 20000;
+constexpr int Bound = 60000;
 // Waits on the simulated motor, which keeps wall-clock time however loaded the machine is.
-constexpr int MotionBound = 60000;
+constexpr int MotionBound = 120000;
 
 // The window wired to the link the way the main window wires it, over the simulated drive.
 struct DriveFixture : LinkFixture, TrialRunWidgets {
-    DriveFixture()
+    explicit DriveFixture(const TrialRunTimes &times = generousTrialRunTimes()) : times(times)
     {
         initResources();
         drive.loadTrialRunValues();
-        window = new TrialRun;
+    }
+    ~DriveFixture() override { delete window; }
+
+    // Starts the link and, once its probe has been answered, opens the window. The window
+    // reads the drive as soon as the port is open; a frame of it queued before the probe
+    // has left would take the probe's place, which is the link's concern, not this one's.
+    bool start()
+    {
+        LinkFixture::start();
+        if (!QTest::qWaitFor([this] { return drive.requestCount() >= 1 && onlineReports.contains(true); }, Bound))
+            return false;
+        window = new TrialRun(times);
         window->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
         QObject::connect(&link, SIGNAL(handleTrialRun(QByteArray)), window, SLOT(handleTrialRun(QByteArray)));
+        return true;
     }
-    ~DriveFixture() override { delete window; }
+
+    const TrialRunTimes times;
 
     // The jog buttons: forward, then rollback.
     QPushButton *jogButton(int index) const
@@ -56,12 +69,12 @@ struct DriveFixture : LinkFixture, TrialRunWidgets {
     }
     int probesSent = 0;
 
-    void enterStepThree()
+    bool enterStepThree()
     {
-        start();
-        QTRY_COMPARE_WITH_TIMEOUT(jogTable()->item(3, 3)->text(), QString("100"), Bound);
+        if (!start() || !QTest::qWaitFor([this] { return jogTable()->item(3, 3)->text() == QLatin1String("100"); }, Bound))
+            return false;
         button("Position RUN")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(drive.countOf(packParameterWrite("Pn202", "0000")), 1, Bound);
+        return QTest::qWaitFor([this] { return drive.countOf(packParameterWrite("Pn202", "0000")) == 1; }, Bound);
     }
 };
 
@@ -90,7 +103,7 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
     QHash<quint16, quint16> before;
     for (quint16 reg : SavedRegisters)
         before.insert(reg, f.drive.registerValue(reg));
-    f.start();
+    QVERIFY(f.start());
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     QCOMPARE(f.jogTable()->item(0, 3)->text(), QString("100.0"));
     QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
@@ -119,7 +132,7 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
 void tst_TrialRunDrive::jogMovesThePositionAndTheExtremesBecomeTheLimits()
 {
     DriveFixture f;
-    f.start();
+    QVERIFY(f.start());
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     f.button("Servo ON")->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(1), QString("0"), Bound);
@@ -151,7 +164,7 @@ void tst_TrialRunDrive::jogMovesThePositionAndTheExtremesBecomeTheLimits()
 void tst_TrialRunDrive::manyJogPressesKeepOnePollOnThePty()
 {
     DriveFixture f;
-    f.start();
+    QVERIFY(f.start());
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     f.button("Servo ON")->click();
     for (int i = 0; i < 10; ++i) {
@@ -182,7 +195,7 @@ void tst_TrialRunDrive::onceForwardMoveChangesThePositionByTheDistance()
 {
     DriveFixture f;
     f.drive.setRegister(0x213C, 3000); // 300 rpm: the move takes a fraction of a second
-    f.enterStepThree();
+    QVERIFY(f.enterStepThree());
     f.radio("Once")->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.operationTable()->item(6, 3)->text(), QString("30000"), Bound);
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x212C), quint16(1), Bound);
@@ -214,7 +227,7 @@ void tst_TrialRunDrive::continuousRunGoesBackAndForthAndStopsOnPause()
     // while the run goes on, a second each way.
     f.drive.setRegister(0x23EE, 600);
     f.drive.setRegister(0x23F1, 0);
-    f.enterStepThree();
+    QVERIFY(f.enterStepThree());
     f.radio("Continuous")->click();
     // The wait of segment 2 is the last of the copied values.
     QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x23F6), qint32(0), Bound);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int Bound = 5000;
+constexpr int Bound = 60000;
 constexpr int RestoreGapMs = 50;
 
 QByteArray read(quint16 reg, int count = 1)

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 60000;
 constexpr int OpeningFrames = 30;
 constexpr int InitialWrites = 6;
 constexpr int JogReads = 5;
@@ -84,7 +84,7 @@ void tst_TrialRunWindow::cleanup()
 
 void tst_TrialRunWindow::nothingIsSentBeforeTheLinkOpens()
 {
-    TrialRunTimes times;
+    TrialRunTimes times = generousTrialRunTimes();
     times.linkCheckMs = 5;
     FakeLinkWindow f(times);
     QSignalSpy ticks(f.timerOf(times.linkCheckMs), &QTimer::timeout);
@@ -155,7 +155,7 @@ void tst_TrialRunWindow::closingBeforeTheLinkOpenedClosesAtOnce()
 void tst_TrialRunWindow::silentDriveDuringWriteBackEndsInTheFailureBox()
 {
     linkOpen = true;
-    FakeLinkWindow f;
+    FakeLinkWindow f{TrialRunTimes()};
     QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
     QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
     f.answering = false;

@@ -3,6 +3,7 @@
 #include "monitorframes.h"
 #include "monitorrequestcycle.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <functional>
 
@@ -34,6 +35,13 @@ public:
     QList<int> inFlightAtSend;
     QList<QPair<int, QByteArray>> blocks;
     QList<QPair<int, QStringList>> finished;
+    // Times on one clock, in nanoseconds: the cycle's start and the last answer to arrive;
+    // and the silence before each send of entry 1 after the first, in milliseconds.
+    QElapsedTimer clock;
+    qint64 startedAtNs = -1;
+    qint64 firstSendAtNs = -1;
+    qint64 lastAnswerAtNs = -1;
+    QList<double> pausesMs;
     // Runs once, at the first send of `frame` (after it is on its way).
     QByteArray hookFrame;
     std::function<void()> hook;
@@ -42,7 +50,12 @@ public:
         : cycle(times)
     {
         numberMonitorRegisters(fixture.drive);
+        clock.start();
         connect(&cycle, &MonitorRequestCycle::frameReady, this, [this](const QByteArray &frame) {
+            if (sent.isEmpty())
+                firstSendAtNs = clock.nsecsElapsed();
+            else if (frame == poll(1))
+                pausesMs.append((clock.nsecsElapsed() - lastAnswerAtNs) / 1e6);
             sent.append(frame);
             inFlightAtSend.append(cycle.outstandingCount());
             // Posted before the frame goes to the link, so the hook runs before its answer
@@ -54,6 +67,9 @@ public:
             }
             fixture.link.writeSlot(frame, QStringLiteral("Monitor"));
         });
+        // Before the cycle's own connection, so an answer is stamped before it is handled.
+        connect(&fixture.link, &SerialPort::handleParameterMonitor, this,
+                [this](const QByteArray &) { lastAnswerAtNs = clock.nsecsElapsed(); });
         connect(&fixture.link, &SerialPort::handleParameterMonitor, &cycle, &MonitorRequestCycle::handleAnswer);
         connect(&cycle, &MonitorRequestCycle::blockAnswered, this,
                 [this](quint16 first, const QByteArray &data) { blocks.append({first, data}); });
@@ -61,6 +77,7 @@ public:
                 [this](int method, const QStringList &values) { finished.append({method, values}); });
         fixture.start();
         QTRY_VERIFY_WITH_TIMEOUT(linkOpen, BoundMs);
+        startedAtNs = clock.nsecsElapsed();
         cycle.start();
     }
 
@@ -112,6 +129,7 @@ class tst_MonitorRequestCycle : public QObject
 
 private slots:
     void cyclePollsTheFifteenBlocksInOrder();
+    void timedWaitsKeepTheirWholeMinimum();
     void pendingWriteGoesInPlaceOfTheNextPoll();
     void pendingRequestsGoOnePerCycleInPriorityOrder();
     void laterRequestOfAKindWins();
@@ -147,6 +165,20 @@ void tst_MonitorRequestCycle::cyclePollsTheFifteenBlocksInOrder()
     QVERIFY(run.valuesStayOnTheirQuantities());
     QVERIFY(run.blocks.size() >= 15);
     QVERIFY(run.oneInFlightOverTheLast(run.sent.size()));
+}
+
+void tst_MonitorRequestCycle::timedWaitsKeepTheirWholeMinimum()
+{
+    // The program's times, over many cycles: not one pause a little short.
+    constexpr int Cycles = 12;
+    const MonitorTimes times = generousMonitorTimes();
+    CycleOnDrive run(times);
+    QVERIFY(run.waitForSends(poll(1), Cycles + 1));
+    QVERIFY2((run.firstSendAtNs - run.startedAtNs) / 1e6 >= times.firstShotMs,
+             qPrintable(QString::number((run.firstSendAtNs - run.startedAtNs) / 1e6)));
+    QVERIFY(run.pausesMs.size() >= Cycles);
+    for (const double pause : qAsConst(run.pausesMs))
+        QVERIFY2(pause >= times.cyclePauseMs, qPrintable(QString::number(pause)));
 }
 
 void tst_MonitorRequestCycle::pendingWriteGoesInPlaceOfTheNextPoll()

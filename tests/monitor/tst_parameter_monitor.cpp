@@ -191,9 +191,9 @@ void tst_Parameter_Monitor::cycleOnThePseudoTerminal()
     WindowOnDrive run;
     QVERIFY(run.waitForSends(poll(2), 2));
     const QList<WindowOnDrive::Event> &events = run.events;
-    // The first poll waits for the first shot (a coarse timer may fire a little early).
+    // The first poll waits for the whole first shot.
     QVERIFY(events.first().sent);
-    QVERIFY2(events.first().atMs >= 40, qPrintable(QString::number(events.first().atMs)));
+    QVERIFY2(events.first().atMs >= MonitorTimes().firstShotMs, qPrintable(QString::number(events.first().atMs)));
     // One request per answer: sends and answers alternate, the fifteen blocks in order.
     for (int entry = 1; entry <= 16; ++entry) {
         const WindowOnDrive::Event &send = events.at(2 * (entry - 1));
@@ -203,7 +203,7 @@ void tst_Parameter_Monitor::cycleOnThePseudoTerminal()
             QVERIFY(!events.at(2 * entry - 1).sent);
     }
     const qint64 silenceMs = events.at(30).atMs - events.at(29).atMs;
-    QVERIFY2(silenceMs >= 180, qPrintable(QString::number(silenceMs)));
+    QVERIFY2(silenceMs >= MonitorTimes().cyclePauseMs, qPrintable(QString::number(silenceMs)));
 }
 
 void tst_Parameter_Monitor::secondTabReadsTheHistoryOnceAndReturnRestarts()
@@ -226,7 +226,7 @@ void tst_Parameter_Monitor::secondTabReadsTheHistoryOnceAndReturnRestarts()
     const int restart = run.indexOfSend(poll(1), returned);
     QCOMPARE(restart, returned);
     const qint64 delayMs = run.events.at(restart).atMs - returnedAt;
-    QVERIFY2(delayMs >= 5, qPrintable(QString::number(delayMs)));
+    QVERIFY2(delayMs >= MonitorTimes().restartMs, qPrintable(QString::number(delayMs)));
 }
 
 void tst_Parameter_Monitor::togglingDuringThePauseGivesOneFirstEntry()

@@ -29,8 +29,8 @@ public:
     QList<qint64> answeredAt;
     // Frames emitted and not yet answered when each frame left.
     QList<int> unansweredAtSend;
-    // When set, the answer to a frame of that register is an exception.
-    int refusedRegister = -1;
+    // The answer to a frame of one of these registers is an exception.
+    QList<int> refusedRegisters;
     QElapsedTimer clock;
 
     explicit FakeLinkWindow(const TrialRunTimes &times = generousTrialRunTimes())
@@ -57,7 +57,7 @@ public:
         answeredAt.append(clock.elapsed());
         if (!window)
             return;
-        const bool refused = refusedRegister == DriveReplies::word(frame, 2);
+        const bool refused = refusedRegisters.contains(DriveReplies::word(frame, 2));
         window->handleTrialRun(refused ? DriveReplies::exception(frame) : drive.answer(frame));
     }
 

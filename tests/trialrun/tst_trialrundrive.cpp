@@ -3,8 +3,13 @@
 #include "trialrunfixture.h"
 #include "trialrunframes.h"
 
+#include "modalboxes.h"
+#include "trialrunmessages.h"
+
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -78,6 +83,30 @@ struct DriveFixture : LinkFixture, TrialRunWidgets {
     }
 };
 
+// The program's Simplified Chinese translation, installed while this lives when asked for.
+class Translation
+{
+public:
+    explicit Translation(const QString &language)
+    {
+        initResources();
+        if (language == QLatin1String("zh_CN") && translator.load(QStringLiteral(":/lan/kt_zh_CN.qm")))
+            QCoreApplication::installTranslator(&translator);
+    }
+    ~Translation() { QCoreApplication::removeTranslator(&translator); }
+    Translation(const Translation &) = delete;
+    Translation &operator=(const Translation &) = delete;
+
+private:
+    QTranslator translator;
+};
+
+// The window opened and done with its opening: the jog reads, the position read last.
+bool openedAndIdle(DriveFixture &f)
+{
+    return f.start() && QTest::qWaitFor([&f] { return f.drive.requestCount() >= 1 + 41; }, Bound);
+}
+
 const quint16 SavedRegisters[] = {0x20CA, 0x200B, 0x20C8, 0x20DB, 0x20DC, 0x20DD, 0x2007, 0x2008, 0x2009, 0x200A,
                                   0x213A, 0x213B, 0x213C, 0x213D, 0x2322, 0x2329, 0x2327, 0x2328, 0x23EC, 0x23ED,
                                   0x23EE, 0x23EF, 0x23F0, 0x23F1, 0x23F2, 0x23F3, 0x23F4, 0x23F5, 0x23F6, 0x23F7,
@@ -95,6 +124,10 @@ private slots:
     void manyJogPressesKeepOnePollOnThePty();
     void onceForwardMoveChangesThePositionByTheDistance();
     void continuousRunGoesBackAndForthAndStopsOnPause();
+    void closeWithTheDriveSilentEndsInTheFailureBox_data();
+    void closeWithTheDriveSilentEndsInTheFailureBox();
+    void refusedRestoreIsNamed_data();
+    void refusedRestoreIsNamed();
 };
 
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
@@ -251,6 +284,70 @@ void tst_TrialRunDrive::continuousRunGoesBackAndForthAndStopsOnPause()
         f.link.writeSlot(probe, QStringLiteral("Position probe"));
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(probe), probes + MoreProbes, MotionBound);
     QCOMPARE(f.driveValue(TrialRunRegister::Position), stopped);
+}
+
+void tst_TrialRunDrive::closeWithTheDriveSilentEndsInTheFailureBox_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("Simplified Chinese") << "zh_CN";
+}
+
+void tst_TrialRunDrive::closeWithTheDriveSilentEndsInTheFailureBox()
+{
+    QFETCH(QString, language);
+    Translation translation(language);
+    DriveFixture f{TrialRunTimes()};
+    QVERIFY(openedAndIdle(f));
+    f.drive.setFault(SimulatedDrive::Fault::Silent, 0);
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    ModalBoxes boxes;
+    QVERIFY(!f.window->close());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
+    const ModalBoxes::Box &box = boxes.boxes.first();
+    QVERIFY2(box.shownAtMs >= TrialRunTimes().closeTimeoutMs, qPrintable(QString::number(box.shownAtMs)));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, QStringLiteral("失败"));
+    QCOMPARE(box.text, QStringLiteral("初始参数回写失败！"));
+    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QVERIFY(!box.parent);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QCOMPARE(removal.size(), 1);
+}
+
+void tst_TrialRunDrive::refusedRestoreIsNamed_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << "en_US" << "Some parameters could not be restored: Pn-011";
+    QTest::newRow("Simplified Chinese") << "zh_CN" << "部分参数未能恢复：Pn-011";
+}
+
+void tst_TrialRunDrive::refusedRestoreIsNamed()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    Translation translation(language);
+    DriveFixture f;
+    const quint16 pn200Before = f.drive.registerValue(0x20C8);
+    QVERIFY(openedAndIdle(f));
+    QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
+    f.drive.refuseWrites(0x200B, 0x04);
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    ModalBoxes boxes;
+    QVERIFY(!f.window->close());
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QCOMPARE(boxes.boxes.size(), 1);
+    const ModalBoxes::Box &box = boxes.boxes.first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, QStringLiteral("失败"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QVERIFY(!box.parent);
+    QCOMPARE(removal.size(), 1);
+    // The others were restored; the refused one kept its trial-run value.
+    QCOMPARE(f.drive.registerValue(0x20C8), pn200Before);
+    QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
 }
 
 QTEST_MAIN(tst_TrialRunDrive)

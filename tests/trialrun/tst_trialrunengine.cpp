@@ -23,6 +23,7 @@ struct Engine
     QSignalSpy sent{&engine, &TrialRunEngine::frameReady};
     QSignalSpy decoded{&engine, &TrialRunEngine::answerForDecoder};
     QSignalSpy drained{&engine, &TrialRunEngine::queueDrained};
+    QSignalSpy refused{&engine, &TrialRunEngine::queuedFrameRefused};
     DriveReplies drive;
 
     QByteArray frame(int index) const { return sent.at(index).at(0).toByteArray(); }
@@ -48,6 +49,7 @@ private slots:
     void directWriteAmidReadsIsNeitherDecodedNorAdvancesTheQueue();
     void exceptionAdvancesTheQueueAndIsDecodedByNothing();
     void answerToAClearedHeadAdvancesNothing();
+    void onlyTheQueuedHeadInFlightIsReportedRefused();
     void passedOverFramesAreDroppedAndALostHeadIsSentAgain();
     void answerThatFitsNothingChangesNothing();
     void inputRestoreHoldsTheNextRestoreFrame();
@@ -151,6 +153,29 @@ void tst_TrialRunEngine::answerToAClearedHeadAdvancesNothing()
     e.answer(write);
     QCOMPARE(e.drained.size(), 1);
     QCOMPARE(e.drained.first().at(0).toInt(), int(RequestMode::InitialWrites));
+}
+
+void tst_TrialRunEngine::onlyTheQueuedHeadInFlightIsReportedRefused()
+{
+    Engine e;
+    const QByteArray cleared = packParameterWrite("Pn011", "0000");
+    e.engine.enqueue(cleared, RequestMode::WritingBack);
+    e.engine.sendQueuedFrame();
+    e.engine.clearQueue();
+    const QByteArray head = packParameterWrite("Pn200", "0000");
+    e.engine.enqueue(head, RequestMode::WritingBack);
+    e.engine.sendQueuedFrame();
+    const QByteArray direct = inputWordFrame(InputWord::Off);
+    e.engine.sendDirect(direct);
+    e.engine.handleAnswer(DriveReplies::exception(cleared));
+    QCOMPARE(e.refused.size(), 0);
+    e.engine.handleAnswer(DriveReplies::exception(head));
+    QCOMPARE(e.refused.size(), 1);
+    QCOMPARE(e.refused.first().at(0).toInt(), int(RequestMode::WritingBack));
+    QCOMPARE(e.refused.first().at(1).toInt(), 0x20C8);
+    e.engine.handleAnswer(DriveReplies::exception(direct));
+    QCOMPARE(e.refused.size(), 1);
+    QCOMPARE(e.drained.size(), 1);
 }
 
 void tst_TrialRunEngine::passedOverFramesAreDroppedAndALostHeadIsSentAgain()

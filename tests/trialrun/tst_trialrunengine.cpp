@@ -229,12 +229,19 @@ void tst_TrialRunEngine::inputRestoreHoldsTheNextRestoreFrame()
     e.engine.enqueue(inputs, RequestMode::WritingBack);
     e.engine.enqueue(next, RequestMode::WritingBack);
     QElapsedTimer clock;
-    e.engine.sendQueuedFrame();
+    qint64 nextSentAt = -1;
+    QObject::connect(&e.engine, &TrialRunEngine::frameReady, &e.engine, [&](const QByteArray &frame) {
+        if (frame == next)
+            nextSentAt = clock.elapsed();
+    });
     clock.start();
+    e.engine.sendQueuedFrame();
     e.answer(inputs);
-    QCOMPARE(e.sent.size(), 1);
-    QVERIFY(e.sent.wait(Bound));
-    QVERIFY2(clock.elapsed() >= RestoreGapMs, qPrintable(QString::number(clock.elapsed())));
+    // Held, unless a busy machine let the whole gap pass before the answer came.
+    if (!clock.hasExpired(RestoreGapMs - 1))
+        QCOMPARE(e.sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(e.sent.size(), 2, Bound);
+    QVERIFY2(nextSentAt >= RestoreGapMs, qPrintable(QString::number(nextSentAt)));
     QCOMPARE(e.frame(1), next);
 }
 

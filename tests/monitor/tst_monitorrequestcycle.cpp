@@ -173,6 +173,7 @@ void tst_MonitorRequestCycle::timedWaitsKeepTheirWholeMinimum()
     constexpr int Cycles = 12;
     const MonitorTimes times = generousMonitorTimes();
     CycleOnDrive run(times);
+    QCOMPARE(run.cycle.pollTimer->timerType(), Qt::PreciseTimer);
     QVERIFY(run.waitForSends(poll(1), Cycles + 1));
     QVERIFY2((run.firstSendAtNs - run.startedAtNs) / 1e6 >= times.firstShotMs,
              qPrintable(QString::number((run.firstSendAtNs - run.startedAtNs) / 1e6)));

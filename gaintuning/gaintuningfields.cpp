@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -63,12 +64,15 @@ constexpr std::array<GainField, CheckedFieldCount> Fields = {{
 #undef RANGE
 #undef WARNING
 
-// The text's number; 0 for anything else, infinities and NaN included.
-double numberOf(const QString &text)
+// The text's number, if it is a finite one: nothing for an empty or mistyped text, so
+// that it is never written as 0.
+std::optional<double> numberOf(const QString &text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString inForm(double value, Form form, const QString &text)
@@ -100,10 +104,10 @@ FieldCheck checkGainField(int index, const QString &text)
     if (index < 0 || index >= CheckedFieldCount)
         return check;
     const GainField &field = gainField(index);
-    const double value = numberOf(text);
-    check.accepted = !(value < QString::fromLatin1(field.minimum).toDouble())
-                     && !(value > QString::fromLatin1(field.maximum).toDouble());
+    const std::optional<double> value = numberOf(text);
+    check.accepted = value && !(*value < QString::fromLatin1(field.minimum).toDouble())
+                     && !(*value > QString::fromLatin1(field.maximum).toDouble());
     if (check.accepted)
-        check.text = inForm(value, field.form, text);
+        check.text = inForm(*value, field.form, text);
     return check;
 }

@@ -32,7 +32,8 @@ struct FieldCheck
 };
 
 // Checks a field's text against its range, both ends included; a text that is not a
-// number counts as 0. An index outside 0 to 23 is accepted untouched.
+// finite number, the empty text included, is refused like a number out of range. An index
+// outside 0 to 23 is accepted untouched.
 FieldCheck checkGainField(int index, const QString &text);
 
 #endif // GAINTUNINGFIELDS_H

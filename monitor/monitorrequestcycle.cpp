@@ -27,6 +27,8 @@ MonitorRequestCycle::MonitorRequestCycle(const MonitorTimes &times, QObject *par
       stallTimer(new QTimer(this))
 {
     pollTimer->setSingleShot(true);
+    // The first shot and the pause are minimums; a coarse timer may fire up to 5 % early.
+    pollTimer->setTimerType(Qt::PreciseTimer);
     connect(pollTimer, &QTimer::timeout, this, &MonitorRequestCycle::pollTimerShot);
     stallTimer->setInterval(std::max(1, times.stallMs / StallChecksPerPeriod));
     connect(stallTimer, &QTimer::timeout, this, &MonitorRequestCycle::checkStall);

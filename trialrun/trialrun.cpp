@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -29,6 +30,10 @@ TrialRun::TrialRun(const TrialRunTimes &times)
             [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowName)); });
     connect(engine, &TrialRunEngine::answerForDecoder, this, &TrialRun::decodeAnswer);
     connect(engine, &TrialRunEngine::queueDrained, this, &TrialRun::queueDrained);
+    connect(engine, &TrialRunEngine::queuedFrameRefused, this, [this](int mode, quint16 reg) {
+        if (mode == RequestMode::WritingBack)
+            refusedRestores.append(reg);
+    });
 
     initUi();
 
@@ -44,6 +49,8 @@ TrialRun::TrialRun(const TrialRunTimes &times)
 
     closeTimer = new QTimer(this);
     closeTimer->setInterval(times.closeTimeoutMs);
+    // The write-back gets its whole time: a coarse timer may fire up to 5 % early.
+    closeTimer->setTimerType(Qt::PreciseTimer);
     connect(closeTimer, &QTimer::timeout, this, &TrialRun::onWriteBackTimeout);
 
     QFont windowFont = font();
@@ -162,10 +169,7 @@ void TrialRun::queueDrained(int mode)
             writeSecondSection();
         break;
     case RequestMode::WritingBack:
-        closeTimer->stop();
-        emit closeTrialRunWindow();
-        closeAllowed = true;
-        close();
+        finishWriteBack();
         break;
     default:
         break;
@@ -206,18 +210,13 @@ void TrialRun::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!engine->queueIsEmpty() && !closeTimer->isActive()) {
-        if (closeAllowed) {
-            event->accept();
-            return;
-        }
-        closeTimer->start();
-    } else if (closeAllowed) {
+    if (closeAllowed) {
         event->accept();
         return;
     }
     engine->clearQueue();
     requestMode = RequestMode::WritingBack;
+    refusedRestores.clear();
     for (const QByteArray &frame : qAsConst(writeBackFrames))
         queueFrame(frame);
     if (engine->queueIsEmpty()) {
@@ -225,8 +224,28 @@ void TrialRun::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // Every write-back is bounded, whatever the queue held: a drive that falls silent must
+    // end in the failure message, not in a window that never closes. A write-back started
+    // again keeps the bound of the first.
+    if (!closeTimer->isActive())
+        closeTimer->start();
     event->ignore();
     sendQueuedFrame();
+}
+
+void TrialRun::finishWriteBack()
+{
+    closeTimer->stop();
+    emit closeTrialRunWindow();
+    closeAllowed = true;
+    if (!refusedRestores.isEmpty()) {
+        QStringList codes;
+        for (const quint16 reg : qAsConst(refusedRestores))
+            codes.append(parameterCodeOf(reg));
+        TrialRunMessages::show({QMessageBox::Critical, tr("失败"),
+                                tr("Some parameters could not be restored: %1").arg(codes.join(QStringLiteral(", ")))});
+    }
+    close();
 }
 
 void TrialRun::onWriteBackTimeout()

@@ -80,6 +80,8 @@ private:
     // Saving and restoring the parameters.
     void saveInitReply(quint16 reg, const QByteArray &answer);
     void onWriteBackTimeout();
+    // Every restore frame has its answer: names the ones the drive refused, then closes.
+    void finishWriteBack();
     void handleJogValues(quint16 reg, const QByteArray &answer);
 
     // Servo, jog, position and steps.
@@ -124,6 +126,8 @@ private:
     TrialRunEngine *engine;
 
     QList<QByteArray> writeBackFrames;
+    // Registers whose restore frame the drive answered with an exception, this write-back.
+    QList<quint16> refusedRestores;
     bool positionPolling = false;
     bool closeAllowed = false;
     int requestMode = 0;

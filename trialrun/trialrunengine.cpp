@@ -101,8 +101,12 @@ void TrialRunEngine::handleAnswer(const QByteArray &answer)
         headLost = headLost || outstanding.at(i).id == headId;
     outstanding.erase(outstanding.begin(), outstanding.begin() + index + 1);
 
-    if (answered.decoder != RequestMode::Idle && !isExceptionReply(answer))
+    const bool refused = isExceptionReply(answer);
+    if (answered.decoder != RequestMode::Idle && !refused)
         emit answerForDecoder(answered.decoder, answered.reg, answer);
+    // Only the head still waiting counts: a frame dropped from the queue answers nothing.
+    if (refused && headOnItsWay && answered.id == headId)
+        emit queuedFrameRefused(answered.queuedMode, answered.reg);
 
     // The decoder may have changed the queue; only the head still waiting moves on.
     if (!headOnItsWay || sendQueue.isEmpty() || sendQueue.first().id != headId)

@@ -70,6 +70,8 @@ signals:
     void frameReady(const QByteArray &frame);
     // A normal answer (not an exception) to a frame that has a decoder.
     void answerForDecoder(int decoder, quint16 reg, const QByteArray &answer);
+    // An exception answer to the queued frame in flight, which `mode` queued for `reg`.
+    void queuedFrameRefused(int mode, quint16 reg);
     // The answer to the last queued frame arrived; `mode` is the one that queued it.
     void queueDrained(int mode);
 

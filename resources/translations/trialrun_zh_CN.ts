@@ -2,7 +2,8 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <!-- The "Trial Run" window. Its title is with the other task window titles; its other
-     texts show in English, and its write-back failure box as written. -->
+     texts show in English, and its write-back failure box as written; the box that names
+     refused restores is translated. -->
 <context>
     <name>TrialRun</name>
     <message><source>Paramter Value Input Error!</source><translation>输入错误！</translation></message>
@@ -16,5 +17,6 @@ Max:%1</source><translation>输入超过最大、最小值范围
 Min:%1</source><translation>输入超过最大、最小值范围
 
 最小值：%1</translation></message>
+    <message><source>Some parameters could not be restored: %1</source><translation>部分参数未能恢复：%1</translation></message>
 </context>
 </TS>

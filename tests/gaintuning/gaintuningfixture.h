@@ -12,9 +12,11 @@
 #include <QTest>
 
 // Generous: a sanitized run beside many others is many times slower than alone.
-constexpr int Bound = 30000;
-constexpr int LoadBound = 60000;
-constexpr int NotchIntervalMs = 200;
+constexpr int Bound = 60000;
+constexpr int LoadBound = 120000;
+// Short pauses keep the runs brief; the engine's own test holds the program's 300 and 200 ms.
+constexpr int PollPauseMs = 50;
+constexpr int NotchIntervalMs = 20;
 
 inline QByteArray write(int address, int value)
 {
@@ -30,8 +32,7 @@ struct WindowFixture : LinkFixture {
 
     WindowFixture()
     {
-        // Short pauses keep the runs brief; the engine's own test holds the real ones.
-        window.requestEngine()->setTimes({50, NotchIntervalMs});
+        window.requestEngine()->setTimes({PollPauseMs, NotchIntervalMs});
         clock.start();
         QObject::connect(&window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
         QObject::connect(&link, SIGNAL(handleGaintuning(QByteArray,int)), &window, SLOT(handleGaintuning(QByteArray,int)));

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace QtCharts;
 
 namespace {
@@ -49,10 +51,15 @@ private slots:
     void setButtonWritesTheGroup();
     void setButtonDuringTheLoadOnlyCopies();
     void refusedFieldStopsTheSetButton();
+    void onlyAFiniteNumberInRangeIsWritten_data();
+    void onlyAFiniteNumberInRangeIsWritten();
     void modeChangeDuringAManualBlockLetsItFinish();
+
+    void cleanupTestCase();
 
 private:
     QTemporaryDir workDir;
+    std::unique_ptr<WindowFixture> typingWindow;
 };
 
 void tst_GainMode::initTestCase()
@@ -60,6 +67,11 @@ void tst_GainMode::initTestCase()
     QVERIFY(workDir.isValid());
     QDir::setCurrent(workDir.path());
     SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+}
+
+void tst_GainMode::cleanupTestCase()
+{
+    typingWindow.reset();
 }
 
 void tst_GainMode::chartColoursFollowTheGrade_data()
@@ -203,7 +215,8 @@ void tst_GainMode::setButtonDuringTheLoadOnlyCopies()
     WindowFixture f;
     f.widget<QComboBox>("comBoxGainMode")->setCurrentIndex(0);
     f.widget<QLineEdit>("setInertiaRatio")->setText("7");
-    for (const char *name : {"setPositionLoopGain", "setSpeedLoopGain", "setSpeedLoopIntegralTime", "setSpeedFeedforwardFilterTime"})
+    for (const char *name : {"setPositionLoopGain", "setSpeedLoopGain", "setSpeedLoopIntegralTime", "setTorqueFilterTime",
+                             "setSpeedFeedforwardGain", "setSpeedFeedforwardFilterTime"})
         f.widget<QLineEdit>(name)->setText("1");
     auto *button = f.widget<QPushButton>("pbtnSettingsToCurrent");
     button->click();
@@ -234,6 +247,76 @@ void tst_GainMode::refusedFieldStopsTheSetButton()
     QVERIFY(f.widget<QPushButton>("pbtnSettingsToCurrent")->isEnabled());
     QVERIFY(f.window.requestEngine()->gainWriteQueue.isEmpty());
     QVERIFY(f.driveWrites().isEmpty());
+}
+
+void tst_GainMode::onlyAFiniteNumberInRangeIsWritten_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("written"); // the register value sent; -1: a warning and nothing sent
+
+    // One field whose range holds 0 and one whose range does not: a text that is not a
+    // finite number is refused in both, never written as 0.
+    const struct {
+        const char *name;
+        const char *inRange;
+        const char *inRangeShown;
+        int inRangeWritten;
+        const char *bound;
+        const char *boundShown;
+        int boundWritten;
+    } fields[] = {{"setSpeedFeedforwardGain", "12.5", "12.5", 125, "0", "0.0", 0},
+                  {"setPositionLoopGain", "45", "45.0", 450, "900", "900.0", 9000}};
+    for (const auto &field : fields) {
+        for (const char *typed : {"", "abc", "nan", "inf", "1e9", "0x10", "-"})
+            QTest::addRow("%s \"%s\"", field.name, typed) << field.name << typed << QString() << -1;
+        QTest::addRow("%s in range", field.name) << field.name << field.inRange << field.inRangeShown << field.inRangeWritten;
+        QTest::addRow("%s at a bound", field.name) << field.name << field.bound << field.boundShown << field.boundWritten;
+    }
+}
+
+void tst_GainMode::onlyAFiniteNumberInRangeIsWritten()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, written);
+    // One loaded window serves every row: each press starts from seven valid texts.
+    if (!typingWindow) {
+        typingWindow.reset(new WindowFixture);
+        QVERIFY(waitForLoad(*typingWindow));
+        QCOMPARE(typingWindow->widget<QComboBox>("comBoxGainMode")->currentIndex(), 0);
+    }
+    WindowFixture &f = *typingWindow;
+    auto *button = f.widget<QPushButton>("pbtnSettingsToCurrent");
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), Bound);
+    const QStringList valid = {"4.5", "40", "23", "20.1", "0.29", "50", "0.1"};
+    for (int i = 0; i < GainSetFields.size(); ++i)
+        f.widget<QLineEdit>(qPrintable(GainSetFields.at(i)))->setText(valid.at(i));
+    f.widget<QLineEdit>(qPrintable(field))->setText(typed);
+    const int reg = field == QLatin1String("setPositionLoopGain") ? 0xE262 : 0xE27D;
+    const int writesBefore = f.driveWrites().size();
+
+    ModalBoxes boxes;
+    button->click();
+    QCOMPARE(f.widget<QLineEdit>(qPrintable(field))->text(), shown);
+    if (written < 0) {
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().title, field == QLatin1String("setPositionLoopGain")
+                                                ? QStringLiteral("Position Loop Gain")
+                                                : QStringLiteral("Speed Feedforward Gain"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(f.window.requestEngine()->gainWriteQueue.isEmpty());
+        QVERIFY(!f.window.requestEngine()->gainBlockRunning());
+        QCOMPARE(f.driveWrites().size(), writesBefore);
+        return;
+    }
+    QVERIFY(boxes.boxes.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.driveWrites().size(), writesBefore + GainSetFields.size(), Bound);
+    QVERIFY(f.driveWrites().mid(writesBefore).contains(write(reg, written)));
+    QCOMPARE(f.drive.registerValue(quint16(reg - 0xC000)), quint16(written));
 }
 
 void tst_GainMode::modeChangeDuringAManualBlockLetsItFinish()

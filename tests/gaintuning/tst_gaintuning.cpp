@@ -17,6 +17,8 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <memory>
+
 using Answer = SimulatedDrive::ScriptedAnswer;
 Q_DECLARE_METATYPE(SimulatedDrive::ScriptedAnswer)
 
@@ -66,8 +68,11 @@ private slots:
     void blockFinishesDespiteASingleWrite_data();
     void blockFinishesDespiteASingleWrite();
 
+    void cleanupTestCase();
+
 private:
     QTemporaryDir workDir;
+    std::unique_ptr<GainTuning> form;
 };
 
 void tst_GainTuning::initTestCase()
@@ -75,6 +80,11 @@ void tst_GainTuning::initTestCase()
     QVERIFY(workDir.isValid());
     QDir::setCurrent(workDir.path());
     SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+}
+
+void tst_GainTuning::cleanupTestCase()
+{
+    form.reset();
 }
 
 void tst_GainTuning::formHasItsWidgets_data()
@@ -121,8 +131,10 @@ void tst_GainTuning::formHasItsWidgets()
     QFETCH(QString, name);
     QFETCH(QString, className);
     QFETCH(QString, parentName);
-    GainTuning window;
-    QWidget *widget = window.findChild<QWidget *>(name);
+    // One window serves every row: building the form and its chart is the slow part.
+    if (!form)
+        form.reset(new GainTuning);
+    QWidget *widget = form->findChild<QWidget *>(name);
     QVERIFY(widget);
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
     QCOMPARE(widget->parentWidget()->objectName(), parentName);

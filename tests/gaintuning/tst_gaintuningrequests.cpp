@@ -8,11 +8,10 @@
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 60000;
+// The program's pacing: these tests are about it.
 constexpr int PollPauseMs = 300;
 constexpr int NotchIntervalMs = 200;
-// Late timers under the sanitizers on a loaded machine stay far below this.
-constexpr int Lateness = 2000;
 
 QByteArray read(int address)
 {
@@ -40,13 +39,14 @@ public:
         QByteArray frame;
         double atMs;
         int answersBefore;
+        bool withAnAnswer; // emitted while an answer was being handled, so without a pause
     };
 
     explicit FakeLink(GainTuningRequests &engine) : engine(engine)
     {
         clock.start();
         connect(&engine, &GainTuningRequests::frameReady, this, [this](const QByteArray &frame) {
-            sent.append({frame, now(), answerTimes.size()});
+            sent.append({frame, now(), answerTimes.size(), handlingAnswer});
             pending.append(frame);
             if (answering)
                 QTimer::singleShot(0, this, [this] { answerNext(); });
@@ -69,7 +69,9 @@ public:
             answer = writeEcho(frame);
         answerTimes.append(now());
         answeredFrames.append(frame);
+        handlingAnswer = true;
         engine.handleAnswer(answer, address);
+        handlingAnswer = false;
     }
 
     // Milliseconds to the microsecond: whole milliseconds would blur a pause's lower bound.
@@ -114,6 +116,7 @@ public:
     QList<QByteArray> answeredFrames;
     QList<int> refused;
     bool answering = true;
+    bool handlingAnswer = false;
 };
 
 const QList<QByteArray> PollCycle = {read(0x2618), read(0x2600), read(0x2601), read(0x2602)};
@@ -163,13 +166,15 @@ void tst_GainTuningRequests::loadReadsOnePerAnswerThenPollsWithAPause()
     QCOMPARE(loadAnswers.at(1).at(1).toInt(), 0x225A);
     QVERIFY(pollAnswers.size() >= 2 * PollCycle.size());
 
-    // A cycle begins a pause after the last answer of the one before.
+    // A cycle begins a pause after the last answer of the one before; within a cycle each
+    // read leaves with the answer to the one before it.
     for (int cycle = 1; cycle < 3; ++cycle) {
         const int first = load.size() + cycle * PollCycle.size();
         const double pause = link.sent.at(first).atMs - link.answerTimes.at(first - 1);
-        QVERIFY2(pause >= PollPauseMs && pause < PollPauseMs + Lateness, qPrintable(QString::number(pause)));
+        QVERIFY2(pause >= PollPauseMs, qPrintable(QString::number(pause)));
+        QVERIFY(!link.sent.at(first).withAnAnswer);
         for (int i = first + 1; i < first + PollCycle.size(); ++i)
-            QVERIFY(link.sent.at(i).atMs - link.answerTimes.at(i - 1) < PollPauseMs);
+            QVERIFY(link.sent.at(i).withAnAnswer);
     }
 }
 
@@ -187,7 +192,8 @@ void tst_GainTuningRequests::exceptionEndsTheLoadAndPollingFollows()
     QCOMPARE(loadAnswers.size(), 1);
     QCOMPARE(engine.requestState(), int(GainTuningRequests::Polling));
     const double pause = link.sent.at(2).atMs - link.answerTimes.at(1);
-    QVERIFY2(pause >= PollPauseMs && pause < PollPauseMs + Lateness, qPrintable(QString::number(pause)));
+    QVERIFY2(pause >= PollPauseMs, qPrintable(QString::number(pause)));
+    QVERIFY(!link.sent.at(2).withAnAnswer);
 }
 
 void tst_GainTuningRequests::singleWriteDuringPollingDropsTheCycle()

@@ -1,10 +1,20 @@
 #ifndef MONITORDRIVE_H
 #define MONITORDRIVE_H
 
+#include "monitorrequestcycle.h"
 #include "simulateddrive.h"
 
 #include <QByteArray>
 #include <QString>
+
+// Monitor times for tests that are not about the stall watch: the program's pauses, and a
+// stall watch that never takes an answer made late by a loaded machine for a lost one.
+inline MonitorTimes generousMonitorTimes()
+{
+    MonitorTimes times;
+    times.stallMs = 120000;
+    return times;
+}
 
 // Gives every register the Monitor reads its own number as value, so a value that lands
 // on another quantity shows: a word must equal its register, a pair its two registers.

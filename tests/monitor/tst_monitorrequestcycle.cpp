@@ -3,12 +3,14 @@
 #include "monitorframes.h"
 #include "monitorrequestcycle.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <functional>
 
 namespace {
 
-constexpr int BoundMs = 15000;
+// Far above what any wait here takes, on a machine however busy.
+constexpr int BoundMs = 60000;
 
 QByteArray poll(int entry)
 {
@@ -33,6 +35,13 @@ public:
     QList<int> inFlightAtSend;
     QList<QPair<int, QByteArray>> blocks;
     QList<QPair<int, QStringList>> finished;
+    // Times on one clock, in nanoseconds: the cycle's start and the last answer to arrive;
+    // and the silence before each send of entry 1 after the first, in milliseconds.
+    QElapsedTimer clock;
+    qint64 startedAtNs = -1;
+    qint64 firstSendAtNs = -1;
+    qint64 lastAnswerAtNs = -1;
+    QList<double> pausesMs;
     // Runs once, at the first send of `frame` (after it is on its way).
     QByteArray hookFrame;
     std::function<void()> hook;
@@ -41,16 +50,26 @@ public:
         : cycle(times)
     {
         numberMonitorRegisters(fixture.drive);
+        clock.start();
         connect(&cycle, &MonitorRequestCycle::frameReady, this, [this](const QByteArray &frame) {
+            if (sent.isEmpty())
+                firstSendAtNs = clock.nsecsElapsed();
+            else if (frame == poll(1))
+                pausesMs.append((clock.nsecsElapsed() - lastAnswerAtNs) / 1e6);
             sent.append(frame);
             inFlightAtSend.append(cycle.outstandingCount());
-            fixture.link.writeSlot(frame, QStringLiteral("Monitor"));
+            // Posted before the frame goes to the link, so the hook runs before its answer
+            // is handled, however long this thread is held up here.
             if (hook && frame == hookFrame) {
                 auto action = std::move(hook);
                 hook = nullptr;
                 QTimer::singleShot(0, this, action);
             }
+            fixture.link.writeSlot(frame, QStringLiteral("Monitor"));
         });
+        // Before the cycle's own connection, so an answer is stamped before it is handled.
+        connect(&fixture.link, &SerialPort::handleParameterMonitor, this,
+                [this](const QByteArray &) { lastAnswerAtNs = clock.nsecsElapsed(); });
         connect(&fixture.link, &SerialPort::handleParameterMonitor, &cycle, &MonitorRequestCycle::handleAnswer);
         connect(&cycle, &MonitorRequestCycle::blockAnswered, this,
                 [this](quint16 first, const QByteArray &data) { blocks.append({first, data}); });
@@ -58,6 +77,7 @@ public:
                 [this](int method, const QStringList &values) { finished.append({method, values}); });
         fixture.start();
         QTRY_VERIFY_WITH_TIMEOUT(linkOpen, BoundMs);
+        startedAtNs = clock.nsecsElapsed();
         cycle.start();
     }
 
@@ -109,6 +129,7 @@ class tst_MonitorRequestCycle : public QObject
 
 private slots:
     void cyclePollsTheFifteenBlocksInOrder();
+    void timedWaitsKeepTheirWholeMinimum();
     void pendingWriteGoesInPlaceOfTheNextPoll();
     void pendingRequestsGoOnePerCycleInPriorityOrder();
     void laterRequestOfAKindWins();
@@ -124,11 +145,11 @@ private slots:
     void cycleResumesAfterTheDriveReturns();
 
 private:
+    // A short pause between cycles keeps the runs brief.
     static MonitorTimes fast()
     {
-        MonitorTimes times;
+        MonitorTimes times = generousMonitorTimes();
         times.cyclePauseMs = 30;
-        times.stallMs = 400;
         return times;
     }
 };
@@ -144,6 +165,21 @@ void tst_MonitorRequestCycle::cyclePollsTheFifteenBlocksInOrder()
     QVERIFY(run.valuesStayOnTheirQuantities());
     QVERIFY(run.blocks.size() >= 15);
     QVERIFY(run.oneInFlightOverTheLast(run.sent.size()));
+}
+
+void tst_MonitorRequestCycle::timedWaitsKeepTheirWholeMinimum()
+{
+    // The program's times, over many cycles: not one pause a little short.
+    constexpr int Cycles = 12;
+    const MonitorTimes times = generousMonitorTimes();
+    CycleOnDrive run(times);
+    QCOMPARE(run.cycle.pollTimer->timerType(), Qt::PreciseTimer);
+    QVERIFY(run.waitForSends(poll(1), Cycles + 1));
+    QVERIFY2((run.firstSendAtNs - run.startedAtNs) / 1e6 >= times.firstShotMs,
+             qPrintable(QString::number((run.firstSendAtNs - run.startedAtNs) / 1e6)));
+    QVERIFY(run.pausesMs.size() >= Cycles);
+    for (const double pause : qAsConst(run.pausesMs))
+        QVERIFY2(pause >= times.cyclePauseMs, qPrintable(QString::number(pause)));
 }
 
 void tst_MonitorRequestCycle::pendingWriteGoesInPlaceOfTheNextPoll()
@@ -307,7 +343,9 @@ void tst_MonitorRequestCycle::timerCasesKeepValuesOnTheirQuantities()
 
 void tst_MonitorRequestCycle::lostAnswerRestartsTheCycle()
 {
-    CycleOnDrive run(fast());
+    MonitorTimes times = fast();
+    times.stallMs = MonitorTimes().stallMs;
+    CycleOnDrive run(times);
     // The link takes a stream chunk as the answer and drops the request.
     run.fixture.drive.setFaultFor(0x25F5, SimulatedDrive::Fault::ScopeChunk);
     QVERIFY(run.waitForSends(poll(1), 2));
@@ -331,7 +369,11 @@ void tst_MonitorRequestCycle::exceptionAnswerIsNeverData()
 
 void tst_MonitorRequestCycle::cycleResumesAfterTheDriveReturns()
 {
-    CycleOnDrive run(fast());
+    // The request in flight when the drive vanishes is never answered: the stall watch, at
+    // the program's time, starts the cycle again.
+    MonitorTimes times = fast();
+    times.stallMs = MonitorTimes().stallMs;
+    CycleOnDrive run(times);
     QVERIFY(run.waitForSends(poll(1), 2));
     run.fixture.drive.vanish();
     QTRY_VERIFY_WITH_TIMEOUT(!linkOpen && run.fixture.link.isFinished(), BoundMs);

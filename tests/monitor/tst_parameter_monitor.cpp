@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr int BoundMs = 15000;
+// Far above what any wait here takes, on a machine however busy.
+constexpr int BoundMs = 60000;
 
 QByteArray poll(int entry)
 {
@@ -68,7 +69,7 @@ public:
     Parameter_Monitor *window = nullptr;
     QStringList *pageSignals = nullptr;
 
-    explicit WindowOnDrive(const MonitorTimes &times = MonitorTimes())
+    explicit WindowOnDrive(const MonitorTimes &times = generousMonitorTimes())
     {
         numberMonitorRegisters(fixture.drive);
         fixture.start();
@@ -190,9 +191,9 @@ void tst_Parameter_Monitor::cycleOnThePseudoTerminal()
     WindowOnDrive run;
     QVERIFY(run.waitForSends(poll(2), 2));
     const QList<WindowOnDrive::Event> &events = run.events;
-    // The first poll waits for the first shot (a coarse timer may fire a little early).
-    QVERIFY2(events.first().sent && events.first().atMs >= 40 && events.first().atMs < 2000,
-             qPrintable(QString::number(events.first().atMs)));
+    // The first poll waits for the whole first shot.
+    QVERIFY(events.first().sent);
+    QVERIFY2(events.first().atMs >= MonitorTimes().firstShotMs, qPrintable(QString::number(events.first().atMs)));
     // One request per answer: sends and answers alternate, the fifteen blocks in order.
     for (int entry = 1; entry <= 16; ++entry) {
         const WindowOnDrive::Event &send = events.at(2 * (entry - 1));
@@ -202,7 +203,7 @@ void tst_Parameter_Monitor::cycleOnThePseudoTerminal()
             QVERIFY(!events.at(2 * entry - 1).sent);
     }
     const qint64 silenceMs = events.at(30).atMs - events.at(29).atMs;
-    QVERIFY2(silenceMs >= 180 && silenceMs < 2000, qPrintable(QString::number(silenceMs)));
+    QVERIFY2(silenceMs >= MonitorTimes().cyclePauseMs, qPrintable(QString::number(silenceMs)));
 }
 
 void tst_Parameter_Monitor::secondTabReadsTheHistoryOnceAndReturnRestarts()
@@ -225,7 +226,7 @@ void tst_Parameter_Monitor::secondTabReadsTheHistoryOnceAndReturnRestarts()
     const int restart = run.indexOfSend(poll(1), returned);
     QCOMPARE(restart, returned);
     const qint64 delayMs = run.events.at(restart).atMs - returnedAt;
-    QVERIFY2(delayMs >= 5 && delayMs < 1000, qPrintable(QString::number(delayMs)));
+    QVERIFY2(delayMs >= MonitorTimes().restartMs, qPrintable(QString::number(delayMs)));
 }
 
 void tst_Parameter_Monitor::togglingDuringThePauseGivesOneFirstEntry()
@@ -335,7 +336,7 @@ void tst_Parameter_Monitor::malformedAnswersEmitNothing()
 
 void tst_Parameter_Monitor::pageRequestsReachTheWire()
 {
-    MonitorTimes times;
+    MonitorTimes times = generousMonitorTimes();
     times.cyclePauseMs = 20;
     WindowOnDrive run(times);
     auto *io = run.window->findChild<io_control *>();
@@ -442,7 +443,7 @@ void tst_Parameter_Monitor::historyTabShowsTheDrivesHistory()
 void tst_Parameter_Monitor::faultIsShownAndReset()
 {
     MonitorLanguage inLanguage(QStringLiteral("en_US"));
-    MonitorTimes times;
+    MonitorTimes times = generousMonitorTimes();
     times.cyclePauseMs = 20;
     WindowOnDrive run(times);
     SimulatedDrive &drive = run.fixture.drive;
@@ -481,7 +482,7 @@ void tst_Parameter_Monitor::faultIsShownAndReset()
 void tst_Parameter_Monitor::servoSwitchesThroughTheInputPage()
 {
     MonitorLanguage inLanguage(QStringLiteral("en_US"));
-    MonitorTimes times;
+    MonitorTimes times = generousMonitorTimes();
     times.cyclePauseMs = 20;
     WindowOnDrive run(times);
     SimulatedDrive &drive = run.fixture.drive;
@@ -521,7 +522,7 @@ void tst_Parameter_Monitor::servoSwitchesThroughTheInputPage()
 void tst_Parameter_Monitor::readFillsTheMethodTab()
 {
     MonitorLanguage inLanguage(QStringLiteral("en_US"));
-    MonitorTimes times;
+    MonitorTimes times = generousMonitorTimes();
     times.cyclePauseMs = 20;
     WindowOnDrive run(times);
     SimulatedDrive &drive = run.fixture.drive;
@@ -551,9 +552,9 @@ void tst_Parameter_Monitor::readFillsTheMethodTab()
 void tst_Parameter_Monitor::readComesBackAfterALostStep()
 {
     MonitorLanguage inLanguage(QStringLiteral("en_US"));
-    MonitorTimes times;
+    MonitorTimes times = generousMonitorTimes();
     times.cyclePauseMs = 20;
-    times.stallMs = 300;
+    times.stallMs = MonitorTimes().stallMs;
     WindowOnDrive run(times);
     SimulatedDrive &drive = run.fixture.drive;
     drive.loadPlausibleSettings();

@@ -101,6 +101,7 @@ const Text Texts[] = {
     {"TrialRun", "Paramter Value Input Error!", "输入错误！"},
     {"TrialRun", "Input value execteeds the range!\n \nMax:%1", "输入超过最大、最小值范围\n\n最大值：%1"},
     {"TrialRun", "Input value execteeds the range!\n \nMin:%1", "输入超过最大、最小值范围\n\n最小值：%1"},
+    {"TrialRun", "Some parameters could not be restored: %1", "部分参数未能恢复：%1"},
     {"TrialRun", "Servo ON", nullptr},
     {"GainTuning", "Gain Tuning", "增益调整"},
 

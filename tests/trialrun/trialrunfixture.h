@@ -8,6 +8,15 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+// Times for tests that are not about them: the close timer leaves the write-back all the
+// time a busy machine may need; the other times are the program's.
+inline TrialRunTimes generousTrialRunTimes()
+{
+    TrialRunTimes times;
+    times.closeTimeoutMs = 120000;
+    return times;
+}
+
 // The window on a fake link that answers every frame, in the order they are emitted, from
 // the event loop (as the link's queued answers arrive), unless told to fall silent.
 class FakeLinkWindow : public QObject, public TrialRunWidgets
@@ -20,11 +29,11 @@ public:
     QList<qint64> answeredAt;
     // Frames emitted and not yet answered when each frame left.
     QList<int> unansweredAtSend;
-    // When set, the answer to a frame of that register is an exception.
-    int refusedRegister = -1;
+    // The answer to a frame of one of these registers is an exception.
+    QList<int> refusedRegisters;
     QElapsedTimer clock;
 
-    explicit FakeLinkWindow(const TrialRunTimes &times = TrialRunTimes())
+    explicit FakeLinkWindow(const TrialRunTimes &times = generousTrialRunTimes())
     {
         initResources();
         clock.start();
@@ -48,7 +57,7 @@ public:
         answeredAt.append(clock.elapsed());
         if (!window)
             return;
-        const bool refused = refusedRegister == DriveReplies::word(frame, 2);
+        const bool refused = refusedRegisters.contains(DriveReplies::word(frame, 2));
         window->handleTrialRun(refused ? DriveReplies::exception(frame) : drive.answer(frame));
     }
 

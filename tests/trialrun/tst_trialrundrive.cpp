@@ -3,28 +3,46 @@
 #include "trialrunfixture.h"
 #include "trialrunframes.h"
 
+#include "modalboxes.h"
+#include "trialrunmessages.h"
+
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
 
-constexpr int Bound = 20000;
+constexpr int Bound = 60000;
 // Waits on the simulated motor, which keeps wall-clock time however loaded the machine is.
-constexpr int MotionBound = 60000;
+constexpr int MotionBound = 120000;
 
 // The window wired to the link the way the main window wires it, over the simulated drive.
 struct DriveFixture : LinkFixture, TrialRunWidgets {
-    DriveFixture()
+    explicit DriveFixture(const TrialRunTimes &times = generousTrialRunTimes()) : times(times)
     {
         initResources();
         drive.loadTrialRunValues();
-        window = new TrialRun;
+    }
+    ~DriveFixture() override { delete window; }
+
+    // Starts the link and, once its probe has been answered, opens the window. The window
+    // reads the drive as soon as the port is open; a frame of it queued before the probe
+    // has left would take the probe's place, which is the link's concern, not this one's.
+    bool start()
+    {
+        LinkFixture::start();
+        if (!QTest::qWaitFor([this] { return drive.requestCount() >= 1 && onlineReports.contains(true); }, Bound))
+            return false;
+        window = new TrialRun(times);
         window->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
         QObject::connect(&link, SIGNAL(handleTrialRun(QByteArray)), window, SLOT(handleTrialRun(QByteArray)));
+        return true;
     }
-    ~DriveFixture() override { delete window; }
+
+    const TrialRunTimes times;
 
     // The jog buttons: forward, then rollback.
     QPushButton *jogButton(int index) const
@@ -56,14 +74,38 @@ struct DriveFixture : LinkFixture, TrialRunWidgets {
     }
     int probesSent = 0;
 
-    void enterStepThree()
+    bool enterStepThree()
     {
-        start();
-        QTRY_COMPARE_WITH_TIMEOUT(jogTable()->item(3, 3)->text(), QString("100"), Bound);
+        if (!start() || !QTest::qWaitFor([this] { return jogTable()->item(3, 3)->text() == QLatin1String("100"); }, Bound))
+            return false;
         button("Position RUN")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(drive.countOf(packParameterWrite("Pn202", "0000")), 1, Bound);
+        return QTest::qWaitFor([this] { return drive.countOf(packParameterWrite("Pn202", "0000")) == 1; }, Bound);
     }
 };
+
+// The program's Simplified Chinese translation, installed while this lives when asked for.
+class Translation
+{
+public:
+    explicit Translation(const QString &language)
+    {
+        initResources();
+        if (language == QLatin1String("zh_CN") && translator.load(QStringLiteral(":/lan/kt_zh_CN.qm")))
+            QCoreApplication::installTranslator(&translator);
+    }
+    ~Translation() { QCoreApplication::removeTranslator(&translator); }
+    Translation(const Translation &) = delete;
+    Translation &operator=(const Translation &) = delete;
+
+private:
+    QTranslator translator;
+};
+
+// The window opened and done with its opening: the jog reads, the position read last.
+bool openedAndIdle(DriveFixture &f)
+{
+    return f.start() && QTest::qWaitFor([&f] { return f.drive.requestCount() >= 1 + 41; }, Bound);
+}
 
 const quint16 SavedRegisters[] = {0x20CA, 0x200B, 0x20C8, 0x20DB, 0x20DC, 0x20DD, 0x2007, 0x2008, 0x2009, 0x200A,
                                   0x213A, 0x213B, 0x213C, 0x213D, 0x2322, 0x2329, 0x2327, 0x2328, 0x23EC, 0x23ED,
@@ -82,6 +124,10 @@ private slots:
     void manyJogPressesKeepOnePollOnThePty();
     void onceForwardMoveChangesThePositionByTheDistance();
     void continuousRunGoesBackAndForthAndStopsOnPause();
+    void closeWithTheDriveSilentEndsInTheFailureBox_data();
+    void closeWithTheDriveSilentEndsInTheFailureBox();
+    void refusedRestoreIsNamed_data();
+    void refusedRestoreIsNamed();
 };
 
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
@@ -90,7 +136,7 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
     QHash<quint16, quint16> before;
     for (quint16 reg : SavedRegisters)
         before.insert(reg, f.drive.registerValue(reg));
-    f.start();
+    QVERIFY(f.start());
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     QCOMPARE(f.jogTable()->item(0, 3)->text(), QString("100.0"));
     QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
@@ -119,7 +165,7 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
 void tst_TrialRunDrive::jogMovesThePositionAndTheExtremesBecomeTheLimits()
 {
     DriveFixture f;
-    f.start();
+    QVERIFY(f.start());
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     f.button("Servo ON")->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(1), QString("0"), Bound);
@@ -151,7 +197,7 @@ void tst_TrialRunDrive::jogMovesThePositionAndTheExtremesBecomeTheLimits()
 void tst_TrialRunDrive::manyJogPressesKeepOnePollOnThePty()
 {
     DriveFixture f;
-    f.start();
+    QVERIFY(f.start());
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     f.button("Servo ON")->click();
     for (int i = 0; i < 10; ++i) {
@@ -182,7 +228,7 @@ void tst_TrialRunDrive::onceForwardMoveChangesThePositionByTheDistance()
 {
     DriveFixture f;
     f.drive.setRegister(0x213C, 3000); // 300 rpm: the move takes a fraction of a second
-    f.enterStepThree();
+    QVERIFY(f.enterStepThree());
     f.radio("Once")->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.operationTable()->item(6, 3)->text(), QString("30000"), Bound);
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x212C), quint16(1), Bound);
@@ -214,7 +260,7 @@ void tst_TrialRunDrive::continuousRunGoesBackAndForthAndStopsOnPause()
     // while the run goes on, a second each way.
     f.drive.setRegister(0x23EE, 600);
     f.drive.setRegister(0x23F1, 0);
-    f.enterStepThree();
+    QVERIFY(f.enterStepThree());
     f.radio("Continuous")->click();
     // The wait of segment 2 is the last of the copied values.
     QTRY_COMPARE_WITH_TIMEOUT(f.driveValue(0x23F6), qint32(0), Bound);
@@ -238,6 +284,70 @@ void tst_TrialRunDrive::continuousRunGoesBackAndForthAndStopsOnPause()
         f.link.writeSlot(probe, QStringLiteral("Position probe"));
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(probe), probes + MoreProbes, MotionBound);
     QCOMPARE(f.driveValue(TrialRunRegister::Position), stopped);
+}
+
+void tst_TrialRunDrive::closeWithTheDriveSilentEndsInTheFailureBox_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("Simplified Chinese") << "zh_CN";
+}
+
+void tst_TrialRunDrive::closeWithTheDriveSilentEndsInTheFailureBox()
+{
+    QFETCH(QString, language);
+    Translation translation(language);
+    DriveFixture f{TrialRunTimes()};
+    QVERIFY(openedAndIdle(f));
+    f.drive.setFault(SimulatedDrive::Fault::Silent, 0);
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    ModalBoxes boxes;
+    QVERIFY(!f.window->close());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
+    const ModalBoxes::Box &box = boxes.boxes.first();
+    QVERIFY2(box.shownAtMs >= TrialRunTimes().closeTimeoutMs, qPrintable(QString::number(box.shownAtMs)));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, QStringLiteral("失败"));
+    QCOMPARE(box.text, QStringLiteral("初始参数回写失败！"));
+    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QVERIFY(!box.parent);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QCOMPARE(removal.size(), 1);
+}
+
+void tst_TrialRunDrive::refusedRestoreIsNamed_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << "en_US" << "Some parameters could not be restored: Pn-011";
+    QTest::newRow("Simplified Chinese") << "zh_CN" << "部分参数未能恢复：Pn-011";
+}
+
+void tst_TrialRunDrive::refusedRestoreIsNamed()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    Translation translation(language);
+    DriveFixture f;
+    const quint16 pn200Before = f.drive.registerValue(0x20C8);
+    QVERIFY(openedAndIdle(f));
+    QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
+    f.drive.refuseWrites(0x200B, 0x04);
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    ModalBoxes boxes;
+    QVERIFY(!f.window->close());
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QCOMPARE(boxes.boxes.size(), 1);
+    const ModalBoxes::Box &box = boxes.boxes.first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, QStringLiteral("失败"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QVERIFY(!box.parent);
+    QCOMPARE(removal.size(), 1);
+    // The others were restored; the refused one kept its trial-run value.
+    QCOMPARE(f.drive.registerValue(0x20C8), pn200Before);
+    QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
 }
 
 QTEST_MAIN(tst_TrialRunDrive)

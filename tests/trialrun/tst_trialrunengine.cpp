@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int Bound = 5000;
+constexpr int Bound = 60000;
 constexpr int RestoreGapMs = 50;
 
 QByteArray read(quint16 reg, int count = 1)
@@ -23,6 +23,7 @@ struct Engine
     QSignalSpy sent{&engine, &TrialRunEngine::frameReady};
     QSignalSpy decoded{&engine, &TrialRunEngine::answerForDecoder};
     QSignalSpy drained{&engine, &TrialRunEngine::queueDrained};
+    QSignalSpy refused{&engine, &TrialRunEngine::queuedFrameRefused};
     DriveReplies drive;
 
     QByteArray frame(int index) const { return sent.at(index).at(0).toByteArray(); }
@@ -48,6 +49,7 @@ private slots:
     void directWriteAmidReadsIsNeitherDecodedNorAdvancesTheQueue();
     void exceptionAdvancesTheQueueAndIsDecodedByNothing();
     void answerToAClearedHeadAdvancesNothing();
+    void onlyTheQueuedHeadInFlightIsReportedRefused();
     void passedOverFramesAreDroppedAndALostHeadIsSentAgain();
     void answerThatFitsNothingChangesNothing();
     void inputRestoreHoldsTheNextRestoreFrame();
@@ -153,6 +155,29 @@ void tst_TrialRunEngine::answerToAClearedHeadAdvancesNothing()
     QCOMPARE(e.drained.first().at(0).toInt(), int(RequestMode::InitialWrites));
 }
 
+void tst_TrialRunEngine::onlyTheQueuedHeadInFlightIsReportedRefused()
+{
+    Engine e;
+    const QByteArray cleared = packParameterWrite("Pn011", "0000");
+    e.engine.enqueue(cleared, RequestMode::WritingBack);
+    e.engine.sendQueuedFrame();
+    e.engine.clearQueue();
+    const QByteArray head = packParameterWrite("Pn200", "0000");
+    e.engine.enqueue(head, RequestMode::WritingBack);
+    e.engine.sendQueuedFrame();
+    const QByteArray direct = inputWordFrame(InputWord::Off);
+    e.engine.sendDirect(direct);
+    e.engine.handleAnswer(DriveReplies::exception(cleared));
+    QCOMPARE(e.refused.size(), 0);
+    e.engine.handleAnswer(DriveReplies::exception(head));
+    QCOMPARE(e.refused.size(), 1);
+    QCOMPARE(e.refused.first().at(0).toInt(), int(RequestMode::WritingBack));
+    QCOMPARE(e.refused.first().at(1).toInt(), 0x20C8);
+    e.engine.handleAnswer(DriveReplies::exception(direct));
+    QCOMPARE(e.refused.size(), 1);
+    QCOMPARE(e.drained.size(), 1);
+}
+
 void tst_TrialRunEngine::passedOverFramesAreDroppedAndALostHeadIsSentAgain()
 {
     Engine e;
@@ -204,12 +229,19 @@ void tst_TrialRunEngine::inputRestoreHoldsTheNextRestoreFrame()
     e.engine.enqueue(inputs, RequestMode::WritingBack);
     e.engine.enqueue(next, RequestMode::WritingBack);
     QElapsedTimer clock;
-    e.engine.sendQueuedFrame();
+    qint64 nextSentAt = -1;
+    QObject::connect(&e.engine, &TrialRunEngine::frameReady, &e.engine, [&](const QByteArray &frame) {
+        if (frame == next)
+            nextSentAt = clock.elapsed();
+    });
     clock.start();
+    e.engine.sendQueuedFrame();
     e.answer(inputs);
-    QCOMPARE(e.sent.size(), 1);
-    QVERIFY(e.sent.wait(Bound));
-    QVERIFY2(clock.elapsed() >= RestoreGapMs, qPrintable(QString::number(clock.elapsed())));
+    // Held, unless a busy machine let the whole gap pass before the answer came.
+    if (!clock.hasExpired(RestoreGapMs - 1))
+        QCOMPARE(e.sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(e.sent.size(), 2, Bound);
+    QVERIFY2(nextSentAt >= RestoreGapMs, qPrintable(QString::number(nextSentAt)));
     QCOMPARE(e.frame(1), next);
 }
 

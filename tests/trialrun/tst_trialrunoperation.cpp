@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 60000;
 constexpr quint16 MovingDistance = 0x213A;
 
 QByteArray pn202(const char *word)

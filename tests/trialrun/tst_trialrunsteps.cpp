@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 60000;
 constexpr int OpeningPhase = 30 + 6 + 5;
 
 QByteArray pn202(const char *word)
@@ -88,7 +88,7 @@ void tst_TrialRunSteps::servoOnPollsBackToBackAndServoOffStopsThem()
 
 void tst_TrialRunSteps::manyJogPressesKeepOnePollOnItsWay()
 {
-    TrialRunTimes times;
+    TrialRunTimes times = generousTrialRunTimes();
     times.jogPollDelayMs = 0;
     FakeLinkWindow f(times);
     f.button("Servo ON")->click();

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 60000;
 constexpr int OpeningFrames = 30;
 constexpr int InitialWrites = 6;
 constexpr int JogReads = 5;
@@ -51,6 +51,8 @@ private slots:
     void closeWritesEverySavedValueBackThenGoes();
     void closingBeforeTheLinkOpenedClosesAtOnce();
     void silentDriveDuringWriteBackEndsInTheFailureBox();
+    void refusedRestoresAreNamed_data();
+    void refusedRestoresAreNamed();
     void exceptionToAnOpeningReadSavesNothingForIt();
     void constructionSetsTheFirstState();
     void onlyValueCellsCanBeEdited_data();
@@ -84,7 +86,7 @@ void tst_TrialRunWindow::cleanup()
 
 void tst_TrialRunWindow::nothingIsSentBeforeTheLinkOpens()
 {
-    TrialRunTimes times;
+    TrialRunTimes times = generousTrialRunTimes();
     times.linkCheckMs = 5;
     FakeLinkWindow f(times);
     QSignalSpy ticks(f.timerOf(times.linkCheckMs), &QTimer::timeout);
@@ -155,27 +157,30 @@ void tst_TrialRunWindow::closingBeforeTheLinkOpenedClosesAtOnce()
 void tst_TrialRunWindow::silentDriveDuringWriteBackEndsInTheFailureBox()
 {
     linkOpen = true;
-    FakeLinkWindow f;
+    FakeLinkWindow f{TrialRunTimes()};
     QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
     QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
     f.answering = false;
     QTimer *closeTimer = f.timerOf(TrialRunTimes().closeTimeoutMs);
     QVERIFY(closeTimer);
+    QCOMPARE(closeTimer->timerType(), Qt::PreciseTimer);
 
-    // The queue was empty: the write-back starts without its bound, and the window stays.
+    // Nothing was queued: the write-back starts all the same, and with its bound.
+    const qint64 firstClose = messageClock.elapsed();
     QVERIFY(!f.window->close());
     QCOMPARE(f.sent.size(), OpeningPhase + 1);
-    QVERIFY(!closeTimer->isActive());
+    QVERIFY(closeTimer->isActive());
     QVERIFY(!f.window.isNull());
 
-    const qint64 secondClose = messageClock.elapsed();
+    // A second close starts the write-back again from its first frame.
     QVERIFY(!f.window->close());
     QVERIFY(closeTimer->isActive());
     QCOMPARE(f.sent.size(), OpeningPhase + 2);
     QCOMPARE(f.sent.last(), f.sent.at(OpeningPhase));
 
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, Bound);
-    QVERIFY(messageAt.first() - secondClose >= TrialRunTimes().closeTimeoutMs * 95 / 100);
+    QVERIFY2(messageAt.first() - firstClose >= TrialRunTimes().closeTimeoutMs,
+             qPrintable(QString::number(messageAt.first() - firstClose)));
     QCOMPARE(messages.first().icon, QMessageBox::Critical);
     QCOMPARE(messages.first().title, QString("失败"));
     QCOMPARE(messages.first().text, QString("初始参数回写失败！"));
@@ -184,14 +189,49 @@ void tst_TrialRunWindow::silentDriveDuringWriteBackEndsInTheFailureBox()
     QCOMPARE(f.sent.size(), OpeningPhase + 2);
 }
 
+void tst_TrialRunWindow::refusedRestoresAreNamed_data()
+{
+    QTest::addColumn<QList<int>>("refused");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QList<int>() << QString();
+    QTest::newRow("one") << QList<int>{0x200B} << "Some parameters could not be restored: Pn-011";
+    QTest::newRow("several, in the order written back")
+        << QList<int>{0x23EC, 0x200B, 0x20C8} << "Some parameters could not be restored: Pn-011, Pn-200, Pn-A04";
+}
+
+void tst_TrialRunWindow::refusedRestoresAreNamed()
+{
+    QFETCH(QList<int>, refused);
+    QFETCH(QString, text);
+    linkOpen = true;
+    FakeLinkWindow f;
+    loadDrive(f.drive);
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
+    f.refusedRegisters = refused;
+    QVERIFY(!f.window->close());
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    // Every restore frame went out, refused or not, before the window went.
+    QCOMPARE(f.sent.size(), OpeningPhase + OpeningFrames);
+    QCOMPARE(removal.size(), 1);
+    if (text.isEmpty()) {
+        QVERIFY(messages.isEmpty());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(messages.first().title, QString("失败"));
+    QCOMPARE(messages.first().text, text);
+}
+
 void tst_TrialRunWindow::exceptionToAnOpeningReadSavesNothingForIt()
 {
     linkOpen = true;
     FakeLinkWindow f;
-    f.refusedRegister = 0x2064;
+    f.refusedRegisters = {0x2064};
     QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
     QCOMPARE(f.sent.mid(OpeningFrames, InitialWrites), initialWriteFrames());
-    f.refusedRegister = -1;
+    f.refusedRegisters.clear();
     f.window->close();
     QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
     const QList<QByteArray> restores = f.sent.mid(OpeningPhase);

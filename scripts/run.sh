@@ -26,4 +26,24 @@ trap 'kill "$DRIVE_PID" 2>/dev/null || true' EXIT
 read -r -u "${DRIVE[0]}" drive_tty
 echo "Simulated drive on $drive_tty"
 
-VELMORIC_DRIVE_TTY="$drive_tty" build/app/velmoric "$@"
+# Whether a program started from this run still lives: one whose binary is ours and
+# whose environment names this run's drive. A language change restarts the program as a
+# detached process that inherits that environment, so it counts too.
+program=$(readlink -f build/app/velmoric)
+program_alive() {
+    local environ exe
+    for environ in /proc/[0-9]*/environ; do
+        exe=$(readlink "${environ%/environ}/exe" 2>/dev/null) || continue
+        [ "${exe% (deleted)}" = "$program" ] || continue
+        grep -qzxF "VELMORIC_DRIVE_TTY=$drive_tty" "$environ" 2>/dev/null && return 0
+    done
+    return 1
+}
+
+status=0
+VELMORIC_DRIVE_TTY="$drive_tty" "$program" "$@" || status=$?
+# The drive lives as long as the last of them; the exit trap then ends it.
+while program_alive; do
+    sleep 1
+done
+exit "$status"

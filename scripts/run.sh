@@ -22,7 +22,7 @@ fi
 cmake --build build
 
 coproc DRIVE { exec build/simulator/velmoric-simdrive; }
-trap 'kill "$DRIVE_PID" 2>/dev/null || true' EXIT
+trap 'kill "$DRIVE_PID" 2>/dev/null && wait "$DRIVE_PID" 2>/dev/null; true' EXIT
 read -r -u "${DRIVE[0]}" drive_tty
 echo "Simulated drive on $drive_tty"
 

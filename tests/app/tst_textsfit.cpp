@@ -1,0 +1,101 @@
+// Every text of every task window fits its widget at the window's own size, in both
+// languages, with the font families the program maps to installed ones.
+#include "fontsubstitutes.h"
+#include "mainwindow.h"
+#include "resources.h"
+#include "settings.h"
+#include "textfit.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+class tst_TextsFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyTextFits_data();
+    void everyTextFits();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_TextsFit::initTestCase()
+{
+    initResources();
+    installFontSubstitutes();
+    QDir::setCurrent(workDir.path());
+}
+
+void tst_TextsFit::everyTextFits_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("action");
+    // Windows whose layouts still cut texts with the mapped fonts.
+    QTest::addColumn<bool>("knownUnfit");
+    const struct {
+        const char *action;
+        bool knownUnfit;
+    } windows[] = {
+        {"actionData_Scope", true},
+        {"actionParameterEditor", false},
+        {"actionTrial_run", false},
+        {"actionGain_Tuning", true},
+        {"actionParameter_Monitor", true},
+    };
+    for (const char *language : {EnglishLocale, SimplifiedChineseLocale}) {
+        for (const auto &window : windows)
+            QTest::addRow("%s %s", language, window.action)
+                << QString::fromLatin1(language) << QString::fromLatin1(window.action) << window.knownUnfit;
+    }
+}
+
+void tst_TextsFit::everyTextFits()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, action);
+    QFETCH(bool, knownUnfit);
+    SettingsFile().setValue(QStringLiteral("Language/Language"), language);
+    QTranslator translator;
+    QTranslator toolkit;
+    if (isSimplifiedChinese(currentLanguage())) {
+        QVERIFY(translator.load(QStringLiteral(":/lan/kt_zh_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+        QVERIFY(toolkit.load(QStringLiteral(":/lan/qt_zh_CN.qm")));
+        QCoreApplication::installTranslator(&toolkit);
+    }
+    MainWindow window(&translator);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("CommunicationSetting"))
+            w->close();
+    }
+    // The task windows take their sizes from a main window of 1200 x 900 whose MDI area is 1000 x 700.
+    window.resize(1200, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *mdi = window.findChild<QMdiArea *>();
+    if (action != QLatin1String("actionParameterEditor")) {
+        window.resize(QSize(1000, 700) + window.size() - mdi->size());
+        QTRY_COMPARE(mdi->size(), QSize(1000, 700));
+    }
+    window.findChild<QAction *>(action)->trigger();
+    QMdiSubWindow *sub = mdi->activeSubWindow();
+    QVERIFY(sub);
+    QCoreApplication::processEvents();
+    const QStringList problems = unfitTexts(sub->widget());
+    if (knownUnfit)
+        QEXPECT_FAIL("", "its fixed layout still cuts texts drawn in the mapped fonts", Continue);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+    QCoreApplication::removeTranslator(&toolkit);
+    QCoreApplication::removeTranslator(&translator);
+}
+
+QTEST_MAIN(tst_TextsFit)
+#include "tst_textsfit.moc"

@@ -7,11 +7,13 @@
 #include "textfit.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+#include <cmath>
 
 class tst_TextsFit : public QObject
 {
@@ -21,6 +23,7 @@ private slots:
     void initTestCase();
     void everyTextFits_data();
     void everyTextFits();
+    void greyedTrialRunStepsAreReadable();
 
 private:
     QTemporaryDir workDir;
@@ -95,6 +98,56 @@ void tst_TextsFit::everyTextFits()
 
     QCoreApplication::removeTranslator(&toolkit);
     QCoreApplication::removeTranslator(&translator);
+}
+
+namespace {
+
+double relativeLuminance(QRgb rgb)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The steps not yet reached keep their grey, and their text, as drawn, stands out from it
+// at least 4.5 : 1.
+void tst_TextsFit::greyedTrialRunStepsAreReadable()
+{
+    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+    QTranslator translator;
+    MainWindow window(&translator);
+    window.resize(1200, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QAction *>(QStringLiteral("actionTrial_run"))->trigger();
+    QWidget *trialRun = window.findChild<QMdiArea *>()->activeSubWindow()->widget();
+    const QRgb grey = qRgb(0xc3, 0xc4, 0xc4);
+    int greyed = 0;
+    for (QLabel *label : trialRun->findChildren<QLabel *>()) {
+        if (!label->styleSheet().contains(QLatin1String("#c3c4c4")) || !label->isVisible())
+            continue;
+        ++greyed;
+        const QImage image = label->grab(label->contentsRect()).toImage();
+        QCOMPARE(image.pixel(1, 1), grey);
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, contrast(image.pixel(x, y), grey));
+        }
+        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(label->text()).arg(best)));
+    }
+    QCOMPARE(greyed, 2);
 }
 
 QTEST_MAIN(tst_TextsFit)

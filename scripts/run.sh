@@ -26,16 +26,19 @@ trap 'kill "$DRIVE_PID" 2>/dev/null && wait "$DRIVE_PID" 2>/dev/null; true' EXIT
 read -r -u "${DRIVE[0]}" drive_tty
 echo "Simulated drive on $drive_tty"
 
-# Whether a program started from this run still lives: one whose binary is ours and
-# whose environment names this run's drive. A language change restarts the program as a
-# detached process that inherits that environment, so it counts too.
-program=$(readlink -f build/app/velmoric)
+# Whether a program started from this run still lives: a process named like ours whose
+# environment names this run's drive. A language change restarts the program as a
+# detached process that inherits that environment, so it counts too. Builtins only:
+# the scan runs every second over every process.
+program=build/app/velmoric
 program_alive() {
-    local environ exe
-    for environ in /proc/[0-9]*/environ; do
-        exe=$(readlink "${environ%/environ}/exe" 2>/dev/null) || continue
-        [ "${exe% (deleted)}" = "$program" ] || continue
-        grep -qzxF "VELMORIC_DRIVE_TTY=$drive_tty" "$environ" 2>/dev/null && return 0
+    local dir name entry
+    for dir in /proc/[0-9]*; do
+        read -r name 2>/dev/null <"$dir/comm" || continue
+        [ "$name" = velmoric ] || continue
+        while IFS= read -r -d '' entry; do
+            [ "$entry" = "VELMORIC_DRIVE_TTY=$drive_tty" ] && return 0
+        done 2>/dev/null <"$dir/environ" || true
     done
     return 1
 }

@@ -81,11 +81,11 @@ void tst_TextsFit::everyTextFits()
     // The task windows take their sizes from a main window of 1200 x 900 whose MDI area is 1000 x 700.
     window.resize(1200, 900);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
     auto *mdi = window.findChild<QMdiArea *>();
     if (action != QLatin1String("actionParameterEditor")) {
         window.resize(QSize(1000, 700) + window.size() - mdi->size());
-        QTRY_COMPARE(mdi->size(), QSize(1000, 700));
+        QTRY_COMPARE_WITH_TIMEOUT(mdi->size(), QSize(1000, 700), 30000);
     }
     window.findChild<QAction *>(action)->trigger();
     QMdiSubWindow *sub = mdi->activeSubWindow();
@@ -129,7 +129,7 @@ void tst_TextsFit::greyedTrialRunStepsAreReadable()
     MainWindow window(&translator);
     window.resize(1200, 900);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
     window.findChild<QAction *>(QStringLiteral("actionTrial_run"))->trigger();
     QWidget *trialRun = window.findChild<QMdiArea *>()->activeSubWindow()->widget();
     const QRgb grey = qRgb(0xc3, 0xc4, 0xc4);

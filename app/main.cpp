@@ -1,3 +1,4 @@
+#include "fontsubstitutes.h"
 #include "mainwindow.h"
 #include "programtitle.h"
 #include "resources.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     initResources();
+    installFontSubstitutes();
 
     QTranslator translator;
     QTranslator toolkitTranslator;

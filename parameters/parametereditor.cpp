@@ -148,6 +148,8 @@ ParameterEditor::ParameterEditor()
                          tr("  -Pn-AXX Multi-segment displacement group parameters"),
                          tr("  -Pn-BXX Multi-segment speed group parameters")});
     groupList->setCurrentRow(-1);
+    // Every group's name whole, whatever the font makes of it; the splitter keeps this.
+    groupList->setMinimumWidth(groupList->sizeHintForColumn(0) + 2 * groupList->frameWidth());
 
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(groupList);

@@ -22,8 +22,31 @@ fi
 cmake --build build
 
 coproc DRIVE { exec build/simulator/velmoric-simdrive; }
-trap 'kill "$DRIVE_PID" 2>/dev/null || true' EXIT
+trap 'kill "$DRIVE_PID" 2>/dev/null && wait "$DRIVE_PID" 2>/dev/null; true' EXIT
 read -r -u "${DRIVE[0]}" drive_tty
 echo "Simulated drive on $drive_tty"
 
-VELMORIC_DRIVE_TTY="$drive_tty" build/app/velmoric "$@"
+# Whether a program started from this run still lives: a process named like ours whose
+# environment names this run's drive. A language change restarts the program as a
+# detached process that inherits that environment, so it counts too. Builtins only:
+# the scan runs every second over every process.
+program=build/app/velmoric
+program_alive() {
+    local dir name entry
+    for dir in /proc/[0-9]*; do
+        read -r name 2>/dev/null <"$dir/comm" || continue
+        [ "$name" = velmoric ] || continue
+        while IFS= read -r -d '' entry; do
+            [ "$entry" = "VELMORIC_DRIVE_TTY=$drive_tty" ] && return 0
+        done 2>/dev/null <"$dir/environ" || true
+    done
+    return 1
+}
+
+status=0
+VELMORIC_DRIVE_TTY="$drive_tty" "$program" "$@" || status=$?
+# The drive lives as long as the last of them; the exit trap then ends it.
+while program_alive; do
+    sleep 1
+done
+exit "$status"

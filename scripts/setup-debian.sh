@@ -11,7 +11,7 @@ packages=(
     qttranslations5-l10n
     libmodbus-dev
     libbenchmark-dev libfftw3-dev
-    fonts-wqy-microhei
+    fonts-wqy-microhei fonts-wine fonts-liberation2
     xdg-utils
 )
 
@@ -22,10 +22,19 @@ installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/nu
 for p in "${packages[@]}"; do
     grep -qx "$p" <<<"$installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Wine's Tahoma (drawn to Tahoma's metrics) lies outside fontconfig's folders: offer it
+# as the machine's "Tahoma", which the windows name.
+fonts=/usr/local/share/fonts/velmoric
+if [ ! -e "$fonts/tahoma.ttf" ]; then
+    $sudo mkdir -p "$fonts"
+    $sudo ln -sf /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/"
+    $sudo fc-cache -f "$fonts" >/dev/null
+fi

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -174,8 +175,12 @@ void TrialRun::initJogUi()
     servoOffButton = textButton(tr("Servo OFF"));
     // As wide as an image button and a margin, two thirds of its height.
     const QSize servoSize(buttonSize.width() + 15, static_cast<int>(buttonSize.height() / 1.5));
-    servoOnButton->setFixedSize(servoSize);
-    servoOffButton->setFixedSize(servoSize);
+    // Where the installed font draws a text wider than that, its button grows to its size hint.
+    for (QPushButton *button : {servoOnButton, servoOffButton}) {
+        const int room = servoSize.width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const bool fits = button->fontMetrics().horizontalAdvance(button->text()) <= room;
+        button->setFixedSize(fits ? servoSize : QSize(button->sizeHint().width(), servoSize.height()));
+    }
     connect(servoOnButton, &QPushButton::clicked, this, &TrialRun::servoOnSlt);
     connect(servoOffButton, &QPushButton::clicked, this, &TrialRun::servoOFFSlt);
     auto *servoRow = new QHBoxLayout;

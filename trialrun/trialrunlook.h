@@ -9,7 +9,8 @@ constexpr int RangeColumn = 1;
 constexpr int ValueColumn = 3;
 
 constexpr char ActiveStepStyle[] = "background-color:rgb(232, 238, 247);border:2px solid rgb(0, 0, 0)";
-constexpr char InactiveStepStyle[] = "background-color:#c3c4c4;border:2px solid rgb(0, 0, 0)";
+// A step not yet reached is greyed, yet its text (disabled with it) stays readable on the grey.
+constexpr char InactiveStepStyle[] = "background-color:#c3c4c4;color:#404040;border:2px solid rgb(0, 0, 0)";
 
 // The jog buttons; the pressed look is also the one of a button that cannot be used.
 constexpr char JogForwardStyle[] = "border-image:url(:/pic/pic/foreward.png);";

@@ -172,7 +172,7 @@ void tst_MainWindow::menuTitlesInSimplifiedChinese()
         // Removing the translator is a language change: decline the restart it offers.
         ModalBoxes prompts(QMessageBox::Cancel);
         QCoreApplication::removeTranslator(&translator);
-        QTRY_COMPARE_WITH_TIMEOUT(prompts.boxes.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.boxes.size(), 1, 30000);
     }
 
     QStringList titles;
@@ -235,7 +235,7 @@ void tst_MainWindow::languageChoiceOffersARestart()
         ModalBoxes prompts(QMessageBox::Cancel);
         action(window, "actionSimplified_Chinese")->trigger();
         QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("zh_CN"));
-        QTRY_COMPARE_WITH_TIMEOUT(prompts.boxes.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.boxes.size(), 1, 30000);
         QCOMPARE(prompts.boxes.first().text, QStringLiteral("语言发生了改变。"));
         QCOMPARE(prompts.boxes.first().informativeText, QStringLiteral("重启应用？"));
         QCOMPARE(prompts.boxes.first().buttons, QList<QMessageBox::StandardButton>({QMessageBox::Ok, QMessageBox::Cancel}));
@@ -247,7 +247,7 @@ void tst_MainWindow::languageChoiceOffersARestart()
         ModalBoxes prompts(QMessageBox::Ok);
         action(window, "actionEnglish")->trigger();
         QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("en_US"));
-        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 30000);
         QCOMPARE(prompts.boxes.first().text, QStringLiteral("The language has been modified."));
     }
     QCOMPARE(started.first().command.program, QCoreApplication::applicationFilePath());

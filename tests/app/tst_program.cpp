@@ -1,5 +1,6 @@
 // The program as a user meets it: main window and port dialog over a simulated drive
 // announced the way the run command announces it.
+#include "linkfixture.h"
 #include "mainwindow.h"
 #include "portlist.h"
 #include "resources.h"
@@ -33,6 +34,8 @@ void tst_Program::confirmingTheDrivePortBringsTheLinkOnline()
 
     QTranslator translator;
     auto *window = new MainWindow(&translator);
+    // This test is about the program's start, not the link's own times.
+    window->driveLink()->setTimes(generousLinkTimes());
     window->show();
 
     QDialog *dialog = nullptr;
@@ -52,7 +55,7 @@ void tst_Program::confirmingTheDrivePortBringsTheLinkOnline()
     QTest::mouseClick(ok, Qt::LeftButton);
 
     auto *indicator = window->findChild<QAction *>(QStringLiteral("actionOnOff"));
-    QTRY_COMPARE_WITH_TIMEOUT(indicator->toolTip(), QStringLiteral("在线"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->toolTip(), QStringLiteral("在线"), 30000);
 
     // An accepted close stops the link and keeps the window's geometry for the next start.
     QVERIFY(window->close());

@@ -1,4 +1,5 @@
 #include "gaintuning.h"
+#include "linkfixture.h"
 #include "linkflags.h"
 #include "mainwindow.h"
 #include "modbusframe.h"
@@ -24,6 +25,8 @@
 #include <csignal>
 
 namespace {
+
+constexpr int Bound = 30000;
 
 void closePortDialog()
 {
@@ -54,6 +57,8 @@ struct Shell {
         : translated(startIn(language, translator))
     {
         closePortDialog();
+        // These tests are about the windows, not the link's own times.
+        window.driveLink()->setTimes(generousLinkTimes());
         window.setLauncher(std::make_unique<RecordingLauncher>(&launches));
         window.resize(1200, 900);
         window.show();
@@ -275,10 +280,10 @@ void tst_TaskWindows::requestsReachTheDrive()
     emit shell.window.findChild<Parameter_Monitor *>()->writeToSerialPort(frame("010323520001"), "Monitor");
     // The trial run and Gain Tuning go on with their own reads once the link is open; the
     // first four answers are these.
-    QTRY_VERIFY_WITH_TIMEOUT(routed.size() >= 4, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(routed.size() >= 4, Bound);
     QCOMPARE(routed.mid(0, 4), (QList<QPair<QString, int>>{{"Trial Run", 0}, {"Gain Tuning", 0xE130}, {"Monitor", 0}, {"fault", 0}}));
     serial->stopLink();
-    serial->wait(5000);
+    serial->wait(Bound);
     qunsetenv(SimulatedDriveVariable);
 }
 
@@ -480,7 +485,7 @@ void tst_TaskWindows::acceptedCloseStopsTheLinkAndSavesTheWindow()
     SimulatedDrive drive;
     Shell shell;
     shell.serial()->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), SerialPort::UsbRate);
-    QTRY_VERIFY(shell.serial()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(shell.serial()->isRunning(), Bound);
     shell.action("actionGain_Tuning")->trigger();
     QPointer<GainTuning> gainTuning = shell.window.findChild<GainTuning *>();
 

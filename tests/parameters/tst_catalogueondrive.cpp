@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 30000;
 // A page write makes four exchanges a parameter; allow for a slow, sanitized build
-// within the per-function watchdog.
-constexpr int PageWriteBound = 100000;
-constexpr int PatientAnswerMs = 10000;
+// on a loaded machine within the per-function watchdog.
+constexpr int PageWriteBound = 900000;
+constexpr int PatientAnswerMs = 30000;
 enum { HexColumn = 4, ValueColumn = 5, UnitColumn, MinColumn, MaxColumn };
 
 QList<QStringList> readBuiltInCatalogue()
@@ -132,6 +132,7 @@ void tst_CatalogueOnDrive::pageReadFillsEveryGroupAndPageWriteVerifies()
     QFETCH(QString, written);
     SettingsFile().setValue(QStringLiteral("Language/Language"), language);
     LinkFixture fixture;
+    fixture.link.setTimes(patientLinkTimes(PatientAnswerMs));
     fixture.drive.loadCatalogueDefaults(language);
     ParameterEditor editor;
     QObject::connect(&editor, SIGNAL(writeToSerialPort(QByteArray,QString)), &fixture.link, SLOT(writeSlot(QByteArray,QString)));

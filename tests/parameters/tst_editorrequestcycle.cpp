@@ -12,7 +12,10 @@ Q_DECLARE_METATYPE(SimulatedDrive::ScriptedAnswer)
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 30000;
+// The drive's one second is for a machine to itself; the tests that are not about it
+// give a loaded machine far longer.
+constexpr int PatientAnswerMs = 30000;
 
 // The answer timer and the cycle over it, wired to the link as the editor wires itself;
 // `state` is the cycle's own.
@@ -31,6 +34,7 @@ struct CycleFixture : LinkFixture
     explicit CycleFixture(bool connectLink = true)
     {
         timer.setSingleShot(true);
+        cycle.setTiming({PatientAnswerMs});
         QObject::connect(&cycle, &EditorRequestCycle::requestReady, this, [this](const QByteArray &frame) {
             sent.append(frame);
             link.writeSlot(frame, QStringLiteral("Editor"));

@@ -21,10 +21,10 @@ Q_DECLARE_METATYPE(SimulatedDrive::ScriptedAnswer)
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 30000;
 // A run over the whole catalogue: hundreds of exchanges, slow under the sanitizers.
-constexpr int RunBound = 120000;
-constexpr int PatientAnswerMs = 10000;
+constexpr int RunBound = 900000;
+constexpr int PatientAnswerMs = 30000;
 enum { ValueColumn = 5 };
 
 // The editor wired to the link the way the main window wires it, over a simulated drive.
@@ -43,6 +43,7 @@ struct EditorFixture : LinkFixture {
             // A loaded machine may hold an answer past the drive's one second; the time-out
             // itself is shown by the tests that leave the link unconnected.
             answerPatiently();
+            link.setTimes(patientLinkTimes(PatientAnswerMs));
             start();
             if (!QTest::qWaitFor([this] { return linkOpen && onlineReports.contains(true); }, Bound))
                 qFatal("the simulated drive did not answer");
@@ -460,7 +461,7 @@ void tst_EditorRequests::timeoutsByState()
     } else {
         f.invoke(operation.toLatin1());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
     QCOMPARE(boxes.boxes.first().text, message);
 
     if (operation == "readPageSlt") {

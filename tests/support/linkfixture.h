@@ -30,6 +30,15 @@ inline LinkTimes generousLinkTimes()
     return times;
 }
 
+// For runs of thousands of exchanges, where one long stall among them is likely on a
+// loaded machine: the link waits for an answer as long as the window does.
+inline LinkTimes patientLinkTimes(int answerMs)
+{
+    LinkTimes times = generousLinkTimes();
+    times.firstWaitMs = answerMs;
+    return times;
+}
+
 // The program's link talking to a simulated drive over a real pty. Every answer signal
 // is logged as "<signal>:<hex>" (with the address for gain tuning) in the order received.
 class LinkFixture : public QObject

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
@@ -262,7 +263,14 @@ void tst_TrialRunWindow::constructionSetsTheFirstState()
 
     QVERIFY(f.button("Servo ON")->isEnabled());
     QVERIFY(f.button("Servo OFF")->isEnabled());
-    QCOMPARE(f.button("Servo ON")->size(), QSize(61, 30));
+    // 61 x 30, wider only where the installed font draws the text wider than that.
+    for (const char *text : {"Servo ON", "Servo OFF"}) {
+        QPushButton *servo = f.button(text);
+        const int room = 61 - 2 * servo->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, servo);
+        const bool fits = servo->fontMetrics().horizontalAdvance(servo->text()) <= room;
+        QCOMPARE(servo->size(), fits ? QSize(61, 30) : QSize(servo->sizeHint().width(), 30));
+        QVERIFY(servo->width() >= 61);
+    }
     QVERIFY(!f.button("JOG RUN")->isEnabled());
     QVERIFY(f.button("Position RUN")->isEnabled());
     int imageButtons = 0;

@@ -1,0 +1,154 @@
+// Every text of every task window fits its widget at the window's own size, in both
+// languages, with the font families the program maps to installed ones.
+#include "fontsubstitutes.h"
+#include "mainwindow.h"
+#include "resources.h"
+#include "settings.h"
+#include "textfit.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+#include <cmath>
+
+class tst_TextsFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyTextFits_data();
+    void everyTextFits();
+    void greyedTrialRunStepsAreReadable();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_TextsFit::initTestCase()
+{
+    initResources();
+    installFontSubstitutes();
+    QDir::setCurrent(workDir.path());
+}
+
+void tst_TextsFit::everyTextFits_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("action");
+    // Windows whose layouts still cut texts with the mapped fonts.
+    QTest::addColumn<bool>("knownUnfit");
+    const struct {
+        const char *action;
+        bool knownUnfit;
+    } windows[] = {
+        {"actionData_Scope", true},
+        {"actionParameterEditor", false},
+        {"actionTrial_run", false},
+        {"actionGain_Tuning", true},
+        {"actionParameter_Monitor", true},
+    };
+    for (const char *language : {EnglishLocale, SimplifiedChineseLocale}) {
+        for (const auto &window : windows)
+            QTest::addRow("%s %s", language, window.action)
+                << QString::fromLatin1(language) << QString::fromLatin1(window.action) << window.knownUnfit;
+    }
+}
+
+void tst_TextsFit::everyTextFits()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, action);
+    QFETCH(bool, knownUnfit);
+    SettingsFile().setValue(QStringLiteral("Language/Language"), language);
+    QTranslator translator;
+    QTranslator toolkit;
+    if (isSimplifiedChinese(currentLanguage())) {
+        QVERIFY(translator.load(QStringLiteral(":/lan/kt_zh_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+        QVERIFY(toolkit.load(QStringLiteral(":/lan/qt_zh_CN.qm")));
+        QCoreApplication::installTranslator(&toolkit);
+    }
+    MainWindow window(&translator);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("CommunicationSetting"))
+            w->close();
+    }
+    // The task windows take their sizes from a main window of 1200 x 900 whose MDI area is 1000 x 700.
+    window.resize(1200, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
+    auto *mdi = window.findChild<QMdiArea *>();
+    if (action != QLatin1String("actionParameterEditor")) {
+        window.resize(QSize(1000, 700) + window.size() - mdi->size());
+        QTRY_COMPARE_WITH_TIMEOUT(mdi->size(), QSize(1000, 700), 30000);
+    }
+    window.findChild<QAction *>(action)->trigger();
+    QMdiSubWindow *sub = mdi->activeSubWindow();
+    QVERIFY(sub);
+    QCoreApplication::processEvents();
+    const QStringList problems = unfitTexts(sub->widget());
+    if (knownUnfit)
+        QEXPECT_FAIL("", "its fixed layout still cuts texts drawn in the mapped fonts", Continue);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+    QCoreApplication::removeTranslator(&toolkit);
+    QCoreApplication::removeTranslator(&translator);
+}
+
+namespace {
+
+double relativeLuminance(QRgb rgb)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The steps not yet reached keep their grey, and their text, as drawn, stands out from it
+// at least 4.5 : 1.
+void tst_TextsFit::greyedTrialRunStepsAreReadable()
+{
+    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+    QTranslator translator;
+    MainWindow window(&translator);
+    window.resize(1200, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
+    window.findChild<QAction *>(QStringLiteral("actionTrial_run"))->trigger();
+    QWidget *trialRun = window.findChild<QMdiArea *>()->activeSubWindow()->widget();
+    const QRgb grey = qRgb(0xc3, 0xc4, 0xc4);
+    int greyed = 0;
+    for (QLabel *label : trialRun->findChildren<QLabel *>()) {
+        if (!label->styleSheet().contains(QLatin1String("#c3c4c4")) || !label->isVisible())
+            continue;
+        ++greyed;
+        const QImage image = label->grab(label->contentsRect()).toImage();
+        QCOMPARE(image.pixel(1, 1), grey);
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, contrast(image.pixel(x, y), grey));
+        }
+        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(label->text()).arg(best)));
+    }
+    QCOMPARE(greyed, 2);
+}
+
+QTEST_MAIN(tst_TextsFit)
+#include "tst_textsfit.moc"

@@ -1,0 +1,176 @@
+#ifndef TEXTFIT_H
+#define TEXTFIT_H
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTextDocument>
+#include <QToolButton>
+
+// Every text the window shows that does not fit the room its widget gives it: labels,
+// buttons, radio buttons, check boxes, each combo box's current item, each header
+// section and each list entry. A text fits when its widest line's advance is within the widget's contents
+// rectangle (a combo's edit field, a header's section). Each entry names the widget, the
+// text and both widths.
+namespace textfit {
+
+// Trailing blanks and tabs draw nothing.
+inline int widestLine(const QFontMetrics &metrics, const QString &text)
+{
+    int widest = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest;
+}
+
+inline QString unfit(const QWidget *w, const QString &text, int needed, int room)
+{
+    return QStringLiteral("%1 %2 \"%3\": needs %4, has %5")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text)
+        .arg(needed)
+        .arg(room);
+}
+
+// Text without mnemonics, as a button or label draws it.
+inline QString shownText(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+inline void checkLabel(const QLabel *label, QStringList &problems)
+{
+    QString text = label->text();
+    if (text.isEmpty() || label->wordWrap())
+        return;
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument document;
+        document.setHtml(text);
+        text = document.toPlainText();
+    }
+    const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const int indent = label->indent() > 0 ? label->indent() : 0;
+    const int needed = widestLine(label->fontMetrics(), shownText(text)) + indent;
+    if (needed > room.width())
+        problems.append(unfit(label, text, needed, room.width()));
+}
+
+inline void checkButton(const QAbstractButton *button, QStringList &problems)
+{
+    const QString text = shownText(button->text());
+    const auto *tool = qobject_cast<const QToolButton *>(button);
+    if (text.isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
+        return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QRadioButton *>(button))
+        element = QStyle::SE_RadioButtonContents;
+    else if (qobject_cast<const QCheckBox *>(button))
+        element = QStyle::SE_CheckBoxContents;
+    QRect room = button->style()->subElementRect(element, &option, button);
+    int needed = widestLine(button->fontMetrics(), text);
+    if (!button->icon().isNull())
+        needed += button->iconSize().width() + 4;
+    if (element == QStyle::SE_PushButtonContents)
+        room.adjust(0, 0, -2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button) / 2, 0);
+    if (needed > room.width())
+        problems.append(unfit(button, text, needed, room.width()));
+    // A radio button or check box squashed below its text's height cuts it through.
+    if (element != QStyle::SE_PushButtonContents && button->fontMetrics().height() > room.height())
+        problems.append(unfit(button, text + QStringLiteral(" (height)"), button->fontMetrics().height(), room.height()));
+}
+
+inline void checkCombo(const QComboBox *combo, QStringList &problems)
+{
+    const QString text = combo->currentText();
+    if (text.isEmpty())
+        return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.currentText = text;
+    option.frame = combo->hasFrame();
+    const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    int needed = combo->fontMetrics().horizontalAdvance(text);
+    if (!combo->itemIcon(combo->currentIndex()).isNull())
+        needed += combo->iconSize().width() + 4;
+    if (needed > room.width())
+        problems.append(unfit(combo, text, needed, room.width()));
+}
+
+inline void checkHeader(const QHeaderView *header, QStringList &problems)
+{
+    const QAbstractItemModel *model = header->model();
+    if (!model)
+        return;
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int count = header->orientation() == Qt::Horizontal ? model->columnCount(header->rootIndex())
+                                                               : model->rowCount(header->rootIndex());
+    for (int section = 0; section < count; ++section) {
+        if (header->isSectionHidden(section) || header->sectionSize(section) == 0)
+            continue;
+        const QString text = model->headerData(section, header->orientation(), Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const QVariant fontData = model->headerData(section, header->orientation(), Qt::FontRole);
+        const QFont font = fontData.isValid() ? fontData.value<QFont>() : header->font();
+        const int needed = widestLine(QFontMetrics(font), text) + margin;
+        const int room = header->orientation() == Qt::Horizontal ? header->sectionSize(section) : header->width();
+        if (needed > room)
+            problems.append(unfit(header, text, needed, room));
+    }
+}
+
+// A list's entries against its viewport, less the item's own text margins.
+inline void checkList(const QListWidget *list, QStringList &problems)
+{
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem *item = list->item(row);
+        if (item->isHidden())
+            continue;
+        const int needed = widestLine(list->fontMetrics(), item->text()) + margin;
+        if (needed > list->viewport()->width())
+            problems.append(unfit(list, item->text(), needed, list->viewport()->width()));
+    }
+}
+
+} // namespace textfit
+
+inline QStringList unfitTexts(const QWidget *window)
+{
+    QStringList problems;
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->width() <= 0)
+            continue;
+        if (auto *label = qobject_cast<const QLabel *>(w))
+            textfit::checkLabel(label, problems);
+        else if (auto *button = qobject_cast<const QAbstractButton *>(w))
+            textfit::checkButton(button, problems);
+        else if (auto *combo = qobject_cast<const QComboBox *>(w))
+            textfit::checkCombo(combo, problems);
+        else if (auto *header = qobject_cast<const QHeaderView *>(w))
+            textfit::checkHeader(header, problems);
+        else if (auto *list = qobject_cast<const QListWidget *>(w))
+            textfit::checkList(list, problems);
+    }
+    return problems;
+}
+
+#endif // TEXTFIT_H

@@ -50,19 +50,6 @@ QString rangeKey(int channel, const char *end)
     return QStringLiteral("Channel%1%2").arg(channel + 1).arg(QLatin1String(end));
 }
 
-// Empties a buffer without giving back its memory, and without first copying it when a
-// curve handed to the render thread still shares it.
-void emptyBuffer(QVector<QPointF> &buffer)
-{
-    if (buffer.isDetached()) {
-        buffer.resize(0);
-        return;
-    }
-    const int capacity = buffer.capacity();
-    buffer = QVector<QPointF>();
-    buffer.reserve(capacity);
-}
-
 } // namespace
 
 Plotter::Plotter(QWidget *parent)
@@ -345,7 +332,7 @@ void Plotter::paintXMeasurement()
                          name + QString::number(deltaMs, 'f', 1));
         if (measureStale) {
             SectionStatistics statistics;
-            if (sectionStatistics(samples[c], t1, t2, samplesRising[c], statistics)) {
+            if (sectionStatistics(samples[c].series(), t1, t2, samplesRising[c], statistics)) {
                 sectionMin[c] = statistics.min;
                 sectionMax[c] = statistics.max;
                 sectionAverage[c] = statistics.average;
@@ -441,7 +428,7 @@ void Plotter::showFft()
             x1CursorTime[c] = t1;
             x2CursorTime[c] = t2;
             if (channelVisible.value(c))
-                selected = valuesBetween(samples[c], t1, t2, samplesRising[c]);
+                selected = valuesBetween(samples[c].series(), t1, t2, samplesRising[c]);
         }
         QCustomPlot *plot = fftPlots[c];
         if (!channelVisible.value(c)) {
@@ -565,7 +552,7 @@ void Plotter::runTimerOutSlot()
     for (int c = 0; c < 4; ++c) {
         if (samples[c].isEmpty())
             continue;
-        curveMap[c] = samples[c];
+        curveMap[c] = samples[c].series();
         lineValues[c] = samples[c].constLast().y();
     }
     if (autoScale) {
@@ -594,8 +581,8 @@ void Plotter::clearCurves()
             samplesRising[c] = true;
             if (samples[c].isEmpty())
                 continue;
-            emptyBuffer(samples[c]);
-            curveMap[c] = samples[c];
+            samples[c].clear();
+            curveMap[c] = PointSeries();
             emptied = true;
         }
         if (emptied)
@@ -634,7 +621,7 @@ void Plotter::saveYAxisSettings()
     settings.endGroup();
 }
 
-void Plotter::setCurveData(int channel, const QVector<QPointF> &points)
+void Plotter::setCurveData(int channel, const PointSeries &points)
 {
     curveMap[channel] = points;
     redrawPlot();
@@ -1000,7 +987,7 @@ void Plotter::dragCursor(const QPoint &pointer)
             x1CursorTime[c] = t;
             if (grabX1 && !channelVisible.value(c))
                 continue;
-            const int i = sampleAtTime(samples[c], t, samplesRising[c]);
+            const int i = sampleAtTime(samples[c].series(), t, samplesRising[c]);
             if (i >= 0)
                 lineValues[c] = samples[c].at(i).y();
         }
@@ -1016,7 +1003,7 @@ void Plotter::dragCursor(const QPoint &pointer)
             const double rounded = roundedTo(v, int(channelDecimals.value(c)));
             if (!channelVisible.value(c) || rounded < channelMin[c] || rounded > channelMax[c])
                 continue;
-            const int i = sampleWithValue(samples[c], rounded);
+            const int i = sampleWithValue(samples[c].series(), rounded);
             if (i >= 0)
                 lineValues[c] = samples[c].at(i).y();
         }
@@ -1077,7 +1064,7 @@ void Plotter::showProbe(const QPoint &pointer)
     for (int c = 0; c < 4; ++c) {
         const double t = timeAtPixel(view, c, px, w);
         probeTime[c] = t;
-        const int i = sampleAtTime(samples[c], t, samplesRising[c]);
+        const int i = sampleAtTime(samples[c].series(), t, samplesRising[c]);
         if (i >= 0)
             probeValue[c] = samples[c].at(i).y();
         if (!channelVisible.value(c))

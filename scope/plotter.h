@@ -3,6 +3,7 @@
 
 #include "fft.h"
 #include "plottertimes.h"
+#include "samplebuffer.h"
 #include "traceview.h"
 #include "zoomrecord.h"
 
@@ -66,7 +67,7 @@ public:
     void redrawPlot();
     void paintAxesGrid(QPainter *painter);
     void refreshRubberBand();
-    void setCurveData(int channel, const QVector<QPointF> &points);
+    void setCurveData(int channel, const PointSeries &points);
     void resetZoomHistory(const ZoomRecord &record);
 
     // The bounded record operations, on this widget's follow windows.
@@ -108,7 +109,7 @@ public:
     QRect rubberBandRect;
     QToolButton *recoverButton = nullptr;
     QToolButton *revocationButton = nullptr;
-    QMap<int, QVector<QPointF>> curveMap;
+    QMap<int, PointSeries> curveMap;
     QVector<ZoomRecord> zoomHistory;
     QPixmap backgroundPixmap;
     QPixmap xReadoutLayer;
@@ -151,7 +152,7 @@ public:
     bool skipNextBatch = true;
     bool individualCoordinates = true;
     bool autoScale = false;
-    QVector<QPointF> samples[4];
+    SampleBuffer samples[4];
     QVector<double> lineValues;
     double x1CursorTime[4] = {};
     double x2CursorTime[4] = {};

@@ -60,7 +60,7 @@ private:
     int imageHeight = 0;
     QVector<QColor> curveColors;
     QVector<bool> channelVisible;
-    QMap<int, QVector<QPointF>> curves;
+    QMap<int, PointSeries> curves;
     QVector<bool> curveRising;
     std::atomic<bool> stopped{false};
     std::atomic<int> renderPasses{0};

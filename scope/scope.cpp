@@ -557,6 +557,7 @@ void Scope::hidePlot(bool on)
         if (channelConfigs[c]->channelCheckBox->isChecked())
             channelMap.append({{c, channelCode(c)}});
     }
+    takeChannelScales();
     emit writeToSerialPort(QByteArray(), QStringLiteral("Scope"));
     if (!scopeStopped) {
         createChannelFiles();
@@ -934,6 +935,7 @@ void Scope::runActSlot()
         scopeStopped = false;
         for (int c = 0; c < 4; ++c)
             channelMap.append({{c, channelCode(c)}});
+        takeChannelScales();
         stopConditionCheck->setEnabled(false);
         // The condition's widgets stay open only with a stop condition, whose channel alone is kept.
         const bool conditional = stopConditionCheck->isChecked();
@@ -1063,6 +1065,27 @@ void Scope::updateConditionButtons(bool lockToConditionChannel)
     durationEdit->setEnabled(on);
 }
 
+// The scale of each channel's quantity in the map, looked up once when the map is made
+// rather than for every block.
+void Scope::takeChannelScales()
+{
+    for (int c = 0; c < 4; ++c) {
+        QString code;
+        for (const QMap<int, QString> &entry : qAsConst(channelMap)) {
+            if (!entry.isEmpty() && entry.firstKey() == c)
+                code = entry.first();
+        }
+        QStringList record = quantityRecordAt(-1);
+        for (const QStringList &candidate : qAsConst(quantityRecords)) {
+            if (candidate.at(QuantityCode) == code) {
+                record = candidate;
+                break;
+            }
+        }
+        channelScales[c] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit));
+    }
+}
+
 void Scope::handleParameterScope(QByteArray b)
 {
     const QList<QByteArray> frames = splitScopeBlock(b);
@@ -1078,19 +1101,7 @@ void Scope::handleParameterScope(QByteArray b)
     for (int c = 0; c < 4; ++c) {
         if (!layout[c].checked)
             continue;
-        QString code;
-        for (const QMap<int, QString> &entry : qAsConst(channelMap)) {
-            if (!entry.isEmpty() && entry.firstKey() == c)
-                code = entry.first();
-        }
-        QStringList record = quantityRecordAt(-1);
-        for (const QStringList &candidate : qAsConst(quantityRecords)) {
-            if (candidate.at(QuantityCode) == code) {
-                record = candidate;
-                break;
-            }
-        }
-        const SampleScale scale = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit));
+        const SampleScale &scale = channelScales[c];
         samples[c] = convertSamples(decoded.sampleBytes[c], layout[c].wide, scale);
         if (decimalsPending) {
             channelDecimals[c] = samples[c].isEmpty() ? 0 : scale.decimals;
@@ -1110,8 +1121,7 @@ void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> sa
         if (byteCounts.value(c) == 0 || samples[c].isEmpty() || !channelFiles[c].isOpen())
             continue;
         QByteArray lines;
-        for (double value : samples[c])
-            lines.append(recordValueLine(value));
+        appendRecordValueLines(lines, samples[c]);
         // Each block goes to disk at once, so a copy taken meanwhile or a crash loses little.
         channelFiles[c].write(lines);
         channelFiles[c].flush();

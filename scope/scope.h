@@ -191,6 +191,7 @@ private:
     QString channelColor(int channel) const;
     QString channelCode(int channel) const;
     void writeHeaders(const QList<QMap<int, QString>> &map);
+    void takeChannelScales();
     void recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4]);
@@ -206,6 +207,8 @@ private:
     // From the end of a reading until its stop has run.
     bool readingStopPending = false;
     bool recordFailureReported = false;
+    // The scales of the channel map's quantities.
+    SampleScale channelScales[4];
 };
 
 #endif // SCOPE_H

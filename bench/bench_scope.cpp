@@ -103,12 +103,15 @@ int main(int argc, char **argv)
 
     // Every batch of the run is timed: the stream's frames come queued, as from the link.
     std::vector<double> batchMs;
+    std::vector<double> batchCpuMs;
     QObject timing;
-    SimulatedScopeStream stream([&scope, &timing, &batchMs](const QByteArray &frame) {
-        QMetaObject::invokeMethod(&timing, [&scope, &batchMs, frame] {
+    SimulatedScopeStream stream([&](const QByteArray &frame) {
+        QMetaObject::invokeMethod(&timing, [&scope, &batchMs, &batchCpuMs, frame] {
             QElapsedTimer clock;
             clock.start();
+            const double cpu = threadCpuSeconds();
             scope.handleParameterScope(frame);
+            batchCpuMs.push_back((threadCpuSeconds() - cpu) * 1e3);
             batchMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         }, Qt::QueuedConnection);
     });
@@ -172,6 +175,11 @@ int main(int argc, char **argv)
 
     std::printf("batches %zu, event probes %zu, trace points per channel at the end %d\n", batchMs.size(),
                 delayMs.size(), FullBuffer);
+    // On a busy machine the wall time of a batch includes the time the thread waited for a core.
+    std::printf("batch cpu time p99 %.3f ms, max %.3f ms\n", percentile(batchCpuMs, 0.99),
+                batchCpuMs.empty() ? 0.0 : *std::max_element(batchCpuMs.begin(), batchCpuMs.end()));
+    if (!minuteCpu.empty())
+        std::printf("gui cpu first minute %.1f %%, last minute %.1f %%\n", minuteCpu.front(), minuteCpu.back());
     std::printf("scope gui %g min: batch p99 %.3f ms, max %.3f ms, gui cpu %.1f %%, event delay p99 %.1f ms\n", minutes,
                 percentile(batchMs, 0.99), batchMs.empty() ? 0.0 : *std::max_element(batchMs.begin(), batchMs.end()),
                 cpuShare, percentile(delayMs, 0.99));

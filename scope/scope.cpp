@@ -864,9 +864,10 @@ void Scope::writeHeaders(const QList<QMap<int, QString>> &map)
             QFile &file = channelFiles[channel];
             if (!file.isOpen())
                 continue;
-            file.resize(0);
-            file.write(recordHeaderLine(code, record.at(QuantityName)));
-            file.flush();
+            // The file starts over: what it lost before goes with it.
+            if (file.resize(0))
+                incompleteFiles.removeAll(QFileInfo(file).fileName());
+            writeRecord(channel, recordHeaderLine(code, record.at(QuantityName)));
         }
     }
 }
@@ -921,6 +922,7 @@ void Scope::runActSlot()
         }
         channelMap.clear();
         recordFailureReported = false;
+        incompleteFiles.clear();
         decimalsPending = true;
         clearSreenSlot();
         emit sendScopeIsStopSignal(false);
@@ -1122,10 +1124,22 @@ void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> sa
             continue;
         QByteArray lines;
         appendRecordValueLines(lines, samples[c]);
-        // Each block goes to disk at once, so a copy taken meanwhile or a crash loses little.
-        channelFiles[c].write(lines);
-        channelFiles[c].flush();
+        writeRecord(c, lines);
     }
+}
+
+// Each block goes to disk at once, so a copy taken meanwhile or a crash loses little. A file
+// that has lost data gets nothing more: it ends where the loss began.
+void Scope::writeRecord(int channel, const QByteArray &bytes)
+{
+    QFile &file = channelFiles[channel];
+    const QString name = QFileInfo(file).fileName();
+    if (incompleteFiles.contains(name))
+        return;
+    if (file.write(bytes) == bytes.size() && file.flush())
+        return;
+    incompleteFiles.append(name);
+    reportRecordFailure();
 }
 
 void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4])
@@ -1251,10 +1265,18 @@ void Scope::saveWaveData()
     }
     settings.setValue(QLatin1String(SavePathKey), folder);
     settings.endGroup();
-    if (notCopied.isEmpty())
-        showPlainMessage(tr("Successfully save scope data file!"));
-    else
-        showPlainMessage(tr("These files were not copied:") + QLatin1Char('\n') + notCopied.join(QLatin1Char('\n')));
+    QStringList lists;
+    if (!notCopied.isEmpty())
+        lists.append(tr("These files were not copied:") + QLatin1Char('\n') + notCopied.join(QLatin1Char('\n')));
+    // Files that lost data are copied all the same, but never reported as saved whole.
+    QStringList incomplete;
+    for (const QFileInfo &file : files) {
+        if (incompleteFiles.contains(file.fileName()))
+            incomplete.append(file.fileName());
+    }
+    if (!incomplete.isEmpty())
+        lists.append(tr("These files are incomplete:") + QLatin1Char('\n') + incomplete.join(QLatin1Char('\n')));
+    showPlainMessage(lists.isEmpty() ? tr("Successfully save scope data file!") : lists.join(QLatin1Char('\n')));
 }
 
 void Scope::readDataSlot()

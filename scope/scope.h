@@ -192,6 +192,7 @@ private:
     QString channelCode(int channel) const;
     void writeHeaders(const QList<QMap<int, QString>> &map);
     void takeChannelScales();
+    void writeRecord(int channel, const QByteArray &bytes);
     void recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4]);
@@ -207,6 +208,8 @@ private:
     // From the end of a reading until its stop has run.
     bool readingStopPending = false;
     bool recordFailureReported = false;
+    // Names of the record files that lost data since the last Run.
+    QStringList incompleteFiles;
     // The scales of the channel map's quantities.
     SampleScale channelScales[4];
 };

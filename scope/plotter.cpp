@@ -103,13 +103,6 @@ void Plotter::setTimes(const PlotterTimes &newTimes)
 
 void Plotter::initButtons()
 {
-    for (int c = 0; c < 4; ++c) {
-        channelMax[c] = NoMaximumYet;
-        channelMin[c] = NoMinimumYet;
-        viewMinX[c] = 0.0;
-        nextX[c] = 0.0;
-    }
-
     // The two icons are not among the built-in pictures, so the buttons show none.
     revocationButton = new QToolButton(this);
     revocationButton->setIcon(QIcon(QStringLiteral(":/pic/pic/撤销.png")));
@@ -495,19 +488,8 @@ void Plotter::receiveScopIsStopSlot(bool stopped)
 void Plotter::receivePlotterDataScopeSlot(QVector<double> ch1, QVector<double> ch2, QVector<double> ch3,
                                           QVector<double> ch4)
 {
-    if (skipNextBatch) {
-        skipNextBatch = false;
-        return;
-    }
-    const QVector<double> *batch[4] = {&ch1, &ch2, &ch3, &ch4};
-    for (int c = 0; c < 4; ++c)
-        trimBuffer(samples[c]);
-    for (int c = 0; c < 4; ++c)
-        appendSamples({samples[c], nextX[c], channelMax[c], channelMin[c], samplesRising[c]}, *batch[c]);
-    // Every channel goes on from the same time, the latest among the visible ones.
-    const double aligned = channelExtreme(nextX, 1);
-    for (double &x : nextX)
-        x = aligned;
+    const QVector<double> *const batch[4] = {&ch1, &ch2, &ch3, &ch4};
+    trace.takeBatch(batch, channelVisible);
 }
 
 double Plotter::channelExtreme(const double values[4], int mode) const
@@ -517,7 +499,7 @@ double Plotter::channelExtreme(const double values[4], int mode) const
 
 TraceExtents Plotter::extentsOfPlotter() const
 {
-    return {channelMax, channelMin, viewMinX, viewMaxX, nextX, channelVisible};
+    return trace.extents(channelVisible);
 }
 
 void Plotter::pushRecord(const ZoomRecord &record)
@@ -544,10 +526,7 @@ void Plotter::autoAdjustView()
 
 void Plotter::runTimerOutSlot()
 {
-    for (int c = 0; c < 4; ++c) {
-        viewMaxX[c] = nextX[c];
-        viewMinX[c] = viewMaxX[c] > FollowSpan ? viewMaxX[c] - FollowSpan : 0.0;
-    }
+    trace.followNewestData();
     // The new view and the channels' curves reach the render thread in one redraw.
     for (int c = 0; c < 4; ++c) {
         if (samples[c].isEmpty())
@@ -565,30 +544,13 @@ void Plotter::runTimerOutSlot()
 
 void Plotter::clearCurves()
 {
-    for (int c = 0; c < 4; ++c) {
-        channelMax[c] = NoMaximumYet;
-        channelMin[c] = NoMinimumYet;
-        viewMinX[c] = 0.0;
-    }
     zoomHistory.resize(1);
     zoomIndex = 0;
-    // With no batch since the last clear, the buffers and times are already where a
-    // clear leaves them, or hold a recording that the coming batch should follow.
-    if (!skipNextBatch) {
-        bool emptied = false;
-        for (int c = 0; c < 4; ++c) {
-            nextX[c] = 0.0;
-            samplesRising[c] = true;
-            if (samples[c].isEmpty())
-                continue;
-            samples[c].clear();
-            curveMap[c] = PointSeries();
-            emptied = true;
-        }
-        if (emptied)
-            redrawPlot();
-    }
-    skipNextBatch = true;
+    const QVector<int> emptied = trace.clear();
+    for (int c : emptied)
+        curveMap[c] = PointSeries();
+    if (!emptied.isEmpty())
+        redrawPlot();
     lineValues = {0.0, 0.0, 0.0, 0.0};
     emit sendMoveLineYSignal(lineValues);
 }

@@ -4,6 +4,7 @@
 #include "fft.h"
 #include "plottertimes.h"
 #include "samplebuffer.h"
+#include "tracechannels.h"
 #include "traceview.h"
 #include "zoomrecord.h"
 
@@ -105,6 +106,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 public:
+    // The channels' samples and follow windows; the members below that name them refer
+    // into it.
+    TraceChannels trace;
+
     QRect plotArea;
     QRect rubberBandRect;
     QToolButton *recoverButton = nullptr;
@@ -149,18 +154,18 @@ public:
     QTimer *runTimer = nullptr;
     int zoomIndex = 0;
     bool rubberBandShown = false;
-    bool skipNextBatch = true;
+    bool &skipNextBatch = trace.skipNextBatch;
     bool individualCoordinates = true;
     bool autoScale = false;
-    SampleBuffer samples[4];
+    SampleBuffer (&samples)[4] = trace.samples;
     QVector<double> lineValues;
     double x1CursorTime[4] = {};
     double x2CursorTime[4] = {};
-    double channelMax[4] = {};
-    double channelMin[4] = {};
-    double viewMinX[4] = {};
-    double viewMaxX[4] = {};
-    double nextX[4] = {};
+    double (&channelMax)[4] = trace.channelMax;
+    double (&channelMin)[4] = trace.channelMin;
+    double (&viewMinX)[4] = trace.viewMinX;
+    double (&viewMaxX)[4] = trace.viewMaxX;
+    double (&nextX)[4] = trace.nextX;
     double sectionMax[4] = {};
     double sectionMin[4] = {};
     double sectionAverage[4] = {};
@@ -176,9 +181,7 @@ public:
     bool showGrid = false;
     bool scopeStopped = true;
     bool measureStale = true;
-    // Per channel: every sample since the last clear came later than the one before it.
-    // The time alignment of a batch can move a channel back, which clears it.
-    bool samplesRising[4] = {true, true, true, true};
+    bool (&samplesRising)[4] = trace.samplesRising;
 
 private:
     void initButtons();

@@ -220,7 +220,7 @@ void Plotter::setChannelDecimals(int channel, uint decimals)
 void Plotter::setCoordinateMode(bool individual)
 {
     individualCoordinates = individual;
-    pushRecord(coordinateModeRecord(zoomHistory.at(zoomIndex), individual, skipNextBatch, stepTable,
+    pushRecord(coordinateModeRecord(history.current(), individual, skipNextBatch, stepTable,
                                     extentsOfPlotter()));
     redrawPlot();
 }
@@ -296,7 +296,7 @@ void Plotter::paintXMeasurement()
     // Without a plot area there is no pixel mapping, and nothing to measure.
     if (!plotAreaValid(w, height()))
         return;
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     const int d = w / 3;
     const int top = PlotTop;
     QPainter painter(&xReadoutLayer);
@@ -348,7 +348,7 @@ void Plotter::paintYMeasurement()
     const int h = height();
     if (!plotAreaValid(w, h))
         return;
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     const int d = w / 3;
     const int e = (2 * w) / 3;
     const int top = PlotTop;
@@ -410,7 +410,7 @@ void Plotter::showFft()
         box.exec();
         return;
     }
-    const ZoomRecord view = zoomHistory.at(zoomIndex);
+    const ZoomRecord view = history.current();
     const int w = width();
     for (int c = 0; c < 4; ++c) {
         // Without a plot area the cursors mark no times, and nothing lies between them.
@@ -504,12 +504,12 @@ TraceExtents Plotter::extentsOfPlotter() const
 
 void Plotter::pushRecord(const ZoomRecord &record)
 {
-    pushZoomRecord(zoomHistory, zoomIndex, record);
+    history.push(record);
 }
 
 void Plotter::followLatestData()
 {
-    pushRecord(followLatestRecord(zoomHistory.at(zoomIndex), individualCoordinates, stepTable,
+    pushRecord(followLatestRecord(history.current(), individualCoordinates, stepTable,
                                   extentsOfPlotter()));
 }
 
@@ -544,8 +544,7 @@ void Plotter::runTimerOutSlot()
 
 void Plotter::clearCurves()
 {
-    zoomHistory.resize(1);
-    zoomIndex = 0;
+    history.keepFirst();
     const QVector<int> emptied = trace.clear();
     for (int c : emptied)
         curveMap[c] = PointSeries();
@@ -573,7 +572,7 @@ void Plotter::loadYAxisSettings()
 
 void Plotter::saveYAxisSettings()
 {
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     SettingsFile settings;
     settings.beginGroup(QLatin1String(YAxisGroup));
     for (int c = 0; c < 4; ++c) {
@@ -591,8 +590,7 @@ void Plotter::setCurveData(int channel, const PointSeries &points)
 
 void Plotter::resetZoomHistory(const ZoomRecord &record)
 {
-    zoomHistory = {record};
-    zoomIndex = 0;
+    history.reset(record);
     redrawPlot();
 }
 
@@ -619,17 +617,15 @@ ZoomRecord Plotter::shiftViewEarlier(const ZoomRecord &record, int channel) cons
 
 void Plotter::backButtonSlot()
 {
-    if (zoomIndex < 1)
+    if (!history.back())
         return;
-    --zoomIndex;
     redrawPlot();
 }
 
 void Plotter::advanceButtonSlot()
 {
-    if (zoomIndex >= zoomHistory.size() - 1)
+    if (!history.forward())
         return;
-    ++zoomIndex;
     redrawPlot();
 }
 
@@ -647,7 +643,7 @@ void Plotter::zoomView(bool in)
         selection.channels[c] = tuneChannels.value(c);
     selection.timeAxis = zoomTimeAxis;
     selection.valueAxis = zoomValueAxis;
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     const ZoomRecord zoomed = in ? zoomInRecord(view, selection) : zoomOutRecord(view, selection, viewMinX, viewMaxX);
     const QString title = QString::fromUtf8(PromptTitle);
     if (!selection.anyAxis())
@@ -682,20 +678,20 @@ QVector<int> Plotter::shiftedChannels() const
 void Plotter::moveUp()
 {
     for (int c : shiftedChannels())
-        zoomHistory[zoomIndex].scroll(0, -1, c + 1);
+        history.current().scroll(0, -1, c + 1);
     redrawPlot();
 }
 
 void Plotter::moveDown()
 {
     for (int c : shiftedChannels())
-        zoomHistory[zoomIndex].scroll(0, 1, c + 1);
+        history.current().scroll(0, 1, c + 1);
     redrawPlot();
 }
 
 void Plotter::moveLeft()
 {
-    ZoomRecord r = zoomHistory.at(zoomIndex);
+    ZoomRecord r = history.current();
     for (int c : shiftedChannels())
         r = shiftViewLater(r, c);
     pushRecord(r);
@@ -705,7 +701,7 @@ void Plotter::moveLeft()
 
 void Plotter::moveRight()
 {
-    ZoomRecord r = zoomHistory.at(zoomIndex);
+    ZoomRecord r = history.current();
     for (int c : shiftedChannels())
         r = shiftViewEarlier(r, c);
     pushRecord(r);
@@ -715,8 +711,8 @@ void Plotter::moveRight()
 
 void Plotter::redrawPlot()
 {
-    recoverButton->setEnabled(zoomIndex < zoomHistory.size() - 1);
-    revocationButton->setEnabled(zoomIndex > 0);
+    recoverButton->setEnabled(history.canGoForward());
+    revocationButton->setEnabled(history.canGoBack());
 
     backgroundPixmap = QPixmap(size());
     backgroundPixmap.fill(backgroundColor);
@@ -733,7 +729,7 @@ void Plotter::redrawPlot()
         return;
 
     RenderParameters parameters;
-    parameters.view = zoomHistory.at(zoomIndex);
+    parameters.view = history.current();
     if (scopeStopped) {
         if (xMeasurementOn)
             paintXMeasurement();
@@ -759,7 +755,7 @@ void Plotter::paintAxesGrid(QPainter *painter)
     if (!plotAreaValid(w, h))
         return;
 
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     const QPen gridPen(foregroundColor, 1, Qt::DashLine);
     QPen tickPen(foregroundColor, 1, Qt::DashLine);
     const auto shown = [this](int n) { return n < channelVisible.size() && channelVisible.at(n); };
@@ -908,7 +904,7 @@ void Plotter::releaseRubberBand()
         return;
     if (!plotAreaValid(width(), height()))
         return;
-    pushRecord(rubberBandRecord(zoomHistory.at(zoomIndex), r, width(), height(), viewMinX, viewMaxX));
+    pushRecord(rubberBandRecord(history.current(), r, width(), height(), viewMinX, viewMaxX));
     redrawPlot();
     refreshXReadout();
 }
@@ -936,7 +932,7 @@ void Plotter::dragCursor(const QPoint &pointer)
     const int h = height();
     if (!plotAreaValid(w, h) || !(grabX1 || grabX2 || grabY1 || grabY2))
         return;
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     if (grabX1 || grabX2) {
         double &position = grabX1 ? x1CursorPos : x2CursorPos;
         position = dragXCursor(pointer.x(), w);
@@ -1022,7 +1018,7 @@ void Plotter::showProbe(const QPoint &pointer)
     QPainter painter(&probeLayer);
     painter.setPen(QPen(Qt::red, 1));
     painter.drawLine(int(px), PlotTop, int(px), h - 51);
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     for (int c = 0; c < 4; ++c) {
         const double t = timeAtPixel(view, c, px, w);
         probeTime[c] = t;
@@ -1054,16 +1050,16 @@ void Plotter::wheelEvent(QWheelEvent *event)
     const bool horizontal = std::abs(delta.x()) > std::abs(delta.y());
     const int steps = (horizontal ? delta.x() : delta.y()) / WheelStep;
     if (horizontal)
-        zoomHistory[zoomIndex].scroll(steps, 0, 0);
+        history.current().scroll(steps, 0, 0);
     else
-        zoomHistory[zoomIndex].scroll(0, steps, 0);
+        history.current().scroll(0, steps, 0);
     redrawPlot();
     event->accept();
 }
 
 void Plotter::keyPressEvent(QKeyEvent *event)
 {
-    ZoomRecord &view = zoomHistory[zoomIndex];
+    ZoomRecord &view = history.current();
     switch (event->key()) {
     case Qt::Key_Left:
         view.scroll(-1, 0, 0);

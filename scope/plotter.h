@@ -5,6 +5,7 @@
 #include "plottertimes.h"
 #include "samplebuffer.h"
 #include "tracechannels.h"
+#include "viewhistory.h"
 #include "traceview.h"
 #include "zoomrecord.h"
 
@@ -109,13 +110,14 @@ public:
     // The channels' samples and follow windows; the members below that name them refer
     // into it.
     TraceChannels trace;
+    ViewHistory history;
 
     QRect plotArea;
     QRect rubberBandRect;
     QToolButton *recoverButton = nullptr;
     QToolButton *revocationButton = nullptr;
     QMap<int, PointSeries> curveMap;
-    QVector<ZoomRecord> zoomHistory;
+    QVector<ZoomRecord> &zoomHistory = history.records;
     QPixmap backgroundPixmap;
     QPixmap xReadoutLayer;
     QPixmap yReadoutLayer;
@@ -152,7 +154,7 @@ public:
     QColor foregroundColor;
     PlotThread *plotThread = nullptr;
     QTimer *runTimer = nullptr;
-    int zoomIndex = 0;
+    int &zoomIndex = history.index;
     bool rubberBandShown = false;
     bool &skipNextBatch = trace.skipNextBatch;
     bool individualCoordinates = true;

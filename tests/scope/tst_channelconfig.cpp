@@ -124,8 +124,10 @@ void tst_ChannelConfig::newDataRepaintsTheFieldAlone()
     row.groupBox->installEventFilter(&counter);
     row.dataEdit->installEventFilter(&counter);
     row.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&row));
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints.value(row.groupBox) > 0 && counter.paints.value(row.dataEdit) > 0, 5000);
+    QVERIFY(QTest::qWaitForWindowActive(&row));
+    // Whatever showing and activating left to paint is painted now.
+    row.repaint();
+    QVERIFY(counter.paints.value(row.groupBox) > 0 && counter.paints.value(row.dataEdit) > 0);
     const int groupPaints = counter.paints.value(row.groupBox);
     const int fieldPaints = counter.paints.value(row.dataEdit);
 

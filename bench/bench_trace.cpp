@@ -70,12 +70,17 @@ QVector<QPointF> channelCurve(int channel)
     return points;
 }
 
-const QMap<int, QVector<QPointF>> &curves()
+// The curves as the trace widget hands them on: series of its chunked buffers.
+const QMap<int, PointSeries> &curves()
 {
-    static const QMap<int, QVector<QPointF>> all = [] {
-        QMap<int, QVector<QPointF>> map;
-        for (int c = 0; c < 4; ++c)
-            map[c] = channelCurve(c);
+    static const QMap<int, PointSeries> all = [] {
+        QMap<int, PointSeries> map;
+        for (int c = 0; c < 4; ++c) {
+            SampleBuffer buffer;
+            for (const QPointF &point : channelCurve(c))
+                buffer.append(point);
+            map[c] = buffer.series();
+        }
         return map;
     }();
     return all;

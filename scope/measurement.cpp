@@ -81,7 +81,7 @@ double wholeUnits(double t)
 }
 
 // The first sample whose whole time is at least `whole`; by halves for a rising buffer.
-int firstAtOrAfter(const QVector<QPointF> &samples, double whole, bool rising)
+int firstAtOrAfter(const PointSeries &samples, double whole, bool rising)
 {
     if (rising) {
         const auto it = std::partition_point(samples.cbegin(), samples.cend(), [whole](const QPointF &p) {
@@ -94,7 +94,7 @@ int firstAtOrAfter(const QVector<QPointF> &samples, double whole, bool rising)
 
 } // namespace
 
-int sampleAtTime(const QVector<QPointF> &samples, double t, bool rising)
+int sampleAtTime(const PointSeries &samples, double t, bool rising)
 {
     const double whole = wholeUnits(t);
     if (rising) {
@@ -108,7 +108,7 @@ int sampleAtTime(const QVector<QPointF> &samples, double t, bool rising)
     return -1;
 }
 
-int sampleWithValue(const QVector<QPointF> &samples, double value)
+int sampleWithValue(const PointSeries &samples, double value)
 {
     for (int i = 0; i < samples.size(); ++i) {
         if (samples.at(i).y() == value)
@@ -117,7 +117,7 @@ int sampleWithValue(const QVector<QPointF> &samples, double value)
     return -1;
 }
 
-QVector<double> valuesBetween(const QVector<QPointF> &samples, double t1, double t2, bool rising)
+QVector<double> valuesBetween(const PointSeries &samples, double t1, double t2, bool rising)
 {
     const double a = wholeUnits(t1);
     const double b = wholeUnits(t2);
@@ -132,7 +132,7 @@ QVector<double> valuesBetween(const QVector<QPointF> &samples, double t1, double
     return values;
 }
 
-bool sectionStatistics(const QVector<QPointF> &samples, double t1, double t2, bool rising,
+bool sectionStatistics(const PointSeries &samples, double t1, double t2, bool rising,
                        SectionStatistics &statistics)
 {
     const double a = wholeUnits(t1);

@@ -45,21 +45,10 @@ double channelExtreme(const double values[4], const QVector<bool> &visible, int 
     return mode == 0 ? smallest : largest;
 }
 
-void trimBuffer(QVector<QPointF> &buffer)
+void trimBuffer(SampleBuffer &buffer)
 {
-    if (buffer.size() <= MaxBufferPoints)
-        return;
-    if (buffer.isDetached()) {
-        buffer.remove(0, TrimPoints);
-        return;
-    }
-    // A curve handed to the render thread still shares the buffer: copy only what stays,
-    // into the same room, rather than copying all of it and then moving it.
-    QVector<QPointF> kept;
-    kept.reserve(buffer.capacity());
-    kept.resize(buffer.size() - TrimPoints);
-    std::copy(buffer.cbegin() + TrimPoints, buffer.cend(), kept.begin());
-    buffer.swap(kept);
+    if (buffer.size() > MaxBufferPoints)
+        buffer.dropOldest(TrimPoints);
 }
 
 void appendSamples(ChannelIntake channel, const QVector<double> &values)

@@ -6,5 +6,6 @@
 <context>
     <name>Scope</name>
     <message><source>Fail to connect to the device via USB!</source><translation>连接设备失败！</translation></message>
+    <message><source>These files are incomplete:</source><translation>以下文件不完整：</translation></message>
 </context>
 </TS>

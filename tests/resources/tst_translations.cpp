@@ -93,6 +93,7 @@ const Text Texts[] = {
     {"Scope", "Change Backgrond Color", nullptr},
     {"Scope", "When display all data in sceen,", nullptr},
     {"Scope", "These files were not copied:", nullptr},
+    {"Scope", "These files are incomplete:", "以下文件不完整："},
     {"Scope", "Stop the scope before opening a file!", nullptr},
     {"ChannelConfig", "Data:", nullptr},
     {"TrialRun", "Trial Run", "试运行"},

@@ -119,7 +119,7 @@ void tst_Plotter::firstBatchAfterConstructionOrClearIsDropped()
     QVERIFY(p.samples[0].isEmpty());
     QCOMPARE(p.nextX[0], 0.0);
     feed(p, {4, 5});
-    QCOMPARE(p.samples[0], (QVector<QPointF>{{0, 4}, {1.25, 5}}));
+    QCOMPARE(p.samples[0].toVector(), (QVector<QPointF>{{0, 4}, {1.25, 5}}));
 
     QSignalSpy lineValues(&p, &Plotter::sendMoveLineYSignal);
     p.clearCurves();
@@ -129,7 +129,7 @@ void tst_Plotter::firstBatchAfterConstructionOrClearIsDropped()
     feed(p, {6});
     QVERIFY(p.samples[0].isEmpty());
     feed(p, {7});
-    QCOMPARE(p.samples[0], (QVector<QPointF>{{0, 7}}));
+    QCOMPARE(p.samples[0].toVector(), (QVector<QPointF>{{0, 7}}));
     QCOMPARE(p.channelMax[0], 7.0);
     QCOMPARE(p.channelMin[0], 7.0);
 }
@@ -197,7 +197,7 @@ void tst_Plotter::fullBufferLosesItsOldestPointsBeforeTheNextBatch()
     feed(p, {});
     feed(p, constant(held, 1));
     p.runTimerOutSlot(); // the buffer is now shared with the curve handed on
-    const QVector<QPointF> handedOn = p.curveMap.value(0);
+    const PointSeries handedOn = p.curveMap.value(0);
     feed(p, {2});
     QCOMPARE(p.samples[0].size(), keptAfterNextBatch);
     QCOMPARE(p.samples[0].constFirst().x(), firstTime);

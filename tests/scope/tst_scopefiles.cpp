@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <sys/mount.h>
+
 namespace {
 
 constexpr int Bound = 20000;
@@ -42,6 +44,7 @@ private slots:
     void savingTwiceKeepsTheFirstCopies();
     void openingIsRefusedDuringACapture();
     void severalOpensLeaveNoReaderBehind();
+    void fullFileSystemDuringACapture();
 
 private:
     QString writeRecord(const QString &name, const QByteArray &header, int values);
@@ -241,6 +244,69 @@ void tst_ScopeFiles::severalOpensLeaveNoReaderBehind()
         QTRY_VERIFY_WITH_TIMEOUT(scope.reader.isNull(), Bound);
     }
     QCOMPARE(scope.plotter->samples[0].size(), 1500);
+}
+
+
+// A really full file system: a small tmpfs holds the record folder and is filled to the last
+// byte once the capture has written its headers.
+void tst_ScopeFiles::fullFileSystemDuringACapture()
+{
+    QTemporaryDir mountPoint;
+    if (::mount("velmoric-test", mountPoint.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("mounting a small tmpfs is refused here (needs root)");
+    const auto unmount = qScopeGuard([&] { ::umount(mountPoint.path().toLocal8Bit().constData()); });
+
+    Scope scope;
+    scope.scopeFolder = QDir(mountPoint.path()).filePath(QStringLiteral("scope"));
+    linkOpen = true;
+    scope.runAction->trigger();
+    const QStringList names = QDir(scope.scopeFolder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 4);
+    QFile filler(QDir(mountPoint.path()).filePath(QStringLiteral("filler")));
+    {
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        const QByteArray byte(1, 'x');
+        while (filler.write(byte) == 1) {
+        }
+        filler.close();
+    }
+
+    // The file's last page fills up within a few blocks; the first lost block is told once
+    // and the capture goes on drawing.
+    const QList<qint16> block = QVector<qint16>(200, 12345).toList();
+    QVERIFY(QTest::qWaitFor([&] {
+        scope.handleParameterScope(channel1Frame(block));
+        return !messages.isEmpty();
+    }, Bound));
+    QCOMPARE(messages, QStringList{"Failed to create the scope record files!"});
+    const int drawn = scope.plotter->samples[0].size();
+    for (int i = 0; i < 3; ++i)
+        scope.handleParameterScope(channel1Frame({2, 3}));
+    QTest::qWait(0);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(scope.plotter->samples[0].size(), drawn + 6);
+    QCOMPARE(scope.channelConfigs[0]->dataEdit->text(), QStringLiteral("3"));
+    scope.runAction->trigger();
+
+    // The save copies every file and names the one that lost data.
+    messages.clear();
+    chosen = workDir.filePath(QStringLiteral("saved/full"));
+    saveAction(scope)->trigger();
+    QCOMPARE(messages, QStringList{"These files are incomplete:\n" + names.first()});
+    QCOMPARE(QDir(chosen).entryList(QDir::Files, QDir::Name), names);
+
+    // The next Run forgets it.
+    QVERIFY(filler.remove());
+    scope.runAction->trigger();
+    scope.handleParameterScope(channel1Frame({5}));
+    scope.runAction->trigger();
+    messages.clear();
+    chosen = workDir.filePath(QStringLiteral("saved/again"));
+    saveAction(scope)->trigger();
+    QCOMPARE(messages, QStringList{"Successfully save scope data file!"});
 }
 
 QTEST_MAIN(tst_ScopeFiles)

@@ -40,7 +40,8 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void savingTwiceKeepsTheFirstCopies();
-    void openingIsRefusedDuringACapture();
+    void fileCommandsAreRefusedDuringACapture_data();
+    void fileCommandsAreRefusedDuringACapture();
     void severalOpensLeaveNoReaderBehind();
 
 private:
@@ -218,14 +219,28 @@ void tst_ScopeFiles::savingTwiceKeepsTheFirstCopies()
     QCOMPARE(first.readAll(), copied);
 }
 
-void tst_ScopeFiles::openingIsRefusedDuringACapture()
+void tst_ScopeFiles::fileCommandsAreRefusedDuringACapture_data()
 {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("message");
+    // A file mixed into a live trace would show neither; a save would copy half-written files.
+    QTest::newRow("open") << 0 << "Stop the scope before opening a file!";
+    QTest::newRow("save") << 1 << "Stop the scope before saving!";
+}
+
+void tst_ScopeFiles::fileCommandsAreRefusedDuringACapture()
+{
+    QFETCH(int, action);
+    QFETCH(QString, message);
     Scope scope;
     linkOpen = true;
     scope.runAction->trigger();
-    openAction(scope)->trigger();
-    QCOMPARE(messages, QStringList{"Stop the scope before opening a file!"});
+    scope.handleParameterScope(channel1Frame({11, 12}));
+    chosen = workDir.filePath(QStringLiteral("refused"));
+    scope.toolBar->actions().at(action)->trigger();
+    QCOMPARE(messages, QStringList{message});
     QVERIFY(requests.isEmpty());
+    QVERIFY(!QFileInfo::exists(chosen));
     QVERIFY(!scope.scopeStopped);
     QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
     scope.runAction->trigger();

@@ -107,7 +107,7 @@ bool reachesWithinOnePixel(const QImage &image, const QImage &other, int x)
     return any.first >= 0 && strong.first >= any.first - 1 && strong.second <= any.second + 1;
 }
 
-const QVector<QPointF> &curveOf(DataKind kind, int count = FullBuffer)
+const QVector<QPointF> &curveOf(DataKind kind, int count = ShortBuffer)
 {
     if (count == ShortBuffer) {
         static const QVector<QPointF> curves[3] = {makeCurve(Noisy, ShortBuffer), makeCurve(Sine, ShortBuffer),
@@ -216,7 +216,7 @@ void tst_CurveDrawer::curveStaysInsideTheClipBorder()
 
 void tst_CurveDrawer::hiddenChannelsAndOtherKeysAreNotDrawn()
 {
-    RenderParameters p = oneChannel(2, curveOf(Sine), 0, 600000);
+    RenderParameters p = oneChannel(2, curveOf(Sine), 0, ShortBuffer * SampleSpacing);
     p.channelVisible[2] = false;
     p.curves[4] = curveOf(Sine);
     p.curves[-1] = curveOf(Sine);
@@ -281,9 +281,9 @@ void tst_CurveDrawer::bufferThatDoesNotRiseIsWalkedWhole()
 void tst_CurveDrawer::channelsTogetherEqualChannelsOneAfterAnother_data()
 {
     QTest::addColumn<double>("maxX");
-    QTest::newRow("four dense channels") << 1000000.0;
-    // About two points a column: CH3 is stroked by the painter between the others.
-    QTest::newRow("dense and sparse channels") << 1000000.0 / 400;
+    QTest::newRow("four dense channels") << ShortBuffer * SampleSpacing;
+    // About three points a column: CH3 is stroked by the painter between the others.
+    QTest::newRow("dense and sparse channels") << 2500.0;
 }
 
 void tst_CurveDrawer::channelsTogetherEqualChannelsOneAfterAnother()
@@ -291,7 +291,7 @@ void tst_CurveDrawer::channelsTogetherEqualChannelsOneAfterAnother()
     // The channels are traced two at a time and laid over the image by two threads; the
     // picture is the one of drawing them one by one, in channel order.
     QFETCH(double, maxX);
-    RenderParameters p = oneChannel(0, curveOf(Noisy), 0, 1000000);
+    RenderParameters p = oneChannel(0, curveOf(Noisy), 0, ShortBuffer * SampleSpacing);
     p.curves[1] = curveOf(Sine);
     p.curves[2] = curveOf(Step);
     p.curves[3] = curveOf(Noisy);

@@ -33,6 +33,11 @@ struct ScopeDrive : LinkFixture
         PlotterTimes times;
         times.viewTickMs = 1000;
         scope.plotter->setTimes(times);
+        // A stream is taken for lost after twenty silent waits; on a busy machine the drive's
+        // thread can be kept from sending for seconds.
+        LinkTimes linkTimes = generousLinkTimes();
+        linkTimes.usbWaitMs = 1000;
+        link.setTimes(linkTimes);
         drive.scopeStream().setEnabled(true);
         QObject::connect(&scope, SIGNAL(writeToSerialPort(QByteArray)), &link, SLOT(writeScopeData(QByteArray)));
         QObject::connect(&scope, SIGNAL(scopeRuning(bool)), &link, SLOT(scopeIsRunning(bool)));

@@ -11,32 +11,32 @@ bool plotAreaValid(int width, int height)
 
 double timePerPixel(const ZoomRecord &view, int channel, int width)
 {
-    return (view.maxX[channel] - view.minX[channel]) / (width - 100);
+    return spanShare(view.minX[channel], view.maxX[channel], width - 100);
 }
 
 double valuePerPixel(const ZoomRecord &view, int channel, int height)
 {
-    return (view.maxY[channel] - view.minY[channel]) / (height - 100);
+    return spanShare(view.minY[channel], view.maxY[channel], height - 100);
 }
 
 double timeAtPixel(const ZoomRecord &view, int channel, double x, int width)
 {
-    return view.minX[channel] + (x - 50) * timePerPixel(view, channel, width);
+    return clampToFinite(view.minX[channel] + (x - 50) * timePerPixel(view, channel, width));
 }
 
 double valueAtPixel(const ZoomRecord &view, int channel, double y, int height)
 {
-    return view.maxY[channel] - (y - 50) * valuePerPixel(view, channel, height);
+    return clampToFinite(view.maxY[channel] - (y - 50) * valuePerPixel(view, channel, height));
 }
 
 double cursorTimeDifferenceMs(const ZoomRecord &view, int channel, double x1, double x2, int width)
 {
-    return ((x2 - x1) * timePerPixel(view, channel, width)) / 10;
+    return clampToFinite((x2 - x1) * timePerPixel(view, channel, width)) / 10;
 }
 
 double cursorValueDifference(const ZoomRecord &view, int channel, double y1, double y2, int height)
 {
-    return (y1 - y2) * valuePerPixel(view, channel, height);
+    return clampToFinite((y1 - y2) * valuePerPixel(view, channel, height));
 }
 
 double dragXCursor(double pointerX, int width)

@@ -1167,6 +1167,11 @@ void Scope::setTimes(const ScopeTimes &newTimes)
 
 void Scope::saveWaveData()
 {
+    // The record files of a running capture are half written.
+    if (!scopeStopped) {
+        showPlainMessage(tr("Stop the scope before saving!"));
+        return;
+    }
     SettingsFile settings;
     settings.beginGroup(QLatin1String(SavePathGroup));
     const QString stored = settings.value(QLatin1String(SavePathKey)).toString();

@@ -95,6 +95,7 @@ const Text Texts[] = {
     {"Scope", "These files were not copied:", nullptr},
     {"Scope", "These files are incomplete:", "以下文件不完整："},
     {"Scope", "Stop the scope before opening a file!", nullptr},
+    {"Scope", "Stop the scope before saving!", "请先停止示波器再保存！"},
     {"ChannelConfig", "Data:", nullptr},
     {"TrialRun", "Trial Run", "试运行"},
     {"TrialRun", "初始参数回写失败！", nullptr},

@@ -709,11 +709,16 @@ void tst_Plotter::stoppedScopeRendersOncePerChange()
     QTRY_VERIFY(images.count() >= 1);
     QTRY_VERIFY(p.plotThread->isIdle());
 
-    // Nothing changes: no pass, no image.
+    // Nothing changes: the view timer is off, and working off every pending event (the
+    // image's own delivery included) hands the thread nothing, so no pass and no image follow.
     const int passes = p.plotThread->renderPassCount();
     const int sent = images.count();
-    QVERIFY(!images.wait(1000));
+    QVERIFY(!p.runTimer->isActive());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(p.plotThread->isIdle());
     QCOMPARE(p.plotThread->renderPassCount(), passes);
+    QCOMPARE(images.count(), sent);
 
     // One change, one image.
     p.setCurveColor(0, Qt::white);

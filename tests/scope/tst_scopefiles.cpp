@@ -41,13 +41,17 @@ private slots:
     void reopenedFileIsDrawnAsChannel1();
     void refusedFiles_data();
     void refusedFiles();
+    void oddValueLinesNeverEndTheProgram_data();
+    void oddValueLinesNeverEndTheProgram();
     void savingTwiceKeepsTheFirstCopies();
-    void openingIsRefusedDuringACapture();
+    void fileCommandsAreRefusedDuringACapture_data();
+    void fileCommandsAreRefusedDuringACapture();
     void severalOpensLeaveNoReaderBehind();
     void fullFileSystemDuringACapture();
 
 private:
     QString writeRecord(const QString &name, const QByteArray &header, int values);
+    QString writeFile(const QString &name, const QByteArray &content);
     // Opens `path` through the tool bar and waits for the stop that ends the reading.
     void openAndWait(Scope &scope, const QString &path);
 
@@ -95,6 +99,15 @@ QString tst_ScopeFiles::writeRecord(const QString &name, const QByteArray &heade
     file.write(header);
     for (int i = 1; i <= values; ++i)
         file.write(QByteArray::number(i * 0.5, 'g', 6) + "\r\n");
+    return path;
+}
+
+QString tst_ScopeFiles::writeFile(const QString &name, const QByteArray &content)
+{
+    const QString path = workDir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
     return path;
 }
 
@@ -153,6 +166,11 @@ void tst_ScopeFiles::refusedFiles_data()
     QTest::newRow("pn in the middle, upper case") << QByteArray("abcPNx\r\n") << true << QString() << "Pn-F00";
     QTest::newRow("lower case code") << QByteArray("pn-f01\r\n") << true << QString() << "Pn-F00";
     QTest::newRow("no pn") << QByteArray("Motor speed\r\n") << true << "Open Scope Data File Error!" << "Pn-F00";
+    // A header is at most 4096 bytes, its line end not counted.
+    const QByteArray longHeader = "Pn-F07" + QByteArray(4090, 'x');
+    QTest::newRow("header at its bound") << QByteArray(longHeader + "\r\n") << true << QString() << "Pn-F07";
+    QTest::newRow("header past its bound") << QByteArray(longHeader + "x\r\n") << true
+                                           << "Open Scope Data File Error!" << "Pn-F00";
     QTest::newRow("cannot be opened") << QByteArray() << false << "Open Scope File Failed!" << "Pn-F00";
 }
 
@@ -181,6 +199,56 @@ void tst_ScopeFiles::refusedFiles()
     scope.runAction->trigger();
     QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
     QVERIFY(scope.clearScreenAction->isEnabled());
+}
+
+void tst_ScopeFiles::oddValueLinesNeverEndTheProgram_data()
+{
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<QVector<double>>("drawn");
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("no finite number") << QByteArray("inf\r\nnan\r\n1e999\r\n-inf\r\n-1e999\r\n5\r\n")
+                                      << QVector<double>{0, 0, 0, 0, 0, 5} << QStringList();
+    QTest::newRow("CR only") << QByteArray("1\r2.5\r-3\r") << QVector<double>{1, 2.5, -3} << QStringList();
+    QTest::newRow("LF only, last line without end") << QByteArray("1\n2.5\n-3") << QVector<double>{1, 2.5, -3}
+                                                    << QStringList();
+
+    // A value line is at most 64 bytes: a longer one ends the reading, and what came before
+    // it, a batch and more, stays drawn.
+    QByteArray before;
+    QVector<double> drawn;
+    for (int i = 1; i <= 1500; ++i) {
+        before += QByteArray::number(i) + "\r\n";
+        drawn.append(i);
+    }
+    const QStringList refused{"Open Scope Data File Error!"};
+    const QByteArray widest(64, '7');
+    QTest::newRow("value line at its bound") << QByteArray(before + widest + "\r\n")
+                                             << drawn + QVector<double>{widest.toDouble()} << QStringList();
+    QTest::newRow("value line past its bound") << QByteArray(before + QByteArray(65, '7') + "\r\n8\r\n")
+                                               << drawn << refused;
+    QTest::newRow("megabyte without a line end") << QByteArray(before + QByteArray(1 << 20, '7')) << drawn << refused;
+}
+
+void tst_ScopeFiles::oddValueLinesNeverEndTheProgram()
+{
+    QFETCH(QByteArray, values);
+    QFETCH(QVector<double>, drawn);
+    QFETCH(QStringList, boxes);
+    const QString path = writeFile(QStringLiteral("odd.txt"), "Pn-F07Position feedback\r" + values);
+    Scope scope;
+    scope.setTimes({10});
+    openAndWait(scope, path);
+
+    QCOMPARE(messages, boxes);
+    const int index = scope.channelConfigs[0]->quantityCombo->currentIndex();
+    QCOMPARE(scope.quantityRecords[index].at(QuantityCode), QStringLiteral("Pn-F07"));
+    QVector<double> shown;
+    for (const QPointF &point : qAsConst(scope.plotter->samples[0]))
+        shown.append(point.y());
+    QCOMPARE(shown, drawn);
+    QCOMPARE(scope.channelConfigs[0]->dataEdit->text(), QString::number(drawn.last(), 'g', 6));
+    QTRY_VERIFY_WITH_TIMEOUT(scope.reader.isNull(), Bound);
 }
 
 void tst_ScopeFiles::savingTwiceKeepsTheFirstCopies()
@@ -221,14 +289,28 @@ void tst_ScopeFiles::savingTwiceKeepsTheFirstCopies()
     QCOMPARE(first.readAll(), copied);
 }
 
-void tst_ScopeFiles::openingIsRefusedDuringACapture()
+void tst_ScopeFiles::fileCommandsAreRefusedDuringACapture_data()
 {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("message");
+    // A file mixed into a live trace would show neither; a save would copy half-written files.
+    QTest::newRow("open") << 0 << "Stop the scope before opening a file!";
+    QTest::newRow("save") << 1 << "Stop the scope before saving!";
+}
+
+void tst_ScopeFiles::fileCommandsAreRefusedDuringACapture()
+{
+    QFETCH(int, action);
+    QFETCH(QString, message);
     Scope scope;
     linkOpen = true;
     scope.runAction->trigger();
-    openAction(scope)->trigger();
-    QCOMPARE(messages, QStringList{"Stop the scope before opening a file!"});
+    scope.handleParameterScope(channel1Frame({11, 12}));
+    chosen = workDir.filePath(QStringLiteral("refused"));
+    scope.toolBar->actions().at(action)->trigger();
+    QCOMPARE(messages, QStringList{message});
     QVERIFY(requests.isEmpty());
+    QVERIFY(!QFileInfo::exists(chosen));
     QVERIFY(!scope.scopeStopped);
     QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
     scope.runAction->trigger();

@@ -244,7 +244,7 @@ void tst_ScopeFiles::oddValueLinesNeverEndTheProgram()
     const int index = scope.channelConfigs[0]->quantityCombo->currentIndex();
     QCOMPARE(scope.quantityRecords[index].at(QuantityCode), QStringLiteral("Pn-F07"));
     QVector<double> shown;
-    for (const QPointF &point : qAsConst(scope.plotter->samples[0]))
+    for (const QPointF &point : scope.plotter->samples[0].toVector())
         shown.append(point.y());
     QCOMPARE(shown, drawn);
     QCOMPARE(scope.channelConfigs[0]->dataEdit->text(), QString::number(drawn.last(), 'g', 6));

@@ -5,11 +5,15 @@
 // An exchange is timed at three points, on the steady clock:
 //   frame out  - the window emits writeToSerialPort (a direct connection made before
 //                the link's own);
-//   receipt    - the simulated drive has the whole request (DriveReceipts);
+//   receipt    - the simulated drive read the request's last byte (stamped by the
+//                drive's own thread, DriveReceipts);
 //   answer in  - the link's queued answer reaches the GUI thread, where the bench hands
 //                it to the window's slot itself and notes when the slot returns.
 // Window work is answer in -> slot returned (routing to the pages and the next frame
 // included); link wait is frame out -> receipt; the rest is receipt -> answer in.
+// The cycle less its fixed pause is set against Modbus RTU's limit for its fifteen
+// exchanges: requests and replies on the wire plus the silence before each request.
+#include "benchfigures.h"
 #include "drivereceipts.h"
 #include "linkfixture.h"
 #include "linkflags.h"
@@ -51,7 +55,7 @@ struct Setting {
     int cycles;   // timed cycles after one warm-up cycle
 };
 const Setting Usb{"USB", SerialPort::UsbRate, 0, 20};
-const Setting Rs485{"115200", 115200, 115200, 10};
+const Setting Rs485{"115200", 115200, 115200, 20};
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -207,9 +211,23 @@ void printSummary()
     }
     std::printf("\nWindow work per answer under %.1f ms (p99, both rates): %s\n", TargetWindowWorkMs,
                 workMet ? "yes" : "no");
+    std::vector<std::string> lines;
     for (const Setting &setting : {Usb, Rs485}) {
         const Figures &f = results[setting.label];
         const double wire = cycleWireMs(setting.wireRate);
+        const double gaps = monitorPollList().size() * 1000 * BenchFigures::rtuSilenceSeconds(setting.wireRate);
+        const double exchanges = BenchFigures::median(f.cycleMs) - f.pauseMs;
+        char line[160];
+        if (wire + gaps > 0)
+            std::snprintf(line, sizeof line, "monitor cycle %s: exchanges %.1f ms, wire+gaps %.1f ms, ratio %.3f",
+                          setting.label, exchanges, wire + gaps, exchanges / (wire + gaps));
+        else
+            std::snprintf(line, sizeof line, "monitor cycle %s: exchanges %.1f ms, wire+gaps 0.0 ms, ratio n/a",
+                          setting.label, exchanges);
+        lines.push_back(line);
+        std::printf("%s cycle: min %.1f ms, median %.1f ms, max %.1f ms over %zu cycles\n", setting.label,
+                    BenchFigures::minimum(f.cycleMs), BenchFigures::median(f.cycleMs), BenchFigures::maximum(f.cycleMs),
+                    f.cycleMs.size());
         const double limit = wire + f.pauseMs;
         const double cycle = mean(f.cycleMs);
         std::printf("monitor cycle %s: %.1f ms, limit %.1f ms, ratio %.2f\n", setting.label, cycle, limit,
@@ -219,6 +237,10 @@ void printSummary()
                         TargetCycleRatio * wire + f.pauseMs,
                         cycle <= TargetCycleRatio * wire + f.pauseMs ? "met" : "not met");
     }
+    std::printf("\n(cycle - pause) against the wire time of the fifteen exchanges plus 1.75 ms before each request"
+                " (target %.2f):\n", TargetCycleRatio);
+    for (const std::string &line : lines)
+        std::printf("%s\n", line.c_str());
 }
 
 } // namespace
@@ -235,8 +257,10 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("MonitorCycle/") + setting.label).c_str(), cycleRun, setting)
             ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
+    const std::string startLoad = BenchFigures::loadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
+    std::printf("load average: %s at the start, %s at the end\n", startLoad.c_str(), BenchFigures::loadAverage().c_str());
     return 0;
 }

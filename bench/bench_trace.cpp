@@ -140,11 +140,13 @@ struct FrameTimes {
 };
 std::map<std::string, FrameTimes> frameTimes;
 
-// Times every frame of the run by both clocks; one frame first, untimed, warms the caches.
+// Times every frame of the run by both clocks; one frame first, untimed, warms the caches
+// unless `warm` is false.
 template <typename Draw>
-void timeFrames(benchmark::State &state, const std::string &name, const Draw &draw)
+void timeFrames(benchmark::State &state, const std::string &name, const Draw &draw, bool warm = true)
 {
-    draw();
+    if (warm)
+        draw();
     double wall = 0;
     double cpu = 0;
     long frames = 0;
@@ -183,7 +185,7 @@ void fullDraw(benchmark::State &state, View view, Size size)
 {
     const RenderParameters p = parameters(view, size);
     timeFrames(state, key("full", view, size),
-               [&] { benchmark::DoNotOptimize(renderCurveImage(p, CurveDrawOptions::plain())); });
+               [&] { benchmark::DoNotOptimize(renderCurveImage(p, CurveDrawOptions::plain())); }, false);
 }
 
 void customPlot(benchmark::State &state, View view, Size size)
@@ -313,13 +315,18 @@ int main(int argc, char **argv)
         const char *name;
         Method run;
         int frames;
+        bool everyRound; // the full draw, slow and set against nothing, runs in the first round only
     };
-    const Registered methods[] = {
-        {"drawer", drawer, 20}, {"one_thread", drawerOneThread, 20}, {"QCustomPlot", customPlot, 10}, {"full", fullDraw, 2}};
+    const Registered methods[] = {{"drawer", drawer, 20, true},
+                                  {"one_thread", drawerOneThread, 20, true},
+                                  {"QCustomPlot", customPlot, 10, true},
+                                  {"full", fullDraw, 1, false}};
     for (int round = 1; round <= BenchFigures::Rounds; ++round)
         for (const Size &size : Sizes)
             for (const View &view : Views)
                 for (const Registered &method : methods) {
+                    if (round > 1 && !method.everyRound)
+                        continue;
                     const std::string name = key(method.name, view, size) + "/round:" + std::to_string(round);
                     benchmark::RegisterBenchmark(name.c_str(), method.run, view, size)
                         ->Iterations(method.frames)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -368,7 +375,8 @@ int main(int argc, char **argv)
                 "scope's size, its CPU time a frame at most QCustomPlot's everywhere)\n", FullBuffer, TargetMs);
     const auto wall = [](const std::string &name) { return BenchFigures::median(frameTimes[name].wallMs); };
     const auto cpu = [](const std::string &name) { return BenchFigures::median(frameTimes[name].cpuMs); };
-    std::printf("Medians of %d interleaved rounds; wall time a frame, and the process's CPU time a frame (all threads):\n",
+    std::printf("Medians of %d interleaved rounds (the full draw: one frame in the first round); wall time a frame,\n"
+                "and the process's CPU time a frame (all threads):\n",
                 BenchFigures::Rounds);
     for (const Size &size : Sizes)
         for (const View &view : Views) {

@@ -94,6 +94,7 @@ struct Figures {
     double seconds = 0;          // summed run durations
     std::vector<double> runRates; // exchanges a second of each run
     std::vector<double> rtuRates; // the RTU limit for each run's own frames
+    double wireSeconds = 0;       // summed wire time of requests and replies, all runs
     std::vector<double> editorMs; // answer in -> next frame out
     std::vector<double> busyMs;   // answer in -> the editor's handling returned
     std::vector<double> samePageMs; // editor work of the answers after which the same group page stays shown
@@ -315,7 +316,8 @@ public:
         if (int(clock.answersIn.size()) != frames)
             return "frames and answers differ in number";
         if (!receipts.waitForCount(receiptBase + frames, ReceiptCatchUpMs) || receipts.count() != receiptBase + frames)
-            return "the drive did not see every frame exactly once";
+            return "the drive did not see every frame exactly once: " + std::to_string(frames) + " sent, "
+                + std::to_string(receipts.count() - receiptBase) + " seen";
         if (!into)
             return {};
 
@@ -333,6 +335,7 @@ public:
                     request.size(), BenchFigures::rtuReplyChars(request.constData(), request.size()), wireRate);
             }
             into->rtuRates.push_back(frames / rtuSeconds);
+            into->wireSeconds += rtuSeconds - frames * BenchFigures::rtuSilenceSeconds(wireRate);
         }
         into->editorMs.insert(into->editorMs.end(), clock.editorMs.begin(), clock.editorMs.end());
         into->busyMs.insert(into->busyMs.end(), clock.busyMs.begin(), clock.busyMs.end());
@@ -524,6 +527,20 @@ void printSummary()
         const double limit = BenchFigures::median(found->second.rtuRates);
         std::printf("link 115200 %s: %.1f/s, rtu limit %.1f/s, ratio %.3f\n", read ? "read" : "write", rate, limit,
                     limit > 0 ? rate / limit : 0.0);
+    }
+    std::printf("\nWhere an exchange's time goes at 115200 (means, ms): editor work; link wait less the 1.75 ms\n"
+                "silence; return less the wire time of request and reply (drive, link read and routing):\n");
+    for (const char *operation : {"PageRead", "PageWrite"}) {
+        const auto found = results.find(key(operation, Rs485));
+        if (found == results.end() || found->second.runs == 0)
+            continue;
+        const Figures &f = found->second;
+        const double wireMs = 1000 * f.wireSeconds / f.exchanges;
+        const double silenceMs = 1000 * BenchFigures::rtuSilenceSeconds(Rs485.wireRate);
+        std::printf("%-18s exchange %.3f, rtu %.3f: editor %.3f, link wait - silence %.3f, return - wire %.3f"
+                    " (wire %.3f)\n", key(operation, Rs485).c_str(), 1000 * f.seconds / f.exchanges,
+                    wireMs + silenceMs, mean(f.editorMs), mean(f.linkWaitMs) - silenceMs, mean(f.returnMs) - wireMs,
+                    wireMs);
     }
 }
 

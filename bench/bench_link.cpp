@@ -55,6 +55,31 @@ const QByteArray Reply = PtyPingPong::reply();
 // Reads per second of every run, by side and setting, for the table printed at the end.
 std::map<std::string, std::vector<double>> measured;
 
+using Clock = std::chrono::steady_clock;
+
+// Where an exchange's time goes, per side and setting, in microseconds: from the caller's
+// send to the drive's read of the request's last byte, and from there to the answer in
+// the caller's hands (drive, wire pacing, the reply's way back).
+struct Legs {
+    std::vector<double> outUs;
+    std::vector<double> backUs;
+};
+std::map<std::string, Legs> legs;
+
+void noteLegs(const std::string &name, const SimulatedDrive &drive, int base, const std::vector<Clock::time_point> &sent,
+              const std::vector<Clock::time_point> &answered)
+{
+    const QList<qint64> received = drive.requestTimesUs();
+    if (received.size() - base != int(sent.size()) || sent.size() != answered.size())
+        return;
+    Legs &into = legs[name];
+    for (size_t k = 0; k < sent.size(); ++k) {
+        const Clock::time_point at{std::chrono::microseconds(received.at(base + int(k)))};
+        into.outUs.push_back(std::chrono::duration<double, std::micro>(at - sent[k]).count());
+        into.backUs.push_back(std::chrono::duration<double, std::micro>(answered[k] - at).count());
+    }
+}
+
 std::string key(const char *name, const Setting &setting)
 {
     return std::string(name) + "/" + setting.label;
@@ -139,7 +164,14 @@ void serialPortRun(benchmark::State &state, const Setting &setting, bool burst)
     drive.setWireRate(setting.wireRate);
     SerialPort link;
     AnswerCounter counter;
-    QObject::connect(&link, &SerialPort::handleBaseParameter, &counter, [&counter](const QByteArray &) { counter.answered(); });
+    std::vector<Clock::time_point> sentAt;
+    std::vector<Clock::time_point> answeredAt;
+    bool stamping = false;
+    QObject::connect(&link, &SerialPort::handleBaseParameter, &counter, [&](const QByteArray &) {
+        if (stamping)
+            answeredAt.push_back(Clock::now());
+        counter.answered();
+    });
     startLink(link, drive, setting);
 
     const QString editor = QStringLiteral("Editor");
@@ -154,9 +186,11 @@ void serialPortRun(benchmark::State &state, const Setting &setting, bool burst)
     counter.next = [&] {
         if (!burst && sent < wanted) {
             ++sent;
+            sentAt.push_back(Clock::now());
             link.writeSlot(Request, editor);
         }
     };
+    const int base = drive.requestCount();
     Stopwatch watch;
     for (auto _ : state) {
         if (!ok)
@@ -171,8 +205,11 @@ void serialPortRun(benchmark::State &state, const Setting &setting, bool burst)
         } else {
             sent = 1;
             wanted = setting.reads;
+            stamping = true;
+            sentAt.push_back(Clock::now());
             link.writeSlot(Request, editor);
             ok = counter.waitFor(target);
+            stamping = false;
         }
         if (!ok) {
             state.SkipWithError("the reads were not answered in time");
@@ -186,6 +223,8 @@ void serialPortRun(benchmark::State &state, const Setting &setting, bool burst)
     stopLinkOrExit(link);
     if (ok)
         report(state, key(burst ? "SerialPort_burst" : "SerialPort", setting), reads, seconds);
+    if (ok && !burst)
+        noteLegs(key("SerialPort", setting), drive, base, sentAt, answeredAt);
 }
 
 void serialPortReads(benchmark::State &state, Setting setting)
@@ -213,15 +252,20 @@ void libmodbusReads(benchmark::State &state, Setting setting)
     uint16_t dest[2];
     long reads = 0;
     bool failed = false;
+    const int base = drive.requestCount();
+    std::vector<Clock::time_point> sentAt;
+    std::vector<Clock::time_point> answeredAt;
     Stopwatch watch;
     for (auto _ : state) {
         if (!ok)
             break;
         for (int i = 0; i < setting.reads; ++i) {
+            sentAt.push_back(Clock::now());
             if (modbus_read_registers(ctx, 0x2060, 2, dest) != 2) {
                 failed = true;
                 break;
             }
+            answeredAt.push_back(Clock::now());
         }
         if (failed) {
             state.SkipWithError(modbus_strerror(errno));
@@ -234,8 +278,10 @@ void libmodbusReads(benchmark::State &state, Setting setting)
     if (ok)
         modbus_close(ctx);
     modbus_free(ctx);
-    if (ok && !failed)
+    if (ok && !failed) {
         report(state, key("libmodbus", setting), reads, seconds);
+        noteLegs(key("libmodbus", setting), drive, base, sentAt, answeredAt);
+    }
 }
 
 void rawPtyReads(benchmark::State &state, Setting setting)
@@ -383,6 +429,21 @@ void printSummary()
     for (const char *name : Sides)
         std::printf("%-30s %20s %20s\n", (std::string(name) + " / rtu limit").c_str(), "-",
                     ratio(medianOf(key(name, Rs485)), rtuLimit).c_str());
+    std::printf("\nWhere an exchange's time goes, one request per answer (us, median / mean): send -> the drive"
+                " read the\nrequest; the drive read it -> the answer in the caller's hands (drive, wire pacing, the way"
+                " back).\n");
+    for (const Setting &setting : {Usb, Rs485})
+        for (const char *name : {"SerialPort", "libmodbus"}) {
+            const Legs &l = legs[key(name, setting)];
+            const auto mean = [](const std::vector<double> &v) {
+                double sum = 0;
+                for (double x : v)
+                    sum += x;
+                return v.empty() ? 0 : sum / v.size();
+            };
+            std::printf("%-30s to the drive %7.1f / %7.1f   back %7.1f / %7.1f\n", key(name, setting).c_str(),
+                        median(l.outUs), mean(l.outUs), median(l.backUs), mean(l.backUs));
+        }
     std::printf("\nLink thread CPU over %d s idle and connected (nothing queued, no stream):\n", IdleSeconds);
     for (const Setting &setting : {Usb, Rs485}) {
         const auto found = idleCpuMs.find(setting.label);

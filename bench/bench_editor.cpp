@@ -307,6 +307,10 @@ public:
             return "failed: the run ended on the editor's timeout: " + boxes.boxes.first().text.toStdString();
         if (!clock.runOver)
             return "the run did not end in time";
+        if (boxes.boxes.isEmpty())
+            return "an answer that made no next frame and no closing notice (the drive saw "
+                + std::to_string(receipts.count() - receiptBase) + " frames of " + std::to_string(clock.framesOut.size())
+                + " sent: a frame sent again brings a second answer)";
         if (boxes.boxes.size() != 1)
             return "expected one closing notice, saw " + std::to_string(boxes.boxes.size());
         const std::string message = boxes.boxes.first().text.toStdString();

@@ -105,7 +105,8 @@ int main(int argc, char **argv)
     std::vector<double> batchMs;
     std::vector<double> batchCpuMs;
     QObject timing;
-    SimulatedScopeStream stream([&](const QByteArray &frame) {
+    // Whole bursts, as the link hands them over.
+    SimulatedScopeStream stream([&](const QByteArray &frame, int) {
         QMetaObject::invokeMethod(&timing, [&scope, &batchMs, &batchCpuMs, frame] {
             QElapsedTimer clock;
             clock.start();

@@ -8,4 +8,4 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DVELMORIC_SANITIZE=ON -DVELMORIC_TESTS=ON
 cmake --build build-tests --parallel "$(nproc)"
 cd build-tests
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 --parallel 2
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 --parallel "$(nproc)"

@@ -4,6 +4,7 @@
 #include "monitornotice.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -151,10 +152,10 @@ void Control_Run::initWidget()
     grid->addLayout(topRow, 0, 0);
 
     tabs = new QTabWidget;
-    tabs->setMinimumSize(TabMinimumSize, TabMinimumSize);
     tabs->addTab(createPositionTab(), tr("Position Mode"));
     tabs->addTab(createSpeedTab(), tr("Speed Mode"));
     tabs->addTab(createTorqueTab(), tr("Torque Mode"));
+    fitTabs();
     grid->addWidget(tabs, 1, 0);
 
     // Connected once items and texts are in place, so building sends nothing.
@@ -170,6 +171,20 @@ void Control_Run::initWidget()
         connect(edit, &QLineEdit::editingFinished, this, &Control_Run::LineEditeditingFinishSlot);
     }
     connect(tabs, &QTabWidget::currentChanged, this, &Control_Run::methodtabChangedSlot);
+}
+
+// The tabs are never so small that a caption or a setting is cut, whatever the font.
+void Control_Run::fitTabs()
+{
+    if (tabs)
+        tabs->setMinimumSize(tabs->minimumSizeHint().expandedTo(QSize(TabMinimumSize, TabMinimumSize)));
+}
+
+void Control_Run::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitTabs();
 }
 
 void Control_Run::showIndex(QComboBox *combo, int index)

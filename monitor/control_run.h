@@ -56,8 +56,12 @@ private slots:
     void EnableBtnclickedSlot(bool status);
     void readBtnclickedSlot();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void initWidget();
+    void fitTabs();
     QWidget *createPositionTab();
     QWidget *createSpeedTab();
     QWidget *createTorqueTab();

@@ -125,9 +125,11 @@ void Parameter_Monitor::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     const int w = width();
     const int h = height();
-    tabs->resize(std::max(w, minimumWidth), std::max(h, minimumHeight));
+    // Pages whose texts need more room than the smallest size raise it.
+    const QSize smallest = tabs->minimumSizeHint().expandedTo(QSize(minimumWidth, minimumHeight));
+    tabs->resize(std::max(w, smallest.width()), std::max(h, smallest.height()));
     // Below the smallest size the tab widget keeps it and scroll bars appear.
-    setWidgetResizable(w >= minimumWidth && h >= minimumHeight);
+    setWidgetResizable(w >= smallest.width() && h >= smallest.height());
 }
 
 void Parameter_Monitor::changeEvent(QEvent *event)

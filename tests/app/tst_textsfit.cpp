@@ -33,6 +33,7 @@ void tst_TextsFit::initTestCase()
 {
     initResources();
     installFontSubstitutes();
+    textfit::useDesktopFont();
     QDir::setCurrent(workDir.path());
 }
 
@@ -49,8 +50,8 @@ void tst_TextsFit::everyTextFits_data()
         {"actionData_Scope", true},
         {"actionParameterEditor", false},
         {"actionTrial_run", false},
-        {"actionGain_Tuning", true},
-        {"actionParameter_Monitor", true},
+        {"actionGain_Tuning", false},
+        {"actionParameter_Monitor", false},
     };
     for (const char *language : {EnglishLocale, SimplifiedChineseLocale}) {
         for (const auto &window : windows)

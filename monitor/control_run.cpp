@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -171,13 +173,26 @@ void Control_Run::initWidget()
         connect(edit, &QLineEdit::editingFinished, this, &Control_Run::LineEditeditingFinishSlot);
     }
     connect(tabs, &QTabWidget::currentChanged, this, &Control_Run::methodtabChangedSlot);
+    for (int which = 0; settingCombo(which); ++which)
+        connect(settingCombo(which), qOverload<int>(&QComboBox::currentIndexChanged), this, &Control_Run::fitTabs);
 }
 
-// The tabs are never so small that a caption or a setting is cut, whatever the font.
+// The tabs are never so small that a caption or a setting's current item is cut, whatever
+// the font; a setting may narrow to its current item when room is short.
 void Control_Run::fitTabs()
 {
-    if (tabs)
-        tabs->setMinimumSize(tabs->minimumSizeHint().expandedTo(QSize(TabMinimumSize, TabMinimumSize)));
+    if (!tabs)
+        return;
+    for (int which = 0;; ++which) {
+        QComboBox *combo = settingCombo(which);
+        if (!combo)
+            break;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QSize text(combo->fontMetrics().horizontalAdvance(combo->currentText()), combo->fontMetrics().height());
+        combo->setMinimumWidth(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width());
+    }
+    tabs->setMinimumSize(tabs->minimumSizeHint().expandedTo(QSize(TabMinimumSize, TabMinimumSize)));
 }
 
 void Control_Run::changeEvent(QEvent *event)
@@ -191,8 +206,11 @@ void Control_Run::showIndex(QComboBox *combo, int index)
 {
     if (!combo)
         return;
-    const QSignalBlocker quiet(combo);
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    }
+    fitTabs();
 }
 
 void Control_Run::methodComboBoxChangedSlot(int index)
@@ -219,6 +237,7 @@ void Control_Run::showWidthList(int terminal)
     pulseWidth->clear();
     pulseWidth->addItems(terminal == HighSpeedTerminal ? highSpeedWidths : lowSpeedWidths);
     pulseWidth->setCurrentIndex(noted);
+    fitTabs();
 }
 
 void Control_Run::positionComboBoxChangedSlot(int index)

@@ -70,7 +70,7 @@ private:
     void showWidthList(int inputTerminal);
     void showServo(bool on);
     void showField(int index, const QString &hex);
-    static void showIndex(QComboBox *combo, int index);
+    void showIndex(QComboBox *combo, int index);
 
     QPointer<QPushButton> enableButton;
     QPointer<QPushButton> readBtn;

@@ -125,11 +125,9 @@ void Parameter_Monitor::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     const int w = width();
     const int h = height();
-    // Pages whose texts need more room than the smallest size raise it.
-    const QSize smallest = tabs->minimumSizeHint().expandedTo(QSize(minimumWidth, minimumHeight));
-    tabs->resize(std::max(w, smallest.width()), std::max(h, smallest.height()));
+    tabs->resize(std::max(w, minimumWidth), std::max(h, minimumHeight));
     // Below the smallest size the tab widget keeps it and scroll bars appear.
-    setWidgetResizable(w >= smallest.width() && h >= smallest.height());
+    setWidgetResizable(w >= minimumWidth && h >= minimumHeight);
 }
 
 void Parameter_Monitor::changeEvent(QEvent *event)

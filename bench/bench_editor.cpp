@@ -5,13 +5,19 @@
 // An exchange is timed at three points, all on the steady clock:
 //   frame out   - the editor emits writeToSerialPort (recorded by a direct connection
 //                 made before the link's own);
-//   receipt     - the simulated drive has the whole request (a watcher thread blocked
-//                 in waitForRequests() notes when the count grows);
+//   receipt     - the simulated drive read the request's last byte (stamped by the
+//                 drive's own thread as it reads);
 //   answer in   - the link's queued handleBaseParameter is delivered to the editor (an
 //                 event filter on the editor takes the call event and runs it itself, so
 //                 it also knows when the editor's handling returns).
 // Editor work is answer in -> next frame out; link wait is frame out -> receipt; the
 // rest (drive, wire pacing, the link reading and routing the answer) is receipt -> answer in.
+//
+// The runs go round after round (page read and page write at each rate), and a bare pty
+// ping-pong at the same rate follows every run, so that the editor and the ping-pong see
+// the same load. At 115200 each run is also set against Modbus RTU's limit for its own
+// frames: request and reply on the wire plus the 3.5-character silence before each request.
+#include "benchfigures.h"
 #include "drivereceipts.h"
 #include "linkflags.h"
 #include "modalboxes.h"
@@ -62,17 +68,19 @@ struct Setting {
     const char *label;
     int linkRate;   // what the port dialog passes: 100 for "USB"
     int wireRate;   // the drive's pacing: 0 for none
-    int readRuns;   // timed page reads
-    int writeRuns;  // timed page writes
-    int pingPongs;  // bare pty exchanges to set the runs against
+    int readRuns;   // timed page reads a round
+    int writeRuns;  // timed page writes a round
+    int pingPongs;  // bare pty exchanges after every run, to set the runs against
     double readTarget;  // share of the ping-pong's rate a page read should reach (0: none)
     double writeTarget;
 };
-const Setting Usb{"USB", SerialPort::UsbRate, 0, 20, 10, 5000, 0, 0};
-const Setting Rs485{"115200", 115200, 115200, 2, 1, 1000, 0.8, 0.7};
+const Setting Usb{"USB", SerialPort::UsbRate, 0, 2, 1, 2000, 0, 0};
+const Setting Rs485{"115200", 115200, 115200, 1, 1, 300, 0.8, 0.7};
+// Share of the RTU limit a page read and a page write should reach at 115200.
+constexpr double TargetRtuRatio = 0.85;
 
-// Bare pty exchanges a second, per setting, measured in the same run as the editor.
-std::map<std::string, double> pingPongRates;
+// Bare pty exchanges a second, per setting, one figure after every editor run.
+std::map<std::string, std::vector<double>> pingPongRates;
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -84,6 +92,9 @@ struct Figures {
     int runs = 0;
     long exchanges = 0;
     double seconds = 0;          // summed run durations
+    std::vector<double> runRates; // exchanges a second of each run
+    std::vector<double> rtuRates; // the RTU limit for each run's own frames
+    double wireSeconds = 0;       // summed wire time of requests and replies, all runs
     std::vector<double> editorMs; // answer in -> next frame out
     std::vector<double> busyMs;   // answer in -> the editor's handling returned
     std::vector<double> samePageMs; // editor work of the answers after which the same group page stays shown
@@ -118,6 +129,9 @@ public:
     std::vector<double> samePageMs;
     int nested = 0;
     bool runOver = false;
+
+    // True while the editor handles an answer (and any notice that answer shows).
+    bool handling() const { return depth > 0; }
 
     void begin(QEventLoop *loop)
     {
@@ -208,7 +222,7 @@ public:
     EditorClock clock{&editor};
     bool ready = false;
 
-    explicit EditorBench(const Setting &setting)
+    explicit EditorBench(const Setting &setting) : wireRate(setting.wireRate)
     {
         linkFailed = false;
         scopeRunning = false;
@@ -268,18 +282,35 @@ public:
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        // A notice shown outside the handling of an answer comes from the editor's own
+        // timeout: the run has ended without its last answer.
+        bool timedOut = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (!boxes.boxes.isEmpty() && !clock.handling() && !clock.runOver) {
+                timedOut = true;
+                loop.quit();
+            }
+        });
 
         clock.begin(&loop);
         const Clock::time_point start = Clock::now();
         QMetaObject::invokeMethod(&editor, slot);
         if (!clock.runOver) {
             limit.start(bound);
+            watch.start(20);
             loop.exec();
         }
         clock.end();
 
+        if (timedOut)
+            return "failed: the run ended on the editor's timeout: " + boxes.boxes.first().text.toStdString();
         if (!clock.runOver)
             return "the run did not end in time";
+        if (boxes.boxes.isEmpty())
+            return "an answer that made no next frame and no closing notice (the drive saw "
+                + std::to_string(receipts.count() - receiptBase) + " frames of " + std::to_string(clock.framesOut.size())
+                + " sent: a frame sent again brings a second answer)";
         if (boxes.boxes.size() != 1)
             return "expected one closing notice, saw " + std::to_string(boxes.boxes.size());
         const std::string message = boxes.boxes.first().text.toStdString();
@@ -289,13 +320,27 @@ public:
         if (int(clock.answersIn.size()) != frames)
             return "frames and answers differ in number";
         if (!receipts.waitForCount(receiptBase + frames, ReceiptCatchUpMs) || receipts.count() != receiptBase + frames)
-            return "the drive did not see every frame exactly once";
+            return "the drive did not see every frame exactly once: " + std::to_string(frames) + " sent, "
+                + std::to_string(receipts.count() - receiptBase) + " seen";
         if (!into)
             return {};
 
+        const double seconds = std::chrono::duration<double>(clock.answersIn.back() - start).count();
         into->runs += 1;
         into->exchanges += frames;
-        into->seconds += std::chrono::duration<double>(clock.answersIn.back() - start).count();
+        into->seconds += seconds;
+        into->runRates.push_back(frames / seconds);
+        if (wireRate > 0) {
+            const QList<QByteArray> requests = drive.requests();
+            double rtuSeconds = 0;
+            for (int k = receiptBase; k < receiptBase + frames; ++k) {
+                const QByteArray &request = requests.at(k);
+                rtuSeconds += BenchFigures::rtuExchangeSeconds(
+                    request.size(), BenchFigures::rtuReplyChars(request.constData(), request.size()), wireRate);
+            }
+            into->rtuRates.push_back(frames / rtuSeconds);
+            into->wireSeconds += rtuSeconds - frames * BenchFigures::rtuSilenceSeconds(wireRate);
+        }
         into->editorMs.insert(into->editorMs.end(), clock.editorMs.begin(), clock.editorMs.end());
         into->busyMs.insert(into->busyMs.end(), clock.busyMs.begin(), clock.busyMs.end());
         into->samePageMs.insert(into->samePageMs.end(), clock.samePageMs.begin(), clock.samePageMs.end());
@@ -318,6 +363,7 @@ public:
 
 private:
     bool answered = false;
+    int wireRate = 0;
 };
 
 // One bench per mode, kept from the page read to the page write, so the write sends
@@ -347,9 +393,15 @@ void pageRun(benchmark::State &state, const Setting &setting, const char *operat
     for (auto _ : state) {
         const std::string failure = bench->run(slot, &figures);
         if (!failure.empty()) {
+            std::fprintf(stderr, "%s: %s\n", key(operation, setting).c_str(), failure.c_str());
             state.SkipWithError(failure.c_str());
             return;
         }
+        state.PauseTiming();
+        const double pingPong = PtyPingPong::rate(setting.wireRate, setting.pingPongs);
+        if (pingPong > 0)
+            pingPongRates[setting.label].push_back(pingPong);
+        state.ResumeTiming();
     }
     state.counters["exchanges"] = benchmark::Counter(static_cast<double>(figures.exchanges - exchangesBefore),
                                                      benchmark::Counter::kAvgIterations);
@@ -419,9 +471,11 @@ void printSummary()
         std::printf("%-18s %5zu of %5zu answers   mean %.3f   p99 %.3f\n", key("PageRead", setting).c_str(),
                     f.samePageMs.size(), f.editorMs.size(), mean(f.samePageMs), percentile(f.samePageMs, 0.99));
     }
-    std::printf("\nAgainst a bare pty ping-pong at the same rate in this run (exchanges a second):\n");
+    std::printf("\nAgainst a bare pty ping-pong at the same rate, one after every run (exchanges a second,\n"
+                "medians of %d interleaved rounds; the ping-pong keeps no silence between frames):\n",
+                BenchFigures::Rounds);
     for (const Setting &setting : {Usb, Rs485}) {
-        const double raw = pingPongRates[setting.label];
+        const double raw = BenchFigures::median(pingPongRates[setting.label]);
         std::printf("%-8s ping-pong %8.1f", setting.label, raw);
         for (const char *operation : {"PageRead", "PageWrite"}) {
             const auto found = results.find(key(operation, setting));
@@ -430,7 +484,7 @@ void printSummary()
                 std::printf("   %s n/a", operation);
                 continue;
             }
-            const double rate = found->second.exchanges / found->second.seconds;
+            const double rate = BenchFigures::median(found->second.runRates);
             std::printf("   %s %8.1f = %.2f", operation, rate, rate / raw);
             if (target > 0)
                 std::printf(" (target %.2f)", target);
@@ -449,6 +503,49 @@ void printSummary()
     }
     for (const auto &entry : results)
         std::printf("%s ended with: %s\n", entry.first.c_str(), entry.second.endMessage.c_str());
+
+    std::printf("\nExchanges a second of each run against the RTU limit for its own frames (wire time of\n"
+                "request and reply, plus 1.75 ms before each request); target %.2f:\n", TargetRtuRatio);
+    for (const char *operation : {"PageRead", "PageWrite"}) {
+        const auto found = results.find(key(operation, Rs485));
+        if (found == results.end() || found->second.runs == 0)
+            continue;
+        const Figures &f = found->second;
+        std::printf("%-18s runs %d, min %.1f/s, median %.1f/s, max %.1f/s\n", key(operation, Rs485).c_str(), f.runs,
+                    BenchFigures::minimum(f.runRates), BenchFigures::median(f.runRates),
+                    BenchFigures::maximum(f.runRates));
+    }
+    for (const Setting &setting : {Usb, Rs485}) {
+        const std::vector<double> &raw = pingPongRates[setting.label];
+        std::printf("%-18s runs %zu, min %.1f/s, median %.1f/s\n", (std::string("ping-pong/") + setting.label).c_str(),
+                    raw.size(), BenchFigures::minimum(raw), BenchFigures::median(raw));
+    }
+    for (const char *operation : {"PageRead", "PageWrite"}) {
+        const auto found = results.find(key(operation, Rs485));
+        const bool read = std::string(operation) == "PageRead";
+        if (found == results.end() || found->second.runs == 0) {
+            std::printf("link 115200 %s: n/a\n", read ? "read" : "write");
+            continue;
+        }
+        const double rate = BenchFigures::median(found->second.runRates);
+        const double limit = BenchFigures::median(found->second.rtuRates);
+        std::printf("link 115200 %s: %.1f/s, rtu limit %.1f/s, ratio %.3f\n", read ? "read" : "write", rate, limit,
+                    limit > 0 ? rate / limit : 0.0);
+    }
+    std::printf("\nWhere an exchange's time goes at 115200 (means, ms): editor work; link wait less the 1.75 ms\n"
+                "silence; return less the wire time of request and reply (drive, link read and routing):\n");
+    for (const char *operation : {"PageRead", "PageWrite"}) {
+        const auto found = results.find(key(operation, Rs485));
+        if (found == results.end() || found->second.runs == 0)
+            continue;
+        const Figures &f = found->second;
+        const double wireMs = 1000 * f.wireSeconds / f.exchanges;
+        const double silenceMs = 1000 * BenchFigures::rtuSilenceSeconds(Rs485.wireRate);
+        std::printf("%-18s exchange %.3f, rtu %.3f: editor %.3f, link wait - silence %.3f, return - wire %.3f"
+                    " (wire %.3f)\n", key(operation, Rs485).c_str(), 1000 * f.seconds / f.exchanges,
+                    wireMs + silenceMs, mean(f.editorMs), mean(f.linkWaitMs) - silenceMs, mean(f.returnMs) - wireMs,
+                    wireMs);
+    }
 }
 
 std::atomic<long> watchdogSeconds{120};
@@ -504,14 +601,19 @@ int main(int argc, char **argv)
     }
     std::printf("English catalogue: %d parameters\n", parameterCount);
     const long runBoundSeconds = (RunBoundBaseMs + RunBoundPerParameterMs * long(parameterCount)) / 1000 + 1;
-    const int runs = 2 + Usb.readRuns + Usb.writeRuns + Rs485.readRuns + Rs485.writeRuns; // with a warm-up a mode
+    // With a warm-up a mode; a run that fails ends at once, so this bound is only for a stall.
+    const int runs = 2 + BenchFigures::Rounds * (Usb.readRuns + Usb.writeRuns + Rs485.readRuns + Rs485.writeRuns);
     watchdogSeconds = 120 + runs * runBoundSeconds;
+    const std::string startLoad = BenchFigures::loadAverage();
 
-    for (const Setting &setting : {Usb, Rs485}) {
-        benchmark::RegisterBenchmark(key("PageRead", setting).c_str(), pageRead, setting)
-            ->Iterations(setting.readRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(key("PageWrite", setting).c_str(), pageWrite, setting)
-            ->Iterations(setting.writeRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (int round = 1; round <= BenchFigures::Rounds; ++round) {
+        for (const Setting &setting : {Usb, Rs485}) {
+            const std::string suffix = "/round:" + std::to_string(round);
+            benchmark::RegisterBenchmark((key("PageRead", setting) + suffix).c_str(), pageRead, setting)
+                ->Iterations(setting.readRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((key("PageWrite", setting) + suffix).c_str(), pageWrite, setting)
+                ->Iterations(setting.writeRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -520,8 +622,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bench_editor: %s editor holds %d parameters\n", entry.first.c_str(), entry.second->parameters());
     }
     benches.clear();
-    for (const Setting &setting : {Usb, Rs485})
-        pingPongRates[setting.label] = PtyPingPong::rate(setting.wireRate, setting.pingPongs);
     printSummary();
+    std::printf("load average: %s at the start, %s at the end\n", startLoad.c_str(), BenchFigures::loadAverage().c_str());
     return 0;
 }

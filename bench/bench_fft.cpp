@@ -1,7 +1,10 @@
 // The trace widget's FFT: calcFft beside FFTW's complex double transform of the same
 // length (plan made once, outside the timing; one thread), with the largest difference
 // between the two results, and one showFft on four channels of 800 000 samples with
-// QCustomPlot's drawing included. Target: calcFft within 3x of FFTW.
+// QCustomPlot's drawing included. Target: calcFft within 3x of FFTW (median).
+// The two transforms take turns, one run each (A, B, A, B ...), so that a change in the
+// machine's load falls on both alike; the figures are the median and the best of the runs.
+#include "benchfigures.h"
 #include "fft.h"
 #include "plotter.h"
 
@@ -14,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fftw3.h>
+#include <string>
+#include <vector>
 #include <qcustomplot.h>
 
 namespace {
@@ -35,10 +40,18 @@ double bestMicroseconds(int runs, Run run)
     return best;
 }
 
+double microseconds(const QElapsedTimer &clock)
+{
+    return clock.nsecsElapsed() / 1e3;
+}
+
 struct Comparison {
     int n;
-    double calcFftUs;
+    double calcFftUs;  // medians
     double fftwUs;
+    double calcFftBestUs;
+    double fftwBestUs;
+    int runs;
     double largestDifference;
 };
 
@@ -55,8 +68,7 @@ Comparison compare(int n)
     QVector<Complex> output(n);
     fft transform;
     transform.calcFft(input, n, output); // tables made once, like FFTW's plan
-    const int runs = n <= 65536 ? 50 : 10;
-    const double ours = bestMicroseconds(runs, [&] { transform.calcFft(input, n, output); });
+    const int runs = n <= 65536 ? 50 : 15;
 
     auto *in = fftw_alloc_complex(n);
     auto *out = fftw_alloc_complex(n);
@@ -65,14 +77,26 @@ Comparison compare(int n)
         in[i][0] = input.at(i).real();
         in[i][1] = input.at(i).imag();
     }
-    const double theirs = bestMicroseconds(runs, [&] { fftw_execute(plan); });
+    fftw_execute(plan);
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    QElapsedTimer clock;
+    for (int i = 0; i < runs; ++i) {
+        clock.restart();
+        transform.calcFft(input, n, output);
+        ours.push_back(microseconds(clock));
+        clock.restart();
+        fftw_execute(plan);
+        theirs.push_back(microseconds(clock));
+    }
     double largest = 0;
     for (int i = 0; i < n; ++i)
         largest = std::max(largest, std::abs(output.at(i) - Complex(out[i][0], out[i][1])));
     fftw_destroy_plan(plan);
     fftw_free(in);
     fftw_free(out);
-    return {n, ours, theirs, largest};
+    return {n, BenchFigures::median(ours), BenchFigures::median(theirs), BenchFigures::minimum(ours),
+            BenchFigures::minimum(theirs), runs, largest};
 }
 
 double showFftMilliseconds()
@@ -101,6 +125,7 @@ int main(int argc, char **argv)
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    const std::string startLoad = BenchFigures::loadAverage();
 
     const Comparison sizes[] = {compare(1 << 16), compare(1 << 20)};
     const double showMs = showFftMilliseconds();
@@ -112,9 +137,13 @@ int main(int argc, char **argv)
         met = met && c.calcFftUs <= TargetRatio * c.fftwUs;
         std::printf("largest difference from FFTW at %d: %.3g\n", c.n, c.largestDifference);
     }
-    std::printf("target (calcFft within %.0fx of FFTW) met: %s\n", TargetRatio, met ? "yes" : "no");
+    std::printf("target (calcFft within %.0fx of FFTW, median) met: %s\n", TargetRatio, met ? "yes" : "no");
+    for (const Comparison &c : sizes)
+        std::printf("fft %d best of %d interleaved runs: calcFft %.0f us, FFTW %.0f us, ratio %.2f\n", c.n, c.runs,
+                    c.calcFftBestUs, c.fftwBestUs, c.calcFftBestUs / c.fftwBestUs);
     for (const Comparison &c : sizes)
         std::printf("fft %d: calcFft %.0f us, FFTW %.0f us, ratio %.2f\n", c.n, c.calcFftUs, c.fftwUs,
                     c.calcFftUs / c.fftwUs);
+    std::printf("load average: %s at the start, %s at the end\n", startLoad.c_str(), BenchFigures::loadAverage().c_str());
     return 0;
 }

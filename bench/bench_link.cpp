@@ -1,5 +1,9 @@
 // Throughput of 2-register reads (01 03 20 60 00 02, 9-byte reply) through the link,
 // through libmodbus, and through a bare pty ping-pong, over "USB" and a 115200 wire.
+// Every side sends one request per answer, as a window does; the link's burst (a batch
+// queued at once) is a line of its own. The sides run interleaved, round after round,
+// so that a change in the machine's load falls on all of them alike.
+#include "benchfigures.h"
 #include "linkflags.h"
 #include "modbusframe.h"
 #include "ptypingpong.h"
@@ -16,18 +20,23 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <modbus.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int BatchReads = 200;   // reads per benchmark iteration
+using BenchFigures::median;
+using BenchFigures::maximum;
+
+constexpr int BurstReads = 200;   // reads queued at once in the burst
 constexpr int BoundMs = 10000;    // longest wait for any one batch, start or stop
-constexpr int WatchdogSeconds = 300;
+constexpr int WatchdogSeconds = 600;
 constexpr int RequestChars = PtyPingPong::RequestChars;
 constexpr int ReplyChars = PtyPingPong::ReplyChars;
 
@@ -35,16 +44,41 @@ struct Setting {
     const char *label;
     int linkRate;   // what the port dialog passes: 100 for "USB"
     int wireRate;   // the drive's pacing: 0 for none
-    int iterations;
+    int reads;      // reads a run, a multiple of BurstReads
 };
-const Setting Usb{"USB", SerialPort::UsbRate, 0, 50};
-const Setting Rs485{"115200", 115200, 115200, 5};
+const Setting Usb{"USB", SerialPort::UsbRate, 0, 2000};
+const Setting Rs485{"115200", 115200, 115200, 400};
 
 const QByteArray Request = PtyPingPong::request();
 const QByteArray Reply = PtyPingPong::reply();
 
-// Reads per second of each run, for the table printed after the benchmarks.
-std::map<std::string, double> measured;
+// Reads per second of every run, by side and setting, for the table printed at the end.
+std::map<std::string, std::vector<double>> measured;
+
+using Clock = std::chrono::steady_clock;
+
+// Where an exchange's time goes, per side and setting, in microseconds: from the caller's
+// send to the drive's read of the request's last byte, and from there to the answer in
+// the caller's hands (drive, wire pacing, the reply's way back).
+struct Legs {
+    std::vector<double> outUs;
+    std::vector<double> backUs;
+};
+std::map<std::string, Legs> legs;
+
+void noteLegs(const std::string &name, const SimulatedDrive &drive, int base, const std::vector<Clock::time_point> &sent,
+              const std::vector<Clock::time_point> &answered)
+{
+    const QList<qint64> received = drive.requestTimesUs();
+    if (received.size() - base != int(sent.size()) || sent.size() != answered.size())
+        return;
+    Legs &into = legs[name];
+    for (size_t k = 0; k < sent.size(); ++k) {
+        const Clock::time_point at{std::chrono::microseconds(received.at(base + int(k)))};
+        into.outUs.push_back(std::chrono::duration<double, std::micro>(at - sent[k]).count());
+        into.backUs.push_back(std::chrono::duration<double, std::micro>(answered[k] - at).count());
+    }
+}
 
 std::string key(const char *name, const Setting &setting)
 {
@@ -64,7 +98,7 @@ void report(benchmark::State &state, const std::string &name, long reads, double
 {
     state.counters["reads/s"] = benchmark::Counter(static_cast<double>(reads), benchmark::Counter::kIsRate);
     if (seconds > 0)
-        measured[name] = reads / seconds;
+        measured[name].push_back(reads / seconds);
 }
 
 // The link on the drive at the setting's rate, without the watch timer, which could
@@ -85,15 +119,21 @@ void stopLinkOrExit(SerialPort &link)
     }
 }
 
-// Answers come from the link thread by queued signal, so the main thread must spin its loop.
+// Answers come from the link thread by queued signal, so the main thread must spin its
+// loop. `next` runs at every answer, before the count is checked: it sends the next
+// request where one request goes out per answer.
 class AnswerCounter : public QObject
 {
 public:
     long answers = 0;
+    std::function<void()> next;
 
     void answered()
     {
-        if (++answers >= target)
+        ++answers;
+        if (next)
+            next();
+        if (answers >= target)
             loop.quit();
     }
 
@@ -115,7 +155,8 @@ private:
     QEventLoop loop;
 };
 
-void serialPortReads(benchmark::State &state, Setting setting)
+// The link's reads: one request per answer, or `burst` requests queued at once.
+void serialPortRun(benchmark::State &state, const Setting &setting, bool burst)
 {
     linkFailed = false;
     scopeRunning = false;
@@ -123,7 +164,14 @@ void serialPortReads(benchmark::State &state, Setting setting)
     drive.setWireRate(setting.wireRate);
     SerialPort link;
     AnswerCounter counter;
-    QObject::connect(&link, &SerialPort::handleBaseParameter, &counter, [&counter](const QByteArray &) { counter.answered(); });
+    std::vector<Clock::time_point> sentAt;
+    std::vector<Clock::time_point> answeredAt;
+    bool stamping = false;
+    QObject::connect(&link, &SerialPort::handleBaseParameter, &counter, [&](const QByteArray &) {
+        if (stamping)
+            answeredAt.push_back(Clock::now());
+        counter.answered();
+    });
     startLink(link, drive, setting);
 
     const QString editor = QStringLiteral("Editor");
@@ -133,24 +181,60 @@ void serialPortReads(benchmark::State &state, Setting setting)
         state.SkipWithError("the link never answered");
 
     long reads = 0;
+    long sent = 0;
+    long wanted = 0;
+    counter.next = [&] {
+        if (!burst && sent < wanted) {
+            ++sent;
+            sentAt.push_back(Clock::now());
+            link.writeSlot(Request, editor);
+        }
+    };
+    const int base = drive.requestCount();
     Stopwatch watch;
     for (auto _ : state) {
         if (!ok)
             break;
-        const long target = counter.answers + BatchReads;
-        for (int i = 0; i < BatchReads; ++i)
+        const long target = counter.answers + setting.reads;
+        if (burst) {
+            for (long done = 0; ok && done < setting.reads; done += BurstReads) {
+                for (int i = 0; i < BurstReads; ++i)
+                    link.writeSlot(Request, editor);
+                ok = counter.waitFor(counter.answers + BurstReads);
+            }
+        } else {
+            sent = 1;
+            wanted = setting.reads;
+            stamping = true;
+            sentAt.push_back(Clock::now());
             link.writeSlot(Request, editor);
-        if (!counter.waitFor(target)) {
-            state.SkipWithError("a batch was not answered in time");
+            ok = counter.waitFor(target);
+            stamping = false;
+        }
+        if (!ok) {
+            state.SkipWithError("the reads were not answered in time");
             break;
         }
-        reads += BatchReads;
+        reads += setting.reads;
     }
     const double seconds = watch.seconds();
+    counter.next = nullptr;
 
     stopLinkOrExit(link);
     if (ok)
-        report(state, key("SerialPort", setting), reads, seconds);
+        report(state, key(burst ? "SerialPort_burst" : "SerialPort", setting), reads, seconds);
+    if (ok && !burst)
+        noteLegs(key("SerialPort", setting), drive, base, sentAt, answeredAt);
+}
+
+void serialPortReads(benchmark::State &state, Setting setting)
+{
+    serialPortRun(state, setting, false);
+}
+
+void serialPortBurst(benchmark::State &state, Setting setting)
+{
+    serialPortRun(state, setting, true);
 }
 
 void libmodbusReads(benchmark::State &state, Setting setting)
@@ -168,29 +252,36 @@ void libmodbusReads(benchmark::State &state, Setting setting)
     uint16_t dest[2];
     long reads = 0;
     bool failed = false;
+    const int base = drive.requestCount();
+    std::vector<Clock::time_point> sentAt;
+    std::vector<Clock::time_point> answeredAt;
     Stopwatch watch;
     for (auto _ : state) {
         if (!ok)
             break;
-        for (int i = 0; i < BatchReads; ++i) {
+        for (int i = 0; i < setting.reads; ++i) {
+            sentAt.push_back(Clock::now());
             if (modbus_read_registers(ctx, 0x2060, 2, dest) != 2) {
                 failed = true;
                 break;
             }
+            answeredAt.push_back(Clock::now());
         }
         if (failed) {
             state.SkipWithError(modbus_strerror(errno));
             break;
         }
-        reads += BatchReads;
+        reads += setting.reads;
     }
     const double seconds = watch.seconds();
 
     if (ok)
         modbus_close(ctx);
     modbus_free(ctx);
-    if (ok && !failed)
+    if (ok && !failed) {
         report(state, key("libmodbus", setting), reads, seconds);
+        noteLegs(key("libmodbus", setting), drive, base, sentAt, answeredAt);
+    }
 }
 
 void rawPtyReads(benchmark::State &state, Setting setting)
@@ -206,13 +297,13 @@ void rawPtyReads(benchmark::State &state, Setting setting)
     for (auto _ : state) {
         if (!ok)
             break;
-        for (int i = 0; i < BatchReads && !failed; ++i)
+        for (int i = 0; i < setting.reads && !failed; ++i)
             failed = !PtyPingPong::exchange(echo.port());
         if (failed) {
             state.SkipWithError("ping-pong lost a reply");
             break;
         }
-        reads += BatchReads;
+        reads += setting.reads;
     }
     const double seconds = watch.seconds();
     if (ok && !failed)
@@ -279,46 +370,80 @@ void measureIdleCpu(const Setting &setting)
     stopLinkOrExit(link);
 }
 
+const char *const Sides[] = {"SerialPort", "libmodbus", "raw_pty", "SerialPort_burst"};
+
+double medianOf(const std::string &name)
+{
+    const auto found = measured.find(name);
+    return found == measured.end() ? 0 : median(found->second);
+}
+
+// A rate's text: the median of the runs, and the best run (the shortest time).
 std::string figure(const std::string &name)
 {
     const auto found = measured.find(name);
-    if (found == measured.end())
+    if (found == measured.end() || found->second.empty())
         return "n/a";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", found->second);
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f (%.1f)", median(found->second), maximum(found->second));
     return text;
 }
 
-std::string ratio(const std::string &over, const std::string &under, double underValue = 0)
+std::string ratio(double over, double under)
 {
-    const auto a = measured.find(over);
-    double b = underValue;
-    if (b <= 0) {
-        const auto found = measured.find(under);
-        b = found == measured.end() ? 0 : found->second;
-    }
-    if (a == measured.end() || b <= 0)
+    if (over <= 0 || under <= 0)
         return "n/a";
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", a->second / b);
+    std::snprintf(text, sizeof text, "%.3f", over / under);
     return text;
+}
+
+std::string ratio(const std::string &over, const std::string &under)
+{
+    return ratio(medianOf(over), medianOf(under));
 }
 
 void printSummary()
 {
     const double wireLimit = Rs485.wireRate / 10.0 / (RequestChars + ReplyChars);
-    std::printf("\nReads per second, %d reads a batch (2 registers: 8-byte request, 9-byte reply)\n", BatchReads);
-    std::printf("%-26s %12s %12s\n", "", Usb.label, Rs485.label);
-    for (const char *name : {"SerialPort", "libmodbus", "raw_pty"})
-        std::printf("%-26s %12s %12s\n", name, figure(key(name, Usb)).c_str(), figure(key(name, Rs485)).c_str());
-    std::printf("%-26s %12s %12.1f\n", "wire limit", "-", wireLimit);
-    std::printf("%-26s %12s %12s\n", "SerialPort / libmodbus",
+    const double rtuLimit = 1 / BenchFigures::rtuExchangeSeconds(RequestChars, ReplyChars, Rs485.wireRate);
+    std::printf("\nReads per second, median of %d interleaved runs (best run in brackets); %d reads a run over USB,"
+                " %d at 115200\n(2 registers: 8-byte request, 9-byte reply). One request per answer on every"
+                " side but the burst,\nwhich queues %d at once.\n",
+                BenchFigures::Rounds, Usb.reads, Rs485.reads, BurstReads);
+    std::printf("%-30s %20s %20s\n", "", Usb.label, Rs485.label);
+    for (const char *name : Sides)
+        std::printf("%-30s %20s %20s\n", name, figure(key(name, Usb)).c_str(), figure(key(name, Rs485)).c_str());
+    std::printf("%-30s %20s %20.1f\n", "wire limit", "-", wireLimit);
+    std::printf("%-30s %20s %20.1f\n", "rtu limit (wire + t3.5)", "-", rtuLimit);
+    std::printf("%-30s %20s %20s\n", "SerialPort / libmodbus",
                 ratio(key("SerialPort", Usb), key("libmodbus", Usb)).c_str(),
                 ratio(key("SerialPort", Rs485), key("libmodbus", Rs485)).c_str());
-    std::printf("%-26s %12s %12s\n", "SerialPort / wire limit", "-",
-                ratio(key("SerialPort", Rs485), "", wireLimit).c_str());
-    std::printf("%-26s %12s %12s\n", "raw_pty / wire limit", "-",
-                ratio(key("raw_pty", Rs485), "", wireLimit).c_str());
+    std::printf("%-30s %20s %20s\n", "burst / libmodbus",
+                ratio(key("SerialPort_burst", Usb), key("libmodbus", Usb)).c_str(),
+                ratio(key("SerialPort_burst", Rs485), key("libmodbus", Rs485)).c_str());
+    std::printf("%-30s %20s %20s\n", "SerialPort / wire limit", "-",
+                ratio(medianOf(key("SerialPort", Rs485)), wireLimit).c_str());
+    std::printf("%-30s %20s %20s\n", "raw_pty / wire limit", "-",
+                ratio(medianOf(key("raw_pty", Rs485)), wireLimit).c_str());
+    for (const char *name : Sides)
+        std::printf("%-30s %20s %20s\n", (std::string(name) + " / rtu limit").c_str(), "-",
+                    ratio(medianOf(key(name, Rs485)), rtuLimit).c_str());
+    std::printf("\nWhere an exchange's time goes, one request per answer (us, median / mean): send -> the drive"
+                " read the\nrequest; the drive read it -> the answer in the caller's hands (drive, wire pacing, the way"
+                " back).\n");
+    for (const Setting &setting : {Usb, Rs485})
+        for (const char *name : {"SerialPort", "libmodbus"}) {
+            const Legs &l = legs[key(name, setting)];
+            const auto mean = [](const std::vector<double> &v) {
+                double sum = 0;
+                for (double x : v)
+                    sum += x;
+                return v.empty() ? 0 : sum / v.size();
+            };
+            std::printf("%-30s to the drive %7.1f / %7.1f   back %7.1f / %7.1f\n", key(name, setting).c_str(),
+                        median(l.outUs), mean(l.outUs), median(l.backUs), mean(l.backUs));
+        }
     std::printf("\nLink thread CPU over %d s idle and connected (nothing queued, no stream):\n", IdleSeconds);
     for (const Setting &setting : {Usb, Rs485}) {
         const auto found = idleCpuMs.find(setting.label);
@@ -328,6 +453,12 @@ void printSummary()
             std::printf("%-26s %9.0f ms  (%.2f %% of one core)\n", setting.label, found->second,
                         found->second / (10.0 * IdleSeconds));
     }
+    std::printf("\nlink usb: serialport %.1f/s, libmodbus %.1f/s, ratio %s\n", medianOf(key("SerialPort", Usb)),
+                medianOf(key("libmodbus", Usb)), ratio(key("SerialPort", Usb), key("libmodbus", Usb)).c_str());
+    std::printf("link usb burst: serialport %.1f/s, libmodbus %.1f/s, ratio %s\n", medianOf(key("SerialPort_burst", Usb)),
+                medianOf(key("libmodbus", Usb)), ratio(key("SerialPort_burst", Usb), key("libmodbus", Usb)).c_str());
+    std::printf("link 115200 2-register read: %.1f/s, rtu limit %.1f/s, ratio %s\n", medianOf(key("SerialPort", Rs485)),
+                rtuLimit, ratio(medianOf(key("SerialPort", Rs485)), rtuLimit).c_str());
 }
 
 } // namespace
@@ -351,18 +482,25 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    for (const Setting &setting : {Usb, Rs485}) {
-        benchmark::RegisterBenchmark(key("SerialPort", setting).c_str(), serialPortReads, setting)
-            ->Iterations(setting.iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(key("libmodbus", setting).c_str(), libmodbusReads, setting)
-            ->Iterations(setting.iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(key("raw_pty", setting).c_str(), rawPtyReads, setting)
-            ->Iterations(setting.iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
+    const std::string startLoad = BenchFigures::loadAverage();
+    // Round after round, every side once at each setting: A, B, C, D, A, B, C, D ...
+    using Run = void (*)(benchmark::State &, Setting);
+    const std::pair<const char *, Run> runs[] = {{"SerialPort", serialPortReads}, {"libmodbus", libmodbusReads},
+                                                 {"raw_pty", rawPtyReads}, {"SerialPort_burst", serialPortBurst}};
+    for (int round = 1; round <= BenchFigures::Rounds; ++round) {
+        for (const Setting &setting : {Usb, Rs485}) {
+            for (const auto &run : runs) {
+                const std::string name = key(run.first, setting) + "/round:" + std::to_string(round);
+                benchmark::RegisterBenchmark(name.c_str(), run.second, setting)
+                    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+            }
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const Setting &setting : {Usb, Rs485})
         measureIdleCpu(setting);
     printSummary();
+    std::printf("load average: %s at the start, %s at the end\n", startLoad.c_str(), BenchFigures::loadAverage().c_str());
     return 0;
 }

@@ -5,11 +5,15 @@
 // An exchange is timed at three points, on the steady clock:
 //   frame out  - the window emits writeToSerialPort (a direct connection made before
 //                the link's own);
-//   receipt    - the simulated drive has the whole request (DriveReceipts);
+//   receipt    - the simulated drive read the request's last byte (stamped by the
+//                drive's own thread, DriveReceipts);
 //   answer in  - the link's queued answer reaches the GUI thread, where the bench hands
 //                it to the window's slot itself and notes when the slot returns.
 // Window work is answer in -> slot returned (routing to the pages and the next frame
 // included); link wait is frame out -> receipt; the rest is receipt -> answer in.
+// The cycle less its fixed pause is set against Modbus RTU's limit for its fifteen
+// exchanges: requests and replies on the wire plus the silence before each request.
+#include "benchfigures.h"
 #include "drivereceipts.h"
 #include "linkfixture.h"
 #include "linkflags.h"
@@ -51,7 +55,7 @@ struct Setting {
     int cycles;   // timed cycles after one warm-up cycle
 };
 const Setting Usb{"USB", SerialPort::UsbRate, 0, 20};
-const Setting Rs485{"115200", 115200, 115200, 10};
+const Setting Rs485{"115200", 115200, 115200, 20};
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -93,6 +97,10 @@ struct Figures {
     std::vector<double> linkWaitMs;
     std::vector<double> returnMs;
     double pauseMs = 0;
+    // Per cycle: the pause as it was (the cycle's last answer in -> the next cycle's first
+    // frame out; the pause timer is a coarse one, a few ms either way) and the cycle less it.
+    std::vector<double> pausesMs;
+    std::vector<double> exchangesMs;
     bool complete = false;
 };
 std::map<std::string, Figures> results;
@@ -140,6 +148,7 @@ void cycleRun(benchmark::State &state, const Setting &setting)
     std::vector<Clock::time_point> framesOut;
     std::vector<Clock::time_point> answersIn;
     std::vector<Clock::time_point> cycleStarts;
+    std::vector<size_t> cycleStartFrames; // index in framesOut of each cycle's first frame
     const QByteArray firstEntry = monitorReadFrame(monitorPollList().first());
 
     MonitorTimes times;
@@ -147,8 +156,10 @@ void cycleRun(benchmark::State &state, const Setting &setting)
     Parameter_Monitor window(&link, nullptr, times);
     QObject::connect(&window, &Parameter_Monitor::writeToSerialPort, &window, [&](const QByteArray &frame) {
         framesOut.push_back(Clock::now());
-        if (frame == firstEntry)
+        if (frame == firstEntry) {
             cycleStarts.push_back(framesOut.back());
+            cycleStartFrames.push_back(framesOut.size() - 1);
+        }
     });
     QObject::connect(&window, &Parameter_Monitor::writeToSerialPort, &link, &SerialPort::writeSlot);
     QObject::connect(&link, &SerialPort::handleParameterMonitor, &window, [&](const QByteArray &answer) {
@@ -164,7 +175,15 @@ void cycleRun(benchmark::State &state, const Setting &setting)
         figures.complete = spinUntil([&] { return cycleStarts.size() >= wanted; }, CycleBoundMs * int(wanted));
     }
     for (size_t i = 2; i < cycleStarts.size(); ++i)
+    {
         figures.cycleMs.push_back(msBetween(cycleStarts[i - 1], cycleStarts[i]));
+        // One answer for every frame: the answer to the frame before a cycle's first ends the cycle before.
+        const size_t lastAnswer = cycleStartFrames[i] - 1;
+        if (lastAnswer < answersIn.size()) {
+            figures.pausesMs.push_back(msBetween(answersIn[lastAnswer], cycleStarts[i]));
+            figures.exchangesMs.push_back(figures.cycleMs.back() - figures.pausesMs.back());
+        }
+    }
     const int received = receipts.count() - receiptOffset;
     if (received == int(framesOut.size()) || received == int(framesOut.size()) - 1) {
         for (int i = 0; i < received && i < int(answersIn.size()); ++i) {
@@ -207,9 +226,25 @@ void printSummary()
     }
     std::printf("\nWindow work per answer under %.1f ms (p99, both rates): %s\n", TargetWindowWorkMs,
                 workMet ? "yes" : "no");
+    std::vector<std::string> lines;
     for (const Setting &setting : {Usb, Rs485}) {
         const Figures &f = results[setting.label];
         const double wire = cycleWireMs(setting.wireRate);
+        const double gaps = monitorPollList().size() * 1000 * BenchFigures::rtuSilenceSeconds(setting.wireRate);
+        const double exchanges = BenchFigures::median(f.exchangesMs);
+        char line[160];
+        if (wire + gaps > 0)
+            std::snprintf(line, sizeof line, "monitor cycle %s: exchanges %.1f ms, wire+gaps %.1f ms, ratio %.3f",
+                          setting.label, exchanges, wire + gaps, exchanges / (wire + gaps));
+        else
+            std::snprintf(line, sizeof line, "monitor cycle %s: exchanges %.1f ms, wire+gaps 0.0 ms, ratio n/a",
+                          setting.label, exchanges);
+        lines.push_back(line);
+        std::printf("%s cycle: min %.1f ms, median %.1f ms, max %.1f ms over %zu cycles; pause as taken: median %.1f ms;"
+                    " cycle - pause: min %.1f ms, median %.1f ms\n", setting.label,
+                    BenchFigures::minimum(f.cycleMs), BenchFigures::median(f.cycleMs), BenchFigures::maximum(f.cycleMs),
+                    f.cycleMs.size(), BenchFigures::median(f.pausesMs), BenchFigures::minimum(f.exchangesMs),
+                    BenchFigures::median(f.exchangesMs));
         const double limit = wire + f.pauseMs;
         const double cycle = mean(f.cycleMs);
         std::printf("monitor cycle %s: %.1f ms, limit %.1f ms, ratio %.2f\n", setting.label, cycle, limit,
@@ -219,6 +254,10 @@ void printSummary()
                         TargetCycleRatio * wire + f.pauseMs,
                         cycle <= TargetCycleRatio * wire + f.pauseMs ? "met" : "not met");
     }
+    std::printf("\n(cycle - pause as taken), median, against the wire time of the fifteen exchanges plus 1.75 ms"
+                " before each request (target %.2f):\n", TargetCycleRatio);
+    for (const std::string &line : lines)
+        std::printf("%s\n", line.c_str());
 }
 
 } // namespace
@@ -235,8 +274,10 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("MonitorCycle/") + setting.label).c_str(), cycleRun, setting)
             ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
+    const std::string startLoad = BenchFigures::loadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
+    std::printf("load average: %s at the start, %s at the end\n", startLoad.c_str(), BenchFigures::loadAverage().c_str());
     return 0;
 }

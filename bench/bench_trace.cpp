@@ -5,8 +5,14 @@
 // three views at two widget sizes. Then the GUI thread's time for one view tick and for
 // the batch after it, and the process's CPU time over 10 s with the scope stopped.
 //
+// Each frame is timed on the wall clock and by the process's CPU time, which counts every
+// thread: the drawer traces on two. The drawer also runs with its helper thread refused,
+// as it does when none can be had, to show it on one thread. The methods run interleaved,
+// round after round, and each figure is the median (and minimum) of the rounds.
+//
 // The scope window is 900 x 685; its trace widget, beside the property groups and above
 // the channel rows, is taken as 660 x 480.
+#include "benchfigures.h"
 #include "curvedrawer.h"
 #include "plotter.h"
 #include "plotthread.h"
@@ -19,14 +25,36 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <dlfcn.h>
 #include <map>
+#include <pthread.h>
 #include <qcustomplot.h>
 #include <string>
 #include <vector>
+
+// While set, no thread can be started in this process, as when the system has none to
+// give: the drawer then traces on its calling thread alone.
+std::atomic<bool> refuseThreads{false};
+std::atomic<int> refusedThreads{0};
+
+// Takes the place of the C library's for this program only, to refuse threads on demand.
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)(void *), void *arg)
+{
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const Create create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (refuseThreads) {
+        ++refusedThreads;
+        return EAGAIN;
+    }
+    return create(thread, attr, start, arg);
+}
 
 namespace {
 
@@ -70,12 +98,17 @@ QVector<QPointF> channelCurve(int channel)
     return points;
 }
 
-const QMap<int, QVector<QPointF>> &curves()
+// The curves as the trace widget hands them on: series of its chunked buffers.
+const QMap<int, PointSeries> &curves()
 {
-    static const QMap<int, QVector<QPointF>> all = [] {
-        QMap<int, QVector<QPointF>> map;
-        for (int c = 0; c < 4; ++c)
-            map[c] = channelCurve(c);
+    static const QMap<int, PointSeries> all = [] {
+        QMap<int, PointSeries> map;
+        for (int c = 0; c < 4; ++c) {
+            SampleBuffer buffer;
+            for (const QPointF &point : channelCurve(c))
+                buffer.append(point);
+            map[c] = buffer.series();
+        }
         return map;
     }();
     return all;
@@ -98,18 +131,66 @@ RenderParameters parameters(const View &view, const Size &size)
     return p;
 }
 
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// Per run, the mean wall time and process CPU time of a frame, in ms, by benchmark key.
+struct FrameTimes {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+};
+std::map<std::string, FrameTimes> frameTimes;
+
+// Times every frame of the run by both clocks; one frame first, untimed, warms the caches
+// unless `warm` is false.
+template <typename Draw>
+void timeFrames(benchmark::State &state, const std::string &name, const Draw &draw, bool warm = true)
+{
+    if (warm)
+        draw();
+    double wall = 0;
+    double cpu = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
+        const auto before = std::chrono::steady_clock::now();
+        draw();
+        wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+        cpu += 1000 * (processCpuSeconds() - cpuBefore);
+        ++frames;
+    }
+    if (frames > 0) {
+        frameTimes[name].wallMs.push_back(wall / frames);
+        frameTimes[name].cpuMs.push_back(cpu / frames);
+        state.counters["cpu_ms"] = cpu / frames;
+    }
+}
+
+std::string key(const char *method, const View &view, const Size &size);
+
 void drawer(benchmark::State &state, View view, Size size)
 {
     const RenderParameters p = parameters(view, size);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(renderCurveImage(p));
+    timeFrames(state, key("drawer", view, size), [&] { benchmark::DoNotOptimize(renderCurveImage(p)); });
+}
+
+void drawerOneThread(benchmark::State &state, View view, Size size)
+{
+    const RenderParameters p = parameters(view, size);
+    refuseThreads = true;
+    timeFrames(state, key("one_thread", view, size), [&] { benchmark::DoNotOptimize(renderCurveImage(p)); });
+    refuseThreads = false;
 }
 
 void fullDraw(benchmark::State &state, View view, Size size)
 {
     const RenderParameters p = parameters(view, size);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(renderCurveImage(p, CurveDrawOptions::plain()));
+    timeFrames(state, key("full", view, size),
+               [&] { benchmark::DoNotOptimize(renderCurveImage(p, CurveDrawOptions::plain())); }, false);
 }
 
 void customPlot(benchmark::State &state, View view, Size size)
@@ -134,35 +215,13 @@ void customPlot(benchmark::State &state, View view, Size size)
     }
     plot.xAxis->setRange(view.minX, view.maxX);
     plot.yAxis->setRange(-1000, 1000);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plot.toPixmap(size.width, size.height));
+    timeFrames(state, key("QCustomPlot", view, size),
+               [&] { benchmark::DoNotOptimize(plot.toPixmap(size.width, size.height)); });
 }
-
-// Mean wall time per iteration, in ms, by benchmark name.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> ms;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                ms[run.benchmark_name()] = run.real_accumulated_time * 1000.0 / run.iterations;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 std::string key(const char *method, const View &view, const Size &size)
 {
     return std::string(method) + "/" + view.name + "/" + size.name;
-}
-
-double processCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 // A trace widget as the scope leaves it: full buffers, one view tick, then stopped.
@@ -255,17 +314,29 @@ int main(int argc, char **argv)
     QDir::setCurrent(workDir.path());
     benchmark::Initialize(&argc, argv);
 
-    for (const Size &size : Sizes)
-        for (const View &view : Views) {
-            benchmark::RegisterBenchmark(key("drawer", view, size).c_str(), drawer, view, size)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(key("full", view, size).c_str(), fullDraw, view, size)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(key("QCustomPlot", view, size).c_str(), customPlot, view, size)
-                ->Unit(benchmark::kMillisecond);
-        }
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    const std::string startLoad = BenchFigures::loadAverage();
+    using Method = void (*)(benchmark::State &, View, Size);
+    struct Registered {
+        const char *name;
+        Method run;
+        int frames;
+        bool everyRound; // the full draw, slow and set against nothing, runs in the first round only
+    };
+    const Registered methods[] = {{"drawer", drawer, 20, true},
+                                  {"one_thread", drawerOneThread, 20, true},
+                                  {"QCustomPlot", customPlot, 10, true},
+                                  {"full", fullDraw, 1, false}};
+    for (int round = 1; round <= BenchFigures::Rounds; ++round)
+        for (const Size &size : Sizes)
+            for (const View &view : Views)
+                for (const Registered &method : methods) {
+                    if (round > 1 && !method.everyRound)
+                        continue;
+                    const std::string name = key(method.name, view, size) + "/round:" + std::to_string(round);
+                    benchmark::RegisterBenchmark(name.c_str(), method.run, view, size)
+                        ->Iterations(method.frames)->UseRealTime()->Unit(benchmark::kMillisecond);
+                }
+    benchmark::RunSpecifiedBenchmarks();
 
     // The GUI thread's share of following the data: the view tick hands the full buffers
     // on; a batch that comes while the render pass still holds them pays for the copy that
@@ -306,16 +377,45 @@ int main(int argc, char **argv)
     const CursorTimes cursors = measureCursors();
 
     std::printf("\nTrace rendering, four channels of %d points, antialiased (target: drawer <= %.0f ms at the "
-                "scope's size, faster than QCustomPlot)\n", FullBuffer, TargetMs);
+                "scope's size, its CPU time a frame at most QCustomPlot's everywhere)\n", FullBuffer, TargetMs);
+    const auto wall = [](const std::string &name) { return BenchFigures::median(frameTimes[name].wallMs); };
+    const auto cpu = [](const std::string &name) { return BenchFigures::median(frameTimes[name].cpuMs); };
+    std::printf("Medians of %d interleaved rounds (the full draw: one frame in the first round); wall time a frame,\n"
+                "and the process's CPU time a frame (all threads):\n",
+                BenchFigures::Rounds);
+    for (const Size &size : Sizes)
+        for (const View &view : Views) {
+            const double d = wall(key("drawer", view, size));
+            const double f = wall(key("full", view, size));
+            const double q = wall(key("QCustomPlot", view, size));
+            std::printf("render %s %s: drawer %.2f ms, full %.2f ms, QCustomPlot %.2f ms\n", view.name, size.name, d,
+                        f, q);
+        }
+    std::printf("\nmin / median of the rounds, ms a frame:\n");
+    std::printf("%-22s %17s %17s %17s %17s %17s\n", "", "drawer", "drawer cpu", "one thread", "QCustomPlot",
+                "QCustomPlot cpu");
+    for (const Size &size : Sizes)
+        for (const View &view : Views) {
+            std::printf("%-22s", (std::string(view.name) + " " + size.name).c_str());
+            const std::vector<double> *columns[] = {
+                &frameTimes[key("drawer", view, size)].wallMs, &frameTimes[key("drawer", view, size)].cpuMs,
+                &frameTimes[key("one_thread", view, size)].wallMs, &frameTimes[key("QCustomPlot", view, size)].wallMs,
+                &frameTimes[key("QCustomPlot", view, size)].cpuMs};
+            for (const std::vector<double> *column : columns)
+                std::printf(" %8.2f/%8.2f", BenchFigures::minimum(*column), BenchFigures::median(*column));
+            std::printf("\n");
+        }
+    std::printf("(helper threads refused in the one-thread runs: %d)\n\n", refusedThreads.load());
     bool met = true;
     for (const Size &size : Sizes)
         for (const View &view : Views) {
-            const double d = collector.ms[key("drawer", view, size)];
-            const double f = collector.ms[key("full", view, size)];
-            const double q = collector.ms[key("QCustomPlot", view, size)];
-            met = met && d < q && (size.width != Sizes[0].width || d <= TargetMs);
-            std::printf("render %s %s: drawer %.2f ms, full %.2f ms, QCustomPlot %.2f ms\n", view.name, size.name, d,
-                        f, q);
+            const double d = wall(key("drawer", view, size));
+            const double dc = cpu(key("drawer", view, size));
+            const double qc = cpu(key("QCustomPlot", view, size));
+            met = met && dc <= qc && (size.width != Sizes[0].width || d <= TargetMs);
+            std::printf("render %s %s: drawer %.2f ms cpu %.2f ms, one thread %.2f ms, QCustomPlot %.2f ms cpu %.2f ms\n",
+                        view.name, size.name, d, dc, wall(key("one_thread", view, size)),
+                        wall(key("QCustomPlot", view, size)), qc);
         }
     std::printf("targets met: %s\n", met ? "yes" : "no");
     // Now and then a batch also trims 10 000 points off every buffer: the median is the
@@ -328,5 +428,6 @@ int main(int argc, char **argv)
     std::printf("cursors with full buffers: X drag step %.3f ms, Y drag step %.3f ms, X drop (statistics) %.3f ms, "
                 "pointer readout %.3f ms\n",
                 cursors.xDragMs, cursors.yDragMs, cursors.xDropMs, cursors.readoutMs);
+    std::printf("load average: %s at the start, %s at the end\n", startLoad.c_str(), BenchFigures::loadAverage().c_str());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "channelconfig.h"
 
+#include "valuefield.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -40,7 +42,7 @@ ChannelConfig::ChannelConfig(QString name, QStringList items)
         topLine->addStretch(0);
 
     auto *dataLine = new QHBoxLayout;
-    dataEdit = new QLineEdit;
+    dataEdit = new ValueField;
     dataEdit->setMaxLength(DataFieldMaxLength);
     dataEdit->setReadOnly(true);
     dataEdit->setText(QStringLiteral("0"));

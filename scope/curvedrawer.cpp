@@ -20,7 +20,7 @@ constexpr double OutsideMarginPixels = 2.0;
 
 // The index range of a rising buffer to stroke for the time range lo..hi: the points
 // inside, with one more on either side.
-void visibleRange(const QVector<QPointF> &points, double lo, double hi, int &first, int &last)
+void visibleRange(const PointSeries &points, double lo, double hi, int &first, int &last)
 {
     const auto byTime = [](const QPointF &point, double time) { return point.x() < time; };
     const auto timeBefore = [](double time, const QPointF &point) { return time < point.x(); };
@@ -39,7 +39,7 @@ constexpr qint64 WorkWorthAThread = 100000;
 
 struct ChannelTrace
 {
-    const QVector<QPointF> *points;
+    const PointSeries *points;
     TraceMapping mapping;
     int first;
     int last;
@@ -165,7 +165,7 @@ void drawCurves(QPainter *painter, const RenderParameters &p, const CurveDrawOpt
         const int k = it.key();
         if (k < 0 || k > 3 || k >= p.channelVisible.size() || !p.channelVisible.at(k))
             continue;
-        const QVector<QPointF> &points = it.value();
+        const PointSeries &points = it.value();
         const double minX = p.view.minX[k];
         const double maxX = p.view.maxX[k];
         const double minY = p.view.minY[k];

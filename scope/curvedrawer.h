@@ -1,6 +1,7 @@
 #ifndef CURVEDRAWER_H
 #define CURVEDRAWER_H
 
+#include "samplebuffer.h"
 #include "zoomrecord.h"
 
 #include <QColor>
@@ -13,7 +14,7 @@
 class QPainter;
 
 // What one render pass draws: the trace widget's plot area and view, the image size and the
-// channels' curves with their colours and visibility. The containers are implicitly shared.
+// channels' curves with their colours and visibility. Copies share the points.
 struct RenderParameters
 {
     QRect plotArea;
@@ -22,7 +23,7 @@ struct RenderParameters
     int imageHeight = 0;
     QVector<QColor> curveColors;
     QVector<bool> channelVisible;
-    QMap<int, QVector<QPointF>> curves;
+    QMap<int, PointSeries> curves;
     // Per channel: its points rise in time, so the visible ones can be found by search.
     QVector<bool> curveRising;
 };

@@ -11,32 +11,32 @@ bool plotAreaValid(int width, int height)
 
 double timePerPixel(const ZoomRecord &view, int channel, int width)
 {
-    return (view.maxX[channel] - view.minX[channel]) / (width - 100);
+    return spanShare(view.minX[channel], view.maxX[channel], width - 100);
 }
 
 double valuePerPixel(const ZoomRecord &view, int channel, int height)
 {
-    return (view.maxY[channel] - view.minY[channel]) / (height - 100);
+    return spanShare(view.minY[channel], view.maxY[channel], height - 100);
 }
 
 double timeAtPixel(const ZoomRecord &view, int channel, double x, int width)
 {
-    return view.minX[channel] + (x - 50) * timePerPixel(view, channel, width);
+    return clampToFinite(view.minX[channel] + (x - 50) * timePerPixel(view, channel, width));
 }
 
 double valueAtPixel(const ZoomRecord &view, int channel, double y, int height)
 {
-    return view.maxY[channel] - (y - 50) * valuePerPixel(view, channel, height);
+    return clampToFinite(view.maxY[channel] - (y - 50) * valuePerPixel(view, channel, height));
 }
 
 double cursorTimeDifferenceMs(const ZoomRecord &view, int channel, double x1, double x2, int width)
 {
-    return ((x2 - x1) * timePerPixel(view, channel, width)) / 10;
+    return clampToFinite((x2 - x1) * timePerPixel(view, channel, width)) / 10;
 }
 
 double cursorValueDifference(const ZoomRecord &view, int channel, double y1, double y2, int height)
 {
-    return (y1 - y2) * valuePerPixel(view, channel, height);
+    return clampToFinite((y1 - y2) * valuePerPixel(view, channel, height));
 }
 
 double dragXCursor(double pointerX, int width)
@@ -81,7 +81,7 @@ double wholeUnits(double t)
 }
 
 // The first sample whose whole time is at least `whole`; by halves for a rising buffer.
-int firstAtOrAfter(const QVector<QPointF> &samples, double whole, bool rising)
+int firstAtOrAfter(const PointSeries &samples, double whole, bool rising)
 {
     if (rising) {
         const auto it = std::partition_point(samples.cbegin(), samples.cend(), [whole](const QPointF &p) {
@@ -94,7 +94,7 @@ int firstAtOrAfter(const QVector<QPointF> &samples, double whole, bool rising)
 
 } // namespace
 
-int sampleAtTime(const QVector<QPointF> &samples, double t, bool rising)
+int sampleAtTime(const PointSeries &samples, double t, bool rising)
 {
     const double whole = wholeUnits(t);
     if (rising) {
@@ -108,7 +108,7 @@ int sampleAtTime(const QVector<QPointF> &samples, double t, bool rising)
     return -1;
 }
 
-int sampleWithValue(const QVector<QPointF> &samples, double value)
+int sampleWithValue(const PointSeries &samples, double value)
 {
     for (int i = 0; i < samples.size(); ++i) {
         if (samples.at(i).y() == value)
@@ -117,7 +117,7 @@ int sampleWithValue(const QVector<QPointF> &samples, double value)
     return -1;
 }
 
-QVector<double> valuesBetween(const QVector<QPointF> &samples, double t1, double t2, bool rising)
+QVector<double> valuesBetween(const PointSeries &samples, double t1, double t2, bool rising)
 {
     const double a = wholeUnits(t1);
     const double b = wholeUnits(t2);
@@ -132,7 +132,7 @@ QVector<double> valuesBetween(const QVector<QPointF> &samples, double t1, double
     return values;
 }
 
-bool sectionStatistics(const QVector<QPointF> &samples, double t1, double t2, bool rising,
+bool sectionStatistics(const PointSeries &samples, double t1, double t2, bool rising,
                        SectionStatistics &statistics)
 {
     const double a = wholeUnits(t1);

@@ -1,6 +1,7 @@
 #ifndef MEASUREMENT_H
 #define MEASUREMENT_H
 
+#include "samplebuffer.h"
 #include "zoomrecord.h"
 
 #include <QPointF>
@@ -36,14 +37,14 @@ double cursorRatio(double position, int extent);
 
 // The first sample whose time truncated to a whole unit equals t truncated, or -1. A
 // buffer that rises in time is searched by halves, any other walked from its oldest point.
-int sampleAtTime(const QVector<QPointF> &samples, double t, bool rising);
+int sampleAtTime(const PointSeries &samples, double t, bool rising);
 // The first sample whose value equals `value` exactly, or -1.
-int sampleWithValue(const QVector<QPointF> &samples, double value);
+int sampleWithValue(const PointSeries &samples, double value);
 
 // The values of the samples whose truncated time lies between t1 and t2 truncated, both
 // included, in buffer order: the walk from the oldest sample skips those before t1 and ends
 // at the first one past t2. Empty when t2 lies before t1.
-QVector<double> valuesBetween(const QVector<QPointF> &samples, double t1, double t2, bool rising);
+QVector<double> valuesBetween(const PointSeries &samples, double t1, double t2, bool rising);
 
 struct SectionStatistics
 {
@@ -53,7 +54,7 @@ struct SectionStatistics
 };
 // Smallest, largest and mean value of the samples between two times; false when none lies
 // between them.
-bool sectionStatistics(const QVector<QPointF> &samples, double t1, double t2, bool rising,
+bool sectionStatistics(const PointSeries &samples, double t1, double t2, bool rising,
                        SectionStatistics &statistics);
 
 // The top-left corner of the pointer readout's boxes for a right click at (x, y): beside

@@ -50,19 +50,6 @@ QString rangeKey(int channel, const char *end)
     return QStringLiteral("Channel%1%2").arg(channel + 1).arg(QLatin1String(end));
 }
 
-// Empties a buffer without giving back its memory, and without first copying it when a
-// curve handed to the render thread still shares it.
-void emptyBuffer(QVector<QPointF> &buffer)
-{
-    if (buffer.isDetached()) {
-        buffer.resize(0);
-        return;
-    }
-    const int capacity = buffer.capacity();
-    buffer = QVector<QPointF>();
-    buffer.reserve(capacity);
-}
-
 } // namespace
 
 Plotter::Plotter(QWidget *parent)
@@ -116,13 +103,6 @@ void Plotter::setTimes(const PlotterTimes &newTimes)
 
 void Plotter::initButtons()
 {
-    for (int c = 0; c < 4; ++c) {
-        channelMax[c] = NoMaximumYet;
-        channelMin[c] = NoMinimumYet;
-        viewMinX[c] = 0.0;
-        nextX[c] = 0.0;
-    }
-
     // The two icons are not among the built-in pictures, so the buttons show none.
     revocationButton = new QToolButton(this);
     revocationButton->setIcon(QIcon(QStringLiteral(":/pic/pic/撤销.png")));
@@ -240,7 +220,7 @@ void Plotter::setChannelDecimals(int channel, uint decimals)
 void Plotter::setCoordinateMode(bool individual)
 {
     individualCoordinates = individual;
-    pushRecord(coordinateModeRecord(zoomHistory.at(zoomIndex), individual, skipNextBatch, stepTable,
+    pushRecord(coordinateModeRecord(history.current(), individual, skipNextBatch, stepTable,
                                     extentsOfPlotter()));
     redrawPlot();
 }
@@ -316,7 +296,7 @@ void Plotter::paintXMeasurement()
     // Without a plot area there is no pixel mapping, and nothing to measure.
     if (!plotAreaValid(w, height()))
         return;
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     const int d = w / 3;
     const int top = PlotTop;
     QPainter painter(&xReadoutLayer);
@@ -345,7 +325,7 @@ void Plotter::paintXMeasurement()
                          name + QString::number(deltaMs, 'f', 1));
         if (measureStale) {
             SectionStatistics statistics;
-            if (sectionStatistics(samples[c], t1, t2, samplesRising[c], statistics)) {
+            if (sectionStatistics(samples[c].series(), t1, t2, samplesRising[c], statistics)) {
                 sectionMin[c] = statistics.min;
                 sectionMax[c] = statistics.max;
                 sectionAverage[c] = statistics.average;
@@ -368,7 +348,7 @@ void Plotter::paintYMeasurement()
     const int h = height();
     if (!plotAreaValid(w, h))
         return;
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     const int d = w / 3;
     const int e = (2 * w) / 3;
     const int top = PlotTop;
@@ -430,7 +410,7 @@ void Plotter::showFft()
         box.exec();
         return;
     }
-    const ZoomRecord view = zoomHistory.at(zoomIndex);
+    const ZoomRecord view = history.current();
     const int w = width();
     for (int c = 0; c < 4; ++c) {
         // Without a plot area the cursors mark no times, and nothing lies between them.
@@ -441,7 +421,7 @@ void Plotter::showFft()
             x1CursorTime[c] = t1;
             x2CursorTime[c] = t2;
             if (channelVisible.value(c))
-                selected = valuesBetween(samples[c], t1, t2, samplesRising[c]);
+                selected = valuesBetween(samples[c].series(), t1, t2, samplesRising[c]);
         }
         QCustomPlot *plot = fftPlots[c];
         if (!channelVisible.value(c)) {
@@ -508,19 +488,8 @@ void Plotter::receiveScopIsStopSlot(bool stopped)
 void Plotter::receivePlotterDataScopeSlot(QVector<double> ch1, QVector<double> ch2, QVector<double> ch3,
                                           QVector<double> ch4)
 {
-    if (skipNextBatch) {
-        skipNextBatch = false;
-        return;
-    }
-    const QVector<double> *batch[4] = {&ch1, &ch2, &ch3, &ch4};
-    for (int c = 0; c < 4; ++c)
-        trimBuffer(samples[c]);
-    for (int c = 0; c < 4; ++c)
-        appendSamples({samples[c], nextX[c], channelMax[c], channelMin[c], samplesRising[c]}, *batch[c]);
-    // Every channel goes on from the same time, the latest among the visible ones.
-    const double aligned = channelExtreme(nextX, 1);
-    for (double &x : nextX)
-        x = aligned;
+    const QVector<double> *const batch[4] = {&ch1, &ch2, &ch3, &ch4};
+    trace.takeBatch(batch, channelVisible);
 }
 
 double Plotter::channelExtreme(const double values[4], int mode) const
@@ -530,17 +499,17 @@ double Plotter::channelExtreme(const double values[4], int mode) const
 
 TraceExtents Plotter::extentsOfPlotter() const
 {
-    return {channelMax, channelMin, viewMinX, viewMaxX, nextX, channelVisible};
+    return trace.extents(channelVisible);
 }
 
 void Plotter::pushRecord(const ZoomRecord &record)
 {
-    pushZoomRecord(zoomHistory, zoomIndex, record);
+    history.push(record);
 }
 
 void Plotter::followLatestData()
 {
-    pushRecord(followLatestRecord(zoomHistory.at(zoomIndex), individualCoordinates, stepTable,
+    pushRecord(followLatestRecord(history.current(), individualCoordinates, stepTable,
                                   extentsOfPlotter()));
 }
 
@@ -557,15 +526,12 @@ void Plotter::autoAdjustView()
 
 void Plotter::runTimerOutSlot()
 {
-    for (int c = 0; c < 4; ++c) {
-        viewMaxX[c] = nextX[c];
-        viewMinX[c] = viewMaxX[c] > FollowSpan ? viewMaxX[c] - FollowSpan : 0.0;
-    }
+    trace.followNewestData();
     // The new view and the channels' curves reach the render thread in one redraw.
     for (int c = 0; c < 4; ++c) {
         if (samples[c].isEmpty())
             continue;
-        curveMap[c] = samples[c];
+        curveMap[c] = samples[c].series();
         lineValues[c] = samples[c].constLast().y();
     }
     if (autoScale) {
@@ -578,30 +544,12 @@ void Plotter::runTimerOutSlot()
 
 void Plotter::clearCurves()
 {
-    for (int c = 0; c < 4; ++c) {
-        channelMax[c] = NoMaximumYet;
-        channelMin[c] = NoMinimumYet;
-        viewMinX[c] = 0.0;
-    }
-    zoomHistory.resize(1);
-    zoomIndex = 0;
-    // With no batch since the last clear, the buffers and times are already where a
-    // clear leaves them, or hold a recording that the coming batch should follow.
-    if (!skipNextBatch) {
-        bool emptied = false;
-        for (int c = 0; c < 4; ++c) {
-            nextX[c] = 0.0;
-            samplesRising[c] = true;
-            if (samples[c].isEmpty())
-                continue;
-            emptyBuffer(samples[c]);
-            curveMap[c] = samples[c];
-            emptied = true;
-        }
-        if (emptied)
-            redrawPlot();
-    }
-    skipNextBatch = true;
+    history.keepFirst();
+    const QVector<int> emptied = trace.clear();
+    for (int c : emptied)
+        curveMap[c] = PointSeries();
+    if (!emptied.isEmpty())
+        redrawPlot();
     lineValues = {0.0, 0.0, 0.0, 0.0};
     emit sendMoveLineYSignal(lineValues);
 }
@@ -624,7 +572,7 @@ void Plotter::loadYAxisSettings()
 
 void Plotter::saveYAxisSettings()
 {
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     SettingsFile settings;
     settings.beginGroup(QLatin1String(YAxisGroup));
     for (int c = 0; c < 4; ++c) {
@@ -634,7 +582,7 @@ void Plotter::saveYAxisSettings()
     settings.endGroup();
 }
 
-void Plotter::setCurveData(int channel, const QVector<QPointF> &points)
+void Plotter::setCurveData(int channel, const PointSeries &points)
 {
     curveMap[channel] = points;
     redrawPlot();
@@ -642,8 +590,7 @@ void Plotter::setCurveData(int channel, const QVector<QPointF> &points)
 
 void Plotter::resetZoomHistory(const ZoomRecord &record)
 {
-    zoomHistory = {record};
-    zoomIndex = 0;
+    history.reset(record);
     redrawPlot();
 }
 
@@ -670,17 +617,15 @@ ZoomRecord Plotter::shiftViewEarlier(const ZoomRecord &record, int channel) cons
 
 void Plotter::backButtonSlot()
 {
-    if (zoomIndex < 1)
+    if (!history.back())
         return;
-    --zoomIndex;
     redrawPlot();
 }
 
 void Plotter::advanceButtonSlot()
 {
-    if (zoomIndex >= zoomHistory.size() - 1)
+    if (!history.forward())
         return;
-    ++zoomIndex;
     redrawPlot();
 }
 
@@ -698,7 +643,7 @@ void Plotter::zoomView(bool in)
         selection.channels[c] = tuneChannels.value(c);
     selection.timeAxis = zoomTimeAxis;
     selection.valueAxis = zoomValueAxis;
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     const ZoomRecord zoomed = in ? zoomInRecord(view, selection) : zoomOutRecord(view, selection, viewMinX, viewMaxX);
     const QString title = QString::fromUtf8(PromptTitle);
     if (!selection.anyAxis())
@@ -733,20 +678,20 @@ QVector<int> Plotter::shiftedChannels() const
 void Plotter::moveUp()
 {
     for (int c : shiftedChannels())
-        zoomHistory[zoomIndex].scroll(0, -1, c + 1);
+        history.current().scroll(0, -1, c + 1);
     redrawPlot();
 }
 
 void Plotter::moveDown()
 {
     for (int c : shiftedChannels())
-        zoomHistory[zoomIndex].scroll(0, 1, c + 1);
+        history.current().scroll(0, 1, c + 1);
     redrawPlot();
 }
 
 void Plotter::moveLeft()
 {
-    ZoomRecord r = zoomHistory.at(zoomIndex);
+    ZoomRecord r = history.current();
     for (int c : shiftedChannels())
         r = shiftViewLater(r, c);
     pushRecord(r);
@@ -756,7 +701,7 @@ void Plotter::moveLeft()
 
 void Plotter::moveRight()
 {
-    ZoomRecord r = zoomHistory.at(zoomIndex);
+    ZoomRecord r = history.current();
     for (int c : shiftedChannels())
         r = shiftViewEarlier(r, c);
     pushRecord(r);
@@ -766,8 +711,8 @@ void Plotter::moveRight()
 
 void Plotter::redrawPlot()
 {
-    recoverButton->setEnabled(zoomIndex < zoomHistory.size() - 1);
-    revocationButton->setEnabled(zoomIndex > 0);
+    recoverButton->setEnabled(history.canGoForward());
+    revocationButton->setEnabled(history.canGoBack());
 
     backgroundPixmap = QPixmap(size());
     backgroundPixmap.fill(backgroundColor);
@@ -784,7 +729,7 @@ void Plotter::redrawPlot()
         return;
 
     RenderParameters parameters;
-    parameters.view = zoomHistory.at(zoomIndex);
+    parameters.view = history.current();
     if (scopeStopped) {
         if (xMeasurementOn)
             paintXMeasurement();
@@ -810,7 +755,7 @@ void Plotter::paintAxesGrid(QPainter *painter)
     if (!plotAreaValid(w, h))
         return;
 
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     const QPen gridPen(foregroundColor, 1, Qt::DashLine);
     QPen tickPen(foregroundColor, 1, Qt::DashLine);
     const auto shown = [this](int n) { return n < channelVisible.size() && channelVisible.at(n); };
@@ -959,7 +904,7 @@ void Plotter::releaseRubberBand()
         return;
     if (!plotAreaValid(width(), height()))
         return;
-    pushRecord(rubberBandRecord(zoomHistory.at(zoomIndex), r, width(), height(), viewMinX, viewMaxX));
+    pushRecord(rubberBandRecord(history.current(), r, width(), height(), viewMinX, viewMaxX));
     redrawPlot();
     refreshXReadout();
 }
@@ -987,7 +932,7 @@ void Plotter::dragCursor(const QPoint &pointer)
     const int h = height();
     if (!plotAreaValid(w, h) || !(grabX1 || grabX2 || grabY1 || grabY2))
         return;
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     if (grabX1 || grabX2) {
         double &position = grabX1 ? x1CursorPos : x2CursorPos;
         position = dragXCursor(pointer.x(), w);
@@ -1000,7 +945,7 @@ void Plotter::dragCursor(const QPoint &pointer)
             x1CursorTime[c] = t;
             if (grabX1 && !channelVisible.value(c))
                 continue;
-            const int i = sampleAtTime(samples[c], t, samplesRising[c]);
+            const int i = sampleAtTime(samples[c].series(), t, samplesRising[c]);
             if (i >= 0)
                 lineValues[c] = samples[c].at(i).y();
         }
@@ -1016,7 +961,7 @@ void Plotter::dragCursor(const QPoint &pointer)
             const double rounded = roundedTo(v, int(channelDecimals.value(c)));
             if (!channelVisible.value(c) || rounded < channelMin[c] || rounded > channelMax[c])
                 continue;
-            const int i = sampleWithValue(samples[c], rounded);
+            const int i = sampleWithValue(samples[c].series(), rounded);
             if (i >= 0)
                 lineValues[c] = samples[c].at(i).y();
         }
@@ -1073,11 +1018,11 @@ void Plotter::showProbe(const QPoint &pointer)
     QPainter painter(&probeLayer);
     painter.setPen(QPen(Qt::red, 1));
     painter.drawLine(int(px), PlotTop, int(px), h - 51);
-    const ZoomRecord &view = zoomHistory.at(zoomIndex);
+    const ZoomRecord &view = history.current();
     for (int c = 0; c < 4; ++c) {
         const double t = timeAtPixel(view, c, px, w);
         probeTime[c] = t;
-        const int i = sampleAtTime(samples[c], t, samplesRising[c]);
+        const int i = sampleAtTime(samples[c].series(), t, samplesRising[c]);
         if (i >= 0)
             probeValue[c] = samples[c].at(i).y();
         if (!channelVisible.value(c))
@@ -1105,16 +1050,16 @@ void Plotter::wheelEvent(QWheelEvent *event)
     const bool horizontal = std::abs(delta.x()) > std::abs(delta.y());
     const int steps = (horizontal ? delta.x() : delta.y()) / WheelStep;
     if (horizontal)
-        zoomHistory[zoomIndex].scroll(steps, 0, 0);
+        history.current().scroll(steps, 0, 0);
     else
-        zoomHistory[zoomIndex].scroll(0, steps, 0);
+        history.current().scroll(0, steps, 0);
     redrawPlot();
     event->accept();
 }
 
 void Plotter::keyPressEvent(QKeyEvent *event)
 {
-    ZoomRecord &view = zoomHistory[zoomIndex];
+    ZoomRecord &view = history.current();
     switch (event->key()) {
     case Qt::Key_Left:
         view.scroll(-1, 0, 0);

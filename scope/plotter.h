@@ -3,6 +3,9 @@
 
 #include "fft.h"
 #include "plottertimes.h"
+#include "samplebuffer.h"
+#include "tracechannels.h"
+#include "viewhistory.h"
 #include "traceview.h"
 #include "zoomrecord.h"
 
@@ -66,7 +69,7 @@ public:
     void redrawPlot();
     void paintAxesGrid(QPainter *painter);
     void refreshRubberBand();
-    void setCurveData(int channel, const QVector<QPointF> &points);
+    void setCurveData(int channel, const PointSeries &points);
     void resetZoomHistory(const ZoomRecord &record);
 
     // The bounded record operations, on this widget's follow windows.
@@ -104,12 +107,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 public:
+    // The channels' samples and follow windows; the members below that name them refer
+    // into it.
+    TraceChannels trace;
+    ViewHistory history;
+
     QRect plotArea;
     QRect rubberBandRect;
     QToolButton *recoverButton = nullptr;
     QToolButton *revocationButton = nullptr;
-    QMap<int, QVector<QPointF>> curveMap;
-    QVector<ZoomRecord> zoomHistory;
+    QMap<int, PointSeries> curveMap;
+    QVector<ZoomRecord> &zoomHistory = history.records;
     QPixmap backgroundPixmap;
     QPixmap xReadoutLayer;
     QPixmap yReadoutLayer;
@@ -146,20 +154,20 @@ public:
     QColor foregroundColor;
     PlotThread *plotThread = nullptr;
     QTimer *runTimer = nullptr;
-    int zoomIndex = 0;
+    int &zoomIndex = history.index;
     bool rubberBandShown = false;
-    bool skipNextBatch = true;
+    bool &skipNextBatch = trace.skipNextBatch;
     bool individualCoordinates = true;
     bool autoScale = false;
-    QVector<QPointF> samples[4];
+    SampleBuffer (&samples)[4] = trace.samples;
     QVector<double> lineValues;
     double x1CursorTime[4] = {};
     double x2CursorTime[4] = {};
-    double channelMax[4] = {};
-    double channelMin[4] = {};
-    double viewMinX[4] = {};
-    double viewMaxX[4] = {};
-    double nextX[4] = {};
+    double (&channelMax)[4] = trace.channelMax;
+    double (&channelMin)[4] = trace.channelMin;
+    double (&viewMinX)[4] = trace.viewMinX;
+    double (&viewMaxX)[4] = trace.viewMaxX;
+    double (&nextX)[4] = trace.nextX;
     double sectionMax[4] = {};
     double sectionMin[4] = {};
     double sectionAverage[4] = {};
@@ -175,9 +183,7 @@ public:
     bool showGrid = false;
     bool scopeStopped = true;
     bool measureStale = true;
-    // Per channel: every sample since the last clear came later than the one before it.
-    // The time alignment of a batch can move a channel back, which clears it.
-    bool samplesRising[4] = {true, true, true, true};
+    bool (&samplesRising)[4] = trace.samplesRising;
 
 private:
     void initButtons();

@@ -13,17 +13,10 @@ PlotThread::~PlotThread()
     wait();
 }
 
-void PlotThread::handOff(const RenderParameters &parameters)
+void PlotThread::handOff(const RenderParameters &newParameters)
 {
     QMutexLocker lock(&mutex);
-    plotArea = parameters.plotArea;
-    view = parameters.view;
-    imageWidth = parameters.imageWidth;
-    imageHeight = parameters.imageHeight;
-    curveColors = parameters.curveColors;
-    channelVisible = parameters.channelVisible;
-    curves = parameters.curves;
-    curveRising = parameters.curveRising;
+    parameters = newParameters;
     handOffPending = true;
     wake.wakeOne();
 }
@@ -44,21 +37,7 @@ bool PlotThread::isIdle() const
 RenderParameters PlotThread::renderParameters() const
 {
     QMutexLocker lock(&mutex);
-    return parametersHeld();
-}
-
-RenderParameters PlotThread::parametersHeld() const
-{
-    RenderParameters p;
-    p.plotArea = plotArea;
-    p.view = view;
-    p.imageWidth = imageWidth;
-    p.imageHeight = imageHeight;
-    p.curveColors = curveColors;
-    p.channelVisible = channelVisible;
-    p.curves = curves;
-    p.curveRising = curveRising;
-    return p;
+    return parameters;
 }
 
 void PlotThread::renderCurves(QPainter *painter, const RenderParameters &parameters)
@@ -73,7 +52,7 @@ void PlotThread::run()
     QImage lastImage;
     bool sentOne = false;
     forever {
-        RenderParameters parameters;
+        RenderParameters pass;
         {
             QMutexLocker lock(&mutex);
             passRunning = false;
@@ -83,19 +62,19 @@ void PlotThread::run()
                 return;
             handOffPending = false;
             passRunning = true;
-            parameters = parametersHeld();
-            // The pass takes the curves over: once it is done nothing here shares the
-            // trace widget's buffers, and its next append copies nothing.
-            curves.clear();
+            pass = parameters;
+            // The pass takes the curves over: once it is done nothing here holds on to the
+            // trace widget's chunks, and the memory of those it has dropped goes.
+            parameters.curves.clear();
         }
-        if (!parameters.plotArea.isValid())
+        if (!pass.plotArea.isValid())
             continue;
-        QImage image(parameters.imageWidth, parameters.imageHeight, QImage::Format_ARGB32);
+        QImage image(pass.imageWidth, pass.imageHeight, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing, true);
-            renderCurves(&painter, parameters);
+            renderCurves(&painter, pass);
         }
         ++renderPasses;
         if (!sentOne || image != lastImage) {

@@ -27,7 +27,7 @@ public:
     ~PlotThread() override;
 
     // Called by the trace widget's redraw in the GUI thread.
-    void handOff(const RenderParameters &parameters);
+    void handOff(const RenderParameters &newParameters);
     // Ends the render loop at its next wake; the caller then waits for the thread.
     void requestStop();
     bool stopRequested() const { return stopped; }
@@ -50,18 +50,8 @@ protected:
     void run() override;
 
 private:
-    // The render parameters as one record; the caller holds the mutex.
-    RenderParameters parametersHeld() const;
-
-    // Render parameters, written only by handOff and read only under the mutex.
-    QRect plotArea;
-    ZoomRecord view;
-    int imageWidth = 0;
-    int imageHeight = 0;
-    QVector<QColor> curveColors;
-    QVector<bool> channelVisible;
-    QMap<int, QVector<QPointF>> curves;
-    QVector<bool> curveRising;
+    // The render parameters, written only by handOff and read only under the mutex.
+    RenderParameters parameters;
     std::atomic<bool> stopped{false};
     std::atomic<int> renderPasses{0};
 

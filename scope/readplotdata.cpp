@@ -1,5 +1,7 @@
 #include "readplotdata.h"
 
+#include "recordlinereader.h"
+
 #include <QFile>
 
 namespace {
@@ -18,29 +20,38 @@ void ReadPlotData::run()
         emit openScopeFileFailed();
         return;
     }
+    RecordLineReader reader(&file);
+    QByteArray line;
+    RecordLineReader::Result result = reader.next(RecordLineReader::HeaderBound, line);
+    if (result == RecordLineReader::TooLong) {
+        emit openFailed();
+        return;
+    }
+    if (result == RecordLineReader::Line) {
+        const QString header = QString::fromLocal8Bit(line);
+        if (!header.contains(QLatin1String("pn"), Qt::CaseInsensitive)) {
+            emit openFailed();
+            return;
+        }
+        emit getPnValue(header.left(CodeLength));
+    }
+
     QVector<double> batch;
     qint64 count = 0;
-    bool header = true;
-    while (!file.atEnd() && !isInterruptionRequested()) {
-        const QString line = QString::fromLocal8Bit(file.readLine());
-        if (header) {
-            header = false;
-            if (!line.contains(QLatin1String("pn"), Qt::CaseInsensitive)) {
-                emit openFailed();
-                return;
-            }
-            emit getPnValue(line.left(CodeLength));
-            continue;
-        }
-        bool isNumber = false;
-        const double value = line.trimmed().toDouble(&isNumber);
-        batch.append(isNumber ? value : 0.0);
+    while (!isInterruptionRequested()) {
+        result = reader.next(RecordLineReader::ValueBound, line);
+        if (result != RecordLineReader::Line)
+            break;
+        batch.append(recordValue(line));
         if (++count % BatchSize == 0) {
             emit readFilePlot(batch);
             batch.clear();
         }
     }
     file.close();
+    // A line no recorder writes ends the reading; what came before it is still shown.
     emit readFilePlot(batch);
+    if (result == RecordLineReader::TooLong)
+        emit openFailed();
     emit readFinishSignal();
 }

@@ -1,5 +1,6 @@
 #include "scope.h"
 
+#include "capturesession.h"
 #include "channelconfig.h"
 #include "filedialogs.h"
 #include "linkflags.h"
@@ -557,6 +558,7 @@ void Scope::hidePlot(bool on)
         if (channelConfigs[c]->channelCheckBox->isChecked())
             channelMap.append({{c, channelCode(c)}});
     }
+    capture.takeChannelScales(quantityRecords);
     emit writeToSerialPort(QByteArray(), QStringLiteral("Scope"));
     if (!scopeStopped) {
         createChannelFiles();
@@ -790,7 +792,6 @@ void Scope::changeEvent(QEvent *event)
 // ---- Capture: run control, stream decoding and record files ----
 
 namespace {
-constexpr char RecordStampFormat[] = "yyyy-MM-dd hh.mm";
 constexpr char ScopeWindowName[] = "Scope";
 } // namespace
 
@@ -806,34 +807,12 @@ QString Scope::channelCode(int channel) const
 
 bool Scope::checkStopCondition(QString operation, double level, QVector<double> values)
 {
-    for (double value : values) {
-        if ((operation == QLatin1String(">=") && value >= level) || (operation == QLatin1String("=") && value == level)
-            || (operation == QLatin1String("<=") && value <= level))
-            return true;
-    }
-    return false;
+    return CaptureSession::checkStopCondition(operation, level, values);
 }
 
 void Scope::createChannelFiles()
 {
-    QStringList open;
-    for (const QFile &file : channelFiles) {
-        if (file.isOpen())
-            open.append(QFileInfo(file).absoluteFilePath());
-    }
-    emptyRecordFolder(scopeFolder, open);
-    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-    const QString stamp = now.toString(QLatin1String(RecordStampFormat));
-    bool failed = !QDir(scopeFolder).exists();
-    for (int c = 0; c < 4; ++c) {
-        QFile &file = channelFiles[c];
-        if (file.isOpen())
-            continue;
-        file.setFileName(QStringLiteral("%1/%2_CH%3.txt").arg(scopeFolder, stamp).arg(c + 1));
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-            failed = true;
-    }
-    if (failed)
+    if (!capture.createChannelFiles(clock ? clock() : QDateTime::currentDateTime()))
         reportRecordFailure();
 }
 
@@ -850,24 +829,8 @@ void Scope::reportRecordFailure()
 
 void Scope::writeHeaders(const QList<QMap<int, QString>> &map)
 {
-    for (const QMap<int, QString> &entry : map) {
-        if (entry.isEmpty())
-            continue;
-        const int channel = entry.firstKey();
-        if (channel < 0 || channel > 3)
-            continue;
-        const QString code = entry.first();
-        for (const QStringList &record : qAsConst(quantityRecords)) {
-            if (record.at(QuantityCode) != code)
-                continue;
-            QFile &file = channelFiles[channel];
-            if (!file.isOpen())
-                continue;
-            file.resize(0);
-            file.write(recordHeaderLine(code, record.at(QuantityName)));
-            file.flush();
-        }
-    }
+    if (!capture.writeHeaders(map, quantityRecords))
+        reportRecordFailure();
 }
 
 void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
@@ -920,6 +883,7 @@ void Scope::runActSlot()
         }
         channelMap.clear();
         recordFailureReported = false;
+        capture.startRun();
         decimalsPending = true;
         clearSreenSlot();
         emit sendScopeIsStopSignal(false);
@@ -934,6 +898,7 @@ void Scope::runActSlot()
         scopeStopped = false;
         for (int c = 0; c < 4; ++c)
             channelMap.append({{c, channelCode(c)}});
+        capture.takeChannelScales(quantityRecords);
         stopConditionCheck->setEnabled(false);
         // The condition's widgets stay open only with a stop condition, whose channel alone is kept.
         const bool conditional = stopConditionCheck->isChecked();
@@ -1041,9 +1006,7 @@ void Scope::setStopCondition(bool checked)
 
 int Scope::conditionChannel() const
 {
-    if (stopCondition.isEmpty())
-        return 0;
-    return stopCondition.firstKey().mid(2).toInt();
+    return capture.conditionChannel();
 }
 
 void Scope::updateConditionButtons(bool lockToConditionChannel)
@@ -1078,19 +1041,7 @@ void Scope::handleParameterScope(QByteArray b)
     for (int c = 0; c < 4; ++c) {
         if (!layout[c].checked)
             continue;
-        QString code;
-        for (const QMap<int, QString> &entry : qAsConst(channelMap)) {
-            if (!entry.isEmpty() && entry.firstKey() == c)
-                code = entry.first();
-        }
-        QStringList record = quantityRecordAt(-1);
-        for (const QStringList &candidate : qAsConst(quantityRecords)) {
-            if (candidate.at(QuantityCode) == code) {
-                record = candidate;
-                break;
-            }
-        }
-        const SampleScale scale = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit));
+        const SampleScale &scale = capture.channelScale(c);
         samples[c] = convertSamples(decoded.sampleBytes[c], layout[c].wide, scale);
         if (decimalsPending) {
             channelDecimals[c] = samples[c].isEmpty() ? 0 : scale.decimals;
@@ -1106,16 +1057,8 @@ void Scope::handleParameterScope(QByteArray b)
 
 void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4])
 {
-    for (int c = 0; c < 4; ++c) {
-        if (byteCounts.value(c) == 0 || samples[c].isEmpty() || !channelFiles[c].isOpen())
-            continue;
-        QByteArray lines;
-        for (double value : samples[c])
-            lines.append(recordValueLine(value));
-        // Each block goes to disk at once, so a copy taken meanwhile or a crash loses little.
-        channelFiles[c].write(lines);
-        channelFiles[c].flush();
-    }
+    if (!capture.recordSamples(byteCounts, samples))
+        reportRecordFailure();
 }
 
 void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4])
@@ -1224,6 +1167,11 @@ void Scope::setTimes(const ScopeTimes &newTimes)
 
 void Scope::saveWaveData()
 {
+    // The record files of a running capture are half written.
+    if (!scopeStopped) {
+        showPlainMessage(tr("Stop the scope before saving!"));
+        return;
+    }
     SettingsFile settings;
     settings.beginGroup(QLatin1String(SavePathGroup));
     const QString stored = settings.value(QLatin1String(SavePathKey)).toString();
@@ -1241,10 +1189,19 @@ void Scope::saveWaveData()
     }
     settings.setValue(QLatin1String(SavePathKey), folder);
     settings.endGroup();
-    if (notCopied.isEmpty())
-        showPlainMessage(tr("Successfully save scope data file!"));
-    else
-        showPlainMessage(tr("These files were not copied:") + QLatin1Char('\n') + notCopied.join(QLatin1Char('\n')));
+    QStringList lists;
+    if (!notCopied.isEmpty())
+        lists.append(tr("These files were not copied:") + QLatin1Char('\n') + notCopied.join(QLatin1Char('\n')));
+    // Files that lost data are copied all the same, but never reported as saved whole.
+    QStringList incomplete;
+    const QStringList lostData = capture.incompleteFiles();
+    for (const QFileInfo &file : files) {
+        if (lostData.contains(file.fileName()))
+            incomplete.append(file.fileName());
+    }
+    if (!incomplete.isEmpty())
+        lists.append(tr("These files are incomplete:") + QLatin1Char('\n') + incomplete.join(QLatin1Char('\n')));
+    showPlainMessage(lists.isEmpty() ? tr("Successfully save scope data file!") : lists.join(QLatin1Char('\n')));
 }
 
 void Scope::readDataSlot()

@@ -1,6 +1,7 @@
 #ifndef SCOPE_H
 #define SCOPE_H
 
+#include "capturesession.h"
 #include "channelbudget.h"
 #include "scopestream.h"
 #include "scopetimes.h"
@@ -59,13 +60,17 @@ public:
     void setClock(std::function<QDateTime()> newClock);
     void setTimes(const ScopeTimes &newTimes);
 
+    // The capture the window shows and drives; the members below that name its parts refer
+    // into it.
+    CaptureSession capture;
+
     // The window's parts, read by its tests as by the window itself.
     Plotter *plotter = nullptr;
     QWidget *contentWidget = nullptr;
     QLabel *plotSpacer = nullptr;
-    QFile channelFiles[4];
+    QFile (&channelFiles)[4] = capture.channelFiles;
     QTimer *stopTimer = nullptr;
-    QString scopeFolder;
+    QString &scopeFolder = capture.scopeFolder;
     QList<QStringList> quantityRecords;
     bool scopeStopped = true;
     QVBoxLayout *plotColumn = nullptr;
@@ -90,13 +95,13 @@ public:
     QList<QRadioButton *> conditionButtons;
     QCheckBox *stopConditionCheck = nullptr;
     QList<ChannelConfig *> channelConfigs;
-    QList<QMap<int, QString>> channelMap;
+    QList<QMap<int, QString>> &channelMap = capture.channelMap;
     QString color1;
     QString color2;
     QString color3;
     QString color4;
     QCheckBox *showGridBox = nullptr;
-    int captureMode = 0;
+    int &captureMode = capture.captureMode;
     QPushButton *hideBottomButton = nullptr;
     QPushButton *hideRightButton = nullptr;
     QCheckBox *keepMaxMinCheck = nullptr;
@@ -113,7 +118,7 @@ public:
     QAction *runAction = nullptr;
     QAction *fftAction = nullptr;
 
-    QMap<QString, QString> stopCondition;
+    QMap<QString, QString> &stopCondition = capture.stopCondition;
     bool decimalsPending = false;
     uint channelDecimals[4] = {0, 0, 0, 0};
     // The reader of a record file while it runs; it deletes itself when its thread ends.

@@ -3,6 +3,8 @@
 #include "modbusframe.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace {
 constexpr quint8 SlaveAddress = 0x01;
@@ -119,7 +121,29 @@ QVector<double> convertSamples(const QByteArray &sampleBytes, bool wide, const S
 
 QByteArray recordValueLine(double value)
 {
-    return QByteArray::number(value, 'g', 6) + "\r\n";
+    QByteArray line;
+    appendRecordValueLines(line, {value});
+    return line;
+}
+
+void appendRecordValueLines(QByteArray &lines, const QVector<double> &values)
+{
+    // A line is at most a sign, six digits, a point and an exponent: well inside this.
+    constexpr int MaxLine = 32;
+    lines.reserve(lines.size() + values.size() * 14);
+    for (double value : values) {
+        if (!std::isfinite(value)) {
+            lines.append(QByteArray::number(value, 'g', 6) + "\r\n");
+            continue;
+        }
+        // As printf's "%.6g", which is what QByteArray::number(value, 'g', 6) writes for a
+        // finite value, without its allocations: a capture writes 32 000 lines a second.
+        char text[MaxLine];
+        char *end = std::to_chars(text, text + MaxLine - 2, value, std::chars_format::general, 6).ptr;
+        *end++ = '\r';
+        *end++ = '\n';
+        lines.append(text, int(end - text));
+    }
 }
 
 QByteArray recordHeaderLine(const QString &code, const QString &name)

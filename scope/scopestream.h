@@ -63,6 +63,8 @@ QVector<double> convertSamples(const QByteArray &sampleBytes, bool wide, const S
 
 // One line of a channel record file: the value in "g" format, 6 significant digits, CR LF.
 QByteArray recordValueLine(double value);
+// The lines of all the values, appended to `lines`.
+void appendRecordValueLines(QByteArray &lines, const QVector<double> &values);
 // The header line: code and name in the local 8-bit encoding, CR LF.
 QByteArray recordHeaderLine(const QString &code, const QString &name);
 

@@ -123,10 +123,10 @@ qint64 sliceIndex(double px, int slices)
 // spaced, so the index is first guessed from `perUnit` (points per time unit) and then
 // stepped to; a guess that is far off is settled by binary search. Guessing keeps the
 // reads where the scan goes next: a search that leaps ahead stalls on every leap.
-int endOfTime(const QPointF *data, int from, int end, double time, double perUnit)
+int endOfTime(const PointSeries &data, int from, int end, double time, double perUnit)
 {
-    const auto after = [&](int index) { return index >= end || data[index].x() > time; };
-    const double guess = from + 1 + (time - data[from].x()) * perUnit;
+    const auto after = [&](int index) { return index >= end || data.at(index).x() > time; };
+    const double guess = from + 1 + (time - data.at(from).x()) * perUnit;
     int index = int(std::max(double(from + 1), std::min(double(end), guess)));
     for (int step = 0; step < 8; ++step) {
         if (index > from + 1 && after(index - 1))
@@ -136,15 +136,16 @@ int endOfTime(const QPointF *data, int from, int end, double time, double perUni
         else
             return index;
     }
-    return int(std::upper_bound(data + from, data + end, time,
+    return int(std::upper_bound(data.cbegin() + from, data.cbegin() + end, time,
                                 [](double t, const QPointF &point) { return t < point.x(); })
-               - data);
+               - data.cbegin());
 }
 
-// The lowest and highest value of `count` points and the distance travelled between them,
-// in two independent chains so that the additions overlap.
-void scanValues(const QPointF *data, int count, double &low, double &high, double &travel)
+// The lowest and highest value of `count` points from `from` on and the distance travelled
+// between them, in two independent chains so that the additions overlap.
+void scanValues(const PointSeries &points, int from, int count, double &low, double &high, double &travel)
 {
+    const auto data = points.cbegin() + from;
     double low0 = data[0].y();
     double high0 = low0;
     double low1 = low0;
@@ -177,10 +178,9 @@ void scanValues(const QPointF *data, int count, double &low, double &high, doubl
 
 // A rising buffer's points first..last, slice by slice: each slice's end is found by
 // search and its points are scanned without mapping them.
-void traceRising(SliceTracer &tracer, const QVector<QPointF> &points, int first, int last, const TraceMapping &m,
+void traceRising(SliceTracer &tracer, const PointSeries &data, int first, int last, const TraceMapping &m,
                  int slices)
 {
-    const QPointF *data = points.constData();
     const double timeSpan = data[last].x() - data[first].x();
     const double perUnit = timeSpan > 0 ? (last - first) / timeSpan : 0;
     int i = first;
@@ -207,7 +207,7 @@ void traceRising(SliceTracer &tracer, const QVector<QPointF> &points, int first,
             double low = 0;
             double high = 0;
             double travel = 0;
-            scanValues(data + i, end - i, low, high, travel);
+            scanValues(data, i, end - i, low, high, travel);
             const double a = m.bottom - (high - m.minY) * m.scaleY;
             const double b = m.bottom - (low - m.minY) * m.scaleY;
             slice.first = start;
@@ -229,7 +229,7 @@ void traceRising(SliceTracer &tracer, const QVector<QPointF> &points, int first,
 
 // Any buffer's points first..last in their order, mapped one by one; consecutive points
 // in one slice make one slice.
-void traceInOrder(SliceTracer &tracer, const QVector<QPointF> &points, int first, int last, const TraceMapping &m,
+void traceInOrder(SliceTracer &tracer, const PointSeries &points, int first, int last, const TraceMapping &m,
                   int slices)
 {
     Slice slice;
@@ -273,7 +273,7 @@ int slicesPerColumn(qint64 points, int columns)
     return slices;
 }
 
-void traceSlices(CoverageCanvas &canvas, const QVector<QPointF> &points, int first, int last,
+void traceSlices(CoverageCanvas &canvas, const PointSeries &points, int first, int last,
                  const TraceMapping &mapping, bool rising, int columns)
 {
     clearUpperVectorHalves();

@@ -5,6 +5,8 @@
 #include <QtNumeric>
 #include <QVector>
 
+#include "samplebuffer.h"
+
 class CoverageCanvas;
 
 // How a channel's (time, value) points map to pixels: x = left + (time - minX) * scaleX,
@@ -39,7 +41,7 @@ int slicesPerColumn(qint64 points, int columns);
 // that goes up and down is a vertical run over its rows with as many crossings as its
 // travel makes on average. A rising buffer is sliced by search, any other point by point
 // in its order. Points whose mapping is not finite are left out.
-void traceSlices(CoverageCanvas &canvas, const QVector<QPointF> &points, int first, int last,
+void traceSlices(CoverageCanvas &canvas, const PointSeries &points, int first, int last,
                  const TraceMapping &mapping, bool rising, int columns);
 
 #endif // SLICETRACE_H

@@ -1,6 +1,7 @@
 #include "traceview.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 QList<long double> makeStepTable()
@@ -45,21 +46,10 @@ double channelExtreme(const double values[4], const QVector<bool> &visible, int 
     return mode == 0 ? smallest : largest;
 }
 
-void trimBuffer(QVector<QPointF> &buffer)
+void trimBuffer(SampleBuffer &buffer)
 {
-    if (buffer.size() <= MaxBufferPoints)
-        return;
-    if (buffer.isDetached()) {
-        buffer.remove(0, TrimPoints);
-        return;
-    }
-    // A curve handed to the render thread still shares the buffer: copy only what stays,
-    // into the same room, rather than copying all of it and then moving it.
-    QVector<QPointF> kept;
-    kept.reserve(buffer.capacity());
-    kept.resize(buffer.size() - TrimPoints);
-    std::copy(buffer.cbegin() + TrimPoints, buffer.cend(), kept.begin());
-    buffer.swap(kept);
+    if (buffer.size() > MaxBufferPoints)
+        buffer.dropOldest(TrimPoints);
 }
 
 void appendSamples(ChannelIntake channel, const QVector<double> &values)
@@ -77,6 +67,27 @@ void appendSamples(ChannelIntake channel, const QVector<double> &values)
 }
 
 namespace {
+
+// lo - margin .. hi + margin within the finite doubles. Next to large values a margin can
+// be lost to rounding; the range then still opens by the next representable value.
+void setWidenedRange(double lo, double hi, double margin, double &minY, double &maxY)
+{
+    minY = clampToFinite(std::min(lo - margin, hi + margin));
+    maxY = clampToFinite(std::max(lo - margin, hi + margin));
+    if (minY < maxY)
+        return;
+    if (maxY < DBL_MAX)
+        maxY = std::nextafter(maxY, DBL_MAX);
+    else
+        minY = std::nextafter(minY, -DBL_MAX);
+}
+
+// A tenth of the span between lo and hi, at least 1.
+double tenthMargin(double lo, double hi)
+{
+    const double margin = std::abs(spanShare(lo, hi, 10));
+    return margin == 0 ? 1.0 : margin;
+}
 
 // Every channel's value range: symmetric about 0, from the step table, wide enough for
 // the visible channels' largest magnitude.
@@ -119,19 +130,14 @@ ZoomRecord autoAdjustRecord(bool individualCoordinates, const QVector<uint> &cha
             const double hi = std::max(extents.channelMin[c], extents.channelMax[c]);
             const uint decimals = c < channelDecimals.size() ? channelDecimals.at(c) : 0;
             const double margin = decimals == 0 ? 1.0 : decimals == 1 ? 0.1 : 0.01;
-            r.minY[c] = lo - margin;
-            r.maxY[c] = hi + margin;
+            setWidenedRange(lo, hi, margin, r.minY[c], r.maxY[c]);
         }
     } else {
         const double lo = channelExtreme(extents.channelMin, extents.visible, 0);
         const double hi = channelExtreme(extents.channelMax, extents.visible, 1);
-        double margin = std::abs(hi - lo) / 10;
-        if (margin == 0)
-            margin = 1.0;
-        for (int c = 0; c < 4; ++c) {
-            r.minY[c] = std::min(lo - margin, hi + margin);
-            r.maxY[c] = std::max(lo - margin, hi + margin);
-        }
+        const double margin = tenthMargin(lo, hi);
+        for (int c = 0; c < 4; ++c)
+            setWidenedRange(lo, hi, margin, r.minY[c], r.maxY[c]);
     }
     for (int c = 0; c < 4; ++c) {
         r.minX[c] = std::min(extents.viewMinX[c], extents.viewMaxX[c]);
@@ -177,12 +183,9 @@ ZoomRecord coordinateModeRecord(const ZoomRecord &current, bool individualCoordi
     }
     const double lo = channelExtreme(extents.channelMin, extents.visible, 0);
     const double hi = channelExtreme(extents.channelMax, extents.visible, 1);
-    double margin = std::abs(hi - lo) / 10;
-    if (margin == 0)
-        margin = 1.0;
+    const double margin = tenthMargin(lo, hi);
     for (int c = 0; c < 4; ++c) {
-        r.minY[c] = std::min(lo - margin, hi + margin);
-        r.maxY[c] = std::max(hi + margin, lo - margin);
+        setWidenedRange(lo, hi, margin, r.minY[c], r.maxY[c]);
         r.minX[c] = std::min(extents.viewMinX[c], extents.viewMaxX[c]);
         r.maxX[c] = std::max({FollowSpan, extents.viewMinX[c], extents.viewMaxX[c]});
     }
@@ -194,11 +197,11 @@ double timeTickLabel(const ZoomRecord &view, int channel, int tick, bool scopeSt
     if (!scopeStopped)
         return tick * 6000.0;
     const int c = channel;
-    return (view.minX[c] + tick * (view.maxX[c] - view.minX[c]) / view.xTicks[c] - viewMinX) / 10;
+    return clampToFinite(pointBetween(view.minX[c], view.maxX[c], tick, view.xTicks[c]) - viewMinX) / 10;
 }
 
 double valueTickLabel(const ZoomRecord &view, int channel, int tick)
 {
     const int c = channel;
-    return view.minY[c] + tick * (view.maxY[c] - view.minY[c]) / view.yTicks[c];
+    return pointBetween(view.minY[c], view.maxY[c], tick, view.yTicks[c]);
 }

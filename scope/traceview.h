@@ -1,6 +1,7 @@
 #ifndef TRACEVIEW_H
 #define TRACEVIEW_H
 
+#include "samplebuffer.h"
 #include "zoomrecord.h"
 
 #include <QList>
@@ -29,15 +30,15 @@ double symmetricHalfRange(const QList<long double> &stepTable, double magnitude)
 // The smallest (mode 0) or largest (mode 1) value among the visible channels; 0 with none.
 double channelExtreme(const double values[4], const QVector<bool> &visible, int mode);
 
-// Drops the oldest TrimPoints of a buffer that holds more than MaxBufferPoints, in one move.
-void trimBuffer(QVector<QPointF> &buffer);
+// Drops the oldest TrimPoints of a buffer that holds more than MaxBufferPoints.
+void trimBuffer(SampleBuffer &buffer);
 
 // One channel's share of a batch: the values are appended at nextX, 1.25 apart, and the
 // extremes follow them. `rising` is cleared for good when a sample lands before the
 // buffer's last point (the time alignment can move a channel back).
 struct ChannelIntake
 {
-    QVector<QPointF> &buffer;
+    SampleBuffer &buffer;
     double &nextX;
     double &channelMax;
     double &channelMin;

@@ -3,6 +3,7 @@
 #include "measurement.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,43 @@ bool isChannel(int channel) { return channel >= 0 && channel < 4; }
 
 } // namespace
 
+double clampToFinite(double value)
+{
+    return std::isnan(value) ? value : std::clamp(value, -DBL_MAX, DBL_MAX);
+}
+
+double spanShare(double lo, double hi, double parts)
+{
+    const double span = hi - lo;
+    if (std::isfinite(span))
+        return span / parts;
+    return clampToFinite(hi / parts - lo / parts);
+}
+
+double pointBetween(double lo, double hi, double part, double parts)
+{
+    const double point = lo + part * (hi - lo) / parts;
+    if (std::isfinite(point))
+        return point;
+    // Halves never overflow; the point itself may lie beyond the doubles.
+    return clampToFinite(2 * (lo / 2 + part / parts * (hi / 2 - lo / 2)));
+}
+
+void shiftRange(double &lo, double &hi, double shift)
+{
+    // Room up to the largest double above the higher bound and down to the lowest below the
+    // lower one (infinite, and so no limit, when that bound lies far on the other side).
+    const double roomAbove = DBL_MAX - std::max(lo, hi);
+    const double roomBelow = -DBL_MAX - std::min(lo, hi);
+    shift = clampToFinite(shift);
+    if (shift > roomAbove)
+        shift = roomAbove;
+    else if (shift < roomBelow)
+        shift = roomBelow;
+    lo = clampToFinite(lo + shift);
+    hi = clampToFinite(hi + shift);
+}
+
 void ZoomRecord::scroll(int dx, int dy, int channel)
 {
     if (channel < 0 || channel > 4)
@@ -18,12 +56,8 @@ void ZoomRecord::scroll(int dx, int dy, int channel)
     const int first = channel == 0 ? 0 : channel - 1;
     const int last = channel == 0 ? 3 : channel - 1;
     for (int i = first; i <= last; ++i) {
-        const double stepX = (maxX[i] - minX[i]) / xTicks[i];
-        minX[i] += dx * stepX;
-        maxX[i] += dx * stepX;
-        const double stepY = (maxY[i] - minY[i]) / yTicks[i];
-        minY[i] += dy * stepY;
-        maxY[i] += dy * stepY;
+        shiftRange(minX[i], maxX[i], dx * spanShare(minX[i], maxX[i], xTicks[i]));
+        shiftRange(minY[i], maxY[i], dy * spanShare(minY[i], maxY[i], yTicks[i]));
     }
 }
 
@@ -54,15 +88,15 @@ ZoomRecord zoomViewTime(const ZoomRecord &record, int channel, int direction,
     if (!isChannel(channel))
         return r;
     const int c = channel;
-    const double d = std::abs(r.maxX[c] - r.minX[c]) / 10;
+    const double d = std::abs(spanShare(r.minX[c], r.maxX[c], 10));
     if (direction == 0) {
         r.maxX[c] -= d;
         r.minX[c] += d;
     } else if (direction == 1) {
         const bool pastBothEnds = r.maxX[c] > dataEnd && dataEnd > FollowSpan && r.minX[c] < dataStart;
         if (!pastBothEnds) {
-            r.minX[c] -= d;
-            r.maxX[c] += d;
+            r.minX[c] = clampToFinite(r.minX[c] - d);
+            r.maxX[c] = clampToFinite(r.maxX[c] + d);
         }
         if (r.maxX[c] > dataEnd) {
             if (dataEnd >= FollowSpan)
@@ -123,12 +157,12 @@ ZoomRecord zoomInRecord(const ZoomRecord &record, const ZoomSelection &selection
         if (!selection.channels[c])
             continue;
         if (selection.timeAxis) {
-            const double d = std::abs(r.maxX[c] - r.minX[c]) / 10;
+            const double d = std::abs(spanShare(r.minX[c], r.maxX[c], 10));
             r.maxX[c] -= d;
             r.minX[c] += d;
         }
         if (selection.valueAxis) {
-            const double d = std::abs(r.maxY[c] - r.minY[c]) / 10;
+            const double d = std::abs(spanShare(r.minY[c], r.maxY[c], 10));
             r.minY[c] += d;
             r.maxY[c] -= d;
         }
@@ -150,9 +184,9 @@ ZoomRecord zoomOutRecord(const ZoomRecord &record, const ZoomSelection &selectio
         for (int c = 0; c < 4; ++c) {
             if (!selection.channels[c])
                 continue;
-            const double d = std::abs(r.maxY[c] - r.minY[c]) / 10;
-            r.minY[c] -= d;
-            r.maxY[c] += d;
+            const double d = std::abs(spanShare(r.minY[c], r.maxY[c], 10));
+            r.minY[c] = clampToFinite(r.minY[c] - d);
+            r.maxY[c] = clampToFinite(r.maxY[c] + d);
         }
     }
     return r;

@@ -9,6 +9,18 @@ constexpr double SampleSpacing = 1.25;
 // The width of the default view and of the window that follows the newest data: 60 s.
 constexpr double FollowSpan = 600000.0;
 
+// Range arithmetic that stays within the finite doubles for any finite bounds: a span
+// wider than the largest double (as from -1e308 to 1e308) is never formed, and a bound
+// that would pass the largest double stops there.
+double clampToFinite(double value);
+// (hi - lo) / parts.
+double spanShare(double lo, double hi, double parts);
+// lo + part × (hi - lo) / parts: the point part/parts of the way from lo to hi.
+double pointBetween(double lo, double hi, double part, double parts);
+// Moves lo and hi together by `shift`, no further than the one nearer the move's end
+// reaching the largest double, so the span is kept.
+void shiftRange(double &lo, double &hi, double shift);
+
 // One view of the four channels: per channel a time range, a value range and tick counts.
 // Index 0..3 is CH1..CH4.
 struct ZoomRecord

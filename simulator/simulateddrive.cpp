@@ -363,6 +363,12 @@ QList<qint64> SimulatedDrive::silenceBeforeRequestsUs() const
     return silences;
 }
 
+QList<qint64> SimulatedDrive::requestTimesUs() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return receivedUs;
+}
+
 void SimulatedDrive::setWireRate(int baud)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -435,6 +441,7 @@ void SimulatedDrive::clearRequests()
 {
     std::lock_guard<std::mutex> lock(mutex);
     received.clear();
+    receivedUs.clear();
 }
 
 void SimulatedDrive::wake()
@@ -449,6 +456,7 @@ void SimulatedDrive::serve()
 {
     QByteArray pending;
     qint64 firstByteUs = 0;
+    qint64 lastReadUs = 0;
     for (;;) {
         bool vanishNow = false;
         {
@@ -475,7 +483,7 @@ void SimulatedDrive::serve()
         if (ready == 0) {
             // Silence: a frame of unknown length ends here; an incomplete one is dropped.
             if (knownFrameLength(pending) < 0)
-                handleFrame(pending);
+                handleFrame(pending, lastReadUs);
             pending.clear();
             continue;
         }
@@ -487,8 +495,9 @@ void SimulatedDrive::serve()
             char buffer[512];
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n > 0) {
+                lastReadUs = nowUs();
                 if (pending.isEmpty())
-                    firstByteUs = nowUs();
+                    firstByteUs = lastReadUs;
                 pending.append(buffer, static_cast<int>(n));
             }
         }
@@ -510,7 +519,7 @@ void SimulatedDrive::serve()
             }
             // A frame read together with the one before it has no arrival time of its own.
             firstByteUs = 0;
-            handleFrame(frame);
+            handleFrame(frame, lastReadUs);
         }
     }
 }
@@ -531,13 +540,14 @@ SimulatedDrive::FaultPlan SimulatedDrive::takeFault(quint16 address)
     return current;
 }
 
-void SimulatedDrive::handleFrame(const QByteArray &frame)
+void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
 {
     if (!crcIsGood(frame))
         return; // a real drive ignores a corrupted request
     {
         std::lock_guard<std::mutex> lock(mutex);
         received.append(frame);
+        receivedUs.append(readUs);
     }
     requestArrived.notify_all();
     pace(frame.size());

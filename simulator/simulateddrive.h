@@ -116,6 +116,8 @@ public:
     // For each request that followed a reply: microseconds between the drive's last write
     // and the first byte of the request, never less than the silence on the line.
     QList<qint64> silenceBeforeRequestsUs() const;
+    // For each of requests(): steady-clock microseconds when the drive read its last byte.
+    QList<qint64> requestTimesUs() const;
 
 private:
     struct FaultPlan {
@@ -132,7 +134,7 @@ private:
     bool openPty();
     void closePty();
     void serve();
-    void handleFrame(const QByteArray &frame);
+    void handleFrame(const QByteArray &frame, qint64 readUs);
     QByteArray replyTo(const QByteArray &frame);
     FaultPlan takeFault(quint16 address);
     void send(const QByteArray &bytes);
@@ -153,6 +155,7 @@ private:
     bool storedWritesReachWorking = true;
     DriveMotion motion;
     QList<QByteArray> received;
+    QList<qint64> receivedUs;
     FaultPlan plan;
     QHash<quint16, FaultPlan> addressPlans;
     int wireRate = 0;

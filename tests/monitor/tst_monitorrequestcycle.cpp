@@ -46,9 +46,10 @@ public:
     QByteArray hookFrame;
     std::function<void()> hook;
 
-    explicit CycleOnDrive(const MonitorTimes &times)
+    explicit CycleOnDrive(const MonitorTimes &times, const LinkTimes &linkTimes = generousLinkTimes())
         : cycle(times)
     {
+        fixture.link.setTimes(linkTimes);
         numberMonitorRegisters(fixture.drive);
         clock.start();
         connect(&cycle, &MonitorRequestCycle::frameReady, this, [this](const QByteArray &frame) {
@@ -345,9 +346,11 @@ void tst_MonitorRequestCycle::lostAnswerRestartsTheCycle()
 {
     MonitorTimes times = fast();
     times.stallMs = MonitorTimes().stallMs;
-    CycleOnDrive run(times);
-    // The link takes a stream chunk as the answer and drops the request.
-    run.fixture.drive.setFaultFor(0x25F5, SimulatedDrive::Fault::ScopeChunk);
+    // The link waits for the late answer longer than the stall watch does.
+    LinkTimes linkTimes = generousLinkTimes();
+    linkTimes.firstWaitMs = 4 * times.stallMs;
+    CycleOnDrive run(times, linkTimes);
+    run.fixture.drive.setFaultFor(0x25F5, SimulatedDrive::Fault::DelayReply, 1, times.stallMs + 1000);
     QVERIFY(run.waitForSends(poll(1), 2));
     QCOMPARE(run.after(poll(4)).first(), poll(1));
     QCOMPARE(run.cycle.lostAnswers(), 1);

@@ -69,8 +69,9 @@ public:
     Parameter_Monitor *window = nullptr;
     QStringList *pageSignals = nullptr;
 
-    explicit WindowOnDrive(const MonitorTimes &times = generousMonitorTimes())
+    explicit WindowOnDrive(const MonitorTimes &times = generousMonitorTimes(), const LinkTimes &linkTimes = generousLinkTimes())
     {
+        fixture.link.setTimes(linkTimes);
         numberMonitorRegisters(fixture.drive);
         fixture.start();
         QTRY_VERIFY_WITH_TIMEOUT(linkOpen, BoundMs);
@@ -555,11 +556,14 @@ void tst_Parameter_Monitor::readComesBackAfterALostStep()
     MonitorTimes times = generousMonitorTimes();
     times.cyclePauseMs = 20;
     times.stallMs = MonitorTimes().stallMs;
-    WindowOnDrive run(times);
+    // The Pn-314 step's answer comes once after the stall watch has given it up; the link
+    // waits for it longer than that.
+    LinkTimes linkTimes = generousLinkTimes();
+    linkTimes.firstWaitMs = 4 * times.stallMs;
+    WindowOnDrive run(times, linkTimes);
     SimulatedDrive &drive = run.fixture.drive;
     drive.loadPlausibleSettings();
-    // The Pn-314 step is answered with a scope chunk once; the link drops that request.
-    drive.setFaultFor(0x213A, SimulatedDrive::Fault::ScopeChunk);
+    drive.setFaultFor(0x213A, SimulatedDrive::Fault::DelayReply, 1, times.stallMs + 1000);
     auto *control = run.window->findChild<Control_Run *>();
     QVERIFY(run.waitForSends(poll(1), 2));
     control->readButton()->click();

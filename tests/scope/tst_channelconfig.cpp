@@ -24,6 +24,21 @@ protected:
         event->accept();
     }
 };
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    QHash<QObject *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
 } // namespace
 
 class tst_ChannelConfig : public QObject
@@ -35,6 +50,7 @@ private slots:
     void colourStylesTheRow();
     void wheelOverClosedListGoesToParent();
     void longDataIsCutToFifteenCharacters();
+    void newDataRepaintsTheFieldAlone();
 };
 
 void tst_ChannelConfig::newRowIsCheckedAndNamed()
@@ -98,6 +114,26 @@ void tst_ChannelConfig::longDataIsCutToFifteenCharacters()
     ChannelConfig row(QStringLiteral("CH1"), {});
     row.dataEdit->setText(QStringLiteral("12345678901234567890"));
     QCOMPARE(row.dataEdit->text(), QStringLiteral("123456789012345"));
+}
+
+void tst_ChannelConfig::newDataRepaintsTheFieldAlone()
+{
+    ChannelConfig row(QStringLiteral("CH1"), {QStringLiteral("Motor speed[1RPM]")});
+    row.setChannelColor(QStringLiteral("#ff0000"));
+    PaintCounter counter;
+    row.groupBox->installEventFilter(&counter);
+    row.dataEdit->installEventFilter(&counter);
+    row.show();
+    QVERIFY(QTest::qWaitForWindowActive(&row));
+    // Whatever showing and activating left to paint is painted now.
+    row.repaint();
+    QVERIFY(counter.paints.value(row.groupBox) > 0 && counter.paints.value(row.dataEdit) > 0);
+    const int groupPaints = counter.paints.value(row.groupBox);
+    const int fieldPaints = counter.paints.value(row.dataEdit);
+
+    row.dataEdit->setText(QStringLiteral("-1234.5"));
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints.value(row.dataEdit) > fieldPaints, 5000);
+    QCOMPARE(counter.paints.value(row.groupBox), groupPaints);
 }
 
 QTEST_MAIN(tst_ChannelConfig)

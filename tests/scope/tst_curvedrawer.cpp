@@ -9,30 +9,33 @@ Q_DECLARE_METATYPE(ZoomRecord)
 namespace {
 
 constexpr int FullBuffer = 800000;
+// Enough points for every column of the plot to be traced densely.
+constexpr int ShortBuffer = 20000;
 const QSize ImageSize(800, 500);
 
 enum DataKind { Noisy, Sine, Step };
 
-QVector<QPointF> makeCurve(DataKind kind)
+// `count` points 1.25 apart; the slow drift and the steps keep their number whatever the count.
+QVector<QPointF> makeCurve(DataKind kind, int count)
 {
     QVector<QPointF> points;
-    points.reserve(FullBuffer);
+    points.reserve(count);
     quint32 seed = 12345;
-    for (int i = 0; i < FullBuffer; ++i) {
+    for (int i = 0; i < count; ++i) {
         double y = 0;
         switch (kind) {
         case Noisy:
             seed = seed * 1664525u + 1013904223u;
-            y = 300 * std::sin(i / 20000.0) + (int(seed >> 8) % 1200 - 600);
+            y = 300 * std::sin(40.0 * i / count) + (int(seed >> 8) % 1200 - 600);
             break;
         case Sine:
             y = 400 * std::sin(2 * M_PI * i / 8000) + 100 * std::sin(2 * M_PI * i / 160);
             break;
         case Step:
-            y = (i / 40000) % 2 ? 500 : -500;
+            y = (i / (count / 20)) % 2 ? 500 : -500;
             break;
         }
-        points.append(QPointF(i * 1.25, y));
+        points.append(QPointF(i * SampleSpacing, y));
     }
     return points;
 }
@@ -104,9 +107,15 @@ bool reachesWithinOnePixel(const QImage &image, const QImage &other, int x)
     return any.first >= 0 && strong.first >= any.first - 1 && strong.second <= any.second + 1;
 }
 
-const QVector<QPointF> &curveOf(DataKind kind)
+const QVector<QPointF> &curveOf(DataKind kind, int count = ShortBuffer)
 {
-    static const QVector<QPointF> curves[3] = {makeCurve(Noisy), makeCurve(Sine), makeCurve(Step)};
+    if (count == ShortBuffer) {
+        static const QVector<QPointF> curves[3] = {makeCurve(Noisy, ShortBuffer), makeCurve(Sine, ShortBuffer),
+                                                   makeCurve(Step, ShortBuffer)};
+        return curves[kind];
+    }
+    static const QVector<QPointF> curves[3] = {makeCurve(Noisy, FullBuffer), makeCurve(Sine, FullBuffer),
+                                               makeCurve(Step, FullBuffer)};
     return curves[kind];
 }
 
@@ -131,29 +140,36 @@ private slots:
 void tst_CurveDrawer::fastDrawingMatchesTheFullDraw_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
     QTest::addColumn<double>("minX");
     QTest::addColumn<double>("maxX");
     QTest::addColumn<bool>("rising");
-    const struct { const char *name; double minX; double maxX; } views[] = {
-        {"start", 0, 600000}, {"middle", 200000, 800000}, {"end", 400000, 1000000},
-        {"zoomed", 500000, 510000}, {"all", 0, 1000000}};
+    // Views as shares of the buffer's time span; "zoomed" shows 8000 points, about eleven a
+    // column, from the middle of the buffer.
+    const struct { const char *name; double from; double to; } views[] = {
+        {"start", 0, 0.6}, {"middle", 0.2, 0.8}, {"end", 0.4, 1}, {"zoomed", 0.45, 0.85}, {"all", 0, 1}};
     const char *kinds[] = {"noisy", "sine", "step"};
+    const double span = ShortBuffer * SampleSpacing;
     for (int kind = Noisy; kind <= Step; ++kind)
         for (const auto &view : views)
-            QTest::addRow("%s, %s", kinds[kind], view.name) << kind << view.minX << view.maxX << true;
+            QTest::addRow("%s, %s", kinds[kind], view.name)
+                << kind << ShortBuffer << view.from * span << view.to * span << true;
     // Drawn in order, point by point, as a buffer that does not rise is.
-    QTest::addRow("noisy, zoomed, not known to rise") << int(Noisy) << 500000.0 << 510000.0 << false;
-    QTest::addRow("sine, all, not known to rise") << int(Sine) << 0.0 << 1000000.0 << false;
+    QTest::addRow("noisy, zoomed, not known to rise") << int(Noisy) << ShortBuffer << 0.45 * span << 0.85 * span << false;
+    QTest::addRow("sine, all, not known to rise") << int(Sine) << ShortBuffer << 0.0 << span << false;
+    // A full buffer draws the same.
+    QTest::addRow("noisy, all, full buffer") << int(Noisy) << FullBuffer << 0.0 << FullBuffer * SampleSpacing << true;
 }
 
 void tst_CurveDrawer::fastDrawingMatchesTheFullDraw()
 {
     QFETCH(int, kind);
+    QFETCH(int, count);
     QFETCH(double, minX);
     QFETCH(double, maxX);
     QFETCH(bool, rising);
 
-    RenderParameters p = oneChannel(1, curveOf(DataKind(kind)), minX, maxX);
+    RenderParameters p = oneChannel(1, curveOf(DataKind(kind), count), minX, maxX);
     p.curveRising[1] = rising;
     const QImage full = renderCurveImage(p, CurveDrawOptions::plain());
     QVERIFY(anyPainted(full, p.plotArea));
@@ -200,7 +216,7 @@ void tst_CurveDrawer::curveStaysInsideTheClipBorder()
 
 void tst_CurveDrawer::hiddenChannelsAndOtherKeysAreNotDrawn()
 {
-    RenderParameters p = oneChannel(2, curveOf(Sine), 0, 600000);
+    RenderParameters p = oneChannel(2, curveOf(Sine), 0, ShortBuffer * SampleSpacing);
     p.channelVisible[2] = false;
     p.curves[4] = curveOf(Sine);
     p.curves[-1] = curveOf(Sine);
@@ -265,9 +281,9 @@ void tst_CurveDrawer::bufferThatDoesNotRiseIsWalkedWhole()
 void tst_CurveDrawer::channelsTogetherEqualChannelsOneAfterAnother_data()
 {
     QTest::addColumn<double>("maxX");
-    QTest::newRow("four dense channels") << 1000000.0;
-    // About two points a column: CH3 is stroked by the painter between the others.
-    QTest::newRow("dense and sparse channels") << 1000000.0 / 400;
+    QTest::newRow("four dense channels") << ShortBuffer * SampleSpacing;
+    // About three points a column: CH3 is stroked by the painter between the others.
+    QTest::newRow("dense and sparse channels") << 2500.0;
 }
 
 void tst_CurveDrawer::channelsTogetherEqualChannelsOneAfterAnother()
@@ -275,7 +291,7 @@ void tst_CurveDrawer::channelsTogetherEqualChannelsOneAfterAnother()
     // The channels are traced two at a time and laid over the image by two threads; the
     // picture is the one of drawing them one by one, in channel order.
     QFETCH(double, maxX);
-    RenderParameters p = oneChannel(0, curveOf(Noisy), 0, 1000000);
+    RenderParameters p = oneChannel(0, curveOf(Noisy), 0, ShortBuffer * SampleSpacing);
     p.curves[1] = curveOf(Sine);
     p.curves[2] = curveOf(Step);
     p.curves[3] = curveOf(Noisy);

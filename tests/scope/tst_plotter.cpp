@@ -119,7 +119,7 @@ void tst_Plotter::firstBatchAfterConstructionOrClearIsDropped()
     QVERIFY(p.samples[0].isEmpty());
     QCOMPARE(p.nextX[0], 0.0);
     feed(p, {4, 5});
-    QCOMPARE(p.samples[0], (QVector<QPointF>{{0, 4}, {1.25, 5}}));
+    QCOMPARE(p.samples[0].toVector(), (QVector<QPointF>{{0, 4}, {1.25, 5}}));
 
     QSignalSpy lineValues(&p, &Plotter::sendMoveLineYSignal);
     p.clearCurves();
@@ -129,7 +129,7 @@ void tst_Plotter::firstBatchAfterConstructionOrClearIsDropped()
     feed(p, {6});
     QVERIFY(p.samples[0].isEmpty());
     feed(p, {7});
-    QCOMPARE(p.samples[0], (QVector<QPointF>{{0, 7}}));
+    QCOMPARE(p.samples[0].toVector(), (QVector<QPointF>{{0, 7}}));
     QCOMPARE(p.channelMax[0], 7.0);
     QCOMPARE(p.channelMin[0], 7.0);
 }
@@ -197,7 +197,7 @@ void tst_Plotter::fullBufferLosesItsOldestPointsBeforeTheNextBatch()
     feed(p, {});
     feed(p, constant(held, 1));
     p.runTimerOutSlot(); // the buffer is now shared with the curve handed on
-    const QVector<QPointF> handedOn = p.curveMap.value(0);
+    const PointSeries handedOn = p.curveMap.value(0);
     feed(p, {2});
     QCOMPARE(p.samples[0].size(), keptAfterNextBatch);
     QCOMPARE(p.samples[0].constFirst().x(), firstTime);
@@ -709,11 +709,16 @@ void tst_Plotter::stoppedScopeRendersOncePerChange()
     QTRY_VERIFY(images.count() >= 1);
     QTRY_VERIFY(p.plotThread->isIdle());
 
-    // Nothing changes: no pass, no image.
+    // Nothing changes: the view timer is off, and working off every pending event (the
+    // image's own delivery included) hands the thread nothing, so no pass and no image follow.
     const int passes = p.plotThread->renderPassCount();
     const int sent = images.count();
-    QVERIFY(!images.wait(1000));
+    QVERIFY(!p.runTimer->isActive());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(p.plotThread->isIdle());
     QCOMPARE(p.plotThread->renderPassCount(), passes);
+    QCOMPARE(images.count(), sent);
 
     // One change, one image.
     p.setCurveColor(0, Qt::white);

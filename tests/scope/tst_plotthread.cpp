@@ -15,8 +15,10 @@ RenderParameters parametersWith(double minY)
     p.curveColors = {Qt::red, Qt::green, Qt::blue, Qt::white};
     p.channelVisible = {true, true, true, true};
     p.curveRising = {true, true, true, true};
+    QVector<QPointF> curve;
     for (int i = 0; i < 1000; ++i)
-        p.curves[0].append(QPointF(i * 600.0, (i % 50) * 20.0 - 500));
+        curve.append(QPointF(i * 600.0, (i % 50) * 20.0 - 500));
+    p.curves[0] = curve;
     return p;
 }
 

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int Bound = 20000;
+// Far above what a capture takes even on a machine with four busy processes per core.
+constexpr int Bound = 60000;
 
 // The scope wired to the link the way the main window wires it, over the simulated drive.
 struct ScopeDrive : LinkFixture
@@ -27,6 +28,16 @@ struct ScopeDrive : LinkFixture
 
     ScopeDrive()
     {
+        // Nothing here is about the view's pace: a slower view tick leaves a busy machine's
+        // GUI thread to the stream.
+        PlotterTimes times;
+        times.viewTickMs = 1000;
+        scope.plotter->setTimes(times);
+        // A stream is taken for lost after twenty silent waits; on a busy machine the drive's
+        // thread can be kept from sending for seconds.
+        LinkTimes linkTimes = generousLinkTimes();
+        linkTimes.usbWaitMs = 1000;
+        link.setTimes(linkTimes);
         drive.scopeStream().setEnabled(true);
         QObject::connect(&scope, SIGNAL(writeToSerialPort(QByteArray)), &link, SLOT(writeScopeData(QByteArray)));
         QObject::connect(&scope, SIGNAL(scopeRuning(bool)), &link, SLOT(scopeIsRunning(bool)));

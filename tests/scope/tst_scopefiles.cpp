@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <sys/mount.h>
+
 namespace {
 
 constexpr int Bound = 20000;
@@ -39,12 +41,17 @@ private slots:
     void reopenedFileIsDrawnAsChannel1();
     void refusedFiles_data();
     void refusedFiles();
+    void oddValueLinesNeverEndTheProgram_data();
+    void oddValueLinesNeverEndTheProgram();
     void savingTwiceKeepsTheFirstCopies();
-    void openingIsRefusedDuringACapture();
+    void fileCommandsAreRefusedDuringACapture_data();
+    void fileCommandsAreRefusedDuringACapture();
     void severalOpensLeaveNoReaderBehind();
+    void fullFileSystemDuringACapture();
 
 private:
     QString writeRecord(const QString &name, const QByteArray &header, int values);
+    QString writeFile(const QString &name, const QByteArray &content);
     // Opens `path` through the tool bar and waits for the stop that ends the reading.
     void openAndWait(Scope &scope, const QString &path);
 
@@ -92,6 +99,15 @@ QString tst_ScopeFiles::writeRecord(const QString &name, const QByteArray &heade
     file.write(header);
     for (int i = 1; i <= values; ++i)
         file.write(QByteArray::number(i * 0.5, 'g', 6) + "\r\n");
+    return path;
+}
+
+QString tst_ScopeFiles::writeFile(const QString &name, const QByteArray &content)
+{
+    const QString path = workDir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
     return path;
 }
 
@@ -150,6 +166,11 @@ void tst_ScopeFiles::refusedFiles_data()
     QTest::newRow("pn in the middle, upper case") << QByteArray("abcPNx\r\n") << true << QString() << "Pn-F00";
     QTest::newRow("lower case code") << QByteArray("pn-f01\r\n") << true << QString() << "Pn-F00";
     QTest::newRow("no pn") << QByteArray("Motor speed\r\n") << true << "Open Scope Data File Error!" << "Pn-F00";
+    // A header is at most 4096 bytes, its line end not counted.
+    const QByteArray longHeader = "Pn-F07" + QByteArray(4090, 'x');
+    QTest::newRow("header at its bound") << QByteArray(longHeader + "\r\n") << true << QString() << "Pn-F07";
+    QTest::newRow("header past its bound") << QByteArray(longHeader + "x\r\n") << true
+                                           << "Open Scope Data File Error!" << "Pn-F00";
     QTest::newRow("cannot be opened") << QByteArray() << false << "Open Scope File Failed!" << "Pn-F00";
 }
 
@@ -178,6 +199,56 @@ void tst_ScopeFiles::refusedFiles()
     scope.runAction->trigger();
     QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
     QVERIFY(scope.clearScreenAction->isEnabled());
+}
+
+void tst_ScopeFiles::oddValueLinesNeverEndTheProgram_data()
+{
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<QVector<double>>("drawn");
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("no finite number") << QByteArray("inf\r\nnan\r\n1e999\r\n-inf\r\n-1e999\r\n5\r\n")
+                                      << QVector<double>{0, 0, 0, 0, 0, 5} << QStringList();
+    QTest::newRow("CR only") << QByteArray("1\r2.5\r-3\r") << QVector<double>{1, 2.5, -3} << QStringList();
+    QTest::newRow("LF only, last line without end") << QByteArray("1\n2.5\n-3") << QVector<double>{1, 2.5, -3}
+                                                    << QStringList();
+
+    // A value line is at most 64 bytes: a longer one ends the reading, and what came before
+    // it, a batch and more, stays drawn.
+    QByteArray before;
+    QVector<double> drawn;
+    for (int i = 1; i <= 1500; ++i) {
+        before += QByteArray::number(i) + "\r\n";
+        drawn.append(i);
+    }
+    const QStringList refused{"Open Scope Data File Error!"};
+    const QByteArray widest(64, '7');
+    QTest::newRow("value line at its bound") << QByteArray(before + widest + "\r\n")
+                                             << drawn + QVector<double>{widest.toDouble()} << QStringList();
+    QTest::newRow("value line past its bound") << QByteArray(before + QByteArray(65, '7') + "\r\n8\r\n")
+                                               << drawn << refused;
+    QTest::newRow("megabyte without a line end") << QByteArray(before + QByteArray(1 << 20, '7')) << drawn << refused;
+}
+
+void tst_ScopeFiles::oddValueLinesNeverEndTheProgram()
+{
+    QFETCH(QByteArray, values);
+    QFETCH(QVector<double>, drawn);
+    QFETCH(QStringList, boxes);
+    const QString path = writeFile(QStringLiteral("odd.txt"), "Pn-F07Position feedback\r" + values);
+    Scope scope;
+    scope.setTimes({10});
+    openAndWait(scope, path);
+
+    QCOMPARE(messages, boxes);
+    const int index = scope.channelConfigs[0]->quantityCombo->currentIndex();
+    QCOMPARE(scope.quantityRecords[index].at(QuantityCode), QStringLiteral("Pn-F07"));
+    QVector<double> shown;
+    for (const QPointF &point : scope.plotter->samples[0].toVector())
+        shown.append(point.y());
+    QCOMPARE(shown, drawn);
+    QCOMPARE(scope.channelConfigs[0]->dataEdit->text(), QString::number(drawn.last(), 'g', 6));
+    QTRY_VERIFY_WITH_TIMEOUT(scope.reader.isNull(), Bound);
 }
 
 void tst_ScopeFiles::savingTwiceKeepsTheFirstCopies()
@@ -218,14 +289,28 @@ void tst_ScopeFiles::savingTwiceKeepsTheFirstCopies()
     QCOMPARE(first.readAll(), copied);
 }
 
-void tst_ScopeFiles::openingIsRefusedDuringACapture()
+void tst_ScopeFiles::fileCommandsAreRefusedDuringACapture_data()
 {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("message");
+    // A file mixed into a live trace would show neither; a save would copy half-written files.
+    QTest::newRow("open") << 0 << "Stop the scope before opening a file!";
+    QTest::newRow("save") << 1 << "Stop the scope before saving!";
+}
+
+void tst_ScopeFiles::fileCommandsAreRefusedDuringACapture()
+{
+    QFETCH(int, action);
+    QFETCH(QString, message);
     Scope scope;
     linkOpen = true;
     scope.runAction->trigger();
-    openAction(scope)->trigger();
-    QCOMPARE(messages, QStringList{"Stop the scope before opening a file!"});
+    scope.handleParameterScope(channel1Frame({11, 12}));
+    chosen = workDir.filePath(QStringLiteral("refused"));
+    scope.toolBar->actions().at(action)->trigger();
+    QCOMPARE(messages, QStringList{message});
     QVERIFY(requests.isEmpty());
+    QVERIFY(!QFileInfo::exists(chosen));
     QVERIFY(!scope.scopeStopped);
     QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
     scope.runAction->trigger();
@@ -241,6 +326,69 @@ void tst_ScopeFiles::severalOpensLeaveNoReaderBehind()
         QTRY_VERIFY_WITH_TIMEOUT(scope.reader.isNull(), Bound);
     }
     QCOMPARE(scope.plotter->samples[0].size(), 1500);
+}
+
+
+// A really full file system: a small tmpfs holds the record folder and is filled to the last
+// byte once the capture has written its headers.
+void tst_ScopeFiles::fullFileSystemDuringACapture()
+{
+    QTemporaryDir mountPoint;
+    if (::mount("velmoric-test", mountPoint.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("mounting a small tmpfs is refused here (needs root)");
+    const auto unmount = qScopeGuard([&] { ::umount(mountPoint.path().toLocal8Bit().constData()); });
+
+    Scope scope;
+    scope.scopeFolder = QDir(mountPoint.path()).filePath(QStringLiteral("scope"));
+    linkOpen = true;
+    scope.runAction->trigger();
+    const QStringList names = QDir(scope.scopeFolder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 4);
+    QFile filler(QDir(mountPoint.path()).filePath(QStringLiteral("filler")));
+    {
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        const QByteArray byte(1, 'x');
+        while (filler.write(byte) == 1) {
+        }
+        filler.close();
+    }
+
+    // The file's last page fills up within a few blocks; the first lost block is told once
+    // and the capture goes on drawing.
+    const QList<qint16> block = QVector<qint16>(200, 12345).toList();
+    QVERIFY(QTest::qWaitFor([&] {
+        scope.handleParameterScope(channel1Frame(block));
+        return !messages.isEmpty();
+    }, Bound));
+    QCOMPARE(messages, QStringList{"Failed to create the scope record files!"});
+    const int drawn = scope.plotter->samples[0].size();
+    for (int i = 0; i < 3; ++i)
+        scope.handleParameterScope(channel1Frame({2, 3}));
+    QTest::qWait(0);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(scope.plotter->samples[0].size(), drawn + 6);
+    QCOMPARE(scope.channelConfigs[0]->dataEdit->text(), QStringLiteral("3"));
+    scope.runAction->trigger();
+
+    // The save copies every file and names the one that lost data.
+    messages.clear();
+    chosen = workDir.filePath(QStringLiteral("saved/full"));
+    saveAction(scope)->trigger();
+    QCOMPARE(messages, QStringList{"These files are incomplete:\n" + names.first()});
+    QCOMPARE(QDir(chosen).entryList(QDir::Files, QDir::Name), names);
+
+    // The next Run forgets it.
+    QVERIFY(filler.remove());
+    scope.runAction->trigger();
+    scope.handleParameterScope(channel1Frame({5}));
+    scope.runAction->trigger();
+    messages.clear();
+    chosen = workDir.filePath(QStringLiteral("saved/again"));
+    saveAction(scope)->trigger();
+    QCOMPARE(messages, QStringList{"Successfully save scope data file!"});
 }
 
 QTEST_MAIN(tst_ScopeFiles)

@@ -30,6 +30,7 @@ private slots:
     void configurationFrames_data();
     void configurationFrames();
     void recordLines();
+    void recordLinesOfABlockAreTheValuesLines();
 };
 
 void tst_ScopeStream::blocksDecode_data()
@@ -153,6 +154,26 @@ void tst_ScopeStream::recordLines()
     QCOMPARE(recordValueLine(0.01), QByteArray("0.01\r\n"));
     QCOMPARE(recordValueLine(1e6), QByteArray("1e+06\r\n"));
     QCOMPARE(recordHeaderLine("Pn-F00", "Motor speed"), QByteArray("Pn-F00Motor speed\r\n"));
+}
+
+void tst_ScopeStream::recordLinesOfABlockAreTheValuesLines()
+{
+    // Every 16-bit and many 32-bit samples at the three scales, and values at the edges of
+    // six digits and of the fixed notation, each as the toolkit's "g" with 6 digits writes it.
+    QVector<double> values = {0.0, 999999.0, 999999.5, 1000000.0, 1234567.0, 0.0001, 0.00001, 0.000123456789,
+                              -2147483648.0, 2147483647.0, 1e300, -1e-300, 4.94065645841247e-324,
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (int raw = -32768; raw <= 65535; ++raw)
+        values.append(raw * (raw % 3 == 0 ? 1.0 : raw % 3 == 1 ? 0.1 : 0.01));
+    for (qint64 raw = -2147483648LL; raw <= 2147483647LL; raw += 65537 * 13)
+        values.append(double(raw) * 0.01);
+    QByteArray expected;
+    for (double value : values)
+        expected.append(QByteArray::number(value, 'g', 6) + "\r\n");
+    QByteArray lines("kept\r\n");
+    appendRecordValueLines(lines, values);
+    QCOMPARE(lines, "kept\r\n" + expected);
 }
 
 QTEST_APPLESS_MAIN(tst_ScopeStream)

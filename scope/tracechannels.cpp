@@ -1,0 +1,56 @@
+#include "tracechannels.h"
+
+TraceChannels::TraceChannels()
+{
+    for (int c = 0; c < 4; ++c) {
+        channelMax[c] = NoMaximumYet;
+        channelMin[c] = NoMinimumYet;
+    }
+}
+
+void TraceChannels::takeBatch(const QVector<double> *const batch[4], const QVector<bool> &visible)
+{
+    if (skipNextBatch) {
+        skipNextBatch = false;
+        return;
+    }
+    for (int c = 0; c < 4; ++c)
+        trimBuffer(samples[c]);
+    for (int c = 0; c < 4; ++c)
+        appendSamples({samples[c], nextX[c], channelMax[c], channelMin[c], samplesRising[c]}, *batch[c]);
+    const double aligned = channelExtreme(nextX, visible, 1);
+    for (double &x : nextX)
+        x = aligned;
+}
+
+void TraceChannels::followNewestData()
+{
+    for (int c = 0; c < 4; ++c) {
+        viewMaxX[c] = nextX[c];
+        viewMinX[c] = viewMaxX[c] > FollowSpan ? viewMaxX[c] - FollowSpan : 0.0;
+    }
+}
+
+QVector<int> TraceChannels::clear()
+{
+    for (int c = 0; c < 4; ++c) {
+        channelMax[c] = NoMaximumYet;
+        channelMin[c] = NoMinimumYet;
+        viewMinX[c] = 0.0;
+    }
+    QVector<int> emptied;
+    // With no batch since the last clear, the buffers and times are already where a
+    // clear leaves them, or hold a recording that the coming batch should follow.
+    if (!skipNextBatch) {
+        for (int c = 0; c < 4; ++c) {
+            nextX[c] = 0.0;
+            samplesRising[c] = true;
+            if (samples[c].isEmpty())
+                continue;
+            samples[c].clear();
+            emptied.append(c);
+        }
+    }
+    skipNextBatch = true;
+    return emptied;
+}

@@ -1,0 +1,31 @@
+#ifndef VIEWHISTORY_H
+#define VIEWHISTORY_H
+
+#include "zoomrecord.h"
+
+#include <QVector>
+
+// The trace widget's views, apart from the widget: the current one is entry `index`; a new
+// view drops those after it, and back and forward move between them. The first view is
+// what a clear returns to.
+class ViewHistory
+{
+public:
+    QVector<ZoomRecord> records{ZoomRecord()};
+    int index = 0;
+
+    const ZoomRecord &current() const { return records.at(index); }
+    ZoomRecord &current() { return records[index]; }
+    void push(const ZoomRecord &record) { pushZoomRecord(records, index, record); }
+    // The history of one view.
+    void reset(const ZoomRecord &record);
+    // Back to the first view, the others forgotten.
+    void keepFirst();
+    bool canGoBack() const { return index > 0; }
+    bool canGoForward() const { return index < records.size() - 1; }
+    // False when there is no view that way.
+    bool back();
+    bool forward();
+};
+
+#endif // VIEWHISTORY_H

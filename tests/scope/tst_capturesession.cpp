@@ -1,0 +1,127 @@
+#include "capturesession.h"
+#include "quantitycatalogue.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QDateTime FixedTime(QDate(2024, 3, 5), QTime(14, 7, 31));
+
+QStringList record(const QString &name, const QString &code, const QString &min, const QString &max,
+                   const QString &unit)
+{
+    QStringList fields;
+    for (int field = 0; field < 6; ++field)
+        fields.append(QString());
+    fields[QuantityName] = name;
+    fields[QuantityCode] = code;
+    fields[QuantityMin] = min;
+    fields[QuantityMax] = max;
+    fields[QuantityUnit] = unit;
+    return fields;
+}
+
+const QList<QStringList> Records = {record("Motor speed", "Pn-F00", "-9000", "9000", "1RPM"),
+                                    record("Bus voltage", "Pn-F01", "0", "1000.0", "0.1V"),
+                                    record("Torque", "Pn-F02", "-300.00", "300.00", "0.01%")};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class tst_CaptureSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scalesComeFromTheMappedQuantities();
+    void conditionChannelIsTheNumberInItsText_data();
+    void conditionChannelIsTheNumberInItsText();
+    void recordFilesGetHeadersAndLines();
+    void aFileThatLosesDataIsNamedUntilTheNextRun();
+};
+
+void tst_CaptureSession::scalesComeFromTheMappedQuantities()
+{
+    CaptureSession session;
+    session.channelMap = {{{0, "Pn-F01"}}, {{2, "Pn-F02"}}, {{3, "Pn-F99"}}};
+    session.takeChannelScales(Records);
+    QCOMPARE(session.channelScale(0).factor, 0.1);
+    QCOMPARE(session.channelScale(0).decimals, 1u);
+    QVERIFY(!session.channelScale(0).isSigned);
+    QCOMPARE(session.channelScale(2).factor, 0.01);
+    QVERIFY(session.channelScale(2).isSigned);
+    // Unmapped, or a code without a record: raw values.
+    for (int c : {1, 3}) {
+        QCOMPARE(session.channelScale(c).factor, 1.0);
+        QCOMPARE(session.channelScale(c).decimals, 0u);
+    }
+    // The scales stay those of the map they were taken from.
+    session.channelMap = {{{0, "Pn-F00"}}};
+    QCOMPARE(session.channelScale(0).factor, 0.1);
+}
+
+void tst_CaptureSession::conditionChannelIsTheNumberInItsText_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<int>("number");
+    QTest::newRow("CH3") << "CH3" << 3;
+    QTest::newRow("no condition") << QString() << 0;
+    QTest::newRow("not a channel") << "??" << 0;
+}
+
+void tst_CaptureSession::conditionChannelIsTheNumberInItsText()
+{
+    QFETCH(QString, channel);
+    QFETCH(int, number);
+    CaptureSession session;
+    if (!channel.isNull())
+        session.stopCondition.insert(channel, "<=");
+    QCOMPARE(session.conditionChannel(), number);
+}
+
+void tst_CaptureSession::recordFilesGetHeadersAndLines()
+{
+    QTemporaryDir dir;
+    CaptureSession session;
+    session.scopeFolder = dir.filePath("scope");
+    QVERIFY(session.createChannelFiles(FixedTime));
+    const QString ch1 = session.scopeFolder + "/2024-03-05 14.07_CH1.txt";
+    QCOMPARE(QFileInfo(session.channelFiles[0]).absoluteFilePath(), ch1);
+    QVERIFY(session.writeHeaders({{{0, "Pn-F00"}}, {{1, "Pn-F02"}}}, Records));
+    const QVector<double> samples[4] = {{1, -2.5}, {0.01}, {7}, {}};
+    // Channel 3's block carried no bytes: nothing of it is recorded.
+    QVERIFY(session.recordSamples({4, 2, 0, 0}, samples));
+    session.closeChannelFiles();
+    QCOMPARE(contentOf(ch1), QByteArray("Pn-F00Motor speed\r\n1\r\n-2.5\r\n"));
+    QCOMPARE(contentOf(session.scopeFolder + "/2024-03-05 14.07_CH2.txt"), QByteArray("Pn-F02Torque\r\n0.01\r\n"));
+    QCOMPARE(contentOf(session.scopeFolder + "/2024-03-05 14.07_CH3.txt"), QByteArray());
+    QVERIFY(session.incompleteFiles().isEmpty());
+}
+
+// A device that is always full: every write fails as on a full file system.
+void tst_CaptureSession::aFileThatLosesDataIsNamedUntilTheNextRun()
+{
+    if (!QFileInfo::exists("/dev/full"))
+        QSKIP("no /dev/full here");
+    CaptureSession session;
+    session.channelFiles[1].setFileName("/dev/full");
+    QVERIFY(session.channelFiles[1].open(QIODevice::WriteOnly));
+    const QVector<double> samples[4] = {{}, {1, 2}, {}, {}};
+    QVERIFY(!session.recordSamples({0, 4, 0, 0}, samples));
+    QCOMPARE(session.incompleteFiles(), QStringList{"full"});
+    // Once it has lost data it gets nothing more, and is named once.
+    QVERIFY(session.recordSamples({0, 4, 0, 0}, samples));
+    QCOMPARE(session.incompleteFiles(), QStringList{"full"});
+    session.startRun();
+    QVERIFY(session.incompleteFiles().isEmpty());
+    session.closeChannelFiles();
+}
+
+QTEST_APPLESS_MAIN(tst_CaptureSession)
+#include "tst_capturesession.moc"

@@ -1,5 +1,6 @@
 #include "control_run.h"
 
+#include "comboroom.h"
 #include "controlfields.h"
 #include "monitornotice.h"
 
@@ -12,8 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -187,10 +186,7 @@ void Control_Run::fitTabs()
         QComboBox *combo = settingCombo(which);
         if (!combo)
             break;
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        const QSize text(combo->fontMetrics().horizontalAdvance(combo->currentText()), combo->fontMetrics().height());
-        combo->setMinimumWidth(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width());
+        fitComboToCurrentItem(combo);
     }
     tabs->setMinimumSize(tabs->minimumSizeHint().expandedTo(QSize(TabMinimumSize, TabMinimumSize)));
 }

@@ -47,7 +47,7 @@ void tst_TextsFit::everyTextFits_data()
         const char *action;
         bool knownUnfit;
     } windows[] = {
-        {"actionData_Scope", true},
+        {"actionData_Scope", false},
         {"actionParameterEditor", false},
         {"actionTrial_run", false},
         {"actionGain_Tuning", false},

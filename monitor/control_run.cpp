@@ -1,9 +1,11 @@
 #include "control_run.h"
 
+#include "comboroom.h"
 #include "controlfields.h"
 #include "monitornotice.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -151,10 +153,10 @@ void Control_Run::initWidget()
     grid->addLayout(topRow, 0, 0);
 
     tabs = new QTabWidget;
-    tabs->setMinimumSize(TabMinimumSize, TabMinimumSize);
     tabs->addTab(createPositionTab(), tr("Position Mode"));
     tabs->addTab(createSpeedTab(), tr("Speed Mode"));
     tabs->addTab(createTorqueTab(), tr("Torque Mode"));
+    fitTabs();
     grid->addWidget(tabs, 1, 0);
 
     // Connected once items and texts are in place, so building sends nothing.
@@ -170,14 +172,41 @@ void Control_Run::initWidget()
         connect(edit, &QLineEdit::editingFinished, this, &Control_Run::LineEditeditingFinishSlot);
     }
     connect(tabs, &QTabWidget::currentChanged, this, &Control_Run::methodtabChangedSlot);
+    for (int which = 0; settingCombo(which); ++which)
+        connect(settingCombo(which), qOverload<int>(&QComboBox::currentIndexChanged), this, &Control_Run::fitTabs);
+}
+
+// The tabs are never so small that a caption or a setting's current item is cut, whatever
+// the font; a setting may narrow to its current item when room is short.
+void Control_Run::fitTabs()
+{
+    if (!tabs)
+        return;
+    for (int which = 0;; ++which) {
+        QComboBox *combo = settingCombo(which);
+        if (!combo)
+            break;
+        fitComboToCurrentItem(combo);
+    }
+    tabs->setMinimumSize(tabs->minimumSizeHint().expandedTo(QSize(TabMinimumSize, TabMinimumSize)));
+}
+
+void Control_Run::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitTabs();
 }
 
 void Control_Run::showIndex(QComboBox *combo, int index)
 {
     if (!combo)
         return;
-    const QSignalBlocker quiet(combo);
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    }
+    fitTabs();
 }
 
 void Control_Run::methodComboBoxChangedSlot(int index)
@@ -204,6 +233,7 @@ void Control_Run::showWidthList(int terminal)
     pulseWidth->clear();
     pulseWidth->addItems(terminal == HighSpeedTerminal ? highSpeedWidths : lowSpeedWidths);
     pulseWidth->setCurrentIndex(noted);
+    fitTabs();
 }
 
 void Control_Run::positionComboBoxChangedSlot(int index)

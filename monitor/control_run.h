@@ -56,8 +56,12 @@ private slots:
     void EnableBtnclickedSlot(bool status);
     void readBtnclickedSlot();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void initWidget();
+    void fitTabs();
     QWidget *createPositionTab();
     QWidget *createSpeedTab();
     QWidget *createTorqueTab();
@@ -66,7 +70,7 @@ private:
     void showWidthList(int inputTerminal);
     void showServo(bool on);
     void showField(int index, const QString &hex);
-    static void showIndex(QComboBox *combo, int index);
+    void showIndex(QComboBox *combo, int index);
 
     QPointer<QPushButton> enableButton;
     QPointer<QPushButton> readBtn;

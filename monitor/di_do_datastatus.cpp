@@ -5,7 +5,10 @@
 #include "monitortable.h"
 #include "monitorvalues.h"
 
+#include <QEvent>
 #include <QGroupBox>
+#include <QScrollBar>
+#include <algorithm>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -41,10 +44,33 @@ DI_DO_DataStatus::DI_DO_DataStatus(QWidget *parent)
     auto *doLayout = new QVBoxLayout(doGroup);
     doTable = createTable(QStringLiteral("DO"), true);
     doLayout->addWidget(doTable);
+    fitTable(diTable);
+    fitTable(doTable);
     pageLayout->addWidget(diGroup);
     pageLayout->addSpacing(GroupSpacing);
     pageLayout->addWidget(doGroup);
     readXml();
+}
+
+void DI_DO_DataStatus::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitTable(diTable);
+        fitTable(doTable);
+    }
+}
+
+// A table never so narrow that its stretching column cuts its header text.
+void DI_DO_DataStatus::fitTable(QTableWidget *table)
+{
+    if (!table)
+        return;
+    const QHeaderView *header = table->horizontalHeader();
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < ColumnCount; ++column)
+        width += column == StatusColumn ? StatusColumnWidth : std::max(header->sectionSizeHint(column), header->minimumSectionSize());
+    table->setMinimumWidth(width);
 }
 
 QTableWidget *DI_DO_DataStatus::createTable(const QString &terminalPrefix, bool output)
@@ -55,12 +81,12 @@ QTableWidget *DI_DO_DataStatus::createTable(const QString &terminalPrefix, bool 
     table->verticalHeader()->setMinimumSectionSize(RowHeight);
     table->setHorizontalHeaderLabels({tr("Sequence"), tr("Symbol"), tr("Function Description"), tr("Status")});
     QHeaderView *header = table->horizontalHeader();
-    header->setSectionResizeMode(NameColumn, QHeaderView::Fixed);
-    header->setSectionResizeMode(SymbolColumn, QHeaderView::Fixed);
+    // The two narrow columns keep their width unless a wider font would cut their texts.
+    header->setMinimumSectionSize(std::min(NameColumnWidth, SymbolColumnWidth));
+    header->setSectionResizeMode(NameColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(SymbolColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(FunctionColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(StatusColumn, QHeaderView::Fixed);
-    table->setColumnWidth(NameColumn, NameColumnWidth);
-    table->setColumnWidth(SymbolColumn, SymbolColumnWidth);
     table->setColumnWidth(StatusColumn, StatusColumnWidth);
 
     const QFont dotFont(QStringLiteral("黑体"), DotPointSize);

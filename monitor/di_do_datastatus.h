@@ -24,12 +24,16 @@ public slots:
     void handleDIDOStatusSlot(QByteArray data, int address);
     void handleDIDOFunctionSlot(QByteArray data, int address);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fitTable(QTableWidget *table);
     QTableWidget *createTable(const QString &terminalPrefix, bool output);
     void readXml();
 
-    QTableWidget *diTable;
-    QTableWidget *doTable;
+    QTableWidget *diTable = nullptr;
+    QTableWidget *doTable = nullptr;
     QVBoxLayout *pageLayout;
     QList<QStringList> diFunctions;
     QList<QStringList> doFunctions;

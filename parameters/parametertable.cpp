@@ -80,10 +80,7 @@ ParameterTable::ParameterTable()
     // The corner button carries the column title of the vertical header.
     if (auto *corner = findChild<QAbstractButton *>()) {
         corner->setText(tr("Function Code"));
-        QStyleOptionHeader option;
-        option.text = corner->text();
-        const QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), corner);
-        verticalHeader()->setMinimumWidth(size.width());
+        fitCorner(corner);
         corner->installEventFilter(this);
     }
 
@@ -241,9 +238,21 @@ void ParameterTable::setParamValueSlot(QString value, bool setColor)
     setCurrentCell(-1, -1);
 }
 
+// The vertical header is never narrower than the corner's title, in the font it is drawn in.
+void ParameterTable::fitCorner(QAbstractButton *corner)
+{
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.text = corner->text();
+    const QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), corner);
+    verticalHeader()->setMinimumWidth(size.width());
+}
+
 bool ParameterTable::eventFilter(QObject *watched, QEvent *event)
 {
     auto *corner = qobject_cast<QAbstractButton *>(watched);
+    if (corner && (event->type() == QEvent::Polish || event->type() == QEvent::FontChange))
+        fitCorner(corner);
     if (corner && event->type() == QEvent::Paint) {
         QStyleOptionHeader option;
         option.initFrom(corner);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTableWidget>
 
+class QAbstractButton;
 class QAction;
 class QMenu;
 
@@ -41,6 +42,7 @@ private slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void fitCorner(QAbstractButton *corner);
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 

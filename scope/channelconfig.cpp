@@ -1,5 +1,6 @@
 #include "channelconfig.h"
 
+#include "comboroom.h"
 #include "valuefield.h"
 
 #include <QCheckBox>
@@ -80,6 +81,10 @@ ChannelConfig::ChannelConfig(QString name, QStringList items)
     setObjectName(name);
     colorButton->setObjectName(name);
     quantityCombo->installEventFilter(this);
+    // However narrow the channel frames get, the chosen quantity stays readable.
+    connect(quantityCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { fitComboToCurrentItem(quantityCombo); });
+    fitComboToCurrentItem(quantityCombo);
 }
 
 void ChannelConfig::setChannelColor(const QString &color)
@@ -96,6 +101,8 @@ void ChannelConfig::setChannelColor(const QString &color)
 // only meant to scroll the window: leave it unaccepted so it goes on to the parents.
 bool ChannelConfig::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == quantityCombo && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitComboToCurrentItem(quantityCombo);
     if (event->type() == QEvent::Wheel) {
         event->ignore();
         return true;

@@ -42,6 +42,8 @@ const char ZoomOutNoChannel[] = "请选择缩小通道";
 // The plot's top and left edge, where the cursor strips and readouts are placed from.
 constexpr int PlotTop = 50;
 constexpr int PlotLeft = 50;
+// Axis labels closer than this read as one number.
+constexpr int AxisLabelGap = 2;
 // The wheel's angle delta of one notch.
 constexpr int WheelStep = 120;
 
@@ -50,7 +52,32 @@ QString rangeKey(int channel, const char *end)
     return QStringLiteral("Channel%1%2").arg(channel + 1).arg(QLatin1String(end));
 }
 
+// Where a label's ink lands when drawn in a box: the line's width, the glyphs' height.
+QRect labelInk(QPainter *painter, const QRect &box, int flags, const QString &text)
+{
+    const QFontMetrics metrics = painter->fontMetrics();
+    const QRect line = painter->boundingRect(box, flags, text);
+    const QRect glyphs = metrics.tightBoundingRect(text);
+    return QRect(line.left(), line.top() + metrics.ascent() + glyphs.top(), line.width(), glyphs.height());
+}
+
 } // namespace
+
+// Draws an axis label unless it would run into a label already drawn or off the widget,
+// where it would read as another number.
+void Plotter::drawAxisLabel(QPainter *painter, const QRect &box, int flags, const QString &text)
+{
+    const QRect ink = labelInk(painter, box, flags, text);
+    if (ink.left() < 0 || ink.right() >= width())
+        return;
+    const QRect spaced = ink.adjusted(-AxisLabelGap, 0, AxisLabelGap, 0);
+    for (const QRect &taken : axisLabelRects) {
+        if (taken.intersects(spaced))
+            return;
+    }
+    axisLabelRects.append(ink);
+    painter->drawText(box, flags, text);
+}
 
 Plotter::Plotter(QWidget *parent)
     : QWidget(parent)
@@ -755,6 +782,7 @@ void Plotter::paintAxesGrid(QPainter *painter)
     if (!plotAreaValid(w, h))
         return;
 
+    axisLabelRects.clear();
     const ZoomRecord &view = history.current();
     const QPen gridPen(foregroundColor, 1, Qt::DashLine);
     QPen tickPen(foregroundColor, 1, Qt::DashLine);
@@ -777,10 +805,10 @@ void Plotter::paintAxesGrid(QPainter *painter)
                     continue;
                 painter->setPen(colorOf(n));
                 const double label = timeTickLabel(view, n, i, scopeStopped, viewMinX[n]);
-                painter->drawText(QRect(QPoint(x - 35, h - 41 + 10 * n), QPoint(x + 34, h - 27 + 10 * n)),
-                                  Qt::AlignHCenter | Qt::AlignTop, QString::number(label, 'f', 1));
-                painter->drawText(QRect(QPoint(w - 51, h - 41 + 10 * n), QPoint(w + 18, h - 27 + 10 * n)),
-                                  Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("(ms)"));
+                drawAxisLabel(painter, QRect(QPoint(x - 35, h - 41 + 10 * n), QPoint(x + 34, h - 27 + 10 * n)),
+                              Qt::AlignHCenter | Qt::AlignTop, QString::number(label, 'f', 1));
+                drawAxisLabel(painter, QRect(QPoint(w - 51, h - 41 + 10 * n), QPoint(w + 18, h - 27 + 10 * n)),
+                              Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("(ms)"));
             }
         }
     }
@@ -804,7 +832,7 @@ void Plotter::paintAxesGrid(QPainter *painter)
                 const int dy = n < 2 ? 0 : 10;
                 const QRect box = onLeft ? QRect(QPoint(0, y - 15 + dy), QPoint(44, y + 4 + dy))
                                          : QRect(QPoint(w - 46, y - 15 + dy), QPoint(w - 2, y + 4 + dy));
-                painter->drawText(box, (onLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
+                drawAxisLabel(painter, box, (onLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
             }
         }
     }

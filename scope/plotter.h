@@ -68,6 +68,7 @@ public:
     void autoAdjustView();
     void redrawPlot();
     void paintAxesGrid(QPainter *painter);
+    void drawAxisLabel(QPainter *painter, const QRect &box, int flags, const QString &text);
     void refreshRubberBand();
     void setCurveData(int channel, const PointSeries &points);
     void resetZoomHistory(const ZoomRecord &record);
@@ -119,6 +120,8 @@ public:
     QMap<int, PointSeries> curveMap;
     QVector<ZoomRecord> &zoomHistory = history.records;
     QPixmap backgroundPixmap;
+    // The ink of the axis labels the background shows, none overlapping another.
+    QVector<QRect> axisLabelRects;
     QPixmap xReadoutLayer;
     QPixmap yReadoutLayer;
     QPixmap x1CursorLayer;

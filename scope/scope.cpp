@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -224,7 +225,13 @@ void Scope::initUi(const QStringList &quantityNames)
     rightColumn->setSpacing(5);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->addLayout(hideRightRow);
-    rightColumn->addWidget(rightFrame);
+    rightScroll = new QScrollArea;
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setWidget(rightFrame);
+    rightColumn->addWidget(rightScroll, 1);
+    fitRightColumn();
     rightColumn->addStretch();
 
     mainRow = new QHBoxLayout;
@@ -676,11 +683,11 @@ void Scope::hideBottomFrame()
 
 void Scope::hideRightFrame()
 {
-    if (rightFrame->isHidden()) {
-        rightFrame->show();
+    if (rightScroll->isHidden()) {
+        rightScroll->show();
         hideRightButton->setStyleSheet(borderImage(HideRightPicture));
     } else {
-        rightFrame->hide();
+        rightScroll->hide();
         hideRightButton->setStyleSheet(borderImage(ShowRightPicture));
         hideRightRow->setContentsMargins(0, 0, 0, 0);
         hideRightRow->addStretch(0);
@@ -769,8 +776,17 @@ void Scope::timerEvent(QTimerEvent *)
 {
 }
 
+// The property groups keep every control at its size hint; only their height scrolls.
+void Scope::fitRightColumn()
+{
+    if (rightScroll)
+        rightScroll->setMinimumWidth(rightFrame->minimumSizeHint().width()
+                                     + rightScroll->verticalScrollBar()->sizeHint().width());
+}
+
 void Scope::resizeEvent(QResizeEvent *event)
 {
+    fitRightColumn();
     const QSize size = event->size();
     if (contentWidget) {
         contentWidget->resize(std::max(size.width(), MinimumContentWidth), std::max(size.height(), MinimumContentHeight));

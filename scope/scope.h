@@ -88,6 +88,8 @@ public:
     QStringList doubleCodes;
     QFrame *bottomFrame = nullptr;
     QFrame *rightFrame = nullptr;
+    // Scrolls the property groups when the window is too low for them.
+    QScrollArea *rightScroll = nullptr;
     QRadioButton *individualCoordinateButton = nullptr;
     QRadioButton *sameCoordinateButton = nullptr;
     QLineEdit *stopValueEdit = nullptr;
@@ -175,6 +177,7 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void fitRightColumn();
     void closeEvent(QCloseEvent *event) override;
     void actionEvent(QActionEvent *event) override;
     void changeEvent(QEvent *event) override;

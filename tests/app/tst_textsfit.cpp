@@ -2,6 +2,7 @@
 // languages, with the font families the program maps to installed ones.
 #include "fontsubstitutes.h"
 #include "mainwindow.h"
+#include "plotter.h"
 #include "resources.h"
 #include "settings.h"
 #include "textfit.h"
@@ -33,6 +34,7 @@ void tst_TextsFit::initTestCase()
 {
     initResources();
     installFontSubstitutes();
+    textfit::useDesktopFont();
     QDir::setCurrent(workDir.path());
 }
 
@@ -40,22 +42,10 @@ void tst_TextsFit::everyTextFits_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("action");
-    // Windows whose layouts still cut texts with the mapped fonts.
-    QTest::addColumn<bool>("knownUnfit");
-    const struct {
-        const char *action;
-        bool knownUnfit;
-    } windows[] = {
-        {"actionData_Scope", true},
-        {"actionParameterEditor", false},
-        {"actionTrial_run", false},
-        {"actionGain_Tuning", true},
-        {"actionParameter_Monitor", true},
-    };
     for (const char *language : {EnglishLocale, SimplifiedChineseLocale}) {
-        for (const auto &window : windows)
-            QTest::addRow("%s %s", language, window.action)
-                << QString::fromLatin1(language) << QString::fromLatin1(window.action) << window.knownUnfit;
+        for (const char *action : {"actionData_Scope", "actionParameterEditor", "actionTrial_run",
+                                   "actionGain_Tuning", "actionParameter_Monitor"})
+            QTest::addRow("%s %s", language, action) << QString::fromLatin1(language) << QString::fromLatin1(action);
     }
 }
 
@@ -63,7 +53,6 @@ void tst_TextsFit::everyTextFits()
 {
     QFETCH(QString, language);
     QFETCH(QString, action);
-    QFETCH(bool, knownUnfit);
     SettingsFile().setValue(QStringLiteral("Language/Language"), language);
     QTranslator translator;
     QTranslator toolkit;
@@ -92,9 +81,16 @@ void tst_TextsFit::everyTextFits()
     QVERIFY(sub);
     QCoreApplication::processEvents();
     const QStringList problems = unfitTexts(sub->widget());
-    if (knownUnfit)
-        QEXPECT_FAIL("", "its fixed layout still cuts texts drawn in the mapped fonts", Continue);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // The trace's axis labels: some shown, none running into another.
+    for (const Plotter *plotter : sub->widget()->findChildren<Plotter *>()) {
+        const QVector<QRect> &labels = plotter->axisLabelRects;
+        QVERIFY(!labels.isEmpty());
+        for (int a = 0; a < labels.size(); ++a) {
+            for (int b = a + 1; b < labels.size(); ++b)
+                QVERIFY(!labels.at(a).intersects(labels.at(b)));
+        }
+    }
 
     QCoreApplication::removeTranslator(&toolkit);
     QCoreApplication::removeTranslator(&translator);

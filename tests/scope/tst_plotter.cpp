@@ -69,6 +69,8 @@ private slots:
     void smallWidgetHandsNothingOver_data();
     void smallWidgetHandsNothingOver();
     void zeroTicksAndZeroSpansPaintWithoutCurves();
+    void axisLabelsNeverRunTogether_data();
+    void axisLabelsNeverRunTogether();
     void pressStartsRubberBandOrGrabsCursor_data();
     void pressStartsRubberBandOrGrabsCursor();
     void stoppedScopeRendersOncePerChange();
@@ -594,6 +596,69 @@ void tst_Plotter::smallWidgetHandsNothingOver()
     if (!handedOver) {
         const QImage plain = p.backgroundPixmap.toImage();
         QCOMPARE(pixelsOfColor(plain, plain.rect(), p.backgroundColor), size.width() * size.height());
+    }
+}
+
+void tst_Plotter::axisLabelsNeverRunTogether_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<int>("keptAtLeast");
+    // Long values do not fit beside the plot and are left out rather than cut; the time
+    // labels, which crowd a narrow plot, thin out.
+    QTest::newRow("narrow, short values") << QSize(400, 300) << 100.0 << 60;
+    QTest::newRow("narrow, long values") << QSize(400, 300) << 3435973836.0 << 20;
+    // Room for all: only each row's last time label gives way to its "(ms)".
+    QTest::newRow("wide, short values") << QSize(1400, 600) << 100.0 << 88;
+    QTest::newRow("low, short values") << QSize(700, 160) << 100.0 << 40;
+}
+
+// No two axis labels share a pixel or touch, none runs off the widget, and every label
+// pixel drawn beside the plot belongs to one of the labels kept.
+void tst_Plotter::axisLabelsNeverRunTogether()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, top);
+    QFETCH(int, keptAtLeast);
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::magenta};
+    Plotter p;
+    // The desktop's font, with which the labels' rows stand clear of each other.
+    p.setFont(QFont(QStringLiteral("Sans Serif"), 9));
+    showChannels(p, {true, true, true, true});
+    p.resize(size);
+    p.setCurveColors(colors[0], colors[1], colors[2], colors[3]);
+    ZoomRecord record;
+    for (int c = 0; c < 4; ++c) {
+        record.minY[c] = -top;
+        record.maxY[c] = top;
+    }
+    p.resetZoomHistory(record);
+    p.redrawPlot();
+
+    const QVector<QRect> &labels = p.axisLabelRects;
+    QVERIFY2(labels.size() >= keptAtLeast, qPrintable(QString::number(labels.size())));
+    for (int a = 0; a < labels.size(); ++a) {
+        QVERIFY(labels[a].left() >= 0 && labels[a].right() < size.width());
+        for (int b = a + 1; b < labels.size(); ++b)
+            QVERIFY2(!labels[a].adjusted(-1, 0, 1, 0).intersects(labels[b]),
+                     qPrintable(QStringLiteral("%1 and %2").arg(a).arg(b)));
+    }
+    const QImage image = p.backgroundPixmap.toImage();
+    const QRect plotAndTicks(45, 50, size.width() - 96, size.height() - 96);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (plotAndTicks.contains(x, y))
+                continue;
+            bool tinted = false;
+            for (const QColor &color : colors)
+                tinted = tinted || pixelsTinted(image, QRect(x, y, 1, 1), color) > 0;
+            if (!tinted)
+                continue;
+            const bool inLabel = std::any_of(labels.begin(), labels.end(), [x, y](const QRect &label) {
+                return label.adjusted(-1, -1, 1, 1).contains(x, y);
+            });
+            QVERIFY2(inLabel, qPrintable(QStringLiteral("label pixel at %1, %2").arg(x).arg(y)));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #define TEXTFIT_H
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -137,6 +138,18 @@ inline void checkHeader(const QHeaderView *header, QStringList &problems)
     }
 }
 
+// A table's corner button draws its text as a header section does, within the header's margins.
+inline void checkCorner(const QAbstractButton *corner, QStringList &problems)
+{
+    const QString text = corner->text();
+    if (text.isEmpty())
+        return;
+    const int margin = 2 * corner->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, corner);
+    const int needed = widestLine(corner->fontMetrics(), text) + margin;
+    if (needed > corner->width())
+        problems.append(unfit(corner, text, needed, corner->width()));
+}
+
 // A list's entries against its viewport, less the item's own text margins.
 inline void checkList(const QListWidget *list, QStringList &problems)
 {
@@ -151,6 +164,13 @@ inline void checkList(const QListWidget *list, QStringList &problems)
     }
 }
 
+// The font a desktop without its own settings gives the program: the offscreen platform
+// has no desktop theme and falls back to a 12-point font no user sees.
+inline void useDesktopFont()
+{
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+}
+
 } // namespace textfit
 
 inline QStringList unfitTexts(const QWidget *window)
@@ -161,6 +181,8 @@ inline QStringList unfitTexts(const QWidget *window)
             continue;
         if (auto *label = qobject_cast<const QLabel *>(w))
             textfit::checkLabel(label, problems);
+        else if (w->inherits("QTableCornerButton"))
+            textfit::checkCorner(static_cast<const QAbstractButton *>(w), problems);
         else if (auto *button = qobject_cast<const QAbstractButton *>(w))
             textfit::checkButton(button, problems);
         else if (auto *combo = qobject_cast<const QComboBox *>(w))

@@ -228,6 +228,11 @@ void SerialPort::run()
             port.write(frame);
             // QSerialPort only buffers a write; send it now rather than inside the wait.
             port.flush();
+            // The stream that follows is the one this configuration asks for, not one left
+            // running by an earlier session: the scope's report that it runs is handed over
+            // after its frame and may reach the link after the stream's first frame.
+            if (frame == inFlight.scopeFrame)
+                firstChunk = false;
             // Nothing queued is taken while the probe written is outstanding.
             if (frame == inFlight.request && inFlight.isProbe)
                 readyForNext = false;

@@ -2,6 +2,7 @@
 #include "linkfixture.h"
 
 #include <QtTest>
+#include <algorithm>
 
 using Fault = SimulatedDrive::Fault;
 
@@ -48,6 +49,7 @@ private slots:
     void requestAScopeFrameReplacedStaysInFlight_data();
     void requestAScopeFrameReplacedStaysInFlight();
     void scopeFrameTakenWithARequestIsNotLost();
+    void streamAskedForBeforeTheScopeReportsIsKept();
     void streamingWhileAWindowPollsLosesNothing();
     void streamIsLostAfterTwentyEmptyWaitsNotWakes();
     void runningScopeWakesAnIdleLink();
@@ -645,6 +647,22 @@ void tst_SerialPort::scopeFrameTakenWithARequestIsNotLost()
     QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{editorAnswer(0x0042)}, Bound);
     QTRY_VERIFY_WITH_TIMEOUT(!f.scopeChunks.isEmpty(), Bound);
     QCOMPARE(f.drive.countOf(config), 1);
+}
+
+void tst_SerialPort::streamAskedForBeforeTheScopeReportsIsKept()
+{
+    LinkFixture f;
+    f.drive.scopeStream().setEnabled(true);
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+    // The scope hands its configuration over before it reports that it runs; here the
+    // report never comes, as on a machine that holds the GUI thread up.
+    f.link.writeScopeData(framed("01141000100120022003"));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(f.scopeChunks.cbegin(), f.scopeChunks.cend(),
+                                         [](const QByteArray &b) { return !b.isEmpty(); }),
+                             Bound);
+    QCOMPARE(f.drive.countOf(Stop), 0);
+    QVERIFY(f.drive.scopeStream().isStreaming());
 }
 
 namespace {

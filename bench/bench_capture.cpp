@@ -127,7 +127,9 @@ int main(int argc, char **argv)
     runEventsFor(seconds * 1000);
 
     // The drive stops first, so that every sample it sent can reach the records before the
-    // capture ends.
+    // capture ends. A streaming link falls offline soon after the stream stops: only the
+    // reports before that count.
+    const int offlineDuringCapture = offlineReports;
     drive.scopeStream().setEnabled(false);
     const qint64 sent = drive.scopeStream().samplesSent();
     std::array<qint64, 4> recorded{};
@@ -154,8 +156,8 @@ int main(int argc, char **argv)
     for (int c = 0; c < 4; ++c)
         std::printf("CH%d: sent %lld, recorded %lld\n", c + 1, static_cast<long long>(sent),
                     static_cast<long long>(recorded[c]));
-    std::printf("monitor: stalls %d; link offline reports %d\n", monitor.requestCycle()->lostAnswers(),
-                offlineReports);
+    std::printf("monitor: stalls %d; link offline reports during the capture %d\n",
+                monitor.requestCycle()->lostAnswers(), offlineDuringCapture);
     link.stopLink();
     link.wait();
     return 0;

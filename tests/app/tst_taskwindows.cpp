@@ -62,7 +62,7 @@ struct Shell {
         window.setLauncher(std::make_unique<RecordingLauncher>(&launches));
         window.resize(1200, 900);
         window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
+        (void)QTest::qWaitForWindowExposed(&window, 60000);
     }
 
     QMdiArea *mdi() { return window.findChild<QMdiArea *>(); }

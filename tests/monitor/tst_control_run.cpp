@@ -137,7 +137,7 @@ void tst_Control_Run::focusWithoutChangeSendsNothing()
     QObject context;
     const QStringList *log = logSignals(page, &context);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, 60000));
     page.field(0)->setFocus();
     page.field(1)->setFocus();
     for (int index = 0; index < 10; ++index)

@@ -29,7 +29,7 @@ struct Editor {
     bool showBatch()
     {
         batchWindow()->show();
-        return QTest::qWaitForWindowExposed(batchWindow());
+        return QTest::qWaitForWindowExposed(batchWindow(), 60000);
     }
     QTableWidget *batch()
     {

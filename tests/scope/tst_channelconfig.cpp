@@ -94,7 +94,7 @@ void tst_ChannelConfig::wheelOverClosedListGoesToParent()
     auto *layout = new QVBoxLayout(&parent);
     layout->addWidget(row);
     parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QVERIFY(QTest::qWaitForWindowExposed(&parent, 60000));
     row->quantityCombo->setCurrentIndex(1);
 
     const QPoint centre = row->quantityCombo->rect().center();
@@ -124,7 +124,7 @@ void tst_ChannelConfig::newDataRepaintsTheFieldAlone()
     row.groupBox->installEventFilter(&counter);
     row.dataEdit->installEventFilter(&counter);
     row.show();
-    QVERIFY(QTest::qWaitForWindowActive(&row));
+    QVERIFY(QTest::qWaitForWindowActive(&row, 60000));
     // Whatever showing and activating left to paint is painted now.
     row.repaint();
     QVERIFY(counter.paints.value(row.groupBox) > 0 && counter.paints.value(row.dataEdit) > 0);

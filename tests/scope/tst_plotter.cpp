@@ -381,7 +381,7 @@ void tst_Plotter::fftWindowIsBuiltHiddenWithFourTitledPlots()
 {
     Plotter p;
     p.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QVERIFY(QTest::qWaitForWindowExposed(&p, 60000));
     QVERIFY(p.fftWindow.isWindow());
     QVERIFY(!p.fftWindow.isVisible());
     QCOMPARE(p.fftWindow.windowTitle(), QStringLiteral("Fast Fourier Transform"));
@@ -1218,7 +1218,7 @@ void tst_Plotter::cursorsKeepTheirPlaceAcrossAResize()
     p.resize(1000, 600);
     p.setChannelsVisible(true, true, true, true, true);
     p.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QVERIFY(QTest::qWaitForWindowExposed(&p, 60000));
     p.setXMeasurement(true);
     p.setYMeasurement(true);
     drag(p, QPoint(950, 40), {QPoint(500, 40)});

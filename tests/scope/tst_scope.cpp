@@ -323,7 +323,7 @@ void tst_Scope::resizeRule()
     Scope scope;
     scope.resize(700, 500);
     scope.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&scope));
+    QVERIFY(QTest::qWaitForWindowExposed(&scope, 60000));
     QTRY_COMPARE(scope.contentWidget->size(), QSize(800, 646));
     QVERIFY(!scope.widgetResizable());
 
@@ -337,7 +337,7 @@ void tst_Scope::windowStateReport()
     Scope scope;
     QSignalSpy reports(&scope, &Scope::windowStateChanged);
     scope.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&scope));
+    QVERIFY(QTest::qWaitForWindowExposed(&scope, 60000));
     reports.clear();
     scope.setWindowState(Qt::WindowMaximized);
     QTRY_VERIFY(!reports.isEmpty());

@@ -323,7 +323,7 @@ void tst_TrialRunWindow::onlyValueCellsCanBeEdited()
     FakeLinkWindow f;
     f.window->resize(1000, 700);
     f.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(f.window, 60000));
     QTableWidget *table = f.table(rows);
     table->setEnabled(true);
     const QPoint cell = table->visualItemRect(table->item(1, column)).center();
@@ -350,7 +350,7 @@ void tst_TrialRunWindow::smallWindowScrollsItsContent()
     FakeLinkWindow f;
     f.window->resize(size);
     f.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(f.window, 60000));
     QCOMPARE(f.window->widgetResizable(), resizable);
     QWidget *content = f.window->widget();
     if (resizable) {

@@ -28,6 +28,18 @@ constexpr char ProgramTranslation[] = ":/lan/kt_zh_CN.qm";
 constexpr int ToolBarHeight = 26;
 constexpr int ToolBarRightMargin = 100;
 
+// What every task window shares: its frames go to the link through `write`, the link's
+// `answer` signal reaches its `handler`, and its window state shows in the main title.
+template <typename Window, typename LinkAnswer, typename WindowHandler,
+          typename LinkWrite = decltype(&SerialPort::writeSlot)>
+void wireTaskWindow(MainWindow *main, SerialPort *link, Window *window, LinkAnswer answer,
+                    WindowHandler handler, LinkWrite write = &SerialPort::writeSlot)
+{
+    QObject::connect(window, &Window::writeToSerialPort, link, write);
+    QObject::connect(link, answer, window, handler);
+    QObject::connect(window, &Window::windowStateChanged, main, &MainWindow::subwindowStateChanged);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QTranslator *translator, QWidget *parent)
@@ -54,14 +66,14 @@ MainWindow::MainWindow(QTranslator *translator, QWidget *parent)
     ui->toolBar->setFixedHeight(ToolBarHeight);
 
     serial = new SerialPort;
-    connect(serial, SIGNAL(servoONOFFLine(bool)), this, SLOT(servoONOFFLine(bool)));
+    connect(serial, &SerialPort::servoONOFFLine, this, &MainWindow::servoONOFFLine);
 
     restoreGeometry(SettingsFile().value(QStringLiteral("geometry")).toByteArray());
 
     calc = new QProcess;
 
     communicationSetting = new CommunicationSetting;
-    connect(communicationSetting, SIGNAL(setPortName(QString,qint32)), serial, SLOT(getPortName(QString,qint32)));
+    connect(communicationSetting, &CommunicationSetting::setPortName, serial, &SerialPort::getPortName);
     communicationSetting->setModal(true);
     communicationSetting->show();
 
@@ -78,9 +90,14 @@ MainWindow::MainWindow(QTranslator *translator, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The MDI area outlives this destructor (it goes with the base class) and reports the
-    // closing of its last sub-window; by then the form is gone.
+    // The MDI area and the task windows outlive this destructor (they go with the base
+    // class) and report their closing; by then the form is gone.
     disconnect(mdiArea, nullptr, this, nullptr);
+    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
+    for (QMdiSubWindow *window : windows) {
+        if (window->widget())
+            disconnect(window->widget(), nullptr, this, nullptr);
+    }
     delete serial;
     delete ui;
     delete communicationSetting;
@@ -255,12 +272,11 @@ void MainWindow::on_actionData_Scope_triggered()
         return;
     auto *scope = new Scope;
     addTaskWindow(scope);
-    connect(serial, SIGNAL(handleParameterScope(QByteArray)), scope, SLOT(handleParameterScope(QByteArray)));
-    connect(scope, SIGNAL(writeToSerialPort(QByteArray)), serial, SLOT(writeScopeData(QByteArray)));
-    connect(scope, SIGNAL(scopeRuning(bool)), this, SLOT(scopeIsRunning(bool)));
-    connect(scope, SIGNAL(scopeRuning(bool)), serial, SLOT(scopeIsRunning(bool)));
-    connect(scope, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
-    connect(serial, SIGNAL(stopscope()), scope, SLOT(runActSlot()));
+    wireTaskWindow(this, serial, scope, &SerialPort::handleParameterScope, &Scope::handleParameterScope,
+                   &SerialPort::writeScopeData);
+    connect(scope, &Scope::scopeRuning, this, &MainWindow::scopeIsRunning);
+    connect(scope, &Scope::scopeRuning, serial, &SerialPort::scopeIsRunning);
+    connect(serial, &SerialPort::stopscope, scope, &Scope::runActSlot);
     placeTaskWindows(tr("Scope"), ":/pic/pic/scope.png", QSize(900, 685));
 }
 
@@ -275,11 +291,9 @@ void MainWindow::on_actionParameterEditor_triggered()
         return;
     auto *editor = new ParameterEditor;
     addTaskWindow(editor);
-    connect(editor, SIGNAL(writeToSerialPort(QByteArray,QString)), serial, SLOT(writeSlot(QByteArray,QString)));
-    connect(serial, SIGNAL(handleBaseParameter(QByteArray)), editor, SLOT(handleBaseParameter(QByteArray)));
-    connect(editor, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
-    connect(editor, SIGNAL(subWindowClosed()), this, SLOT(hidePrintAct()));
-    connect(this, SIGNAL(doPrint()), editor, SLOT(doPrintPreviewSlot()));
+    wireTaskWindow(this, serial, editor, &SerialPort::handleBaseParameter, &ParameterEditor::handleBaseParameter);
+    connect(editor, &ParameterEditor::subWindowClosed, this, &MainWindow::hidePrintAct);
+    connect(this, &MainWindow::doPrint, editor, &ParameterEditor::doPrintPreviewSlot);
     placeTaskWindows(tr("Parameter Editor"), ":/pic/pic/Parameter.png",
                      QSize(int(0.9 * width()), int(0.9 * height())));
     ui->actionPrint->setVisible(true);
@@ -291,10 +305,8 @@ void MainWindow::on_actionTrial_run_triggered()
         return;
     auto *trialRun = new TrialRun;
     addTaskWindow(trialRun);
-    connect(trialRun, SIGNAL(writeToSerialPort(QByteArray,QString)), serial, SLOT(writeSlot(QByteArray,QString)));
-    connect(serial, SIGNAL(handleTrialRun(QByteArray)), trialRun, SLOT(handleTrialRun(QByteArray)));
-    connect(trialRun, SIGNAL(closeTrialRunWindow()), this, SLOT(closeTrialRunWindow()));
-    connect(trialRun, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
+    wireTaskWindow(this, serial, trialRun, &SerialPort::handleTrialRun, &TrialRun::handleTrialRun);
+    connect(trialRun, &TrialRun::closeTrialRunWindow, this, &MainWindow::closeTrialRunWindow);
     placeTaskWindows(tr("Trial Run"), ":/pic/pic/trialrun.png", QSize(980, 650));
 }
 
@@ -304,9 +316,7 @@ void MainWindow::on_actionGain_Tuning_triggered()
         return;
     auto *gainTuning = new GainTuning;
     addTaskWindow(gainTuning);
-    connect(gainTuning, SIGNAL(writeToSerialPort(QByteArray,QString)), serial, SLOT(writeSlot(QByteArray,QString)));
-    connect(serial, SIGNAL(handleGaintuning(QByteArray,int)), gainTuning, SLOT(handleGaintuning(QByteArray,int)));
-    connect(gainTuning, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
+    wireTaskWindow(this, serial, gainTuning, &SerialPort::handleGaintuning, &GainTuning::handleGaintuning);
     placeTaskWindows(tr("Gain Tuning"), ":/pic/pic/gain.png", QSize(1000, int(0.85 * mdiArea->height())));
 }
 
@@ -315,10 +325,9 @@ void MainWindow::on_actionParameter_Monitor_triggered()
     if (activateTaskWindow(tr("Monitor")))
         return;
     auto *monitor = new Parameter_Monitor(serial);
-    connect(monitor, SIGNAL(writeToSerialPort(QByteArray,QString)), serial, SLOT(writeSlot(QByteArray,QString)));
-    connect(serial, SIGNAL(handleParameterMonitor(QByteArray)), monitor, SLOT(handleParameterMonitor(QByteArray)));
-    connect(serial, SIGNAL(handlefault(QByteArray)), monitor, SLOT(handleFalutHistory(QByteArray)));
-    connect(monitor, SIGNAL(windowStateChanged(QString)), this, SLOT(subwindowStateChanged(QString)));
+    wireTaskWindow(this, serial, monitor, &SerialPort::handleParameterMonitor,
+                   &Parameter_Monitor::handleParameterMonitor);
+    connect(serial, &SerialPort::handlefault, monitor, &Parameter_Monitor::handleFalutHistory);
     addTaskWindow(monitor);
     placeTaskWindows(tr("Monitor"), ":/pic/pic/StatusMonitor.png",
                      QSize(mdiArea->width() - 50, int(0.99 * mdiArea->height())));

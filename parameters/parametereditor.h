@@ -42,11 +42,13 @@ public slots:
     void readXml(int index, QStringList values, QStringList description);
     void communicationLostSlot();
     void readXmlFinished();
+    // The link's answers for this window, and the main window's print action.
+    void handleBaseParameter(QByteArray b);
+    void doPrintPreviewSlot();
 
 private slots:
     void readCurrentParameter(QStringList dataList);
     void writeCurrentParameterToServo(QStringList dataList, bool isWriteRAM);
-    void handleBaseParameter(QByteArray b);
     void readPageSlt();
     void writePageSlt();
     void readParaCsvSlot();
@@ -71,7 +73,6 @@ private slots:
     void Csv_ValueChangedSlot(int row, int col);
 
     // The parameter report.
-    void doPrintPreviewSlot();
     void printPreviewSlot(QPrinter *printer);
     void createPDFSlot();
 

@@ -24,8 +24,8 @@ QStringList SettingPageBuilder::detailRange(const QStringList &details, int firs
 void SettingPageBuilder::wire()
 {
     for (; wired < selectors.size(); ++wired) {
-        QObject::connect(selectors.at(wired)->combo, SIGNAL(currentIndexChanged(int)), dialog,
-                         SLOT(NewComboxcurrentIndexChanged(int)));
+        QObject::connect(selectors.at(wired)->combo, qOverload<int>(&QComboBox::currentIndexChanged), dialog,
+                         &ParameterSettingHelper::NewComboxcurrentIndexChanged);
     }
 }
 

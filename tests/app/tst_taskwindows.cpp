@@ -23,6 +23,7 @@
 #include <QTranslator>
 #include <QtTest>
 #include <csignal>
+#include <type_traits>
 
 namespace {
 
@@ -228,25 +229,29 @@ void tst_TaskWindows::windowsAreWiredToTheirOwnAnswers()
     const char *answers[] = {SIGNAL(handleBaseParameter(QByteArray)), SIGNAL(handleParameterMonitor(QByteArray)),
                              SIGNAL(handleTrialRun(QByteArray)), SIGNAL(handleParameterScope(QByteArray))};
     QObject *windows[] = {editor, monitor, trialRun, scope};
-    const char *answerSlots[] = {SLOT(handleBaseParameter(QByteArray)), SLOT(handleParameterMonitor(QByteArray)),
-                           SLOT(handleTrialRun(QByteArray)), SLOT(handleParameterScope(QByteArray))};
     for (int signal = 0; signal < 4; ++signal) {
         for (int receiver = 0; receiver < 4; ++receiver) {
             if (receiver != signal)
                 QVERIFY(!QObject::disconnect(serial, answers[signal], windows[receiver], nullptr));
         }
     }
-    QVERIFY(QObject::disconnect(serial, SIGNAL(handlefault(QByteArray)), monitor, SLOT(handleFalutHistory(QByteArray))));
-    QVERIFY(QObject::disconnect(serial, SIGNAL(handleGaintuning(QByteArray,int)), gainTuning,
-                                SLOT(handleGaintuning(QByteArray,int))));
-    QVERIFY(QObject::disconnect(serial, SIGNAL(stopscope()), scope, SLOT(runActSlot())));
-    for (int i = 1; i < 4; ++i)
-        QVERIFY(QObject::disconnect(serial, answers[i], windows[i], answerSlots[i]));
-    QVERIFY(QObject::disconnect(scope, SIGNAL(writeToSerialPort(QByteArray)), serial, SLOT(writeScopeData(QByteArray))));
-    for (QObject *sender : {static_cast<QObject *>(monitor), static_cast<QObject *>(trialRun),
-                            static_cast<QObject *>(gainTuning), static_cast<QObject *>(editor)})
-        QVERIFY(QObject::disconnect(sender, SIGNAL(writeToSerialPort(QByteArray,QString)), serial,
-                                    SLOT(writeSlot(QByteArray,QString))));
+    // The main window wires by member pointers, which only a member-pointer disconnect() finds.
+    QVERIFY(QObject::disconnect(serial, &SerialPort::handlefault, monitor, &Parameter_Monitor::handleFalutHistory));
+    QVERIFY(QObject::disconnect(serial, &SerialPort::handleGaintuning, gainTuning, &GainTuning::handleGaintuning));
+    QVERIFY(QObject::disconnect(serial, &SerialPort::stopscope, scope, &Scope::runActSlot));
+    QVERIFY(QObject::disconnect(serial, &SerialPort::handleParameterMonitor, monitor,
+                                &Parameter_Monitor::handleParameterMonitor));
+    QVERIFY(QObject::disconnect(serial, &SerialPort::handleTrialRun, trialRun, &TrialRun::handleTrialRun));
+    QVERIFY(QObject::disconnect(serial, &SerialPort::handleParameterScope, scope, &Scope::handleParameterScope));
+    QVERIFY(QObject::disconnect(scope, &Scope::writeToSerialPort, serial, &SerialPort::writeScopeData));
+    const auto writesToTheLink = [serial](auto *sender) {
+        using Window = std::remove_pointer_t<decltype(sender)>;
+        return QObject::disconnect(sender, &Window::writeToSerialPort, serial, &SerialPort::writeSlot);
+    };
+    QVERIFY(writesToTheLink(monitor));
+    QVERIFY(writesToTheLink(trialRun));
+    QVERIFY(writesToTheLink(gainTuning));
+    QVERIFY(writesToTheLink(editor));
 }
 
 void tst_TaskWindows::requestsReachTheDrive()

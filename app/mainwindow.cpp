@@ -11,6 +11,7 @@
 #include "serialport.h"
 #include "settings.h"
 #include "trialrun.h"
+#include "userdialogs.h"
 
 #include <QCloseEvent>
 #include <QApplication>
@@ -197,12 +198,12 @@ void MainWindow::changeEvent(QEvent *event)
         QMainWindow::changeEvent(event);
         return;
     }
-    QMessageBox prompt;
-    prompt.setText(tr("The language has been modified."));
-    prompt.setInformativeText(tr("Do you want to restart application?"));
-    prompt.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    prompt.setDefaultButton(QMessageBox::Ok);
-    if (prompt.exec() != QMessageBox::Ok)
+    UserDialogs::Message prompt;
+    prompt.text = tr("The language has been modified.");
+    prompt.informativeText = tr("Do you want to restart application?");
+    prompt.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    prompt.defaultButton = QMessageBox::Ok;
+    if (UserDialogs::show(prompt) != QMessageBox::Ok)
         return;
     stopLink();
     QCoreApplication::quit();
@@ -219,7 +220,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         else if (window->windowTitle() == tr("Scope") && !scopeIdle)
             refusal = tr("Please close \"Scope\" window frist");
         if (!refusal.isEmpty()) {
-            QMessageBox::warning(nullptr, tr("Warnig"), refusal, QMessageBox::Ok);
+            UserDialogs::show({QMessageBox::Warning, nullptr, tr("Warnig"), refusal});
             event->ignore();
             return;
         }

@@ -20,7 +20,7 @@
 #include "benchfigures.h"
 #include "drivereceipts.h"
 #include "linkflags.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "parametereditor.h"
 #include "ptypingpong.h"
 #include "resources.h"
@@ -277,7 +277,7 @@ public:
     {
         const int bound = RunBoundBaseMs + RunBoundPerParameterMs * std::max(parameterCount, 1);
         const int receiptBase = receipts.count();
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         QEventLoop loop;
         QTimer limit;
         limit.setSingleShot(true);
@@ -287,7 +287,7 @@ public:
         bool timedOut = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-            if (!boxes.boxes.isEmpty() && !clock.handling() && !clock.runOver) {
+            if (!boxes.messages.isEmpty() && !clock.handling() && !clock.runOver) {
                 timedOut = true;
                 loop.quit();
             }
@@ -304,16 +304,16 @@ public:
         clock.end();
 
         if (timedOut)
-            return "failed: the run ended on the editor's timeout: " + boxes.boxes.first().text.toStdString();
+            return "failed: the run ended on the editor's timeout: " + boxes.messages.first().text.toStdString();
         if (!clock.runOver)
             return "the run did not end in time";
-        if (boxes.boxes.isEmpty())
+        if (boxes.messages.isEmpty())
             return "an answer that made no next frame and no closing notice (the drive saw "
                 + std::to_string(receipts.count() - receiptBase) + " frames of " + std::to_string(clock.framesOut.size())
                 + " sent: a frame sent again brings a second answer)";
-        if (boxes.boxes.size() != 1)
-            return "expected one closing notice, saw " + std::to_string(boxes.boxes.size());
-        const std::string message = boxes.boxes.first().text.toStdString();
+        if (boxes.messages.size() != 1)
+            return "expected one closing notice, saw " + std::to_string(boxes.messages.size());
+        const std::string message = boxes.messages.first().text.toStdString();
         if (message.find("completed") == std::string::npos)
             return "the run ended with: " + message;
         const int frames = static_cast<int>(clock.framesOut.size());

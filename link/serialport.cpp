@@ -1,10 +1,10 @@
 #include "serialport.h"
 
 #include "linkflags.h"
-#include "linknotice.h"
 #include "modbusframe.h"
 #include "portlist.h"
 #include "receivedbytes.h"
+#include "userdialogs.h"
 
 #include <QMutexLocker>
 #include <QSerialPort>
@@ -561,7 +561,12 @@ void SerialPort::connetFailedSlt()
         scopeRunning = false;
     }
     usbTimer->start(linkTimes.watchIntervalMs);
-    LinkNotice::show(tr("Fail to connect to the device via \nRead Modbus Failed!"), linkTimes.noticeMs);
+    // No icon, parent, title or button: it needs nobody and goes by itself.
+    UserDialogs::Message notice;
+    notice.text = tr("Fail to connect to the device via \nRead Modbus Failed!");
+    notice.buttons = QMessageBox::NoButton;
+    notice.closeAfterMs = linkTimes.noticeMs;
+    UserDialogs::show(notice);
 }
 
 void SerialPort::stopLink()

@@ -2,7 +2,7 @@
 
 #include "alarmcatalogue.h"
 #include "faulthistory.h"
-#include "monitornotice.h"
+#include "cataloguewarning.h"
 #include "monitorvalues.h"
 
 #include <QGridLayout>
@@ -84,7 +84,7 @@ void Alarm_Error::readXml()
 {
     AlarmErrorCatalogue catalogue;
     const CatalogueReadResult result = readAlarmCatalogue(alarmCataloguePath(), &catalogue);
-    if (!MonitorNotice::catalogueRead(this, result, tr("Open Failed"), tr("File does not exit"),
+    if (!catalogueRead(this, result, tr("Open Failed"), tr("File does not exit"),
                                       tr("Failed opening xmlFile")))
         return;
     alarmCatalogue = catalogue.alarms;

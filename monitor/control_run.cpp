@@ -2,7 +2,7 @@
 
 #include "comboroom.h"
 #include "controlfields.h"
-#include "monitornotice.h"
+#include "userdialogs.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -295,8 +295,10 @@ void Control_Run::EnableBtnclickedSlot(bool status)
             const QSignalBlocker quiet(enableButton);
             enableButton->setChecked(false);
         }
-        MonitorNotice::show({MonitorNotice::Notice::Plain, this, QString(),
-                             tr("Failed to enable the servo \nPlease select a DI to Enabled Servo")});
+        UserDialogs::Message notice;
+        notice.parent = this;
+        notice.text = tr("Failed to enable the servo \nPlease select a DI to Enabled Servo");
+        UserDialogs::show(notice);
         return;
     }
     showServo(status);

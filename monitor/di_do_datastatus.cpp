@@ -1,7 +1,7 @@
 #include "di_do_datastatus.h"
 
 #include "didocatalogue.h"
-#include "monitornotice.h"
+#include "cataloguewarning.h"
 #include "monitortable.h"
 #include "monitorvalues.h"
 
@@ -111,7 +111,7 @@ QTableWidget *DI_DO_DataStatus::createTable(const QString &terminalPrefix, bool 
 void DI_DO_DataStatus::readXml()
 {
     DiDoRows rows;
-    if (!MonitorNotice::readDiDoFunctions(this, "DI_DO_DataStatus", &rows))
+    if (!readDiDoFunctions(this, "DI_DO_DataStatus", &rows))
         return;
     diFunctions = rows.inputs;
     doFunctions = rows.outputs;

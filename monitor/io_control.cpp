@@ -1,7 +1,7 @@
 #include "io_control.h"
 
 #include "didocatalogue.h"
-#include "monitornotice.h"
+#include "cataloguewarning.h"
 #include "monitorvalues.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ io_control::~io_control() = default;
 void io_control::readXml()
 {
     DiDoRows rows;
-    if (!MonitorNotice::readDiDoFunctions(this, "io_control", &rows))
+    if (!readDiDoFunctions(this, "io_control", &rows))
         return;
     diFunctionList = rows.inputs;
     doFunctionList = rows.outputs;

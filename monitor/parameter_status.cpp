@@ -1,6 +1,6 @@
 #include "parameter_status.h"
 
-#include "monitornotice.h"
+#include "cataloguewarning.h"
 #include "monitortable.h"
 #include "monitorvalues.h"
 #include "parametercodes.h"
@@ -62,7 +62,7 @@ void Parameter_Status::readXml()
     const CatalogueReadResult result =
         readQuantityCatalogue(quantityCataloguePath(QString::fromLatin1(BuiltInMonitorCatalogue)),
                               monitorQuantityElements(), monitorLeftOutCodes(), &read);
-    if (!MonitorNotice::catalogueRead(this, result, tr("Open Failed"), tr("File does not exist"),
+    if (!catalogueRead(this, result, tr("Open Failed"), tr("File does not exist"),
                                       tr("Failed opening parameter XML!")))
         return;
     entries = read.entries;

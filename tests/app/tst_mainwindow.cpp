@@ -1,5 +1,5 @@
 #include "mainwindow.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "recordinglauncher.h"
 #include "resources.h"
 #include "settings.h"
@@ -170,9 +170,10 @@ void tst_MainWindow::menuTitlesInSimplifiedChinese()
     closePortDialog();
     {
         // Removing the translator is a language change: decline the restart it offers.
-        ModalBoxes prompts(QMessageBox::Cancel);
+        DialogRecorder prompts;
+        prompts.answer = QMessageBox::Cancel;
         QCoreApplication::removeTranslator(&translator);
-        QTRY_COMPARE_WITH_TIMEOUT(prompts.boxes.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.messages.size(), 1, 30000);
     }
 
     QStringList titles;
@@ -232,23 +233,27 @@ void tst_MainWindow::languageChoiceOffersARestart()
     window.setLauncher(std::make_unique<RecordingLauncher>(&started));
 
     {
-        ModalBoxes prompts(QMessageBox::Cancel);
+        DialogRecorder prompts;
+        prompts.answer = QMessageBox::Cancel;
         action(window, "actionSimplified_Chinese")->trigger();
         QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("zh_CN"));
-        QTRY_COMPARE_WITH_TIMEOUT(prompts.boxes.size(), 1, 30000);
-        QCOMPARE(prompts.boxes.first().text, QStringLiteral("语言发生了改变。"));
-        QCOMPARE(prompts.boxes.first().informativeText, QStringLiteral("重启应用？"));
-        QCOMPARE(prompts.boxes.first().buttons, QList<QMessageBox::StandardButton>({QMessageBox::Ok, QMessageBox::Cancel}));
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.messages.size(), 1, 30000);
+        QCOMPARE(prompts.messages.first().text, QStringLiteral("语言发生了改变。"));
+        QCOMPARE(prompts.messages.first().informativeText, QStringLiteral("重启应用？"));
+        QCOMPARE(prompts.messages.first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(prompts.messages.first().defaultButton, QMessageBox::Ok);
+        QCOMPARE(prompts.messages.first().parent, nullptr);
+        QCOMPARE(prompts.messages.first().title, QString());
         QVERIFY(started.isEmpty());
         // Cancel keeps the running language on screen.
         QCOMPARE(window.menuBar()->actions().first()->text(), QStringLiteral("File(F)"));
     }
     {
-        ModalBoxes prompts(QMessageBox::Ok);
+        DialogRecorder prompts;
         action(window, "actionEnglish")->trigger();
         QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("en_US"));
         QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 30000);
-        QCOMPARE(prompts.boxes.first().text, QStringLiteral("The language has been modified."));
+        QCOMPARE(prompts.messages.first().text, QStringLiteral("The language has been modified."));
     }
     QCOMPARE(started.first().command.program, QCoreApplication::applicationFilePath());
     QVERIFY(started.first().command.arguments.isEmpty());
@@ -260,13 +265,14 @@ void tst_MainWindow::englishWhileRunningInEnglishShowsNoPrompt()
     QTranslator translator;
     MainWindow window(&translator);
     closePortDialog();
-    ModalBoxes prompts(QMessageBox::Cancel);
+    DialogRecorder prompts;
+    prompts.answer = QMessageBox::Cancel;
     action(window, "actionEnglish")->trigger();
     // A language change is posted to the application, which posts it on to the windows:
     // two rounds of posted events would deliver one.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
-    QVERIFY(prompts.boxes.isEmpty());
+    QVERIFY(prompts.messages.isEmpty());
     QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("en_US"));
 }
 

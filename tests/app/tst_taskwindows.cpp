@@ -3,7 +3,7 @@
 #include "linkflags.h"
 #include "mainwindow.h"
 #include "modbusframe.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "parameter_monitor.h"
 #include "parametereditor.h"
 #include "portlist.h"
@@ -463,20 +463,22 @@ void tst_TaskWindows::closeIsRefusedWhileTrialRunOrScopeRuns()
         emit shell.window.findChild<Scope *>()->scopeRuning(true);
 
     for (const char *how : {"close", "exit"}) {
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         if (QLatin1String(how) == QLatin1String("close"))
             shell.window.close();
         else
             shell.action("actionExit")->trigger();
         if (refusal.isEmpty()) {
             QVERIFY(!shell.window.isVisible());
-            QVERIFY(boxes.boxes.isEmpty());
+            QVERIFY(boxes.messages.isEmpty());
             break;
         }
-        QTRY_COMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().title, title);
-        QCOMPARE(boxes.boxes.first().text, refusal);
-        QCOMPARE(boxes.boxes.first().icon, QMessageBox::Warning);
+        QTRY_COMPARE(boxes.messages.size(), 1);
+        QCOMPARE(boxes.messages.first().title, title);
+        QCOMPARE(boxes.messages.first().text, refusal);
+        QCOMPARE(boxes.messages.first().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.messages.first().parent, nullptr);
+        QCOMPARE(boxes.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(shell.window.isVisible());
         QCOMPARE(shell.mdi()->subWindowList().size(), open.size());
     }

@@ -1,6 +1,5 @@
+#include "dialogrecorder.h"
 #include "linkfixture.h"
-#include "linknotice.h"
-#include "modalboxes.h"
 #include "resources.h"
 
 #include <QtTest>
@@ -33,23 +32,26 @@ LinkTimes quickSupervision()
 }
 
 // Takes the link's notices in place of the message box, modal for their time as the box is.
-class Notices
+class Notices : public DialogRecorder
 {
 public:
-    QStringList texts;
-    QList<int> closeAfterMs;
-
     Notices()
     {
-        LinkNotice::setPresenter([this](const QString &text, int ms) {
-            texts.append(text);
-            closeAfterMs.append(ms);
+        onMessage = [](const Message &message) {
             QEventLoop shown;
-            QTimer::singleShot(ms, &shown, &QEventLoop::quit);
+            QTimer::singleShot(message.closeAfterMs, &shown, &QEventLoop::quit);
             shown.exec();
-        });
+            return QMessageBox::NoButton;
+        };
     }
-    ~Notices() { LinkNotice::setPresenter({}); }
+
+    QList<int> closeAfterMs() const
+    {
+        QList<int> all;
+        for (const Message &message : messages)
+            all.append(message.closeAfterMs);
+        return all;
+    }
 };
 } // namespace
 
@@ -75,7 +77,7 @@ void tst_Supervision::noticeIsASelfClosingBoxWithoutButtons()
 {
     QCOMPARE(LinkTimes().noticeMs, 2000);
     QCOMPARE(LinkTimes().watchIntervalMs, 1000);
-    ModalBoxes notices(QMessageBox::NoButton, true);
+    Notices notices;
     LinkFixture f;
     f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
     LinkTimes times = generousLinkTimes();
@@ -83,15 +85,15 @@ void tst_Supervision::noticeIsASelfClosingBoxWithoutButtons()
     f.link.setTimes(times);
     f.start(SerialPort::UsbRate, true);
 
-    QTRY_VERIFY_WITH_TIMEOUT(notices.boxes.size() == 1 && notices.boxes.first().closedAtMs >= 0, Bound);
-    const ModalBoxes::Box notice = notices.boxes.first();
+    QTRY_COMPARE_WITH_TIMEOUT(notices.messages.size(), 1, Bound);
+    const UserDialogs::Message notice = notices.messages.first();
     QCOMPARE(notice.text, NoticeText);
     QCOMPARE(notice.title, QString());
     QCOMPARE(notice.icon, QMessageBox::NoIcon);
-    QVERIFY(notice.buttons.isEmpty());
-    const qint64 shownFor = notice.closedAtMs - notice.shownAtMs;
-    // It closed by itself, and not before its time; a loaded machine may close it late.
-    QVERIFY2(shownFor >= 1800, QByteArray::number(shownFor));
+    QCOMPARE(notice.parent, nullptr);
+    QCOMPARE(notice.buttons, QMessageBox::StandardButtons(QMessageBox::NoButton));
+    // It closes by itself after the link's notice time.
+    QCOMPARE(notice.closeAfterMs, times.noticeMs);
     f.link.stopLink();
 }
 
@@ -104,9 +106,9 @@ void tst_Supervision::silentDriveGivesOneNoticeThenRestartsSilently()
     f.start(SerialPort::UsbRate, true);
 
     // A run probes three times; wait for the first run, the notice and two restarts.
-    QTRY_VERIFY_WITH_TIMEOUT(notices.texts.size() == 1 && f.drive.countOf(Probe) >= 12, Bound);
-    QCOMPARE(notices.texts, QStringList{NoticeText});
-    QCOMPARE(notices.closeAfterMs, QList<int>{NoticeMs});
+    QTRY_VERIFY_WITH_TIMEOUT(notices.messages.size() == 1 && f.drive.countOf(Probe) >= 12, Bound);
+    QCOMPARE(notices.texts(), QStringList{NoticeText});
+    QCOMPARE(notices.closeAfterMs(), QList<int>{NoticeMs});
     QVERIFY(linkFailed);
 
     f.drive.clearFault();
@@ -114,7 +116,7 @@ void tst_Supervision::silentDriveGivesOneNoticeThenRestartsSilently()
     const int probes = f.drive.countOf(Probe);
     letWatchLook(f, 5);
     QCOMPARE(f.drive.countOf(Probe), probes); // the link stays up: no more restarts
-    QCOMPARE(notices.texts.size(), 1);
+    QCOMPARE(notices.messages.size(), 1);
 }
 
 void tst_Supervision::failureWhileScopeRunsStopsTheScopeOnce()
@@ -127,7 +129,7 @@ void tst_Supervision::failureWhileScopeRunsStopsTheScopeOnce()
     f.drive.setFault(Fault::Silent, SimulatedDrive::UntilCleared);
     f.start(SerialPort::UsbRate, true);
 
-    QTRY_COMPARE_WITH_TIMEOUT(notices.texts.size(), 1, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.messages.size(), 1, Bound);
     QCOMPARE(stops.count(), 1);
     QVERIFY(!scopeRunning);
 }
@@ -141,16 +143,16 @@ void tst_Supervision::vanishedPortIsReportedOnceAndReconnected()
     QTRY_VERIFY_WITH_TIMEOUT(!f.onlineReports.isEmpty() && f.onlineReports.last(), Bound);
 
     f.drive.vanish();
-    QTRY_COMPARE_WITH_TIMEOUT(notices.texts.size(), 1, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.messages.size(), 1, Bound);
     QCOMPARE(f.onlineReports.last(), false);
     letWatchLook(f, 5); // a restart while the device is gone fails quietly
-    QCOMPARE(notices.texts.size(), 1);
+    QCOMPARE(notices.messages.size(), 1);
 
     f.drive.reappear();
     f.onlineReports.clear();
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
     QVERIFY(!linkFailed);
-    QCOMPARE(notices.texts.size(), 1);
+    QCOMPARE(notices.messages.size(), 1);
 }
 
 void tst_Supervision::nothingIsShownOrStartedAfterStopLink()
@@ -165,11 +167,11 @@ void tst_Supervision::nothingIsShownOrStartedAfterStopLink()
     const int probes = f.drive.countOf(Probe);
 
     letWatchLook(f, 5);
-    QVERIFY(notices.texts.isEmpty());
+    QVERIFY(notices.messages.isEmpty());
     QVERIFY(f.link.isFinished());
     QCOMPARE(f.drive.countOf(Probe), probes);
     f.link.connetFailedSlt();
-    QVERIFY(notices.texts.isEmpty());
+    QVERIFY(notices.messages.isEmpty());
     QVERIFY(!linkFailed);
 }
 

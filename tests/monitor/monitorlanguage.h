@@ -1,7 +1,8 @@
 #ifndef MONITORLANGUAGE_H
 #define MONITORLANGUAGE_H
 
-#include "monitornotice.h"
+#include "cataloguewarning.h"
+#include "dialogrecorder.h"
 #include "resources.h"
 #include "settings.h"
 
@@ -30,19 +31,5 @@ private:
     QTranslator translator;
 };
 
-// Every notice a page shows while this lives, taken instead of a message box.
-class TakenNotices
-{
-public:
-    TakenNotices()
-    {
-        MonitorNotice::setPresenter([this](const MonitorNotice::Notice &notice) { notices.append(notice); });
-    }
-    ~TakenNotices() { MonitorNotice::setPresenter({}); }
-    TakenNotices(const TakenNotices &) = delete;
-    TakenNotices &operator=(const TakenNotices &) = delete;
-
-    QList<MonitorNotice::Notice> notices;
-};
 
 #endif // MONITORLANGUAGE_H

@@ -231,18 +231,19 @@ void tst_Alarm_Error::unreadCatalogueWarns()
     QFETCH(int, result);
     QFETCH(bool, read);
     QFETCH(QString, text);
-    TakenNotices taken;
+    DialogRecorder taken;
     QWidget page;
-    QCOMPARE(MonitorNotice::catalogueRead(&page, CatalogueReadResult(result), QStringLiteral("title"),
+    QCOMPARE(catalogueRead(&page, CatalogueReadResult(result), QStringLiteral("title"),
                                           QStringLiteral("missing"), QStringLiteral("unopenable")),
              read);
     if (read) {
-        QVERIFY(taken.notices.isEmpty());
+        QVERIFY(taken.messages.isEmpty());
         return;
     }
-    QCOMPARE(taken.notices.size(), 1);
-    const MonitorNotice::Notice &notice = taken.notices.first();
-    QCOMPARE(notice.kind, MonitorNotice::Notice::Warning);
+    QCOMPARE(taken.messages.size(), 1);
+    const UserDialogs::Message &notice = taken.messages.first();
+    QCOMPARE(notice.icon, QMessageBox::Warning);
+    QCOMPARE(notice.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(notice.parent, &page);
     QCOMPARE(notice.title, QStringLiteral("title"));
     QCOMPARE(notice.text, text);

@@ -252,7 +252,7 @@ void tst_Control_Run::pn300WaitsForEveryDigit()
 void tst_Control_Run::servoNeedsAnEnableInput()
 {
     MonitorLanguage inLanguage(QStringLiteral("en_US"));
-    TakenNotices taken;
+    DialogRecorder taken;
     Control_Run page;
     QObject context;
     const QStringList *log = logSignals(page, &context);
@@ -260,10 +260,12 @@ void tst_Control_Run::servoNeedsAnEnableInput()
     QVERIFY(page.servoButton()->isEnabled());
     page.servoButton()->click();
     page.servoButton()->click();
-    QCOMPARE(taken.notices.size(), 2);
-    QCOMPARE(taken.notices.first().text, QStringLiteral("Failed to enable the servo \nPlease select a DI to Enabled Servo"));
-    QVERIFY(taken.notices.first().title.isEmpty());
-    QCOMPARE(taken.notices.first().kind, MonitorNotice::Notice::Plain);
+    QCOMPARE(taken.messages.size(), 2);
+    QCOMPARE(taken.messages.first().text, QStringLiteral("Failed to enable the servo \nPlease select a DI to Enabled Servo"));
+    QVERIFY(taken.messages.first().title.isEmpty());
+    QCOMPARE(taken.messages.first().icon, QMessageBox::NoIcon);
+    QCOMPARE(taken.messages.first().parent, &page);
+    QCOMPARE(taken.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!page.servoButton()->isChecked());
     QVERIFY(log->isEmpty());
     page.DIDOsourceChangedSlot(0);
@@ -272,7 +274,7 @@ void tst_Control_Run::servoNeedsAnEnableInput()
 
 void tst_Control_Run::servoSwitchesItsInput()
 {
-    TakenNotices taken;
+    DialogRecorder taken;
     Control_Run page;
     QObject context;
     const QStringList *log = logSignals(page, &context);
@@ -281,7 +283,7 @@ void tst_Control_Run::servoSwitchesItsInput()
     page.servoButton()->click();
     page.servoButton()->click();
     QCOMPARE(*log, (QStringList{"servo 4 1", "servo 4 0"}));
-    QVERIFY(taken.notices.isEmpty());
+    QVERIFY(taken.messages.isEmpty());
     // The I/O page reports its input forced: the button follows without sending.
     page.DIEnableSlot(true);
     QVERIFY(page.servoButton()->isChecked());

@@ -2,6 +2,7 @@
 
 #include "alarmcatalogue.h"
 #include "faulthistory.h"
+#include "modbusframe.h"
 #include "monitornotice.h"
 #include "monitorvalues.h"
 

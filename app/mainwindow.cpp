@@ -230,9 +230,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     mdiArea->closeAllSubWindows();
     SettingsFile settings;
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("SavePath/openFilePath"), QString());
-    settings.setValue(QStringLiteral("SavePath/saveFilePath"), QString());
-    settings.setValue(QStringLiteral("SavePath/savePixmapPath"), QString());
+    settings.beginGroup(QLatin1String(SavePathGroup));
+    for (const char *key : {OpenFilePathKey, SaveFilePathKey, SavePixmapPathKey})
+        settings.setValue(QLatin1String(key), QString());
+    settings.endGroup();
     event->accept();
 }
 

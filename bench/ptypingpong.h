@@ -30,9 +30,7 @@ inline const QByteArray &reply()
 {
     static const QByteArray frame = [] {
         QByteArray bytes = QByteArray::fromHex("01030400000000");
-        const quint16 crc = crc16(bytes);
-        bytes.append(static_cast<char>(crc & 0xFF));
-        bytes.append(static_cast<char>(crc >> 8));
+        appendCrc(bytes);
         return bytes;
     }();
     return frame;

@@ -48,6 +48,13 @@ quint16 crc16(const QByteArray &bytes)
     return crc;
 }
 
+void appendCrc(QByteArray &frame)
+{
+    const quint16 crc = crc16(frame);
+    frame.append(static_cast<char>(crc & 0xFF));
+    frame.append(static_cast<char>(crc >> 8));
+}
+
 bool hasValidCrc(const QByteArray &frame)
 {
     if (frame.size() < 2)
@@ -132,9 +139,23 @@ quint8 byteAt(const QByteArray &bytes, int index)
 
 } // namespace
 
+quint16 requestRegister(const QByteArray &request)
+{
+    // Slave and function come before the register.
+    if (request.size() < 4)
+        return 0;
+    return static_cast<quint16>((byteAt(request, 2) << 8) | byteAt(request, 3));
+}
+
 bool isExceptionReply(const QByteArray &reply)
 {
     return reply.size() == ExceptionReplySize && (byteAt(reply, 1) & ExceptionFlag);
+}
+
+bool isReadReply(const QByteArray &reply)
+{
+    return reply.size() >= ReadReplyHead + CrcSize && byteAt(reply, 1) == ReadHolding
+        && reply.size() - ReadReplyHead - CrcSize == byteAt(reply, 2);
 }
 
 bool replyAnswers(const QByteArray &reply, const QByteArray &request)
@@ -148,8 +169,7 @@ bool replyAnswers(const QByteArray &reply, const QByteArray &request)
     switch (function) {
     case ReadHolding: {
         const int count = (byteAt(request, 4) << 8) | byteAt(request, 5);
-        return reply.size() >= ReadReplyHead + CrcSize && byteAt(reply, 1) == ReadHolding
-            && byteAt(reply, 2) == 2 * count && reply.size() - ReadReplyHead - CrcSize == byteAt(reply, 2);
+        return isReadReply(reply) && byteAt(reply, 2) == 2 * count;
     }
     case WriteSingle:
     case WriteMultiple:
@@ -165,4 +185,24 @@ QByteArray replyData(const QByteArray &reply)
         return QByteArray();
     const int count = std::min<int>(byteAt(reply, 2), reply.size() - ReadReplyHead - CrcSize);
     return reply.mid(ReadReplyHead, count);
+}
+
+quint64 bigEndianValue(const QByteArray &data)
+{
+    constexpr int LongestValueBytes = 8;
+    quint64 value = 0;
+    for (int i = std::max(0, data.size() - LongestValueBytes); i < data.size(); ++i)
+        value = (value << 8) | byteAt(data, i);
+    return value;
+}
+
+std::optional<quint32> replyValue(const QByteArray &reply)
+{
+    constexpr int LongestReplyValue = 4;
+    if (!isReadReply(reply))
+        return std::nullopt;
+    const QByteArray data = replyData(reply);
+    if (data.isEmpty() || data.size() > LongestReplyValue)
+        return std::nullopt;
+    return static_cast<quint32>(bigEndianValue(data));
 }

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Modbus RTU frames as the drive speaks them: slave 0x01, big-endian fields,
 // CRC-16/MODBUS appended low byte first.
 
@@ -17,6 +19,9 @@ int hexDigitValue(QChar c);
 
 // CRC-16/MODBUS (init 0xFFFF, reflected polynomial 0xA001, no final XOR).
 quint16 crc16(const QByteArray &bytes);
+
+// Appends the CRC of the frame's bytes, low byte first: the frame as it goes on the wire.
+void appendCrc(QByteArray &frame);
 
 // True when the last two bytes are the CRC of the bytes before them, low byte first.
 bool hasValidCrc(const QByteArray &frame);
@@ -39,12 +44,20 @@ QByteArray writeRequest(quint16 address, const QByteArray &valueField);
 // Function 0x06: one register written with `value`.
 QByteArray writeSingleRequest(quint16 address, quint16 value);
 
+// The register a request names (bytes 2 and 3, big-endian); 0, which no request of this
+// program names, for a frame too short to hold one.
+quint16 requestRegister(const QByteArray &request);
+
 // Reply checks. Modbus RTU replies carry no register, so a reply is matched to the
 // request it answers by its shape alone. None of them looks at the CRC (hasValidCrc
 // does) or reads outside the reply, whatever bytes it holds.
 
 // An exception reply: slave, the function with its high bit set, one code byte, CRC.
 bool isExceptionReply(const QByteArray &reply);
+
+// A normal read (0x03) reply whose length bears out its byte count: the shape a read's
+// answer has whatever number of registers was asked for.
+bool isReadReply(const QByteArray &reply);
 
 // True when `reply` has the shape of the drive's answer to `request`: an exception of
 // the request's function; for a read (0x03) the function and a byte count of two per
@@ -56,5 +69,15 @@ bool replyAnswers(const QByteArray &reply, const QByteArray &request);
 // The data bytes of a read reply: the byte count's worth after the third byte, never
 // reaching into the CRC; empty when the reply is too short to hold any.
 QByteArray replyData(const QByteArray &reply);
+
+// The value every window reads from a read reply's data: the bytes as one big-endian
+// unsigned number, of more than eight bytes the last eight; no bytes read as 0. A caller
+// that wants a signed value casts to the width it reads (qint16 for one register, qint32
+// for two).
+quint64 bigEndianValue(const QByteArray &data);
+
+// The value of a read reply (isReadReply) holding one to four data bytes, unsigned;
+// nothing for any other reply.
+std::optional<quint32> replyValue(const QByteArray &reply);
 
 #endif // MODBUSFRAME_H

@@ -14,6 +14,13 @@ public:
     SettingsFile() : QSettings(QString::fromLatin1(SettingsFileName), QSettings::IniFormat) {}
 };
 
+// The folders the file dialogs last used, kept while the program runs: the main window
+// empties them when it closes.
+constexpr char SavePathGroup[] = "SavePath";
+constexpr char OpenFilePathKey[] = "openFilePath";
+constexpr char SaveFilePathKey[] = "saveFilePath";
+constexpr char SavePixmapPathKey[] = "savePixmapPath";
+
 // The locale name under which the program runs in Simplified Chinese.
 constexpr char SimplifiedChineseLocale[] = "zh_CN";
 constexpr char EnglishLocale[] = "en_US";

@@ -14,10 +14,7 @@ bool readWord(const QByteArray &answer, int address, quint32 *raw)
 {
     if (!replyAnswers(answer, readRequest(static_cast<quint16>(address), 1)) || isExceptionReply(answer))
         return false;
-    const QByteArray data = replyData(answer);
-    *raw = 0;
-    for (const char byte : data)
-        *raw = (*raw << 8) | static_cast<quint8>(byte);
+    *raw = static_cast<quint32>(bigEndianValue(replyData(answer)));
     return true;
 }
 

@@ -95,9 +95,7 @@ bool SerialPort::checkAnswer(const QByteArray &answer, bool dispatch)
 void SerialPort::dispatchAnswer(const QByteArray &answer)
 {
     // The register field of the request the answer belongs to.
-    int address = 0;
-    if (lastTaken.size() >= 4)
-        address = (static_cast<quint8>(lastTaken.at(2)) << 8) | static_cast<quint8>(lastTaken.at(3));
+    const int address = requestRegister(lastTaken);
 
     if (currentSender == QLatin1String("Monitor")) {
         emit handleParameterMonitor(answer);

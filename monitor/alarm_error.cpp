@@ -3,6 +3,7 @@
 #include "alarmcatalogue.h"
 #include "faulthistory.h"
 #include "cataloguewarning.h"
+#include "modbusframe.h"
 #include "monitorvalues.h"
 
 #include <QGridLayout>

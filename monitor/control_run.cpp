@@ -362,14 +362,13 @@ void Control_Run::handleReadFinishSlot(int index, QStringList paraList)
     switch (index) {
     case PositionMethod:
         if (const auto hex = entry(0)) {
-            const int digits = decimalDigitsValue(*hex);
-            showIndex(positionSource, digits % 10);
-            showIndex(pulseShape, digits / 10 % 10);
-            const int terminal = digits / 100 % 10;
-            showIndex(inputTerminal, terminal);
-            if (terminal == LowSpeedTerminal || terminal == HighSpeedTerminal)
-                showWidthList(terminal);
-            showIndex(pulseWidth, digits / 1000);
+            const Pn300Settings pn300 = splitPn300(decimalDigitsValue(*hex));
+            showIndex(positionSource, pn300.positionSource);
+            showIndex(pulseShape, pn300.pulseShape);
+            showIndex(inputTerminal, pn300.inputTerminal);
+            if (pn300.inputTerminal == LowSpeedTerminal || pn300.inputTerminal == HighSpeedTerminal)
+                showWidthList(pn300.inputTerminal);
+            showIndex(pulseWidth, pn300.pulseWidth);
         }
         fill(1, 0);
         fill(2, 1);

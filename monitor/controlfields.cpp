@@ -115,3 +115,8 @@ int composePn300(int pulseWidth, int inputTerminal, int pulseShape, int position
 {
     return pulseWidth * 1000 + inputTerminal * 100 + pulseShape * 10 + positionSource;
 }
+
+Pn300Settings splitPn300(int value)
+{
+    return {value / 1000, value / 100 % 10, value / 10 % 10, value % 10};
+}

@@ -25,4 +25,15 @@ int decimalDigitsValue(const QString &hex);
 // The Pn-300 value of its four settings, thousands first.
 int composePn300(int pulseWidth, int inputTerminal, int pulseShape, int positionSource);
 
+// The four settings of a Pn-300 value, composePn300's inverse: a digit each from the ones
+// up, and the pulse width all that stands above the hundreds.
+struct Pn300Settings
+{
+    int pulseWidth;
+    int inputTerminal;
+    int pulseShape;
+    int positionSource;
+};
+Pn300Settings splitPn300(int value);
+
 #endif // CONTROLFIELDS_H

@@ -12,11 +12,6 @@ namespace {
 constexpr int StallChecksPerPeriod = 4;
 constexpr int ControlMethodCount = 3;
 
-quint16 registerOf(const QByteArray &frame)
-{
-    return static_cast<quint16>((static_cast<quint8>(frame.at(2)) << 8) | static_cast<quint8>(frame.at(3)));
-}
-
 } // namespace
 
 MonitorRequestCycle::MonitorRequestCycle(const MonitorTimes &times, QObject *parent)
@@ -116,7 +111,7 @@ void MonitorRequestCycle::handleAnswer(const QByteArray &answer)
     case Role::Poll:
     case Role::History:
         if (!exception)
-            emit blockAnswered(registerOf(request.frame), replyData(answer));
+            emit blockAnswered(requestRegister(request.frame), replyData(answer));
         break;
     case Role::ReadStep:
         handleReadStep(request, answer);
@@ -191,7 +186,7 @@ void MonitorRequestCycle::handleReadStep(const SentRequest &request, const QByte
     }
     const QByteArray data = replyData(answer);
     if (readIndex == 0) {
-        controlMethod = data.toHex().toInt(nullptr, 16);
+        controlMethod = static_cast<int>(bigEndianValue(data));
         readValues.clear();
         if (controlMethod >= 0 && controlMethod < ControlMethodCount)
             readIndex = 1;

@@ -1,22 +1,9 @@
 #include "monitorvalues.h"
 
+#include "modbusframe.h"
+
+#include <algorithm>
 #include <limits>
-
-namespace {
-
-constexpr int LongestValueBytes = 8;
-constexpr int FrameOverhead = 5; // slave, function, byte count, two CRC bytes
-constexpr quint8 ReadHolding = 0x03;
-
-} // namespace
-
-quint64 bigEndianValue(const QByteArray &bytes)
-{
-    quint64 value = 0;
-    for (int i = std::max(0, bytes.size() - LongestValueBytes); i < bytes.size(); ++i)
-        value = (value << 8) | static_cast<quint8>(bytes.at(i));
-    return value;
-}
 
 QString stateWordText(const QByteArray &data)
 {
@@ -72,13 +59,13 @@ int functionPosition(const QList<QStringList> &functions, const QString &key)
 
 std::optional<QList<quint16>> faultHistoryRegisters(const QByteArray &answer)
 {
-    if (answer.size() < FrameOverhead || static_cast<quint8>(answer.at(1)) != ReadHolding)
+    if (!isReadReply(answer))
         return std::nullopt;
-    const int count = static_cast<quint8>(answer.at(2));
-    if (count != answer.size() - FrameOverhead || count % 2 != 0 || count / 2 > FaultHistoryRecords)
+    const QByteArray data = replyData(answer);
+    if (data.size() % 2 != 0 || data.size() / 2 > FaultHistoryRecords)
         return std::nullopt;
     QList<quint16> registers;
-    for (int i = 0; i < count / 2; ++i)
-        registers.append(static_cast<quint16>(bigEndianValue(answer.mid(3 + 2 * i, 2))));
+    for (int i = 0; i < data.size() / 2; ++i)
+        registers.append(static_cast<quint16>(bigEndianValue(data.mid(2 * i, 2))));
     return registers;
 }

@@ -27,9 +27,6 @@ enum : int {
 }
 constexpr int TerminalCount = 16;
 
-// The bytes read as one big-endian unsigned number; only the last eight count. Empty: 0.
-quint64 bigEndianValue(const QByteArray &bytes);
-
 // A state word as the quantities page shows it: two upper-case hex digits a byte.
 QString stateWordText(const QByteArray &data);
 

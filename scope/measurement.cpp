@@ -4,31 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-bool plotAreaValid(int width, int height)
-{
-    return width >= 101 && height >= 101;
-}
-
-double timePerPixel(const ZoomRecord &view, int channel, int width)
-{
-    return spanShare(view.minX[channel], view.maxX[channel], width - 100);
-}
-
-double valuePerPixel(const ZoomRecord &view, int channel, int height)
-{
-    return spanShare(view.minY[channel], view.maxY[channel], height - 100);
-}
-
-double timeAtPixel(const ZoomRecord &view, int channel, double x, int width)
-{
-    return clampToFinite(view.minX[channel] + (x - 50) * timePerPixel(view, channel, width));
-}
-
-double valueAtPixel(const ZoomRecord &view, int channel, double y, int height)
-{
-    return clampToFinite(view.maxY[channel] - (y - 50) * valuePerPixel(view, channel, height));
-}
-
 double cursorTimeDifferenceMs(const ZoomRecord &view, int channel, double x1, double x2, int width)
 {
     return clampToFinite((x2 - x1) * timePerPixel(view, channel, width)) / 10;

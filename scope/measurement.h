@@ -8,18 +8,7 @@
 #include <QVector>
 
 // The arithmetic of the trace widget's cursors and readouts, apart from any widget. Pixels
-// are the widget's; the plot spans pixel 50 to width - 51 and 50 to height - 51, and the
-// pixel mappings divide by the size less 100.
-
-// True when the widget has a plot area, and so a pixel mapping.
-bool plotAreaValid(int width, int height);
-
-// The time (0.1 ms units) under pixel column x, and the value under pixel row y, of a
-// channel in a view. Only meaningful while plotAreaValid.
-double timePerPixel(const ZoomRecord &view, int channel, int width);
-double valuePerPixel(const ZoomRecord &view, int channel, int height);
-double timeAtPixel(const ZoomRecord &view, int channel, double x, int width);
-double valueAtPixel(const ZoomRecord &view, int channel, double y, int height);
+// are the widget's, mapped to a view as zoomrecord.h maps them.
 
 // The readouts' differences: time from x1 to x2 in ms (negative with x2 left of x1), and
 // the value at y2 less the value at y1.

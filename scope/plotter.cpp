@@ -4,6 +4,7 @@
 #include "filedialogs.h"
 #include "measurement.h"
 #include "plotthread.h"
+#include "scopesettings.h"
 #include "settings.h"
 #include "traceview.h"
 
@@ -26,11 +27,6 @@
 #include <qcustomplot.h>
 
 namespace {
-
-constexpr char YAxisGroup[] = "NeedSetYaxis";
-constexpr char YAxisKey[] = "NeedSetYaxis";
-constexpr char SavePathGroup[] = "SavePath";
-constexpr char SavePixmapKey[] = "savePixmapPath";
 
 // The zoom prompts are shown as written in every language.
 const char PromptTitle[] = "提示";
@@ -409,7 +405,7 @@ void Plotter::saveWaveImage()
 {
     SettingsFile settings;
     settings.beginGroup(QLatin1String(SavePathGroup));
-    const QString folder = settings.value(QLatin1String(SavePixmapKey)).toString();
+    const QString folder = settings.value(QLatin1String(SavePixmapPathKey)).toString();
     const QString name = FileDialogs::getSaveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
                                                       QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
                                                                      "SVG(*.svg);; PDF(*.pdf)"));
@@ -422,7 +418,7 @@ void Plotter::saveWaveImage()
     const bool written = !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix)
         && grab(QRect(0, 0, width(), height())).save(name);
     const int slash = name.lastIndexOf(QLatin1Char('/'));
-    settings.setValue(QLatin1String(SavePixmapKey), slash >= 0 ? name.left(slash) : QString());
+    settings.setValue(QLatin1String(SavePixmapPathKey), slash >= 0 ? name.left(slash) : QString());
     settings.endGroup();
     settings.sync();
     QMessageBox::information(this, tr("Save  Wave Image"),

@@ -9,6 +9,7 @@
 #include "readplotdata.h"
 #include "recordfolder.h"
 #include "scopedialogs.h"
+#include "scopesettings.h"
 #include "settings.h"
 #include "taskwindow.h"
 
@@ -42,8 +43,6 @@ namespace {
 constexpr char ColorGroup[] = "ScopeColor";
 constexpr char BackgroundKey[] = "backgroudColor";
 constexpr char DefaultBackground[] = "#FFFFFF";
-constexpr char YAxisGroup[] = "NeedSetYaxis";
-constexpr char YAxisKey[] = "NeedSetYaxis";
 constexpr char DoubleCodesPath[] = ":/config/config/scope_double_address.txt";
 constexpr char HideBottomPicture[] = ":/pic/pic/DownUp1.bmp";
 constexpr char ShowBottomPicture[] = ":/pic/pic/DownUp2.bmp";
@@ -1165,9 +1164,6 @@ void Scope::closeEvent(QCloseEvent *event)
 // ---- Record files: save the last recording, read one channel back ----
 
 namespace {
-constexpr char SavePathGroup[] = "SavePath";
-constexpr char OpenPathKey[] = "openFilePath";
-constexpr char SavePathKey[] = "saveFilePath";
 constexpr char DefaultSaveFolder[] = "/home";
 
 void showPlainMessage(const QString &text)
@@ -1190,7 +1186,7 @@ void Scope::saveWaveData()
     }
     SettingsFile settings;
     settings.beginGroup(QLatin1String(SavePathGroup));
-    const QString stored = settings.value(QLatin1String(SavePathKey)).toString();
+    const QString stored = settings.value(QLatin1String(SaveFilePathKey)).toString();
     const QString folder = FileDialogs::getExistingDirectory(this, tr("Save File"),
                                                              stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
     if (folder.isEmpty())
@@ -1203,7 +1199,7 @@ void Scope::saveWaveData()
         if (!QFile::copy(file.absoluteFilePath(), folder + QLatin1Char('/') + file.fileName()))
             notCopied.append(file.fileName());
     }
-    settings.setValue(QLatin1String(SavePathKey), folder);
+    settings.setValue(QLatin1String(SaveFilePathKey), folder);
     settings.endGroup();
     QStringList lists;
     if (!notCopied.isEmpty())
@@ -1231,11 +1227,11 @@ void Scope::readDataSlot()
     {
         SettingsFile settings;
         settings.beginGroup(QLatin1String(SavePathGroup));
-        const QString stored = settings.value(QLatin1String(OpenPathKey)).toString();
+        const QString stored = settings.value(QLatin1String(OpenFilePathKey)).toString();
         fileName = FileDialogs::getOpenFileName(nullptr, tr("Open txt file"), stored, QStringLiteral("Parameter File(*.txt)"));
         if (fileName.isEmpty())
             return;
-        settings.setValue(QLatin1String(OpenPathKey), fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
+        settings.setValue(QLatin1String(OpenFilePathKey), fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
     }
 
     reader = new ReadPlotData(plotter, fileName);

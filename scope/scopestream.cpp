@@ -27,9 +27,7 @@ QByteArray scopeConfigFrame(const std::array<ScopeChannelSetting, 4> &channels)
         frame.append(static_cast<char>(channel.type));
         frame.append(static_cast<char>(channel.index));
     }
-    const quint16 crc = crc16(frame);
-    frame.append(static_cast<char>(crc & 0xFF));
-    frame.append(static_cast<char>(crc >> 8));
+    appendCrc(frame);
     return frame;
 }
 

@@ -1,7 +1,5 @@
 #include "zoomrecord.h"
 
-#include "measurement.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -66,6 +64,31 @@ bool ZoomRecord::operator==(const ZoomRecord &other) const
     return std::equal(minX, minX + 4, other.minX) && std::equal(maxX, maxX + 4, other.maxX)
         && std::equal(xTicks, xTicks + 4, other.xTicks) && std::equal(minY, minY + 4, other.minY)
         && std::equal(maxY, maxY + 4, other.maxY) && std::equal(yTicks, yTicks + 4, other.yTicks);
+}
+
+bool plotAreaValid(int width, int height)
+{
+    return width >= 101 && height >= 101;
+}
+
+double timePerPixel(const ZoomRecord &view, int channel, int width)
+{
+    return spanShare(view.minX[channel], view.maxX[channel], width - 100);
+}
+
+double valuePerPixel(const ZoomRecord &view, int channel, int height)
+{
+    return spanShare(view.minY[channel], view.maxY[channel], height - 100);
+}
+
+double timeAtPixel(const ZoomRecord &view, int channel, double x, int width)
+{
+    return clampToFinite(view.minX[channel] + (x - 50) * timePerPixel(view, channel, width));
+}
+
+double valueAtPixel(const ZoomRecord &view, int channel, double y, int height)
+{
+    return clampToFinite(view.maxY[channel] - (y - 50) * valuePerPixel(view, channel, height));
 }
 
 void pushZoomRecord(QVector<ZoomRecord> &history, int &index, const ZoomRecord &record)

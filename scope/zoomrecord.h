@@ -40,6 +40,19 @@ struct ZoomRecord
     bool operator!=(const ZoomRecord &other) const { return !(*this == other); }
 };
 
+// A view's pixel mapping in the trace widget: the plot spans pixel 50 to width - 51 and 50
+// to height - 51, and the mappings divide by the size less 100.
+
+// True when the widget has a plot area, and so a pixel mapping.
+bool plotAreaValid(int width, int height);
+
+// The time (0.1 ms units) under pixel column x, and the value under pixel row y, of a
+// channel in a view. Only meaningful while plotAreaValid.
+double timePerPixel(const ZoomRecord &view, int channel, int width);
+double valuePerPixel(const ZoomRecord &view, int channel, int height);
+double timeAtPixel(const ZoomRecord &view, int channel, double x, int width);
+double valueAtPixel(const ZoomRecord &view, int channel, double y, int height);
+
 // The history never grows past this many views; the oldest ones after the first make room.
 constexpr int MaxZoomHistory = 5000;
 

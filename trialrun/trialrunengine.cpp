@@ -18,7 +18,7 @@ void TrialRunEngine::enqueue(const QByteArray &frame, int mode)
 {
     Frame entry;
     entry.bytes = frame;
-    entry.reg = frameRegister(frame);
+    entry.reg = requestRegister(frame);
     const bool readMode = mode == RequestMode::SavingValues || mode == RequestMode::JogRead
         || mode == RequestMode::OnceRead || mode == RequestMode::ContinuousRead;
     entry.decoder = readMode && isReadRequest(frame) ? mode : RequestMode::Idle;
@@ -61,7 +61,7 @@ void TrialRunEngine::sendDirect(const QByteArray &frame, int decoder)
 {
     Frame entry;
     entry.bytes = frame;
-    entry.reg = frameRegister(frame);
+    entry.reg = requestRegister(frame);
     entry.decoder = decoder;
     entry.id = nextId++;
     emitFrame(entry);

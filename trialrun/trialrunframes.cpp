@@ -11,7 +11,6 @@ constexpr quint8 ReadHolding = 0x03;
 constexpr int JogRows = 4;
 // Jog speed travels in tenths of the shown unit.
 constexpr double JogSpeedScale = 0.1;
-constexpr int MaxValueBytes = 4;
 
 // Register and count of each opening read.
 struct SavedRange
@@ -74,13 +73,6 @@ QByteArray inputWordFrame(quint16 word)
     return writeSingleRequest(TrialRunRegister::Pn202, word);
 }
 
-quint16 frameRegister(const QByteArray &frame)
-{
-    if (frame.size() < 4)
-        return 0;
-    return static_cast<quint16>((static_cast<quint8>(frame.at(2)) << 8) | static_cast<quint8>(frame.at(3)));
-}
-
 bool isReadRequest(const QByteArray &frame)
 {
     return frame.size() >= 2 && static_cast<quint8>(frame.at(1)) == ReadHolding;
@@ -91,13 +83,7 @@ namespace {
 // The data of a well-formed read answer; empty for anything else.
 QByteArray readReplyData(const QByteArray &answer)
 {
-    if (answer.size() < 2 || static_cast<quint8>(answer.at(1)) != ReadHolding || isExceptionReply(answer))
-        return QByteArray();
-    const QByteArray data = replyData(answer);
-    // A byte count the frame does not bear out is no answer to rely on.
-    if (data.isEmpty() || data.size() != static_cast<quint8>(answer.at(2)))
-        return QByteArray();
-    return data;
+    return isReadReply(answer) ? replyData(answer) : QByteArray();
 }
 
 } // namespace
@@ -110,20 +96,9 @@ QByteArray restoreFrame(quint16 reg, const QByteArray &answer)
     return writeRequest(reg, data);
 }
 
-std::optional<quint32> unsignedReplyValue(const QByteArray &answer)
-{
-    const QByteArray data = readReplyData(answer);
-    if (data.isEmpty() || data.size() > MaxValueBytes)
-        return std::nullopt;
-    quint32 value = 0;
-    for (const char byte : data)
-        value = (value << 8) | static_cast<quint8>(byte);
-    return value;
-}
-
 std::optional<int> waitTimeFromReply(const QByteArray &answer)
 {
-    const std::optional<quint32> value = unsignedReplyValue(answer);
+    const std::optional<quint32> value = replyValue(answer);
     if (!value)
         return std::nullopt;
     return *value > static_cast<quint32>(std::numeric_limits<int>::max()) ? 0 : static_cast<int>(*value);
@@ -134,7 +109,7 @@ std::optional<JogCell> jogCellFromReply(quint16 reg, const QByteArray &answer)
     const int row = reg - TrialRunRegister::JogSpeed;
     if (row < 0 || row >= JogRows)
         return std::nullopt;
-    const std::optional<quint32> value = unsignedReplyValue(answer);
+    const std::optional<quint32> value = replyValue(answer);
     if (!value)
         return std::nullopt;
     if (row == 0)
@@ -170,7 +145,7 @@ std::optional<qint32> positionFromReply(const QByteArray &answer)
     constexpr int PositionBytes = 4;
     if (readReplyData(answer).size() != PositionBytes)
         return std::nullopt;
-    return static_cast<qint32>(*unsignedReplyValue(answer));
+    return static_cast<qint32>(*replyValue(answer));
 }
 
 // Operation table -------------------------------------------------------------------------------
@@ -227,7 +202,7 @@ std::optional<OperationCell> cellFromReply(const RowRegister (&rows)[OperationRo
     for (int row = 0; row < OperationRow::Count; ++row) {
         if (rows[row].count == 0 || rows[row].reg != reg)
             continue;
-        const std::optional<quint32> raw = unsignedReplyValue(answer);
+        const std::optional<quint32> raw = replyValue(answer);
         if (!raw)
             return std::nullopt;
         const qint32 value = static_cast<qint32>(*raw);

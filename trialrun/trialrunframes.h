@@ -53,9 +53,6 @@ QByteArray packParameterWrite(const QString &code, const QString &value);
 // Function-0x06 write of a word to the virtual inputs (Pn-202).
 QByteArray inputWordFrame(quint16 word);
 
-// Register (bytes 2 and 3) of a request; 0 for a frame too short to hold one.
-quint16 frameRegister(const QByteArray &frame);
-
 // True for a function-0x03 request.
 bool isReadRequest(const QByteArray &frame);
 
@@ -65,10 +62,6 @@ QString parameterCodeOf(quint16 reg);
 // The function-0x10 frame that writes a read answer's data back to the register it was
 // read from; empty when the answer holds no whole registers (an exception, a short frame).
 QByteArray restoreFrame(quint16 reg, const QByteArray &answer);
-
-// A read answer's data as one unsigned big-endian number; nothing when it holds no data
-// or more than four bytes.
-std::optional<quint32> unsignedReplyValue(const QByteArray &answer);
 
 // The saved section-1 wait time: the answer's value, 0 when it is above 2147483647.
 std::optional<int> waitTimeFromReply(const QByteArray &answer);

@@ -1,3 +1,4 @@
+#include "frames.h"
 #include "gaintuning.h"
 #include "linkfixture.h"
 #include "linkflags.h"
@@ -276,13 +277,9 @@ void tst_TaskWindows::requestsReachTheDrive()
     // Only the frames below are wanted on the wire: hold the Monitor's own polling, whose
     // first shot has not come yet.
     shell.window.findChild<Parameter_Monitor *>()->requestCycle()->pollTimer->stop();
-    auto frame = [](const char *hex) {
-        const QString text = QString::fromLatin1(hex);
-        return QByteArray::fromHex((text + calcCrc16(text)).toLatin1());
-    };
-    emit shell.window.findChild<TrialRun *>()->writeToSerialPort(frame("010320640001"), "Trial Run");
-    emit shell.window.findChild<GainTuning *>()->writeToSerialPort(frame("0103E1300001"), "Gain Tuning");
-    emit shell.window.findChild<Parameter_Monitor *>()->writeToSerialPort(frame("010323520001"), "Monitor");
+    emit shell.window.findChild<TrialRun *>()->writeToSerialPort(framed("010320640001"), "Trial Run");
+    emit shell.window.findChild<GainTuning *>()->writeToSerialPort(framed("0103E1300001"), "Gain Tuning");
+    emit shell.window.findChild<Parameter_Monitor *>()->writeToSerialPort(framed("010323520001"), "Monitor");
     // The trial run and Gain Tuning go on with their own reads once the link is open; the
     // first four answers are these.
     QTRY_VERIFY_WITH_TIMEOUT(routed.size() >= 4, Bound);

@@ -13,14 +13,22 @@ private slots:
     void calcCrc16ReadsHexText();
     void validCrcNeedsTheLowByteFirst_data();
     void validCrcNeedsTheLowByteFirst();
+    void appendedCrcGoesLowByteFirst_data();
+    void appendedCrcGoesLowByteFirst();
     void valueFieldIsRightAligned_data();
     void valueFieldIsRightAligned();
     void fixedFramesCarryTheirOwnCrc();
     void requestsHaveTheDriveLayout();
+    void requestRegisterNeedsTheWholeField_data();
+    void requestRegisterNeedsTheWholeField();
     void replyAnswersOnlyItsRequest_data();
     void replyAnswersOnlyItsRequest();
     void replyDataStaysInsideTheReply_data();
     void replyDataStaysInsideTheReply();
+    void valueReadsTheDataBigEndian_data();
+    void valueReadsTheDataBigEndian();
+    void replyValueNeedsAWholeReadReply_data();
+    void replyValueNeedsAWholeReadReply();
 };
 
 void tst_ModbusFrame::crcHasTheStandardCheckValues()
@@ -81,6 +89,25 @@ void tst_ModbusFrame::validCrcNeedsTheLowByteFirst()
     QCOMPARE(hasValidCrc(frame), valid);
 }
 
+void tst_ModbusFrame::appendedCrcGoesLowByteFirst_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("frame");
+
+    QTest::newRow("probe") << QByteArray::fromHex("010320600002") << QByteArray::fromHex(ProbeFrame);
+    QTest::newRow("scope stop") << QByteArray::fromHex("01140000000000000000") << QByteArray::fromHex(ScopeStopFrame);
+    QTest::newRow("single write") << QByteArray::fromHex("0106e0640020") << QByteArray::fromHex("0106e0640020fe0d");
+    QTest::newRow("nothing") << QByteArray() << QByteArray::fromHex("ffff");
+}
+
+void tst_ModbusFrame::appendedCrcGoesLowByteFirst()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, frame);
+    appendCrc(bytes);
+    QCOMPARE(bytes.toHex(), frame.toHex());
+}
+
 void tst_ModbusFrame::valueFieldIsRightAligned_data()
 {
     QTest::addColumn<QByteArray>("value");
@@ -121,6 +148,26 @@ void tst_ModbusFrame::requestsHaveTheDriveLayout()
     QCOMPARE(writeRequest(0xE130, QByteArray::fromHex("fffffffe")), QByteArray::fromHex("0110e130000204fffffffef4bb"));
     QCOMPARE(writeSingleRequest(0xE0D5, 0x0027), QByteArray::fromHex("0106e0d50027" "efe8"));
     QCOMPARE(writeSingleRequest(0xE1F5, 0xFED4), QByteArray::fromHex("0106e1f5fed4" "effb"));
+}
+
+void tst_ModbusFrame::requestRegisterNeedsTheWholeField_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("reg");
+
+    QTest::newRow("read") << QByteArray::fromHex(ProbeFrame) << 0x2060;
+    QTest::newRow("single write") << writeSingleRequest(0xE0D5, 0x0027) << 0xE0D5;
+    QTest::newRow("multiple write") << writeRequest(0xE130, QByteArray::fromHex("fffffffe")) << 0xE130;
+    QTest::newRow("the field and nothing after it") << QByteArray::fromHex("0103e130") << 0xE130;
+    QTest::newRow("half a field") << QByteArray::fromHex("0103e1") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+}
+
+void tst_ModbusFrame::requestRegisterNeedsTheWholeField()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, reg);
+    QCOMPARE(int(requestRegister(request)), reg);
 }
 
 void tst_ModbusFrame::replyAnswersOnlyItsRequest_data()
@@ -190,6 +237,59 @@ void tst_ModbusFrame::replyDataStaysInsideTheReply()
     QFETCH(QByteArray, reply);
     QFETCH(QByteArray, data);
     QCOMPARE(replyData(reply), data);
+}
+
+void tst_ModbusFrame::valueReadsTheDataBigEndian_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<quint64>("value");
+
+    QTest::newRow("one register") << QByteArray::fromHex("01f4") << quint64(500);
+    QTest::newRow("one byte") << QByteArray::fromHex("ff") << quint64(255);
+    QTest::newRow("two registers, high word first") << QByteArray::fromHex("fffffc18") << quint64(0xFFFFFC18);
+    QTest::newRow("eight bytes") << QByteArray::fromHex("0102030405060708") << quint64(0x0102030405060708);
+    QTest::newRow("more than eight: the last eight") << QByteArray::fromHex("ff0102030405060708")
+                                                     << quint64(0x0102030405060708);
+    QTest::newRow("none") << QByteArray() << quint64(0);
+}
+
+void tst_ModbusFrame::valueReadsTheDataBigEndian()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(quint64, value);
+    QCOMPARE(bigEndianValue(data), value);
+}
+
+void tst_ModbusFrame::replyValueNeedsAWholeReadReply_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("readReply");
+    QTest::addColumn<bool>("hasValue");
+    QTest::addColumn<quint32>("value");
+
+    QTest::newRow("one register") << framed("01030201f4") << true << true << quint32(500);
+    QTest::newRow("two registers") << framed("010304fffffc18") << true << true << quint32(0xFFFFFC18);
+    QTest::newRow("no data") << framed("010300") << true << false << quint32(0);
+    QTest::newRow("more than two registers") << framed("010306000000000001") << true << false << quint32(0);
+    QTest::newRow("byte count past the end") << framed("0103ff01f4") << false << false << quint32(0);
+    QTest::newRow("frame past the byte count") << framed("01030200050000") << false << false << quint32(0);
+    QTest::newRow("exception") << framed("018302") << false << false << quint32(0);
+    QTest::newRow("write echo") << framed("011020050001") << false << false << quint32(0);
+    QTest::newRow("too short for a byte count") << QByteArray::fromHex("0103") << false << false << quint32(0);
+    QTest::newRow("empty") << QByteArray() << false << false << quint32(0);
+}
+
+void tst_ModbusFrame::replyValueNeedsAWholeReadReply()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, readReply);
+    QFETCH(bool, hasValue);
+    QFETCH(quint32, value);
+    QCOMPARE(isReadReply(reply), readReply);
+    const std::optional<quint32> read = replyValue(reply);
+    QCOMPARE(read.has_value(), hasValue);
+    if (hasValue)
+        QCOMPARE(*read, value);
 }
 
 QTEST_APPLESS_MAIN(tst_ModbusFrame)

@@ -1,3 +1,4 @@
+#include "frames.h"
 #include "gaintuninganswers.h"
 #include "modbusframe.h"
 
@@ -8,15 +9,9 @@ Q_DECLARE_METATYPE(AnswerDisplay::Target)
 
 namespace {
 
-// A read reply as the drive sends it, CRC included.
-QByteArray reply(const QString &hex)
-{
-    return QByteArray::fromHex((hex + calcCrc16(hex)).toLatin1());
-}
-
 QByteArray wordReply(quint16 word)
 {
-    return reply(QStringLiteral("010302%1").arg(word, 4, 16, QLatin1Char('0')));
+    return framed(QStringLiteral("010302%1").arg(word, 4, 16, QLatin1Char('0')).toLatin1());
 }
 
 } // namespace
@@ -76,11 +71,11 @@ void tst_GainTuningAnswers::loadAnswerShowsByRegister_data()
                                         << -1;
     QTest::newRow("too short") << 0x2263 << QByteArray::fromHex("0103") << Target::Nothing << QStringList() << QString()
                                << 0 << -1;
-    QTest::newRow("byte count beyond the data") << 0x2263 << reply("01030401F4") << Target::Nothing << QStringList()
+    QTest::newRow("byte count beyond the data") << 0x2263 << framed("01030401F4") << Target::Nothing << QStringList()
                                                 << QString() << 0 << -1;
-    QTest::newRow("two registers for one") << 0x2263 << reply("01030401F40001") << Target::Nothing << QStringList()
+    QTest::newRow("two registers for one") << 0x2263 << framed("01030401F40001") << Target::Nothing << QStringList()
                                            << QString() << 0 << -1;
-    QTest::newRow("exception") << 0x2263 << reply("018302") << Target::Nothing << QStringList() << QString() << 0 << -1;
+    QTest::newRow("exception") << 0x2263 << framed("018302") << Target::Nothing << QStringList() << QString() << 0 << -1;
 }
 
 void tst_GainTuningAnswers::loadAnswerShowsByRegister()

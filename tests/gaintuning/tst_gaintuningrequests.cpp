@@ -23,11 +23,6 @@ QByteArray write(int address, int value)
     return writeRequest(static_cast<quint16>(address), QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(4, '0')));
 }
 
-int registerOf(const QByteArray &frame)
-{
-    return (static_cast<quint8>(frame.at(2)) << 8) | static_cast<quint8>(frame.at(3));
-}
-
 // The drive link as the engine sees it: frames answered in the order sent, one per pass
 // of the event loop, a read with the word 1 and a write with its echo, unless a frame's
 // register is set to be refused. Every frame and answer is stamped with the time.
@@ -59,7 +54,7 @@ public:
         if (pending.isEmpty())
             return;
         const QByteArray frame = pending.takeFirst();
-        const int address = registerOf(frame);
+        const int address = requestRegister(frame);
         QByteArray answer;
         if (refused.contains(address))
             answer = QByteArray::fromHex("01830254c1");
@@ -79,8 +74,9 @@ public:
 
     static QByteArray writeEcho(const QByteArray &frame)
     {
-        const QString hex = QString::fromLatin1(frame.left(6).toHex());
-        return QByteArray::fromHex((hex + calcCrc16(hex)).toLatin1());
+        QByteArray echo = frame.left(6);
+        appendCrc(echo);
+        return echo;
     }
 
     // Answers again, beginning with what waits.

@@ -1,4 +1,5 @@
 // The link against a standard Modbus stack: libmodbus's RTU server answers on a pty.
+#include "frames.h"
 #include "linkfixture.h"
 #include "linkflags.h"
 #include "modbusframe.h"
@@ -69,11 +70,6 @@ private:
     std::atomic<bool> stop{false};
 };
 
-QByteArray frame(const QString &hexWithoutCrc)
-{
-    return QByteArray::fromHex((hexWithoutCrc + calcCrc16(hexWithoutCrc)).toLatin1());
-}
-
 } // namespace
 
 class tst_ModbusInterop : public QObject
@@ -92,11 +88,11 @@ void tst_ModbusInterop::standardServerAnswersReachTheWindow_data()
     QTest::addColumn<int>("address");
     QTest::addColumn<int>("storedValue");
 
-    QTest::newRow("0x03 read") << frame("010320640002") << frame("0103041234abcd") << -1 << 0;
-    QTest::newRow("0x06 write") << frame("010620101f40") << frame("010620101f40") << 0x2010 << 0x1F40;
-    QTest::newRow("0x10 write of 32 bits") << frame("01102020000204fffffffe") << frame("011020200002") << 0x2021
+    QTest::newRow("0x03 read") << framed("010320640002") << framed("0103041234abcd") << -1 << 0;
+    QTest::newRow("0x06 write") << framed("010620101f40") << framed("010620101f40") << 0x2010 << 0x1F40;
+    QTest::newRow("0x10 write of 32 bits") << framed("01102020000204fffffffe") << framed("011020200002") << 0x2021
                                            << 0xFFFE;
-    QTest::newRow("exception") << frame("010330000001") << frame("018302") << -1 << 0;
+    QTest::newRow("exception") << framed("010330000001") << framed("018302") << -1 << 0;
 }
 
 void tst_ModbusInterop::standardServerAnswersReachTheWindow()

@@ -1,5 +1,6 @@
 #include "alarm_error.h"
 #include "faulthistory.h"
+#include "frames.h"
 #include "modbusframe.h"
 #include "monitorlanguage.h"
 
@@ -17,7 +18,7 @@ QByteArray answer(const QList<int> &registers)
     QString hex = QStringLiteral("0103") + QStringLiteral("%1").arg(registers.size() * 2, 2, 16, QLatin1Char('0'));
     for (int value : registers)
         hex += QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
-    return QByteArray::fromHex((hex + calcCrc16(hex)).toLatin1());
+    return framed(hex.toLatin1());
 }
 
 QList<int> tenRegisters(const QList<int> &first)

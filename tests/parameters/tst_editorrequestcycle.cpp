@@ -1,6 +1,7 @@
 // The editor's request cycle without a window: the link on a simulated drive, the cycle
 // given its timer as the editor gives it, its signals recorded.
 #include "editorrequestcycle.h"
+#include "frames.h"
 #include "linkfixture.h"
 
 #include <QSignalSpy>
@@ -64,11 +65,6 @@ struct CycleFixture : LinkFixture
     }
     QStringList lastProblems(const QSignalSpy &spy) const { return spy.last().first().toStringList(); }
 };
-
-QByteArray withCrc(const char *hex)
-{
-    return QByteArray::fromHex(QByteArray(hex) + calcCrc16(QLatin1String(hex)).toLatin1());
-}
 
 } // namespace
 
@@ -277,7 +273,7 @@ void tst_EditorRequestCycle::unfitRepliesAreDropped()
     QCOMPARE(f.sent.at(1), readRequest(0x2008, 1));
     // Idle, even a fitting reply is nobody's.
     f.state.requestState = EditorRequestCycle::Idle;
-    f.cycle.takeReply(withCrc("0103020008"));
+    f.cycle.takeReply(framed("0103020008"));
     QCOMPARE(f.values.size(), 1);
 }
 
@@ -313,7 +309,7 @@ void tst_EditorRequestCycle::timeoutsByState()
     } else if (operation == "readBack") {
         // The write is answered; its read-back is not.
         f.writeRun({CycleFixture::value("Pn-007", "250")});
-        f.cycle.takeReply(withCrc("0110e0070001"));
+        f.cycle.takeReply(framed("0110e0070001"));
         QCOMPARE(f.sent.last(), readRequest(0x2007, 1));
     } else {
         f.cycle.startBatchRead({"Pn-007"});

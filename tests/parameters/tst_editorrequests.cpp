@@ -1,5 +1,6 @@
 #include "editorrequestcycle.h"
 #include "filedialogs.h"
+#include "frames.h"
 #include "linkfixture.h"
 #include "modalboxes.h"
 #include "parametereditor.h"
@@ -456,7 +457,7 @@ void tst_EditorRequests::timeoutsByState()
     } else if (operation == "readBack") {
         // The write is answered; its read-back is not.
         f.invoke("writeCsvSlot");
-        f.reply(QByteArray::fromHex(QByteArray("0110e0070001") + calcCrc16("0110e0070001").toLatin1()));
+        f.reply(framed("0110e0070001"));
         QCOMPARE(f.sent.last(), readRequest(0x2007, 1));
     } else {
         f.invoke(operation.toLatin1());

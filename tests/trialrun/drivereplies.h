@@ -14,9 +14,7 @@ struct DriveReplies
 
     static QByteArray withCrc(QByteArray frame)
     {
-        const quint16 crc = crc16(frame);
-        frame.append(static_cast<char>(crc & 0xFF));
-        frame.append(static_cast<char>(crc >> 8));
+        appendCrc(frame);
         return frame;
     }
 

@@ -157,7 +157,7 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
     QCOMPARE(removal.size(), 1);
     const QList<QByteArray> restores = f.drive.requests();
     QCOMPARE(restores.size(), 30);
-    QCOMPARE(frameRegister(restores.first()), TrialRunRegister::Pn202);
+    QCOMPARE(requestRegister(restores.first()), TrialRunRegister::Pn202);
     for (quint16 reg : SavedRegisters)
         QCOMPARE(f.drive.registerValue(reg), before.value(reg));
 }

@@ -95,12 +95,12 @@ void tst_TrialRunFrames::openingReadsCoverTheThirtyParameters()
 {
     const QList<QByteArray> reads = openingReadFrames();
     QCOMPARE(reads.size(), 30);
-    QCOMPARE(frameRegister(reads.first()), TrialRunRegister::Pn202);
+    QCOMPARE(requestRegister(reads.first()), TrialRunRegister::Pn202);
     int registers = 0;
     QSet<quint16> seen;
     for (const QByteArray &read : reads) {
         QVERIFY(isReadRequest(read));
-        seen.insert(frameRegister(read));
+        seen.insert(requestRegister(read));
         registers += static_cast<quint8>(read.at(5));
     }
     QCOMPARE(seen.size(), 30);
@@ -119,6 +119,7 @@ void tst_TrialRunFrames::restoreFrameWritesTheReadDataBack_data()
     QTest::newRow("one register") << 0x20CA << framed("0103020005") << framed("011020ca0001020005");
     QTest::newRow("exception") << 0x20CA << framed("018302") << QByteArray();
     QTest::newRow("count beyond the frame") << 0x20CA << framed("01032000") << QByteArray();
+    QTest::newRow("frame beyond the count") << 0x20CA << framed("01030200050000") << QByteArray();
     QTest::newRow("no data") << 0x20CA << framed("010300") << QByteArray();
     QTest::newRow("odd byte count") << 0x20CA << framed("01030105") << QByteArray();
     QTest::newRow("a write echo") << 0x20CA << hex("010620ca000163f4") << QByteArray();

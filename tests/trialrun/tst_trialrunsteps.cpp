@@ -212,7 +212,7 @@ void tst_TrialRunSteps::jogWriteAmidTheOpeningReadsShiftsNothing()
     const QList<QByteArray> restores = f.sent.mid(OpeningPhase + 1);
     QCOMPARE(restores.size(), 30);
     for (int i = 0; i < 30; ++i) {
-        QCOMPARE(frameRegister(restores.at(i)), frameRegister(openingReadFrames().at(i)));
+        QCOMPARE(requestRegister(restores.at(i)), requestRegister(openingReadFrames().at(i)));
         QVERIFY(hasValidCrc(restores.at(i)));
         QCOMPARE(restores.at(i).at(1), char(0x10));
     }

@@ -238,7 +238,7 @@ void tst_TrialRunWindow::exceptionToAnOpeningReadSavesNothingForIt()
     const QList<QByteArray> restores = f.sent.mid(OpeningPhase);
     QCOMPARE(restores.size(), OpeningFrames - 1);
     for (const QByteArray &frame : restores)
-        QVERIFY(frameRegister(frame) != 0x2064);
+        QVERIFY(requestRegister(frame) != 0x2064);
 }
 
 void tst_TrialRunWindow::constructionSetsTheFirstState()

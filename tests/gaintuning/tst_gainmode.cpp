@@ -224,7 +224,7 @@ void tst_GainMode::setButtonDuringTheLoadOnlyCopies()
     QCOMPARE(f.text("curInertiaRatio"), QStringLiteral("7.0"));
     QVERIFY(waitForLoad(f));
     QVERIFY(f.driveWrites().isEmpty());
-    QVERIFY(f.window.requestEngine()->gainWriteQueue.isEmpty());
+    QCOMPARE(f.window.requestEngine()->gainWritesWaiting(), 0);
 }
 
 void tst_GainMode::refusedFieldStopsTheSetButton()
@@ -245,7 +245,7 @@ void tst_GainMode::refusedFieldStopsTheSetButton()
     QCOMPARE(f.text("setTorqueFilterTime"), QStringLiteral("31")); // not reached
     QCOMPARE(f.text("curPositionLoopGain"), currentBefore);
     QVERIFY(f.widget<QPushButton>("pbtnSettingsToCurrent")->isEnabled());
-    QVERIFY(f.window.requestEngine()->gainWriteQueue.isEmpty());
+    QCOMPARE(f.window.requestEngine()->gainWritesWaiting(), 0);
     QVERIFY(f.driveWrites().isEmpty());
 }
 
@@ -307,7 +307,7 @@ void tst_GainMode::onlyAFiniteNumberInRangeIsWritten()
                                                 ? QStringLiteral("Position Loop Gain")
                                                 : QStringLiteral("Speed Feedforward Gain"));
         QVERIFY(button->isEnabled());
-        QVERIFY(f.window.requestEngine()->gainWriteQueue.isEmpty());
+        QCOMPARE(f.window.requestEngine()->gainWritesWaiting(), 0);
         QVERIFY(!f.window.requestEngine()->gainBlockRunning());
         QCOMPARE(f.driveWrites().size(), writesBefore);
         return;

@@ -10,6 +10,7 @@
 #include "rigiditygrades.h"
 #include "settings.h"
 #include "taskwindow.h"
+#include "userdialogs.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -18,7 +19,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -362,7 +362,15 @@ bool GainTuning::validateField(int index)
             fields->setText(field.input, check.text);
         return true;
     }
-    QMessageBox::warning(this, tr(field.title), tr(field.warning), QMessageBox::Ok, QMessageBox::NoButton);
+    UserDialogs::Message warning;
+    warning.icon = QMessageBox::Warning;
+    warning.parent = this;
+    warning.title = tr(field.title);
+    warning.text = tr(field.warning);
+    warning.buttons = QMessageBox::Ok;
+    // The toolkit's own warning box makes its one button the default, too.
+    warning.defaultButton = QMessageBox::Ok;
+    UserDialogs::show(warning);
     if (rewritten)
         fields->clear(field.input);
     return false;

@@ -1,5 +1,5 @@
 #include "gaintuningfixture.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "settings.h"
 
 #include <QPushButton>
@@ -178,11 +178,11 @@ void tst_VibrationSuppression::refusedValueStopsThePress()
     QVERIFY(waitForLoad(f));
     typeNotchValues(f.window);
     f.window.findChild<QLineEdit *>(field)->setText(field.contains("Frequency") ? "10" : "4097");
-    ModalBoxes boxes;
+    DialogRecorder dialogs;
     auto *button = f.widget<QPushButton>("pbtnSettingsToCurrent_Notch");
     button->click();
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().title, title);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().title, title);
     QCOMPARE(f.window.findChild<QLineEdit *>(field)->text(), QString());
     QVERIFY(button->isEnabled());
     QCOMPARE(f.window.requestEngine()->notchWritesWaiting(), 0);

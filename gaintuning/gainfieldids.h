@@ -106,4 +106,10 @@ constexpr int identificationRowOf(GainFieldId field)
     return row >= 0 && row < IdentificationRowCount ? row : -1;
 }
 
+// The helpers above count on the order of the ids.
+static_assert(gainCurrentField(GainSetFieldCount - 1) == GainFieldId::CurSpeedFeedforwardFilterTime);
+static_assert(notchSetField(NotchFilterCount, NotchQuantityCount - 1) == GainFieldId::SetNotch4DeepGrade);
+static_assert(notchCurrentField(NotchFilterCount, NotchQuantityCount - 1) == GainFieldId::CurNotch4DeepGrade);
+static_assert(identificationCell(IdentificationRowCount - 1) == GainFieldId::IdentificationRow3);
+
 #endif // GAINFIELDIDS_H

@@ -49,6 +49,7 @@ constexpr int notchRegister(int filter, int quantity)
 {
     return Notch1Frequency + 3 * (filter - 1) + quantity;
 }
+static_assert(notchRegister(4, 2) == Notch4DeepGrade);
 
 // The seven gain set-values by their write index.
 constexpr std::array<int, 7> GainSetValues = {InertiaRatio, PositionLoopGain, SpeedLoopGain, SpeedLoopIntegralTime,

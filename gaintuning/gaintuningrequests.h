@@ -44,13 +44,13 @@ public:
     void startLoad(const QList<QByteArray> &loadFrames, const QList<QByteArray> &pollCycle);
     // Sends a write at once, beside whatever read is in flight.
     void sendSingleWrite(const QByteArray &frame);
-    // Gain writes wait in their queue until startGainBlock sends them, one frame per answer,
-    // until an answer finds the queue empty.
+    // Gain writes wait in their queue; startGainBlock sends them one frame per answer until
+    // an answer finds the queue empty.
     void queueGainWrite(const QByteArray &frame);
     void dropGainWrites();
     void startGainBlock();
-    // Notch blocks wait in their queue until startNotchBlock sends them, one frame per tick,
-    // until an answer finds the queue empty.
+    // Notch blocks wait in their queue; startNotchBlock sends them one frame per tick until
+    // an answer finds the queue empty.
     void queueNotchWrite(const QByteArray &frame);
     void startNotchBlock();
 

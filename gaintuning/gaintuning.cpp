@@ -1,15 +1,16 @@
 #include "gaintuning.h"
 #include "ui_gaintuning.h"
 
+#include "gainfieldwidgets.h"
 #include "gaintuninganswers.h"
 #include "gaintuningfields.h"
 #include "gaintuningframes.h"
 #include "gaintuningregisters.h"
 #include "gaintuningrequests.h"
-#include "modbusframe.h"
 #include "rigiditygrades.h"
 #include "settings.h"
 #include "taskwindow.h"
+#include "userdialogs.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -18,15 +19,15 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <array>
 
 using namespace QtCharts;
 
 namespace {
 
-constexpr int ValueColumn = 3;
 constexpr int ChineseNotchModeWidth = 300;
 constexpr int GridColumns = 7;
 constexpr int InertiaGridColumns = 5;
@@ -36,36 +37,16 @@ constexpr int TableMinimumHeight = 105;
 constexpr int TableHeaderHeight = 20;
 constexpr int ChartMaximumHeight = 100;
 constexpr int ChartMargin = -8;
-// Gain modes and notch mode codes as the handlers keep them.
-constexpr int NoGainMode = 1;
-constexpr int ManualGainMode = 2;
-constexpr int RigidTableGainMode = 3;
-constexpr int NotchModeCodeBase = 10;
-constexpr int NotchModeCount = 5;
 // Which writeGainModeOrGrade writes.
 constexpr int WritesGainMode = 0;
 constexpr int WritesRigidityGrade = 1;
-constexpr int IdentificationRows = 4;
 constexpr int OnlineModeCount = 4;
 constexpr int OfflineModeCount = 2;
-
-// The seven gain set fields by write index, and the current field each is copied to.
-constexpr std::array<std::pair<const char *, const char *>, GainWriteCount> GainFields = {{
-    {"setInertiaRatio", "curInertiaRatio"},
-    {"setPositionLoopGain", "curPositionLoopGain"},
-    {"setSpeedLoopGain", "curSpeedLoopGain"},
-    {"setSpeedLoopIntegralTime", "curSpeedLoopIntegralTime"},
-    {"setTorqueFilterTime", "curTorqueFilterTime"},
-    {"setSpeedFeedforwardGain", "curSpeedFeedforwardGain"},
-    {"setSpeedFeedforwardFilterTime", "curSpeedFeedforwardFilterTime"},
-}};
 // The first and last validation index of the gain and notch set fields.
 constexpr int FirstGainField = 4;
 constexpr int LastGainField = 10;
 constexpr int FirstNotchField = 11;
 constexpr int LastNotchField = 22;
-// The three notch quantities in register order.
-constexpr std::array<const char *, 3> NotchQuantities = {"Frequency", "WidthGrade", "DeepGrade"};
 
 // A field editable by the user shows black text, one locked by its mode gray.
 void showEditable(QWidget *field, bool editable)
@@ -76,24 +57,15 @@ void showEditable(QWidget *field, bool editable)
     field->setPalette(palette);
 }
 
-// One-register reads of each address, in order.
-template <std::size_t N>
-QList<QByteArray> readFrames(const std::array<int, N> &registers)
-{
-    QList<QByteArray> frames;
-    for (const int address : registers)
-        frames.append(readRequest(static_cast<quint16>(address), 1));
-    return frames;
-}
-
 } // namespace
 
-GainTuning::GainTuning(QWidget *parent)
+GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
     : QWidget(parent)
-    , requests(new GainTuningRequests(this))
+    , requests(new GainTuningRequests(times, this))
     , ui(new Ui::GainTuning)
 {
     ui->setupUi(this);
+    fields = std::make_unique<GainFieldWidgets>(*ui);
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("微软雅黑"));
     setFont(windowFont);
@@ -228,14 +200,14 @@ void GainTuning::initInertiaGroup()
         {tr("Interval time"), tr("50 ~ 5000"), tr("1ms")},
     };
     for (int row = 0; row < rows.size(); ++row) {
-        for (int column = 0; column < ValueColumn; ++column) {
+        for (int column = 0; column < IdentificationValueColumn; ++column) {
             auto *item = new QTableWidgetItem(rows.at(row).at(column));
             item->setTextAlignment(column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter));
             table->setItem(row, column, item);
         }
         auto *value = new QTableWidgetItem;
         value->setTextAlignment(Qt::AlignCenter);
-        table->setItem(row, ValueColumn, value);
+        table->setItem(row, IdentificationValueColumn, value);
     }
     table->setMinimumWidth(TableMinimumWidth);
     table->setMinimumHeight(TableMinimumHeight);
@@ -359,21 +331,17 @@ void GainTuning::colourRigidityBars(int newGrade, int oldGrade)
 
 void GainTuning::setGainFieldsManual(bool manual)
 {
-    for (QLineEdit *field : {ui->setPositionLoopGain, ui->setSpeedLoopGain, ui->setSpeedLoopIntegralTime,
-                             ui->setTorqueFilterTime})
-        showEditable(field, manual);
+    for (int index = FirstLoopGainWrite; index < FirstLoopGainWrite + LoopGainCount; ++index)
+        showEditable(fields->lineEdit(gainSetField(index)), manual);
     ui->spinBoxRigidityGrade->setEnabled(!manual);
 }
 
 void GainTuning::applyRigidityGrade(int grade)
 {
+    // Empty outside the grades: nothing changes.
     const QStringList row = rigidityGradeRow(grade);
-    if (row.size() != 4)
-        return;
-    ui->setPositionLoopGain->setText(row.at(0));
-    ui->setSpeedLoopGain->setText(row.at(1));
-    ui->setSpeedLoopIntegralTime->setText(row.at(2));
-    ui->setTorqueFilterTime->setText(row.at(3));
+    for (int i = 0; i < row.size(); ++i)
+        fields->setText(gainSetField(FirstLoopGainWrite + i), row.at(i));
 }
 
 bool GainTuning::isLoading() const
@@ -386,103 +354,98 @@ bool GainTuning::validateField(int index)
     if (index < 0 || index >= CheckedFieldCount)
         return true;
     const GainField &field = gainField(index);
-    QTableWidgetItem *cell = index <= LastIdentificationRow ? ui->tableWidget->item(index, ValueColumn) : nullptr;
-    QLineEdit *edit = field.input ? findChild<QLineEdit *>(QString::fromLatin1(field.input)) : nullptr;
-    const QString text = cell ? cell->text() : edit ? edit->text() : QString();
-
-    const FieldCheck check = checkGainField(index, text);
+    const FieldCheck check = checkGainField(index, fields->text(field.input));
+    // The calculated ratio is the drive's: checked, never rewritten.
+    const bool rewritten = field.form != GainField::Form::Unchanged;
     if (check.accepted) {
-        if (cell)
-            cell->setText(check.text);
-        else if (edit && index != CalculatedRatioField)
-            edit->setText(check.text);
+        if (rewritten)
+            fields->setText(field.input, check.text);
         return true;
     }
-    QMessageBox::warning(this, tr(field.title), tr(field.warning), QMessageBox::Ok, QMessageBox::NoButton);
-    if (cell)
-        cell->setText(QString());
-    else if (edit && index != CalculatedRatioField)
-        edit->clear();
+    UserDialogs::Message warning;
+    warning.icon = QMessageBox::Warning;
+    warning.parent = this;
+    warning.title = tr(field.title);
+    warning.text = tr(field.warning);
+    warning.buttons = QMessageBox::Ok;
+    // The toolkit's own warning box makes its one button the default, too.
+    warning.defaultButton = QMessageBox::Ok;
+    UserDialogs::show(warning);
+    if (rewritten)
+        fields->clear(field.input);
     return false;
-}
-
-void GainTuning::sendSingleWrite(const QByteArray &frame)
-{
-    requests->sendSingleWrite(frame);
 }
 
 void GainTuning::writeOnlineMode(int mode)
 {
-    sendSingleWrite(singleWriteFrame(GainStoredRegister::OnlineMode, mode));
+    requests->sendSingleWrite(singleWriteFrame(GainStoredRegister::OnlineMode, mode));
 }
 
 void GainTuning::writeOfflineMode(int mode)
 {
-    sendSingleWrite(singleWriteFrame(GainStoredRegister::OfflineMode, mode));
+    requests->sendSingleWrite(singleWriteFrame(GainStoredRegister::OfflineMode, mode));
 }
 
 void GainTuning::writeIdentificationRow(const QString &text, int row)
 {
-    if (row < 0 || row >= IdentificationRows)
+    if (row < 0 || row >= IdentificationRowCount)
         return;
-    sendSingleWrite(singleWriteFrame(GainStoredRegister::IdentificationRow0 + row, decimalValue(text)));
+    requests->sendSingleWrite(singleWriteFrame(GainStoredRegister::IdentificationRow0 + row, decimalValue(text)));
 }
 
 void GainTuning::writeInertiaRatio()
 {
-    sendSingleWrite(singleWriteFrame(GainStoredRegister::InertiaRatio, scaledValue(ui->calculated->text(), 10)));
+    // The same word as the gain group's write of the inertia ratio.
+    requests->sendSingleWrite(gainWriteFrame(ui->calculated->text(), 0));
 }
 
 void GainTuning::writeGainModeOrGrade(int value, int which)
 {
-    sendSingleWrite(singleWriteFrame(which == WritesRigidityGrade ? GainStoredRegister::RigidityGrade
+    requests->sendSingleWrite(singleWriteFrame(which == WritesRigidityGrade ? GainStoredRegister::RigidityGrade
                                                                   : GainStoredRegister::GainMode,
                                      value));
 }
 
 void GainTuning::writeNotchMode(int mode)
 {
-    sendSingleWrite(singleWriteFrame(GainStoredRegister::NotchMode, mode));
+    requests->sendSingleWrite(singleWriteFrame(GainStoredRegister::NotchMode, mode));
 }
 
 void GainTuning::queueGainWrite(const QString &text, int index)
 {
     const QByteArray frame = gainWriteFrame(text, index);
     if (!frame.isEmpty())
-        requests->gainWriteQueue.append(frame);
+        requests->queueGainWrite(frame);
 }
 
-void GainTuning::queueNotchBlock(int firstRegister, int firstFilter, int lastFilter)
+void GainTuning::queueNotchBlock(int firstFilter, int lastFilter)
 {
-    QList<int> values;
-    QList<std::pair<QLineEdit *, QLineEdit *>> fields;
+    QStringList texts;
     for (int filter = firstFilter; filter <= lastFilter; ++filter) {
-        for (const char *quantity : NotchQuantities) {
-            auto *set = findChild<QLineEdit *>(QStringLiteral("setNotch%1%2").arg(filter).arg(QLatin1String(quantity)));
-            auto *current = findChild<QLineEdit *>(QStringLiteral("curNotch%1%2").arg(filter).arg(QLatin1String(quantity)));
-            values.append(decimalValue(set->text()));
-            fields.append(std::make_pair(set, current));
-        }
+        for (int quantity = 0; quantity < NotchQuantityCount; ++quantity)
+            texts.append(fields->text(notchSetField(filter, quantity)));
     }
-    requests->notchWriteQueue.append(blockWriteFrame(firstRegister, values));
+    requests->queueNotchWrite(notchBlockFrame(firstFilter, texts));
     // The current column shows the block as soon as it is queued.
-    for (const auto &[set, current] : fields)
-        current->setText(set->text());
+    for (int filter = firstFilter, at = 0; filter <= lastFilter; ++filter) {
+        for (int quantity = 0; quantity < NotchQuantityCount; ++quantity)
+            fields->setText(notchCurrentField(filter, quantity), texts.at(at++));
+    }
 }
 
 void GainTuning::queueNotch12Write()
 {
-    queueNotchBlock(GainStoredRegister::Notch12, 1, 2);
+    queueNotchBlock(1, 2);
 }
 
 void GainTuning::queueNotch3Write()
 {
-    queueNotchBlock(GainStoredRegister::Notch3, 3, 3);
+    queueNotchBlock(3, 3);
 }
 
 void GainTuning::queueNotch4Write()
 {
-    queueNotchBlock(GainStoredRegister::Notch4, 4, 4);
+    queueNotchBlock(4, 4);
 }
 
 void GainTuning::writeToSerial()
@@ -521,42 +484,24 @@ void GainTuning::timeout_count()
 
 void GainTuning::decodeLoadAnswer(const QByteArray &data)
 {
-    showAnswer(loadAnswerDisplay(data, requests->answerAddress));
+    showAnswer(loadAnswerDisplay(data, requests->answerAddress()));
 }
 
 void GainTuning::decodePollAnswer(const QByteArray &data)
 {
-    showAnswer(pollAnswerDisplay(data, requests->answerAddress));
+    showAnswer(pollAnswerDisplay(data, requests->answerAddress()));
 }
 
 void GainTuning::showAnswer(const AnswerDisplay &display)
 {
-    using Target = AnswerDisplay::Target;
-    switch (display.target) {
-    case Target::Nothing:
-        return;
-    case Target::LineEdits:
-        for (const QString &name : display.names) {
-            if (auto *edit = findChild<QLineEdit *>(name))
-                edit->setText(display.text);
-        }
-        return;
-    case Target::SpinBox:
-        if (auto *spinBox = findChild<QSpinBox *>(display.names.value(0)))
-            spinBox->setValue(display.value);
-        return;
-    case Target::ComboBox:
-        // A value outside the items leaves the combo box without a selection.
-        if (auto *combo = findChild<QComboBox *>(display.names.value(0)))
-            combo->setCurrentIndex(display.value < combo->count() ? display.value : -1);
-        if (display.switchesOnlineLook)
-            on_radioButtonOnline_clicked(display.value != 0);
-        return;
-    case Target::TableValue:
-        if (QTableWidgetItem *item = ui->tableWidget->item(display.row, ValueColumn))
-            item->setText(display.text);
-        return;
+    for (const GainFieldId field : display.fields) {
+        if (display.target == AnswerDisplay::Target::Text)
+            fields->setText(field, display.text);
+        else
+            fields->setValue(field, display.value);
     }
+    if (display.switchesOnlineLook)
+        on_radioButtonOnline_clicked(display.value != 0);
 }
 
 void GainTuning::gainBlockFinished()
@@ -567,7 +512,7 @@ void GainTuning::gainBlockFinished()
 void GainTuning::notchBlockFinished()
 {
     // The adaptive modes keep the button locked after the block, too.
-    ui->pbtnSettingsToCurrent_Notch->setEnabled(notchModeCode != 13 && notchModeCode != 14);
+    ui->pbtnSettingsToCurrent_Notch->setEnabled(!driveAdaptsEveryNotchFilter(notchModeCode));
 }
 
 bool GainTuning::eventFilter(QObject *watched, QEvent *event)
@@ -588,7 +533,7 @@ void GainTuning::changeEvent(QEvent *event)
 void GainTuning::on_tableWidget_cellDoubleClicked(int, int column)
 {
     // Only the value column opens an editor, on this same double-click.
-    ui->tableWidget->setEditTriggers(column == ValueColumn
+    ui->tableWidget->setEditTriggers(column == IdentificationValueColumn
                                          ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                          : QAbstractItemView::NoEditTriggers);
 }
@@ -655,17 +600,12 @@ void GainTuning::on_btnCalculatedToCurrent_clicked()
 
 void GainTuning::on_comBoxGainMode_currentIndexChanged(int index)
 {
-    if (index == 0) {
-        gainModeCode = ManualGainMode;
-        setGainFieldsManual(true);
-    } else if (index == 1) {
-        gainModeCode = RigidTableGainMode;
-        setGainFieldsManual(false);
-        applyRigidityGrade(ui->spinBoxRigidityGrade->value());
-    } else {
-        gainModeCode = NoGainMode;
+    gainModeCode = gainModeOfIndex(index);
+    if (gainModeCode == GainMode::NoneChosen)
         return;
-    }
+    setGainFieldsManual(gainModeCode == GainMode::Manual);
+    if (gainModeCode == GainMode::RigidTable)
+        applyRigidityGrade(ui->spinBoxRigidityGrade->value());
     // During the load the drive's own mode is being shown, not chosen.
     if (!isLoading())
         writeGainModeOrGrade(index, WritesGainMode);
@@ -675,7 +615,7 @@ void GainTuning::on_spinBoxRigidityGrade_valueChanged(int grade)
 {
     colourRigidityBars(grade, prevGrade);
     prevGrade = grade;
-    if (gainModeCode == RigidTableGainMode)
+    if (gainModeCode == GainMode::RigidTable)
         applyRigidityGrade(grade);
 }
 
@@ -686,72 +626,51 @@ void GainTuning::on_pbtnSettingsToCurrent_clicked()
             return;
     }
     QStringList texts;
-    for (const auto &[set, current] : GainFields) {
-        Q_UNUSED(current)
-        texts.append(findChild<QLineEdit *>(QString::fromLatin1(set))->text());
-    }
+    for (int index = 0; index < GainSetFieldCount; ++index)
+        texts.append(fields->text(gainSetField(index)));
 
-    if (!isLoading() && gainModeCode == ManualGainMode) {
+    const QList<int> writes = queuedGainWrites(gainModeCode);
+    if (!isLoading() && !writes.isEmpty()) {
         ui->pbtnSettingsToCurrent->setEnabled(false);
-        for (int index = 0; index < GainWriteCount; ++index)
-            queueGainWrite(texts.at(index), index);
-        requests->startGainBlock();
-    } else if (!isLoading() && gainModeCode == RigidTableGainMode) {
-        ui->pbtnSettingsToCurrent->setEnabled(false);
-        // The grade brings the four loop values with it; the rest follow one by one.
-        writeGainModeOrGrade(ui->spinBoxRigidityGrade->value(), WritesRigidityGrade);
-        requests->gainWriteQueue.clear();
-        for (const int index : {0, 5, 6})
+        if (gainModeCode == GainMode::RigidTable) {
+            // The grade brings the four loop values with it; the rest follow one by one.
+            writeGainModeOrGrade(ui->spinBoxRigidityGrade->value(), WritesRigidityGrade);
+            requests->dropGainWrites();
+        }
+        for (const int index : writes)
             queueGainWrite(texts.at(index), index);
         requests->startGainBlock();
     }
 
-    for (int index = 0; index < GainWriteCount; ++index)
-        findChild<QLineEdit *>(QString::fromLatin1(GainFields.at(std::size_t(index)).second))->setText(texts.at(index));
+    for (int index = 0; index < GainSetFieldCount; ++index)
+        fields->setText(gainCurrentField(index), texts.at(index));
     ui->lineEditCurrent->setText(texts.at(0));
 }
 
 void GainTuning::on_comBoxNotchMode_currentIndexChanged(int index)
 {
-    if (index < 0 || index >= NotchModeCount)
+    const NotchMode mode = notchModeOfIndex(index);
+    if (mode == NotchMode::Unfilled)
         return;
-    notchModeCode = NotchModeCodeBase + index;
+    notchModeCode = mode;
     applyNotchModeUi(notchModeCode);
     if (!isLoading())
         writeNotchMode(index);
 }
 
-void GainTuning::applyNotchModeUi(int code)
+void GainTuning::applyNotchModeUi(NotchMode code)
 {
-    // The filters the drive adapts by itself in each mode.
-    QList<int> adapted;
-    switch (code) {
-    case 10:
-        break;
-    case 11:
-        adapted = {3};
-        break;
-    case 12:
-        adapted = {3, 4};
-        break;
-    case 13:
-    case 14:
-        adapted = {1, 2, 3, 4};
-        break;
-    default:
+    if (code == NotchMode::Unfilled)
         return;
-    }
-    for (int filter = 1; filter <= 4; ++filter)
-        setNotchEditable(filter, !adapted.contains(filter));
-    ui->pbtnSettingsToCurrent_Notch->setEnabled(adapted.size() < 4);
+    for (int filter = 1; filter <= NotchFilterCount; ++filter)
+        setNotchEditable(filter, !driveAdaptsNotchFilter(code, filter));
+    ui->pbtnSettingsToCurrent_Notch->setEnabled(!driveAdaptsEveryNotchFilter(code));
 }
 
 void GainTuning::setNotchEditable(int filter, bool editable)
 {
-    for (const char *quantity : NotchQuantities) {
-        if (auto *field = findChild<QLineEdit *>(QStringLiteral("setNotch%1%2").arg(filter).arg(QLatin1String(quantity))))
-            showEditable(field, editable);
-    }
+    for (int quantity = 0; quantity < NotchQuantityCount; ++quantity)
+        showEditable(fields->lineEdit(notchSetField(filter, quantity)), editable);
 }
 
 void GainTuning::on_pbtnSettingsToCurrent_Notch_clicked()
@@ -761,16 +680,13 @@ void GainTuning::on_pbtnSettingsToCurrent_Notch_clicked()
         if (!validateField(index))
             return;
     }
-    if (isLoading())
-        return;
-    const int code = notchModeCode;
-    if (code < 10 || code > 12)
+    if (isLoading() || !notchModeWritesFilters(notchModeCode))
         return;
     ui->pbtnSettingsToCurrent_Notch->setEnabled(false);
     queueNotch12Write();
-    if (code == 10)
+    if (!driveAdaptsNotchFilter(notchModeCode, 3))
         queueNotch3Write();
-    if (code == 10 || code == 11)
+    if (!driveAdaptsNotchFilter(notchModeCode, 4))
         queueNotch4Write();
     requests->startNotchBlock();
 }

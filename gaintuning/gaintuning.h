@@ -1,13 +1,17 @@
 #ifndef GAINTUNING_H
 #define GAINTUNING_H
 
+#include "gaintuningmodes.h"
+#include "gaintuningtimes.h"
+
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
-#include <array>
+#include <memory>
 
 struct AnswerDisplay;
+class GainFieldWidgets;
 class GainTuningRequests;
 class QTableWidgetItem;
 namespace QtCharts {
@@ -27,7 +31,7 @@ class GainTuning : public QWidget
     Q_OBJECT
 
 public:
-    explicit GainTuning(QWidget *parent = nullptr);
+    explicit GainTuning(QWidget *parent = nullptr, const GainTuningTimes &times = GainTuningTimes());
     ~GainTuning() override;
 
     GainTuningRequests *requestEngine() const { return requests; }
@@ -73,7 +77,7 @@ private:
     void colourRigidityBars(int newGrade, int oldGrade);
     void setGainFieldsManual(bool manual);
     void applyRigidityGrade(int grade);
-    void applyNotchModeUi(int code);
+    void applyNotchModeUi(NotchMode code);
     void setNotchEditable(int filter, bool editable);
     void showIdentificationLook(bool offline);
 
@@ -87,12 +91,11 @@ private:
     void writeInertiaRatio();
     void writeGainModeOrGrade(int value, int which);
     void writeNotchMode(int mode);
-    void sendSingleWrite(const QByteArray &frame);
     void queueGainWrite(const QString &text, int index);
     void queueNotch12Write();
     void queueNotch3Write();
     void queueNotch4Write();
-    void queueNotchBlock(int firstRegister, int firstFilter, int lastFilter);
+    void queueNotchBlock(int firstFilter, int lastFilter);
     bool isLoading() const;
 
     void decodeLoadAnswer(const QByteArray &data);
@@ -107,10 +110,12 @@ private:
     QList<QByteArray> gainReads;
     QList<QByteArray> inertiaReads;
     QList<QByteArray> vibrationReads;
-    int gainModeCode = 0;
-    int notchModeCode = 0;
+    GainMode gainModeCode = GainMode::Unfilled;
+    NotchMode notchModeCode = NotchMode::Unfilled;
     GainTuningRequests *requests;
     Ui::GainTuning *ui;
+    // The form's fields by id, bound once the form is built.
+    std::unique_ptr<GainFieldWidgets> fields;
 };
 
 #endif // GAINTUNING_H

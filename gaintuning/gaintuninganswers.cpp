@@ -18,48 +18,46 @@ bool readWord(const QByteArray &answer, int address, quint32 *raw)
     return true;
 }
 
-AnswerDisplay lineEdits(const QStringList &names, const QString &text)
+AnswerDisplay texts(const QList<GainFieldId> &fields, const QString &text)
 {
     AnswerDisplay display;
-    display.target = Target::LineEdits;
-    display.names = names;
+    display.target = Target::Text;
+    display.fields = fields;
     display.text = text;
     return display;
 }
 
-AnswerDisplay box(Target target, const QString &name, int value)
+AnswerDisplay box(GainFieldId field, int value)
 {
     AnswerDisplay display;
-    display.target = target;
-    display.names = QStringList{name};
+    display.target = Target::Value;
+    display.fields = {field};
     display.value = value;
     return display;
 }
 
-// Set field and current field of each gain and notch register the load shows.
-const QHash<int, QStringList> &setAndCurrentFields()
+// The fields each register the load shows as text goes to.
+const QHash<int, QList<GainFieldId>> &textFields()
 {
-    static const QHash<int, QStringList> fields = {
-        {GainRegister::InertiaRatio, {"setInertiaRatio", "curInertiaRatio", "lineEditCurrent"}},
-        {GainRegister::PositionLoopGain, {"setPositionLoopGain", "curPositionLoopGain"}},
-        {GainRegister::SpeedLoopGain, {"setSpeedLoopGain", "curSpeedLoopGain"}},
-        {GainRegister::SpeedLoopIntegralTime, {"setSpeedLoopIntegralTime", "curSpeedLoopIntegralTime"}},
-        {GainRegister::TorqueFilterTime, {"setTorqueFilterTime", "curTorqueFilterTime"}},
-        {GainRegister::SpeedFeedforwardGain, {"setSpeedFeedforwardGain", "curSpeedFeedforwardGain"}},
-        {GainRegister::SpeedFeedforwardFilterTime, {"setSpeedFeedforwardFilterTime", "curSpeedFeedforwardFilterTime"}},
-        {0x2297, {"setNotch1Frequency", "curNotch1Frequency"}},
-        {0x2298, {"setNotch1WidthGrade", "curNotch1WidthGrade"}},
-        {0x2299, {"setNotch1DeepGrade", "curNotch1DeepGrade"}},
-        {0x229A, {"setNotch2Frequency", "curNotch2Frequency"}},
-        {0x229B, {"setNotch2WidthGrade", "curNotch2WidthGrade"}},
-        {0x229C, {"setNotch2DeepGrade", "curNotch2DeepGrade"}},
-        {0x229D, {"setNotch3Frequency", "curNotch3Frequency"}},
-        {0x229E, {"setNotch3WidthGrade", "curNotch3WidthGrade"}},
-        {0x229F, {"setNotch3DeepGrade", "curNotch3DeepGrade"}},
-        {0x22A0, {"setNotch4Frequency", "curNotch4Frequency"}},
-        {0x22A1, {"setNotch4WidthGrade", "curNotch4WidthGrade"}},
-        {0x22A2, {"setNotch4DeepGrade", "curNotch4DeepGrade"}},
-    };
+    static const QHash<int, QList<GainFieldId>> fields = [] {
+        QHash<int, QList<GainFieldId>> byRegister;
+        // The inertia ratio is shown in the inertia group, too.
+        byRegister.insert(GainRegister::InertiaRatio, {GainFieldId::SetInertiaRatio, GainFieldId::CurInertiaRatio,
+                                                       GainFieldId::InertiaRatioInUse});
+        for (int index = 1; index < GainSetFieldCount; ++index)
+            byRegister.insert(GainRegister::GainSetValues.at(std::size_t(index)),
+                              {gainSetField(index), gainCurrentField(index)});
+        for (int filter = 1; filter <= NotchFilterCount; ++filter) {
+            for (int quantity = 0; quantity < NotchQuantityCount; ++quantity)
+                byRegister.insert(GainRegister::notchRegister(filter, quantity),
+                                  {notchSetField(filter, quantity), notchCurrentField(filter, quantity)});
+        }
+        for (int row = 0; row < IdentificationRowCount; ++row)
+            byRegister.insert(GainRegister::OfflineMaximumSpeed + row, {identificationCell(row)});
+        byRegister.insert(GainRegister::CalculatedInertiaRatio, {GainFieldId::CalculatedRatio});
+        byRegister.insert(GainRegister::ResonanceFrequency2, {GainFieldId::ResonanceFrequency});
+        return byRegister;
+    }();
     return fields;
 }
 
@@ -92,41 +90,27 @@ AnswerDisplay loadAnswerDisplay(const QByteArray &answer, int address)
     // None of the registers shown in a box is scaled, so its value is the raw word.
     const int value = static_cast<int>(raw);
 
-    const auto fields = setAndCurrentFields().constFind(address);
-    if (fields != setAndCurrentFields().constEnd())
-        return lineEdits(*fields, text);
+    const auto fields = textFields().constFind(address);
+    if (fields != textFields().constEnd())
+        return texts(*fields, text);
 
     switch (address) {
     case GainRegister::RigidityGrade:
-        return box(Target::SpinBox, QStringLiteral("spinBoxRigidityGrade"), value);
+        return box(GainFieldId::RigidityGradeBox, value);
     case GainRegister::GainMode:
         // Only the two modes the combo box offers are taken; any other keeps its choice.
         if (raw > 1)
             return {};
-        return box(Target::ComboBox, QStringLiteral("comBoxGainMode"), value);
-    case GainRegister::OfflineMaximumSpeed:
-    case GainRegister::OfflineAccelerationTime:
-    case GainRegister::OfflineMotorStroke:
-    case GainRegister::OfflineIntervalTime: {
-        AnswerDisplay display;
-        display.target = Target::TableValue;
-        display.row = address - GainRegister::OfflineMaximumSpeed;
-        display.text = text;
-        return display;
-    }
-    case GainRegister::CalculatedInertiaRatio:
-        return lineEdits({QStringLiteral("calculated")}, text);
+        return box(GainFieldId::GainModeBox, value);
     case GainRegister::OfflineMode:
-        return box(Target::ComboBox, QStringLiteral("comBoxoffline"), value);
+        return box(GainFieldId::OfflineModeBox, value);
     case GainRegister::OnlineMode: {
-        AnswerDisplay display = box(Target::ComboBox, QStringLiteral("comBoxonline"), value);
+        AnswerDisplay display = box(GainFieldId::OnlineModeBox, value);
         display.switchesOnlineLook = true;
         return display;
     }
-    case GainRegister::ResonanceFrequency2:
-        return lineEdits({QStringLiteral("ResonanceFrequency")}, text);
     case GainRegister::NotchMode:
-        return box(Target::ComboBox, QStringLiteral("comBoxNotchMode"), value);
+        return box(GainFieldId::NotchModeBox, value);
     default:
         return {};
     }

@@ -1,27 +1,26 @@
 #ifndef GAINTUNINGANSWERS_H
 #define GAINTUNINGANSWERS_H
 
+#include "gainfieldids.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 // What a read answer of the gain tuning window puts on the screen, decided by the register
-// it answers alone; the window only applies it to the widgets named here.
+// it answers alone; the window only applies it to the fields named here.
 struct AnswerDisplay
 {
     enum class Target {
-        Nothing,   // the register shows nowhere, or the answer does not fit a one-register read
-        LineEdits, // `text` into each line edit of `names`
-        SpinBox,   // `value` into the spin box `names.first()`
-        ComboBox,  // `value` as the current index of the combo box `names.first()`
-        TableValue // `text` into the value column of the identification table's `row`
+        Nothing, // the register shows nowhere, or the answer does not fit a one-register read
+        Text,    // `text` into each of `fields`, in order
+        Value    // `value` into the box `fields.first()`: a spin box's value, a combo box's index
     };
 
     Target target = Target::Nothing;
-    QStringList names;
+    QList<GainFieldId> fields;
     QString text;
     int value = 0;
-    int row = -1;
     // The online identification mode also switches the inertia group's look.
     bool switchesOnlineLook = false;
 };

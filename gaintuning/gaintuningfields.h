@@ -1,6 +1,8 @@
 #ifndef GAINTUNINGFIELDS_H
 #define GAINTUNINGFIELDS_H
 
+#include "gainfieldids.h"
+
 #include <QString>
 
 // The 24 inputs of the gain tuning window checked before a write: the identification
@@ -14,7 +16,7 @@ struct GainField
 {
     enum class Form { Integer, OneDecimal, TwoDecimals, Unchanged };
 
-    const char *input;   // object name of the line edit; none for the table rows
+    GainFieldId input;   // the field checked and rewritten
     const char *minimum;
     const char *maximum;
     Form form;

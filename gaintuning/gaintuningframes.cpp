@@ -7,22 +7,8 @@
 
 namespace {
 
-struct GainWrite
-{
-    int reg;
-    int scale;
-};
-
-// The seven gain parameters with their steps.
-constexpr std::array<GainWrite, GainWriteCount> GainWrites = {{
-    {GainRegister::InertiaRatio, 10},
-    {GainRegister::PositionLoopGain, 10},
-    {GainRegister::SpeedLoopGain, 10},
-    {GainRegister::SpeedLoopIntegralTime, 10},
-    {GainRegister::TorqueFilterTime, 100},
-    {GainRegister::SpeedFeedforwardGain, 10},
-    {GainRegister::SpeedFeedforwardFilterTime, 100},
-}};
+// The steps of the seven gain parameters, by write index: tenths, the two filter times hundredths.
+constexpr std::array<int, GainWriteCount> GainWriteScales = {10, 10, 10, 10, 100, 10, 100};
 
 // The low 16 bits of the value, high byte first.
 QByteArray valueField(int value)
@@ -35,6 +21,11 @@ QByteArray valueField(int value)
 }
 
 } // namespace
+
+QByteArray readFrame(int reg)
+{
+    return readRequest(static_cast<quint16>(reg), 1);
+}
 
 int decimalValue(const QString &text)
 {
@@ -74,6 +65,15 @@ QByteArray gainWriteFrame(const QString &text, int index)
 {
     if (index < 0 || index >= GainWriteCount)
         return {};
-    const GainWrite &write = GainWrites.at(static_cast<std::size_t>(index));
-    return singleWriteFrame(GainStoredRegister::of(write.reg), scaledValue(text, write.scale));
+    const auto at = static_cast<std::size_t>(index);
+    return singleWriteFrame(GainStoredRegister::of(GainRegister::GainSetValues.at(at)),
+                            scaledValue(text, GainWriteScales.at(at)));
+}
+
+QByteArray notchBlockFrame(int firstFilter, const QStringList &texts)
+{
+    QList<int> values;
+    for (const QString &text : texts)
+        values.append(decimalValue(text));
+    return blockWriteFrame(GainStoredRegister::of(GainRegister::notchRegister(firstFilter, 0)), values);
 }

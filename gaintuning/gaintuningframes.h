@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "gaintuningregisters.h"
+
+#include <array>
 
 // The write frames of the gain tuning window: function 0x10 to the drive's stored
 // parameters (0xE000 + n), each value a 16-bit word.
@@ -25,13 +28,25 @@ constexpr int OfflineMode = of(GainRegister::OfflineMode);
 constexpr int IdentificationRow0 = of(GainRegister::OfflineMaximumSpeed); // Pn-605 to Pn-608, one per table row
 constexpr int NotchMode = of(GainRegister::NotchMode);
 constexpr int Notch12 = of(GainRegister::Notch1Frequency); // Pn-663 to Pn-668
-constexpr int Notch3 = Notch12 + 6;                        // Pn-669 to Pn-671
-constexpr int Notch4 = Notch12 + 9;                        // Pn-672 to Pn-674
+constexpr int Notch3 = of(GainRegister::Notch3Frequency); // Pn-669 to Pn-671
+constexpr int Notch4 = of(GainRegister::Notch4Frequency); // Pn-672 to Pn-674
 constexpr int OnlineMode = of(GainRegister::OnlineMode);
 } // namespace GainStoredRegister
 
 // The number of gain writes "==>" can queue, by write index 0 to 6.
-constexpr int GainWriteCount = 7;
+constexpr int GainWriteCount = static_cast<int>(GainRegister::GainSetValues.size());
+
+// The one-register read of a register.
+QByteArray readFrame(int reg);
+// One-register reads of each register, in order.
+template <std::size_t N>
+QList<QByteArray> readFrames(const std::array<int, N> &registers)
+{
+    QList<QByteArray> frames;
+    for (const int reg : registers)
+        frames.append(readFrame(reg));
+    return frames;
+}
 
 // A field's text as a base-10 integer; 0 when it is not one.
 int decimalValue(const QString &text);
@@ -46,5 +61,8 @@ QByteArray blockWriteFrame(int firstRegister, const QList<int> &values);
 // The gain write of write index 0 to 6 for a set field's text, scaled by the
 // parameter's step; empty for any other index.
 QByteArray gainWriteFrame(const QString &text, int index);
+// The block of notch filters from `firstFilter` on, its set fields' texts in register
+// order, each as a decimal integer.
+QByteArray notchBlockFrame(int firstFilter, const QStringList &texts);
 
 #endif // GAINTUNINGFRAMES_H

@@ -14,8 +14,9 @@ bool isReadAnswer(const QByteArray &data)
 
 } // namespace
 
-GainTuningRequests::GainTuningRequests(QObject *parent)
+GainTuningRequests::GainTuningRequests(const GainTuningTimes &times, QObject *parent)
     : QObject(parent)
+    , fixedTimes(times)
     , pollTimer(new QTimer(this))
     , notchWriteTimer(new QTimer(this))
 {
@@ -29,9 +30,14 @@ GainTuningRequests::GainTuningRequests(QObject *parent)
     connect(notchWriteTimer, &QTimer::timeout, this, &GainTuningRequests::writeNotchQueued);
 }
 
-void GainTuningRequests::setTimes(const GainTuningTimes &times)
+bool GainTuningRequests::pollPauseRunning() const
 {
-    fixedTimes = times;
+    return pollTimer->isActive();
+}
+
+bool GainTuningRequests::notchTimerRunning() const
+{
+    return notchWriteTimer->isActive();
 }
 
 int GainTuningRequests::requestState() const
@@ -56,9 +62,24 @@ void GainTuningRequests::sendSingleWrite(const QByteArray &frame)
     emit frameReady(frame);
 }
 
+void GainTuningRequests::queueGainWrite(const QByteArray &frame)
+{
+    gainWriteQueue.append(frame);
+}
+
+void GainTuningRequests::dropGainWrites()
+{
+    gainWriteQueue.clear();
+}
+
 void GainTuningRequests::startGainBlock()
 {
     gainBlock = true;
+}
+
+void GainTuningRequests::queueNotchWrite(const QByteArray &frame)
+{
+    notchWriteQueue.append(frame);
 }
 
 void GainTuningRequests::startNotchBlock()
@@ -68,7 +89,7 @@ void GainTuningRequests::startNotchBlock()
 
 void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
 {
-    answerAddress = address;
+    lastAnswerAddress = address;
     if (isReadAnswer(data)) {
         // While a write is on its way the readings are left alone.
         if (!gainBlock && !notchBlock) {

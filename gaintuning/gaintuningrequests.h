@@ -1,18 +1,13 @@
 #ifndef GAINTUNINGREQUESTS_H
 #define GAINTUNINGREQUESTS_H
 
+#include "gaintuningtimes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 
 class QTimer;
-
-// The gain tuning window's fixed times; tests shorten them.
-struct GainTuningTimes
-{
-    int pollPauseMs = 300;         // between the end of one poll cycle and the next
-    int notchWriteIntervalMs = 200; // between two notch block frames
-};
 
 // The gain tuning window's requests: the initial load read one register per answer, the
 // poll cycles after it, single writes sent at once, and the gain and notch blocks, paced
@@ -25,9 +20,8 @@ class GainTuningRequests : public QObject
 public:
     enum State { Load = 0, Polling = 15, SingleWrite = 16, GainBlock = 18, NotchBlock = 19 };
 
-    explicit GainTuningRequests(QObject *parent = nullptr);
+    explicit GainTuningRequests(const GainTuningTimes &times = GainTuningTimes(), QObject *parent = nullptr);
 
-    void setTimes(const GainTuningTimes &times);
     const GainTuningTimes &times() const { return fixedTimes; }
 
     // What the engine is doing: a running block first (the gain block before the notch
@@ -36,32 +30,34 @@ public:
     bool isLoading() const { return requestState() == Load; }
     bool gainBlockRunning() const { return gainBlock; }
     bool notchBlockRunning() const { return notchBlock; }
+    // The register of the answer in hand; the decoders choose the fields by it.
+    int answerAddress() const { return lastAnswerAddress; }
+    // What waits: the reads of the load or of the cycle in hand (the head is in flight),
+    // and the frames of each block.
+    int readsWaiting() const { return int(sendQueue.size()); }
+    int gainWritesWaiting() const { return int(gainWriteQueue.size()); }
+    int notchWritesWaiting() const { return int(notchWriteQueue.size()); }
+    bool pollPauseRunning() const;
+    bool notchTimerRunning() const;
 
     // Replaces the read list with the load's frames and sends the first.
     void startLoad(const QList<QByteArray> &loadFrames, const QList<QByteArray> &pollCycle);
     // Sends a write at once, beside whatever read is in flight.
     void sendSingleWrite(const QByteArray &frame);
-    // Sends what gainWriteQueue holds, one frame per answer, until an answer finds it empty.
+    // Gain writes wait in their queue; startGainBlock sends them one frame per answer until
+    // an answer finds the queue empty.
+    void queueGainWrite(const QByteArray &frame);
+    void dropGainWrites();
     void startGainBlock();
-    // Sends what notchWriteQueue holds, one frame per tick, until an answer finds it empty.
+    // Notch blocks wait in their queue; startNotchBlock sends them one frame per tick until
+    // an answer finds the queue empty.
+    void queueNotchWrite(const QByteArray &frame);
     void startNotchBlock();
 
     // One step per answer meant for the window.
     void handleAnswer(const QByteArray &data, int address);
     // Appends one poll cycle and sends its first read unless a read is in flight.
     void startPollCycle();
-    // Sends the head of the read list again; it stays there until an answer comes.
-    void sendHead();
-    // One notch block frame, on each tick of the notch timer.
-    void writeNotchQueued();
-
-    QList<QByteArray> sendQueue;
-    QList<QByteArray> pollFrames;
-    QList<QByteArray> gainWriteQueue;
-    QList<QByteArray> notchWriteQueue;
-    int answerAddress = 0;
-    QTimer *pollTimer;
-    QTimer *notchWriteTimer;
 
 signals:
     void frameReady(const QByteArray &frame);
@@ -71,10 +67,21 @@ signals:
     void notchBlockFinished();
 
 private:
+    // Sends the head of the read list again; it stays there until an answer comes.
+    void sendHead();
+    // One notch block frame, on each tick of the notch timer.
+    void writeNotchQueued();
     void finishGainBlock();
     void finishNotchBlock();
 
-    GainTuningTimes fixedTimes;
+    const GainTuningTimes fixedTimes;
+    QList<QByteArray> sendQueue;
+    QList<QByteArray> pollFrames;
+    QList<QByteArray> gainWriteQueue;
+    QList<QByteArray> notchWriteQueue;
+    int lastAnswerAddress = 0;
+    QTimer *pollTimer;
+    QTimer *notchWriteTimer;
     // Load, Polling or SingleWrite; the blocks run beside it, each to its own end.
     State readState = Load;
     bool gainBlock = false;

@@ -26,13 +26,12 @@ inline QByteArray write(int address, int value)
 // The window wired to the link the way the main window wires it, over a simulated drive,
 // with every frame it emits stamped with the time.
 struct WindowFixture : LinkFixture {
-    GainTuning window;
+    GainTuning window{nullptr, GainTuningTimes{PollPauseMs, NotchIntervalMs}};
     QElapsedTimer clock;
     QList<QPair<QByteArray, double>> emitted;
 
     WindowFixture()
     {
-        window.requestEngine()->setTimes({PollPauseMs, NotchIntervalMs});
         clock.start();
         QObject::connect(&window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
         QObject::connect(&link, SIGNAL(handleGaintuning(QByteArray,int)), &window, SLOT(handleGaintuning(QByteArray,int)));

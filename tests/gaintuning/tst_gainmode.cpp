@@ -1,5 +1,5 @@
 #include "gaintuningfixture.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "rigiditygrades.h"
 #include "settings.h"
 
@@ -224,7 +224,7 @@ void tst_GainMode::setButtonDuringTheLoadOnlyCopies()
     QCOMPARE(f.text("curInertiaRatio"), QStringLiteral("7.0"));
     QVERIFY(waitForLoad(f));
     QVERIFY(f.driveWrites().isEmpty());
-    QVERIFY(f.window.requestEngine()->gainWriteQueue.isEmpty());
+    QCOMPARE(f.window.requestEngine()->gainWritesWaiting(), 0);
 }
 
 void tst_GainMode::refusedFieldStopsTheSetButton()
@@ -234,18 +234,19 @@ void tst_GainMode::refusedFieldStopsTheSetButton()
     f.widget<QLineEdit>("setPositionLoopGain")->setText("0.05");
     f.widget<QLineEdit>("setTorqueFilterTime")->setText("31");
     const QString currentBefore = f.text("curPositionLoopGain");
-    ModalBoxes boxes;
+    DialogRecorder dialogs;
     f.widget<QPushButton>("pbtnSettingsToCurrent")->click();
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().title, QStringLiteral("Position Loop Gain"));
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Input value execteeds the range!\nRange: 0.1 ~ 900.0"));
-    QCOMPARE(boxes.boxes.first().icon, QMessageBox::Warning);
-    QCOMPARE(boxes.boxes.first().buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().title, QStringLiteral("Position Loop Gain"));
+    QCOMPARE(dialogs.messages.first().text, QStringLiteral("Input value execteeds the range!\nRange: 0.1 ~ 900.0"));
+    QCOMPARE(dialogs.messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(dialogs.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(dialogs.messages.first().parent, &f.window);
     QCOMPARE(f.text("setPositionLoopGain"), QString());
     QCOMPARE(f.text("setTorqueFilterTime"), QStringLiteral("31")); // not reached
     QCOMPARE(f.text("curPositionLoopGain"), currentBefore);
     QVERIFY(f.widget<QPushButton>("pbtnSettingsToCurrent")->isEnabled());
-    QVERIFY(f.window.requestEngine()->gainWriteQueue.isEmpty());
+    QCOMPARE(f.window.requestEngine()->gainWritesWaiting(), 0);
     QVERIFY(f.driveWrites().isEmpty());
 }
 
@@ -298,21 +299,21 @@ void tst_GainMode::onlyAFiniteNumberInRangeIsWritten()
     const int reg = field == QLatin1String("setPositionLoopGain") ? 0xE262 : 0xE27D;
     const int writesBefore = f.driveWrites().size();
 
-    ModalBoxes boxes;
+    DialogRecorder dialogs;
     button->click();
     QCOMPARE(f.widget<QLineEdit>(qPrintable(field))->text(), shown);
     if (written < 0) {
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().title, field == QLatin1String("setPositionLoopGain")
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages.first().title, field == QLatin1String("setPositionLoopGain")
                                                 ? QStringLiteral("Position Loop Gain")
                                                 : QStringLiteral("Speed Feedforward Gain"));
         QVERIFY(button->isEnabled());
-        QVERIFY(f.window.requestEngine()->gainWriteQueue.isEmpty());
+        QCOMPARE(f.window.requestEngine()->gainWritesWaiting(), 0);
         QVERIFY(!f.window.requestEngine()->gainBlockRunning());
         QCOMPARE(f.driveWrites().size(), writesBefore);
         return;
     }
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(dialogs.messages.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), Bound);
     QTRY_COMPARE_WITH_TIMEOUT(f.driveWrites().size(), writesBefore + GainSetFields.size(), Bound);
     QVERIFY(f.driveWrites().mid(writesBefore).contains(write(reg, written)));

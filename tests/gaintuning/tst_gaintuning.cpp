@@ -63,6 +63,7 @@ private slots:
     void maximizingReportsTheTitle();
 
     void openingReadsEveryRegisterThenPolls();
+    void loadShowsEachRegisterInItsOwnFields();
     void unfitAnswerDuringTheLoad_data();
     void unfitAnswerDuringTheLoad();
     void blockFinishesDespiteASingleWrite_data();
@@ -298,6 +299,35 @@ void tst_GainTuning::openingReadsEveryRegisterThenPolls()
     QVERIFY(f.loaded());
 }
 
+void tst_GainTuning::loadShowsEachRegisterInItsOwnFields()
+{
+    WindowFixture f;
+    // A word of its own in every register, so that a field shown from the wrong one stands out.
+    const QList<std::pair<int, const char *>> gains = {
+        {0x225A, "InertiaRatio"},        {0x2262, "PositionLoopGain"},        {0x2263, "SpeedLoopGain"},
+        {0x2264, "SpeedLoopIntegralTime"}, {0x21F6, "TorqueFilterTime"}, {0x227D, "SpeedFeedforwardGain"},
+        {0x227E, "SpeedFeedforwardFilterTime"}};
+    for (int i = 0; i < gains.size(); ++i)
+        f.drive.setRegister(quint16(gains.at(i).first), quint16(200 + i));
+    const QStringList quantities = {"Frequency", "WidthGrade", "DeepGrade"};
+    for (int i = 0; i < 4 * quantities.size(); ++i)
+        f.drive.setRegister(quint16(0x2297 + i), quint16(100 + i));
+    QVERIFY(waitForLoad(f));
+
+    for (int i = 0; i < gains.size(); ++i) {
+        const bool hundredths = gains.at(i).first == 0x21F6 || gains.at(i).first == 0x227E;
+        const QString shown = QString::number((200 + i) * (hundredths ? 0.01 : 0.1), 'f', hundredths ? 2 : 1);
+        for (const char *column : {"set", "cur"})
+            QCOMPARE(f.text(qPrintable(QLatin1String(column) + QLatin1String(gains.at(i).second))), shown);
+    }
+    QCOMPARE(f.text("lineEditCurrent"), QStringLiteral("20.0"));
+    for (int i = 0; i < 4 * quantities.size(); ++i) {
+        const QString name = QStringLiteral("Notch%1%2").arg(i / 3 + 1).arg(quantities.at(i % 3));
+        for (const char *column : {"set", "cur"})
+            QCOMPARE(f.text(qPrintable(QLatin1String(column) + name)), QString::number(100 + i));
+    }
+}
+
 void tst_GainTuning::unfitAnswerDuringTheLoad_data()
 {
     QTest::addColumn<Answer>("answer");
@@ -344,7 +374,8 @@ void tst_GainTuning::blockFinishesDespiteASingleWrite()
     const QList<QByteArray> block = notch ? QList<QByteArray>{write(0xE297, 1200), write(0xE29D, 1300), write(0xE2A0, 1400)}
                                           : QList<QByteArray>{write(0xE25A, 45), write(0xE262, 400), write(0xE263, 230)};
     button->setEnabled(false);
-    (notch ? engine->notchWriteQueue : engine->gainWriteQueue) = block;
+    for (const QByteArray &frame : block)
+        notch ? engine->queueNotchWrite(frame) : engine->queueGainWrite(frame);
     notch ? engine->startNotchBlock() : engine->startGainBlock();
     const auto sent = [&f](const QByteArray &frame) {
         for (const auto &e : f.emitted) {

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(GainFieldId)
+
 class tst_GainTuningFields : public QObject
 {
     Q_OBJECT
@@ -70,26 +72,28 @@ void tst_GainTuningFields::fieldIsCheckedAgainstItsRange()
 void tst_GainTuningFields::fieldNamesItsRangeInItsWarning_data()
 {
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("input");
+    QTest::addColumn<GainFieldId>("input");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("maximum speed") << 0 << QString() << "Maxinum speed" << "Input value execteeds the range!\nRange: 100 ~ 1000";
-    QTest::newRow("torque filter") << 8 << "setTorqueFilterTime" << "Time Constant of Torque Instruction Filtering"
+    QTest::newRow("maximum speed") << 0 << GainFieldId::IdentificationRow0 << "Maxinum speed"
+                                   << "Input value execteeds the range!\nRange: 100 ~ 1000";
+    QTest::newRow("torque filter") << 8 << GainFieldId::SetTorqueFilterTime << "Time Constant of Torque Instruction Filtering"
                                    << "Input value execteeds the range!\nRange: 0.00 ~ 30.00";
-    QTest::newRow("notch 4 width") << 21 << "setNotch4WidthGrade" << "Notch-filter4 Width Grade"
+    QTest::newRow("notch 4 width") << 21 << GainFieldId::SetNotch4WidthGrade << "Notch-filter4 Width Grade"
                                    << "Input value execteeds the range!\nRange: 1 ~ 4096";
-    QTest::newRow("calculated") << 23 << "calculated" << "Calculated" << "Input value execteeds the range!\nRange: 1.0 ~ 120.0";
+    QTest::newRow("calculated") << 23 << GainFieldId::CalculatedRatio << "Calculated"
+                                << "Input value execteeds the range!\nRange: 1.0 ~ 120.0";
 }
 
 void tst_GainTuningFields::fieldNamesItsRangeInItsWarning()
 {
     QFETCH(int, index);
-    QFETCH(QString, input);
+    QFETCH(GainFieldId, input);
     QFETCH(QString, title);
     QFETCH(QString, warning);
     const GainField &field = gainField(index);
-    QCOMPARE(QString::fromLatin1(field.input), input);
+    QCOMPARE(field.input, input);
     QCOMPARE(QString::fromLatin1(field.title), title);
     QCOMPARE(QString::fromLatin1(field.warning), warning);
 }

@@ -51,6 +51,15 @@ void tst_GainTuningFrames::framesCarryTheirValues_data()
                              << QByteArray("0110e29d000306003200010000");
     QTest::newRow("notch 4") << blockWriteFrame(GainStoredRegister::Notch4, {5000, 4096, 40})
                              << QByteArray("0110e2a0000306138810000028");
+    QTest::newRow("notches 1 and 2 from their texts, whole")
+        << notchBlockFrame(1, {"1000", "2", "10", "2000", "4", "20"}) << QByteArray("0110e29700060c03e80002000a07d0000400148773");
+    QTest::newRow("notch 4 from its texts, one not an integer")
+        << notchBlockFrame(4, {"5000", "abc", "40"}) << QByteArray("0110e2a0000306138800000028");
+
+    // Reads.
+    QTest::newRow("read of one register, whole") << readFrame(0x2259) << QByteArray("0103225900015e61");
+    QTest::newRow("the poll's first read, whole") << readFrames(GainRegister::PollReads).first()
+                                                  << QByteArray("0103261800010f45");
 }
 
 void tst_GainTuningFrames::framesCarryTheirValues()

@@ -12,6 +12,7 @@ constexpr int Bound = 60000;
 // The program's pacing: these tests are about it.
 constexpr int PollPauseMs = 300;
 constexpr int NotchIntervalMs = 200;
+const GainTuningTimes ProgramTimes{PollPauseMs, NotchIntervalMs};
 
 QByteArray read(int address)
 {
@@ -145,7 +146,7 @@ private slots:
 
 void tst_GainTuningRequests::loadReadsOnePerAnswerThenPollsWithAPause()
 {
-    GainTuningRequests engine;
+    GainTuningRequests engine(ProgramTimes);
     FakeLink link(engine);
     QSignalSpy loadAnswers(&engine, &GainTuningRequests::loadAnswer);
     QSignalSpy pollAnswers(&engine, &GainTuningRequests::pollAnswer);
@@ -176,7 +177,7 @@ void tst_GainTuningRequests::loadReadsOnePerAnswerThenPollsWithAPause()
 
 void tst_GainTuningRequests::exceptionEndsTheLoadAndPollingFollows()
 {
-    GainTuningRequests engine;
+    GainTuningRequests engine(ProgramTimes);
     FakeLink link(engine);
     QSignalSpy loadAnswers(&engine, &GainTuningRequests::loadAnswer);
     link.refused = {0x225A};
@@ -194,7 +195,7 @@ void tst_GainTuningRequests::exceptionEndsTheLoadAndPollingFollows()
 
 void tst_GainTuningRequests::singleWriteDuringPollingDropsTheCycle()
 {
-    GainTuningRequests engine;
+    GainTuningRequests engine(ProgramTimes);
     FakeLink link(engine);
     QSignalSpy pollAnswers(&engine, &GainTuningRequests::pollAnswer);
     pollWithAReadInFlight(engine, link);
@@ -206,8 +207,8 @@ void tst_GainTuningRequests::singleWriteDuringPollingDropsTheCycle()
     link.answerNext(); // the poll read: not shown, and the cycle goes no further
     QCOMPARE(pollAnswers.size(), 0);
     QCOMPARE(link.sent.size(), 3);
-    QVERIFY(engine.sendQueue.isEmpty());
-    QVERIFY(!engine.pollTimer->isActive());
+    QCOMPARE(engine.readsWaiting(), 0);
+    QVERIFY(!engine.pollPauseRunning());
 
     link.answerNext(); // the echo
     const double echoAt = link.answerTimes.last();
@@ -220,7 +221,7 @@ void tst_GainTuningRequests::singleWriteDuringPollingDropsTheCycle()
 
 void tst_GainTuningRequests::gainBlockIsPacedByAnswers()
 {
-    GainTuningRequests engine;
+    GainTuningRequests engine(ProgramTimes);
     FakeLink link(engine);
     QSignalSpy finished(&engine, &GainTuningRequests::gainBlockFinished);
     QSignalSpy pollAnswers(&engine, &GainTuningRequests::pollAnswer);
@@ -233,7 +234,8 @@ void tst_GainTuningRequests::gainBlockIsPacedByAnswers()
     pollWithAReadInFlight(engine, link);
 
     const QList<QByteArray> block = {write(0xE25A, 30), write(0xE262, 390), write(0xE263, 220)};
-    engine.gainWriteQueue = block;
+    for (const QByteArray &frame : block)
+        engine.queueGainWrite(frame);
     engine.startGainBlock();
     QCOMPARE(engine.requestState(), int(GainTuningRequests::GainBlock));
     link.resume();
@@ -260,17 +262,18 @@ void tst_GainTuningRequests::gainBlockIsPacedByAnswers()
 
 void tst_GainTuningRequests::notchBlockIsPacedByTheTimer()
 {
-    GainTuningRequests engine;
+    GainTuningRequests engine(ProgramTimes);
     FakeLink link(engine);
     QSignalSpy finished(&engine, &GainTuningRequests::notchBlockFinished);
     pollWithAReadInFlight(engine, link);
 
     const QList<QByteArray> block = {write(0xE297, 1000), write(0xE29D, 2000), write(0xE2A0, 3000)};
-    engine.notchWriteQueue = block;
+    for (const QByteArray &frame : block)
+        engine.queueNotchWrite(frame);
     engine.startNotchBlock();
     link.resume();
     QVERIFY(finished.wait(Bound));
-    QVERIFY(!engine.notchWriteTimer->isActive());
+    QVERIFY(!engine.notchTimerRunning());
     int previous = -1;
     for (const QByteArray &frame : block) {
         const int i = link.indexOf(frame);
@@ -295,13 +298,14 @@ void tst_GainTuningRequests::singleWriteDuringABlockLetsItFinish_data()
 void tst_GainTuningRequests::singleWriteDuringABlockLetsItFinish()
 {
     QFETCH(bool, notch);
-    GainTuningRequests engine;
+    GainTuningRequests engine(ProgramTimes);
     FakeLink link(engine);
     QSignalSpy finished(&engine, notch ? &GainTuningRequests::notchBlockFinished : &GainTuningRequests::gainBlockFinished);
     pollWithAReadInFlight(engine, link);
 
     const QList<QByteArray> block = {write(0xE25A, 30), write(0xE262, 390), write(0xE263, 220)};
-    (notch ? engine.notchWriteQueue : engine.gainWriteQueue) = block;
+    for (const QByteArray &frame : block)
+        notch ? engine.queueNotchWrite(frame) : engine.queueGainWrite(frame);
     notch ? engine.startNotchBlock() : engine.startGainBlock();
     link.answerNext();
     QTRY_VERIFY_WITH_TIMEOUT(link.indexOf(block.first()) >= 0, Bound);
@@ -316,7 +320,7 @@ void tst_GainTuningRequests::singleWriteDuringABlockLetsItFinish()
     for (const QByteArray &frame : block)
         QCOMPARE(link.framesSent().count(frame), 1);
     QVERIFY(link.answeredFrames.contains(modeWrite));
-    QVERIFY(!engine.notchWriteTimer->isActive());
+    QVERIFY(!engine.notchTimerRunning());
     QTRY_COMPARE_WITH_TIMEOUT(engine.requestState(), int(GainTuningRequests::Polling), Bound);
     QTRY_VERIFY_WITH_TIMEOUT(link.sent.size() > sentAtEnd, Bound);
     QCOMPARE(link.sent.at(sentAtEnd).frame, PollCycle.first());
@@ -324,7 +328,7 @@ void tst_GainTuningRequests::singleWriteDuringABlockLetsItFinish()
 
 void tst_GainTuningRequests::bothBlocksRunToTheirEnds()
 {
-    GainTuningRequests engine;
+    GainTuningRequests engine(ProgramTimes);
     FakeLink link(engine);
     QSignalSpy gainFinished(&engine, &GainTuningRequests::gainBlockFinished);
     QSignalSpy notchFinished(&engine, &GainTuningRequests::notchBlockFinished);
@@ -332,9 +336,11 @@ void tst_GainTuningRequests::bothBlocksRunToTheirEnds()
 
     const QList<QByteArray> notchBlock = {write(0xE297, 1000), write(0xE29D, 2000)};
     const QList<QByteArray> gainBlock = {write(0xE25A, 30), write(0xE262, 390)};
-    engine.notchWriteQueue = notchBlock;
+    for (const QByteArray &frame : notchBlock)
+        engine.queueNotchWrite(frame);
     engine.startNotchBlock();
-    engine.gainWriteQueue = gainBlock;
+    for (const QByteArray &frame : gainBlock)
+        engine.queueGainWrite(frame);
     engine.startGainBlock();
     link.resume();
 

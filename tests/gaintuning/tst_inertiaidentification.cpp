@@ -1,5 +1,5 @@
 #include "gaintuningfixture.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "settings.h"
 
 #include <QGroupBox>
@@ -120,18 +120,18 @@ void tst_InertiaIdentification::tableValueIsCheckedThenWritten()
     WindowFixture f;
     QVERIFY(waitForLoad(f));
     f.widget<QGroupBox>("groupInertiaIdentification")->setEnabled(true);
-    ModalBoxes boxes;
+    DialogRecorder dialogs;
     f.widget<QTableWidget>("tableWidget")->item(row, 3)->setText(typed);
     QCOMPARE(f.widget<QTableWidget>("tableWidget")->item(row, 3)->text(), shown);
     if (warningTitle.isEmpty()) {
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(dialogs.messages.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(quint16(0xE25D + row)), quint16(shown.toInt()), Bound);
         for (const QByteArray &frame : f.driveWrites())
             QCOMPARE(frame, write(0xE25D + row, shown.toInt()));
     } else {
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().title, warningTitle);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Input value execteeds the range!\nRange: 100 ~ 1000"));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages.first().title, warningTitle);
+        QCOMPARE(dialogs.messages.first().text, QStringLiteral("Input value execteeds the range!\nRange: 100 ~ 1000"));
         // A write would have gone out before the next poll cycle.
         const int seen = f.driveRequests().size();
         QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() > seen + 4, Bound);
@@ -172,7 +172,7 @@ void tst_InertiaIdentification::calculatedRatioMadeCurrent()
     QVERIFY(waitForLoad(f));
     f.widget<QGroupBox>("groupInertiaIdentification")->setEnabled(true);
     const QString currentBefore = f.text("lineEditCurrent");
-    ModalBoxes boxes;
+    DialogRecorder dialogs;
     f.widget<QLineEdit>("calculated")->setText(calculated);
     f.widget<QPushButton>("btnCalculatedToCurrent")->click();
     if (accepted) {
@@ -180,8 +180,8 @@ void tst_InertiaIdentification::calculatedRatioMadeCurrent()
         QCOMPARE(f.text("curInertiaRatio"), QStringLiteral("12.3"));
         QTRY_COMPARE_WITH_TIMEOUT(f.driveWrites(), QList<QByteArray>{write(0xE25A, 123)}, Bound);
     } else {
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Calculated"));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages.first().title, QStringLiteral("Calculated"));
         QCOMPARE(f.text("calculated"), calculated);
         QCOMPARE(f.text("lineEditCurrent"), currentBefore);
         // A write would have gone out before the next poll cycle.

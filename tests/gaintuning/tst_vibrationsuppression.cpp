@@ -1,5 +1,5 @@
 #include "gaintuningfixture.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "settings.h"
 
 #include <QPushButton>
@@ -156,7 +156,7 @@ void tst_VibrationSuppression::setButtonWritesTheUserFilters()
             QVERIFY(e.second - previous >= NotchIntervalMs);
         previous = e.second;
     }
-    QVERIFY(!f.window.requestEngine()->notchWriteTimer->isActive());
+    QVERIFY(!f.window.requestEngine()->notchTimerRunning());
 }
 
 void tst_VibrationSuppression::refusedValueStopsThePress_data()
@@ -178,14 +178,14 @@ void tst_VibrationSuppression::refusedValueStopsThePress()
     QVERIFY(waitForLoad(f));
     typeNotchValues(f.window);
     f.window.findChild<QLineEdit *>(field)->setText(field.contains("Frequency") ? "10" : "4097");
-    ModalBoxes boxes;
+    DialogRecorder dialogs;
     auto *button = f.widget<QPushButton>("pbtnSettingsToCurrent_Notch");
     button->click();
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().title, title);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().title, title);
     QCOMPARE(f.window.findChild<QLineEdit *>(field)->text(), QString());
     QVERIFY(button->isEnabled());
-    QVERIFY(f.window.requestEngine()->notchWriteQueue.isEmpty());
+    QCOMPARE(f.window.requestEngine()->notchWritesWaiting(), 0);
     QCOMPARE(f.text("curNotch1Frequency"), QStringLiteral("5000"));
 }
 
@@ -212,7 +212,7 @@ void tst_VibrationSuppression::modeChangeWhileBlocksAreQueued()
     const QList<QByteArray> blocks = {notchBlock(1, 2), notchBlock(3, 3), notchBlock(4, 4)};
     GainTuningRequests *engine = f.window.requestEngine();
     QTRY_VERIFY_WITH_TIMEOUT(!engine->notchBlockRunning(), Bound);
-    QVERIFY(!engine->notchWriteTimer->isActive());
+    QVERIFY(!engine->notchTimerRunning());
     QTRY_COMPARE_WITH_TIMEOUT(f.driveWrites(), QList<QByteArray>{write(0xE296, newMode)} + blocks, Bound);
     QCOMPARE(button->isEnabled(), buttonEnabled);
     double previous = -1;

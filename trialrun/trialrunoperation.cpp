@@ -1,9 +1,9 @@
 // Step 3: the operation table with its reads and writes, and the position runs.
 #include "trialrun.h"
 
-#include "trialrunengine.h"
 #include "trialrunframes.h"
 #include "trialrunlook.h"
+#include "trialrunsession.h"
 #include "trialrunvalues.h"
 
 #include <QPushButton>
@@ -69,21 +69,21 @@ void TrialRun::continuousBtnToggledSlt(bool checked)
         return;
     }
     writeContinuousOperationTable();
-    requestMode = RequestMode::ServoOffWrite;
-    sendFrameDirectly(inputWordFrame(InputWord::Off));
+    session->setRequestMode(RequestMode::ServoOffWrite);
+    session->sendDirect(inputWordFrame(InputWord::Off));
 }
 
 // Reading the table ----------------------------------------------------------------------------
 
 void TrialRun::readSingleOperationValues()
 {
-    engine->clearQueue();
-    queueFrames(RequestMode::OnceRead, onceReadFrames());
+    session->clearQueue();
+    session->queueFrames(RequestMode::OnceRead, onceReadFrames());
 }
 
 void TrialRun::readContinuousOperationValues()
 {
-    queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
+    session->queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
 }
 
 void TrialRun::handleSingleOperationValues(quint16 reg, const QByteArray &answer)
@@ -116,17 +116,11 @@ void TrialRun::showOperationValue(int row, const QString &text)
     fillingFromDrive = false;
 }
 
-bool TrialRun::operationTableFilling() const
-{
-    return requestMode == RequestMode::OnceRead || requestMode == RequestMode::ContinuousRead
-        || engine->decoderPending(RequestMode::OnceRead) || engine->decoderPending(RequestMode::ContinuousRead);
-}
-
 // Writing rows ------------------------------------------------------------------------------------
 
 void TrialRun::positionItemChanged(QTableWidgetItem *item)
 {
-    if (fillingFromDrive || operationTableFilling() || item->text().isEmpty())
+    if (fillingFromDrive || session->operationTableFilling() || item->text().isEmpty())
         return;
     const int row = item->row();
     const QTableWidgetItem *rangeItem = operationTable->item(row, RangeColumn);
@@ -139,11 +133,11 @@ void TrialRun::positionItemChanged(QTableWidgetItem *item)
         return;
     }
     if (onceRadio->isChecked()) {
-        requestMode = RequestMode::OnceItemWrite;
+        session->setRequestMode(RequestMode::OnceItemWrite);
         writeSingleOperationItem(item);
     }
     if (continuousRadio->isChecked()) {
-        requestMode = RequestMode::ContinuousItemWrite;
+        session->setRequestMode(RequestMode::ContinuousItemWrite);
         writeContinuousOperationItem(item);
     }
 }
@@ -157,7 +151,7 @@ void TrialRun::writeSingleOperationItem(QTableWidgetItem *item)
         return;
     if (row == OperationRow::MovingDistance)
         movingDistance = operationDriveValue(value, OperationEncoding::Whole);
-    sendFrameDirectly(frame);
+    session->sendDirect(frame);
 }
 
 void TrialRun::writeContinuousOperationItem(QTableWidgetItem *item)
@@ -168,10 +162,10 @@ void TrialRun::writeContinuousOperationItem(QTableWidgetItem *item)
     if (frames.isEmpty())
         return;
     if (row == OperationRow::WaitTime)
-        waitTime = operationDriveValue(value, OperationEncoding::Whole);
+        session->setWaitTime(operationDriveValue(value, OperationEncoding::Whole));
     for (const QByteArray &frame : frames)
-        queueFrame(frame);
-    sendQueuedFrame();
+        session->queueFrame(frame);
+    session->sendQueuedFrame();
 }
 
 // An empty cell is skipped by the writes below: sent as 0 it would put values such as
@@ -179,18 +173,18 @@ void TrialRun::writeContinuousOperationItem(QTableWidgetItem *item)
 
 void TrialRun::writeSecondSection()
 {
-    requestMode = RequestMode::SectionTwoWrite;
+    session->setRequestMode(RequestMode::SectionTwoWrite);
     for (int row = 0; row < OperationRow::SegmentRows; ++row) {
         const QTableWidgetItem *item = operationValueItem(row);
         if (item && !item->text().isEmpty())
-            queueFrame(sectionTwoFrame(row, item->text().toDouble()));
+            session->queueFrame(sectionTwoFrame(row, item->text().toDouble()));
     }
-    sendQueuedFrame();
+    session->sendQueuedFrame();
 }
 
 void TrialRun::writeSingleOperationTable()
 {
-    requestMode = RequestMode::OnceTableWrite;
+    session->setRequestMode(RequestMode::OnceTableWrite);
     for (int row = 0; row < OperationRow::Count; ++row) {
         QTableWidgetItem *item = operationValueItem(row);
         if (!item)
@@ -203,28 +197,28 @@ void TrialRun::writeSingleOperationTable()
         if (row == OperationRow::MovingDistance)
             movingDistance = operationDriveValue(text.toDouble(), OperationEncoding::Whole);
         if (!text.isEmpty())
-            queueFrame(onceRowFrame(row, text.toDouble()));
+            session->queueFrame(onceRowFrame(row, text.toDouble()));
     }
-    queueFrame(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SingleMoveCommand)));
-    sendQueuedFrame();
+    session->queueFrame(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SingleMoveCommand)));
+    session->sendQueuedFrame();
 }
 
 void TrialRun::writeContinuousOperationTable()
 {
-    requestMode = RequestMode::ContinuousTableWrite;
+    session->setRequestMode(RequestMode::ContinuousTableWrite);
     // A changed cell is an edit like any other and writes its row at once.
     if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
-        wait->setText(QString::number(waitTime));
+        wait->setText(QString::number(session->waitTime()));
     for (int row = 0; row < OperationRow::Count; ++row) {
         const QTableWidgetItem *item = operationValueItem(row);
         if (!item || item->text().isEmpty())
             continue;
         for (const QByteArray &frame : continuousRowFrames(row, item->text().toDouble()))
-            queueFrame(frame);
+            session->queueFrame(frame);
     }
-    queueFrame(packParameterWrite(QStringLiteral("PnA00"), QStringLiteral("0001")));
-    queueFrame(packParameterWrite(QStringLiteral("PnA01"), QStringLiteral("0002")));
-    sendQueuedFrame();
+    session->queueFrame(packParameterWrite(QStringLiteral("PnA00"), QStringLiteral("0001")));
+    session->queueFrame(packParameterWrite(QStringLiteral("PnA01"), QStringLiteral("0002")));
+    session->sendQueuedFrame();
 }
 
 // Position runs -------------------------------------------------------------------------------
@@ -248,9 +242,9 @@ void TrialRun::positionrollbackPressedSlt()
     positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackPressedStyle));
 }
 
-void TrialRun::queuePositionMove(int mode)
+void TrialRun::queuePositionMove(RequestMode mode)
 {
-    queueFrames(mode, {operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance),
+    session->queueFrames(mode, {operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance),
                        inputWordFrame(InputWord::PositionTrigger)});
 }
 
@@ -269,33 +263,27 @@ void TrialRun::positionrollbackReleasedSlt()
 void TrialRun::releasePositionButton()
 {
     continuousRadio->setEnabled(true);
-    requestMode = RequestMode::Idle;
-    const QByteArray servoOn = inputWordFrame(InputWord::ServoOn);
+    session->setRequestMode(RequestMode::Idle);
     // Behind its press's frames while they wait, so that the trigger input ends switched off.
-    if (engine->queueIsEmpty()) {
-        sendFrameDirectly(servoOn);
-        return;
-    }
-    queueFrame(servoOn);
-    sendQueuedFrame();
+    session->sendBehindQueue(inputWordFrame(InputWord::ServoOn));
 }
 
 void TrialRun::positionPauseBtnSlt()
 {
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SegmentCommands)));
+    session->sendDirect(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SegmentCommands)));
     if (runPauseButton->objectName() == QLatin1String(RunName)) {
         onceRadio->setEnabled(false);
         jogRunButton->setEnabled(false);
-        requestMode = RequestMode::RunWrite;
+        session->setRequestMode(RequestMode::RunWrite);
         runPauseButton->setObjectName(QLatin1String(PauseName));
-        sendFrameDirectly(inputWordFrame(InputWord::ServoOn));
+        session->sendDirect(inputWordFrame(InputWord::ServoOn));
         runPauseButton->setStyleSheet(QLatin1String(PauseStyle));
     } else {
         onceRadio->setEnabled(true);
         jogRunButton->setEnabled(true);
-        requestMode = RequestMode::PauseWrite;
+        session->setRequestMode(RequestMode::PauseWrite);
         runPauseButton->setObjectName(QLatin1String(RunName));
-        sendFrameDirectly(inputWordFrame(InputWord::Off));
+        session->sendDirect(inputWordFrame(InputWord::Off));
         runPauseButton->setStyleSheet(QLatin1String(RunStyle));
     }
 }

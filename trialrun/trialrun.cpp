@@ -26,7 +26,10 @@ TrialRun::TrialRun(const TrialRunTimes &times)
     setWindowTitle(tr("Trial Run"));
     connect(session, &TrialRunSession::frameReady, this,
             [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowName)); });
-    connect(session, &TrialRunSession::answerForDecoder, this, &TrialRun::decodeAnswer);
+    connect(session, &TrialRunSession::jogAnswer, this, &TrialRun::handleJogValues);
+    connect(session, &TrialRunSession::onceAnswer, this, &TrialRun::handleSingleOperationValues);
+    connect(session, &TrialRunSession::continuousAnswer, this, &TrialRun::handleContinuousOperationValues);
+    connect(session, &TrialRunSession::positionAnswer, this, &TrialRun::handleAbsolutePosition);
     connect(session, &TrialRunSession::continuousReadDrained, this, &TrialRun::writeSecondSection);
     connect(session, &TrialRunSession::writeBackEnded, this, &TrialRun::writeBackEnded);
     connect(session, &TrialRunSession::writeBackAbandoned, this, &TrialRun::writeBackAbandoned);
@@ -73,26 +76,6 @@ void TrialRun::resizeEvent(QResizeEvent *event)
 void TrialRun::handleTrialRun(QByteArray b)
 {
     session->handleTrialRun(b);
-}
-
-void TrialRun::decodeAnswer(RequestMode decoder, quint16 reg, const QByteArray &answer)
-{
-    switch (decoder) {
-    case RequestMode::JogRead:
-        handleJogValues(reg, answer);
-        break;
-    case RequestMode::OnceRead:
-        handleSingleOperationValues(reg, answer);
-        break;
-    case RequestMode::ContinuousRead:
-        handleContinuousOperationValues(reg, answer);
-        break;
-    case RequestMode::PositionPoll:
-        handleAbsolutePosition(answer);
-        break;
-    default:
-        break;
-    }
 }
 
 void TrialRun::saveInitValue()

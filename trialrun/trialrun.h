@@ -2,6 +2,7 @@
 #define TRIALRUN_H
 
 #include "trialrunengine.h"
+#include "trialrunframes.h"
 #include "trialruntimes.h"
 
 #include <QByteArray>
@@ -69,7 +70,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void decodeAnswer(RequestMode decoder, quint16 reg, const QByteArray &answer);
     void writeBackEnded(const QStringList &refusedCodes);
     void writeBackAbandoned();
     // A modal box without parent and with one OK button, as every box of this window.
@@ -88,7 +88,9 @@ private:
     void readContinuousOperationValues();
     void handleSingleOperationValues(quint16 reg, const QByteArray &answer);
     void handleContinuousOperationValues(quint16 reg, const QByteArray &answer);
-    void showOperationValue(int row, const QString &text);
+    void showOperationCell(const std::optional<OperationCell> &cell, quint16 reg);
+    // The Value texts of the operation table, one per row.
+    QStringList operationValues() const;
     void writeSingleOperationItem(QTableWidgetItem *item);
     void writeContinuousOperationItem(QTableWidgetItem *item);
     void writeSecondSection();
@@ -104,7 +106,6 @@ private:
     void initJogUi();
     void initPositionInfoUi();
     void initOperationUi();
-    QHBoxLayout *stepRow(QLabel *stepLabel, QGroupBox *group);
 
     void setJogStepEnabled(bool on);
     void setPositionInfoStepEnabled(bool on);

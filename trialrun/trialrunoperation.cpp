@@ -4,6 +4,7 @@
 #include "trialrunframes.h"
 #include "trialrunlook.h"
 #include "trialrunsession.h"
+#include "trialruntablewrites.h"
 #include "trialrunvalues.h"
 
 #include <QPushButton>
@@ -23,7 +24,6 @@ constexpr char PauseName[] = "Pause";
 
 // Pn-300: position commands from the two-segment run.
 constexpr char SegmentCommands[] = "0002";
-constexpr char SingleMoveCommand[] = "0001";
 
 } // namespace
 
@@ -89,31 +89,37 @@ void TrialRun::readContinuousOperationValues()
 void TrialRun::handleSingleOperationValues(quint16 reg, const QByteArray &answer)
 {
     const std::optional<OperationCell> cell = onceCellFromReply(reg, answer);
-    if (!cell)
-        return;
-    if (cell->row == OperationRow::MovingDistance)
+    if (cell && cell->row == OperationRow::MovingDistance)
         movingDistance = cell->value;
-    showOperationValue(cell->row, cell->text);
-    if (reg == TrialRunRegister::DeviationThreshold)
-        tableNeedsRead = false;
+    showOperationCell(cell, reg);
 }
 
 void TrialRun::handleContinuousOperationValues(quint16 reg, const QByteArray &answer)
 {
-    const std::optional<OperationCell> cell = continuousCellFromReply(reg, answer);
+    showOperationCell(continuousCellFromReply(reg, answer), reg);
+}
+
+void TrialRun::showOperationCell(const std::optional<OperationCell> &cell, quint16 reg)
+{
     if (!cell)
         return;
-    showOperationValue(cell->row, cell->text);
+    fillingFromDrive = true;
+    if (QTableWidgetItem *item = operationValueItem(cell->row))
+        item->setText(cell->text);
+    fillingFromDrive = false;
+    // The last register of either read: the table now holds the drive's values.
     if (reg == TrialRunRegister::DeviationThreshold)
         tableNeedsRead = false;
 }
 
-void TrialRun::showOperationValue(int row, const QString &text)
+QStringList TrialRun::operationValues() const
 {
-    fillingFromDrive = true;
-    if (QTableWidgetItem *item = operationValueItem(row))
-        item->setText(text);
-    fillingFromDrive = false;
+    QStringList values;
+    for (int row = 0; row < operationTable->rowCount(); ++row) {
+        const QTableWidgetItem *item = operationValueItem(row);
+        values.append(item ? item->text() : QString());
+    }
+    return values;
 }
 
 // Writing rows ------------------------------------------------------------------------------------
@@ -163,44 +169,22 @@ void TrialRun::writeContinuousOperationItem(QTableWidgetItem *item)
         return;
     if (row == OperationRow::WaitTime)
         session->setWaitTime(operationDriveValue(value, OperationEncoding::Whole));
-    for (const QByteArray &frame : frames)
-        session->queueFrame(frame);
-    session->sendQueuedFrame();
+    session->queueInCurrentMode(frames);
 }
-
-// An empty cell is skipped by the writes below: sent as 0 it would put values such as
-// an overload gain of 0 into the drive, outside their range.
 
 void TrialRun::writeSecondSection()
 {
-    session->setRequestMode(RequestMode::SectionTwoWrite);
-    for (int row = 0; row < OperationRow::SegmentRows; ++row) {
-        const QTableWidgetItem *item = operationValueItem(row);
-        if (item && !item->text().isEmpty())
-            session->queueFrame(sectionTwoFrame(row, item->text().toDouble()));
-    }
-    session->sendQueuedFrame();
+    session->queueFrames(RequestMode::SectionTwoWrite, sectionTwoFrames(operationValues()));
 }
 
 void TrialRun::writeSingleOperationTable()
 {
-    session->setRequestMode(RequestMode::OnceTableWrite);
-    for (int row = 0; row < OperationRow::Count; ++row) {
-        QTableWidgetItem *item = operationValueItem(row);
-        if (!item)
-            continue;
-        if (row == OperationRow::WaitTime) {
-            item->setText(QString());
-            continue;
-        }
-        const QString text = item->text();
-        if (row == OperationRow::MovingDistance)
-            movingDistance = operationDriveValue(text.toDouble(), OperationEncoding::Whole);
-        if (!text.isEmpty())
-            session->queueFrame(onceRowFrame(row, text.toDouble()));
-    }
-    session->queueFrame(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SingleMoveCommand)));
-    session->sendQueuedFrame();
+    // A single move has no wait time.
+    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
+        wait->setText(QString());
+    const QStringList values = operationValues();
+    movingDistance = operationDriveValue(values.value(OperationRow::MovingDistance).toDouble(), OperationEncoding::Whole);
+    session->queueFrames(RequestMode::OnceTableWrite, onceTableFrames(values));
 }
 
 void TrialRun::writeContinuousOperationTable()
@@ -209,16 +193,7 @@ void TrialRun::writeContinuousOperationTable()
     // A changed cell is an edit like any other and writes its row at once.
     if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
         wait->setText(QString::number(session->waitTime()));
-    for (int row = 0; row < OperationRow::Count; ++row) {
-        const QTableWidgetItem *item = operationValueItem(row);
-        if (!item || item->text().isEmpty())
-            continue;
-        for (const QByteArray &frame : continuousRowFrames(row, item->text().toDouble()))
-            session->queueFrame(frame);
-    }
-    session->queueFrame(packParameterWrite(QStringLiteral("PnA00"), QStringLiteral("0001")));
-    session->queueFrame(packParameterWrite(QStringLiteral("PnA01"), QStringLiteral("0002")));
-    session->sendQueuedFrame();
+    session->queueInCurrentMode(continuousTableFrames(operationValues()));
 }
 
 // Position runs -------------------------------------------------------------------------------

@@ -36,6 +36,11 @@ void TrialRunSession::queueFrame(const QByteArray &frame)
 void TrialRunSession::queueFrames(RequestMode newMode, const QList<QByteArray> &frames)
 {
     mode = newMode;
+    queueInCurrentMode(frames);
+}
+
+void TrialRunSession::queueInCurrentMode(const QList<QByteArray> &frames)
+{
     for (const QByteArray &frame : frames)
         queueFrame(frame);
     sendQueuedFrame();
@@ -73,18 +78,28 @@ void TrialRunSession::handleTrialRun(const QByteArray &answer)
 
 void TrialRunSession::decodeAnswer(RequestMode decoder, quint16 reg, const QByteArray &answer)
 {
-    if (decoder == RequestMode::SavingValues) {
+    switch (decoder) {
+    case RequestMode::SavingValues:
         saveInitReply(reg, answer);
-        return;
-    }
-    if (decoder != RequestMode::PositionPoll) {
-        emit answerForDecoder(decoder, reg, answer);
-        return;
-    }
-    // The chain of polls goes on for as long as the servo is on, whatever else was done.
-    if (positionPolling) {
-        emit answerForDecoder(decoder, reg, answer);
-        sendPositionPoll();
+        break;
+    case RequestMode::JogRead:
+        emit jogAnswer(reg, answer);
+        break;
+    case RequestMode::OnceRead:
+        emit onceAnswer(reg, answer);
+        break;
+    case RequestMode::ContinuousRead:
+        emit continuousAnswer(reg, answer);
+        break;
+    case RequestMode::PositionPoll:
+        // The chain of polls goes on for as long as the servo is on, whatever else was done.
+        if (positionPolling) {
+            emit positionAnswer(answer);
+            sendPositionPoll();
+        }
+        break;
+    default:
+        break;
     }
 }
 

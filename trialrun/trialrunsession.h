@@ -26,11 +26,10 @@ public:
     RequestMode requestMode() const { return mode; }
     void setRequestMode(RequestMode newMode) { mode = newMode; }
 
-    // Queues a frame in the mode in force; `sendQueuedFrame` starts it on its way.
-    void queueFrame(const QByteArray &frame);
     // Enters `mode`, queues the frames behind whatever waits and starts sending.
     void queueFrames(RequestMode newMode, const QList<QByteArray> &frames);
-    void sendQueuedFrame();
+    // The same in the mode in force.
+    void queueInCurrentMode(const QList<QByteArray> &frames);
     // Drops every queued frame; the answer to a head already on its way advances nothing.
     void clearQueue();
     void sendDirect(const QByteArray &frame);
@@ -61,8 +60,11 @@ public:
 
 signals:
     void frameReady(const QByteArray &frame);
-    // An answer to a read the window shows: the jog or operation table, or the position.
-    void answerForDecoder(RequestMode decoder, quint16 reg, const QByteArray &answer);
+    // Answers to the reads the window shows, with the register each read.
+    void jogAnswer(quint16 reg, const QByteArray &answer);
+    void onceAnswer(quint16 reg, const QByteArray &answer);
+    void continuousAnswer(quint16 reg, const QByteArray &answer);
+    void positionAnswer(const QByteArray &answer);
     // The first read of the continuous table has drained: segment 2 is written next.
     void continuousReadDrained();
     // Every restore frame has its answer; `refusedCodes` names those the drive refused.
@@ -71,6 +73,8 @@ signals:
     void writeBackAbandoned();
 
 private:
+    void queueFrame(const QByteArray &frame);
+    void sendQueuedFrame();
     void decodeAnswer(RequestMode decoder, quint16 reg, const QByteArray &answer);
     void queueDrained(RequestMode drained);
     void saveInitReply(quint16 reg, const QByteArray &answer);

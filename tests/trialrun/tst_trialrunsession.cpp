@@ -27,7 +27,8 @@ struct Session
 
     TrialRunSession session;
     QSignalSpy sent{&session, &TrialRunSession::frameReady};
-    QSignalSpy decoded{&session, &TrialRunSession::answerForDecoder};
+    QSignalSpy jogAnswers{&session, &TrialRunSession::jogAnswer};
+    QSignalSpy positions{&session, &TrialRunSession::positionAnswer};
     QSignalSpy secondSection{&session, &TrialRunSession::continuousReadDrained};
     QSignalSpy ended{&session, &TrialRunSession::writeBackEnded};
     QSignalSpy abandoned{&session, &TrialRunSession::writeBackAbandoned};
@@ -89,15 +90,15 @@ void tst_TrialRunSession::openingSavesConfiguresThenReadsTheJog()
     s.open();
     QCOMPARE(s.frames(), openingReadFrames() + initialWriteFrames());
     QCOMPARE(s.session.waitTime(), 3600000);
-    QCOMPARE(s.decoded.size(), 0);
+    QCOMPARE(s.jogAnswers.size(), 0);
     QCOMPARE(s.session.requestMode(), RequestMode::Idle);
     QTRY_COMPARE_WITH_TIMEOUT(s.sent.size(), OpeningFrames + 6 + 1, Bound);
     QCOMPARE(s.session.requestMode(), RequestMode::JogRead);
     s.answerAll();
     QCOMPARE(s.frames(OpeningFrames + 6), jogReadFrames());
     QCOMPARE(s.session.requestMode(), RequestMode::Idle);
-    QCOMPARE(s.decoded.size(), 5);
-    QCOMPARE(s.decoded.first().at(0).value<RequestMode>(), RequestMode::JogRead);
+    QCOMPARE(s.jogAnswers.size(), 5);
+    QCOMPARE(s.jogAnswers.first().at(0).toInt(), int(TrialRunRegister::JogSpeed));
 }
 
 void tst_TrialRunSession::drainedReadsGiveWayToIdle_data()
@@ -211,12 +212,11 @@ void tst_TrialRunSession::positionPollsChainOnlyWhilePolling()
     QCOMPARE(s.session.requestMode(), RequestMode::PositionPoll);
     s.session.handleTrialRun(s.drive.answer(s.frame(s.answered++)));
     QCOMPARE(s.frames(), (QList<QByteArray>{poll, poll}));
-    QCOMPARE(s.decoded.size(), 1);
-    QCOMPARE(s.decoded.first().at(0).value<RequestMode>(), RequestMode::PositionPoll);
+    QCOMPARE(s.positions.size(), 1);
     s.session.setPositionPolling(false);
     s.answerAll();
     QCOMPARE(s.sent.size(), 2);
-    QCOMPARE(s.decoded.size(), 1);
+    QCOMPARE(s.positions.size(), 1);
 }
 
 void tst_TrialRunSession::aFrameSentBehindTheQueueWaitsForIt()

@@ -3,10 +3,10 @@
 #include "trialrun.h"
 
 #include "taskwindow.h"
+#include "trialrunbuilders.h"
 #include "trialrunframes.h"
 #include "trialrunlook.h"
 #include "trialrunsession.h"
-#include "userdialogs.h"
 
 #include <QCloseEvent>
 #include <QScrollBar>
@@ -95,10 +95,7 @@ void TrialRun::readJogValues()
 
 void TrialRun::closeEvent(QCloseEvent *event)
 {
-    if (session->closeRequested())
-        event->accept();
-    else
-        event->ignore();
+    event->setAccepted(session->closeRequested());
 }
 
 void TrialRun::writeBackEnded(const QStringList &refusedCodes)
@@ -106,7 +103,7 @@ void TrialRun::writeBackEnded(const QStringList &refusedCodes)
     emit closeTrialRunWindow();
     if (!refusedCodes.isEmpty()) {
         const QString text = tr("Some parameters could not be restored: %1").arg(refusedCodes.join(QStringLiteral(", ")));
-        showBox(QMessageBox::Critical, tr("失败"), text);
+        showPlainBox(QMessageBox::Critical, tr("失败"), text);
     }
     close();
 }
@@ -114,17 +111,8 @@ void TrialRun::writeBackEnded(const QStringList &refusedCodes)
 void TrialRun::writeBackAbandoned()
 {
     emit closeTrialRunWindow();
-    showBox(QMessageBox::Critical, tr("失败"), tr("初始参数回写失败！"));
+    showPlainBox(QMessageBox::Critical, tr("失败"), tr("初始参数回写失败！"));
     close();
-}
-
-void TrialRun::showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    UserDialogs::Message box;
-    box.icon = icon;
-    box.title = title;
-    box.text = text;
-    UserDialogs::show(box);
 }
 
 void TrialRun::handleJogValues(quint16 reg, const QByteArray &answer)

@@ -6,7 +6,6 @@
 #include "trialruntimes.h"
 
 #include <QByteArray>
-#include <QMessageBox>
 #include <QScrollArea>
 #include <QSize>
 #include <QStringList>
@@ -72,8 +71,6 @@ protected:
 private:
     void writeBackEnded(const QStringList &refusedCodes);
     void writeBackAbandoned();
-    // A modal box without parent and with one OK button, as every box of this window.
-    static void showBox(QMessageBox::Icon icon, const QString &title, const QString &text);
     void handleJogValues(quint16 reg, const QByteArray &answer);
 
     // Servo, jog, position and steps.
@@ -81,7 +78,6 @@ private:
     // Shows the range message and tells whether the value lies inside the row's range.
     bool valueInsideRange(const QString &range, double value);
     void handleAbsolutePosition(const QByteArray &answer);
-    void clearValueColumn(QTableWidget *table);
 
     // Operation table and position runs.
     void readSingleOperationValues();
@@ -128,32 +124,19 @@ private:
     int minContentWidth = 900;
     int minContentHeight = 600;
 
-    QLabel *jogStepLabel = nullptr;
-    QLabel *positionInfoStepLabel = nullptr;
-    QLabel *operationStepLabel = nullptr;
-    QGroupBox *jogGroup = nullptr;
-    QGroupBox *positionInfoGroup = nullptr;
-    QGroupBox *operationGroup = nullptr;
-    QHBoxLayout *jogStepLayout = nullptr;
-    QHBoxLayout *positionInfoStepLayout = nullptr;
-    QHBoxLayout *operationStepLayout = nullptr;
+    // The widgets, each built once by the layout.
+    QLabel *jogStepLabel = nullptr, *positionInfoStepLabel = nullptr, *operationStepLabel = nullptr;
+    QGroupBox *jogGroup = nullptr, *positionInfoGroup = nullptr, *operationGroup = nullptr;
+    QHBoxLayout *jogStepLayout = nullptr, *positionInfoStepLayout = nullptr, *operationStepLayout = nullptr;
     QTableWidget *jogTable = nullptr;
     QTableWidget *operationTable = nullptr;
-    QPushButton *servoOnButton = nullptr;
-    QPushButton *servoOffButton = nullptr;
-    QPushButton *jogForwardButton = nullptr;
-    QPushButton *jogRollbackButton = nullptr;
-    LabelGrop *forwardLimitGroup = nullptr;
-    LabelGrop *currentPositionGroup = nullptr;
-    LabelGrop *rollbackLimitGroup = nullptr;
+    QPushButton *servoOnButton = nullptr, *servoOffButton = nullptr;
+    QPushButton *jogForwardButton = nullptr, *jogRollbackButton = nullptr;
+    LabelGrop *forwardLimitGroup = nullptr, *currentPositionGroup = nullptr, *rollbackLimitGroup = nullptr;
     IndicationLable *positionIndicator = nullptr;
-    QRadioButton *onceRadio = nullptr;
-    QRadioButton *continuousRadio = nullptr;
-    QPushButton *positionForwardButton = nullptr;
-    QPushButton *runPauseButton = nullptr;
-    QPushButton *positionRollbackButton = nullptr;
-    QPushButton *jogRunButton = nullptr;
-    QPushButton *positionRunButton = nullptr;
+    QRadioButton *onceRadio = nullptr, *continuousRadio = nullptr;
+    QPushButton *positionForwardButton = nullptr, *runPauseButton = nullptr, *positionRollbackButton = nullptr;
+    QPushButton *jogRunButton = nullptr, *positionRunButton = nullptr;
 };
 
 #endif // TRIALRUN_H

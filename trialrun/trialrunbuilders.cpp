@@ -1,6 +1,7 @@
 #include "trialrunbuilders.h"
 
 #include "trialrunlook.h"
+#include "userdialogs.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,6 +21,7 @@ namespace {
 constexpr int RowHeight = 20;
 constexpr int StepLeftMargin = 100;
 constexpr int StepLabelToGroup = 50;
+constexpr int RunTypeSpacing = 50;
 
 struct TableRow
 {
@@ -138,6 +141,19 @@ QHBoxLayout *stepRow(QLabel *label, QGroupBox *group)
     return row;
 }
 
+QHBoxLayout *runTypeRow(QRadioButton *once, QRadioButton *continuous)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(once);
+    row->addStretch();
+    row->addStretch();
+    row->addSpacing(RunTypeSpacing);
+    row->addWidget(continuous);
+    row->addStretch();
+    return row;
+}
+
 void fillJogTable(QTableWidget *table)
 {
     fillTable(table, JogRows);
@@ -153,4 +169,21 @@ void editOnlyValueColumn(QTableWidget *table, int clickedColumn)
     table->setEditTriggers(clickedColumn == table->columnCount() - 1
                                ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                : QAbstractItemView::NoEditTriggers);
+}
+
+void emptyValueColumn(QTableWidget *table)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem *item = table->item(row, ValueColumn))
+            item->setText(QString());
+    }
+}
+
+void showPlainBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    UserDialogs::Message box;
+    box.icon = icon;
+    box.title = title;
+    box.text = text;
+    UserDialogs::show(box);
 }

@@ -1,6 +1,7 @@
 #ifndef TRIALRUNBUILDERS_H
 #define TRIALRUNBUILDERS_H
 
+#include <QMessageBox>
 #include <QSize>
 #include <QString>
 
@@ -10,10 +11,12 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QTableWidget;
 class QWidget;
 
-// How the pieces of the "Trial Run" window are made; the window says where each goes.
+// How the pieces of the "Trial Run" window are made and shown; the window says where
+// each goes and when.
 
 // A framed step label with centred text.
 QLabel *stepLabel(const QString &text, const char *style);
@@ -27,11 +30,17 @@ void fixTextButtonSize(QPushButton *button, QSize size);
 QHBoxLayout *tightRow(std::initializer_list<QWidget *> widgets);
 // One step: its label in a column on the left, its group on the right.
 QHBoxLayout *stepRow(QLabel *label, QGroupBox *group);
+// The run-type choice, its two buttons apart.
+QHBoxLayout *runTypeRow(QRadioButton *once, QRadioButton *continuous);
 
 // The tables' header, fixed texts and empty Value cells; only a Value cell is editable.
 void fillJogTable(QTableWidget *table);
 void fillOperationTable(QTableWidget *table);
 // A click on the Value column lets that cell be edited; a click elsewhere lets none be.
 void editOnlyValueColumn(QTableWidget *table, int clickedColumn);
+void emptyValueColumn(QTableWidget *table);
+
+// A modal box without parent and with one OK button, as every box of the window.
+void showPlainBox(QMessageBox::Icon icon, const QString &title, const QString &text);
 
 #endif // TRIALRUNBUILDERS_H

@@ -4,6 +4,7 @@
 
 #include "indicationlable.h"
 #include "labelgrop.h"
+#include "trialrunbuilders.h"
 #include "trialrunframes.h"
 #include "trialrunlook.h"
 #include "trialrunsession.h"
@@ -32,7 +33,7 @@ bool TrialRun::checkInputValue(const QString &range, const QString &text)
 {
     if (inputTextAccepted(range, text))
         return true;
-    showBox(QMessageBox::Critical, QString(), tr("Paramter Value Input Error!"));
+    showPlainBox(QMessageBox::Critical, QString(), tr("Paramter Value Input Error!"));
     return false;
 }
 
@@ -43,16 +44,8 @@ bool TrialRun::valueInsideRange(const QString &range, double value)
         return true;
     const QString text = check.result == RangeCheck::AboveMaximum ? tr("Input value execteeds the range!\n \nMax:%1")
                                                                    : tr("Input value execteeds the range!\n \nMin:%1");
-    showBox(QMessageBox::NoIcon, QString(), text.arg(check.bound));
+    showPlainBox(QMessageBox::NoIcon, QString(), text.arg(check.bound));
     return false;
-}
-
-void TrialRun::clearValueColumn(QTableWidget *table)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (QTableWidgetItem *item = table->item(row, ValueColumn))
-            item->setText(QString());
-    }
 }
 
 // Servo and jog ---------------------------------------------------------------------------------
@@ -178,7 +171,7 @@ void TrialRun::nextStepSlt()
     operationStepLabel->setStyleSheet(QLatin1String(ActiveStepStyle));
     jogStepLabel->setStyleSheet(QLatin1String(InactiveStepStyle));
     positionInfoStepLabel->setStyleSheet(QLatin1String(InactiveStepStyle));
-    clearValueColumn(jogTable);
+    emptyValueColumn(jogTable);
     tableNeedsRead = true;
 }
 
@@ -207,5 +200,5 @@ void TrialRun::previousStepSlt()
     jogStepLabel->setStyleSheet(QLatin1String(ActiveStepStyle));
     positionInfoStepLabel->setStyleSheet(QLatin1String(InactiveStepStyle));
     operationStepLabel->setStyleSheet(QLatin1String(InactiveStepStyle));
-    clearValueColumn(operationTable);
+    emptyValueColumn(operationTable);
 }

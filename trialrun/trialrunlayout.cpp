@@ -130,14 +130,6 @@ void TrialRun::initOperationUi()
 
     onceRadio = new QRadioButton(tr("Once"));
     continuousRadio = new QRadioButton(tr("Continuous"));
-    auto *radioRow = new QHBoxLayout;
-    radioRow->addStretch();
-    radioRow->addWidget(onceRadio);
-    radioRow->addStretch();
-    radioRow->addStretch();
-    radioRow->addSpacing(50);
-    radioRow->addWidget(continuousRadio);
-    radioRow->addStretch();
 
     positionForwardButton = imageButton(buttonSize, PositionForwardPressedStyle);
     runPauseButton = imageButton(buttonSize, RunPressedStyle);
@@ -150,7 +142,7 @@ void TrialRun::initOperationUi()
 
     auto *groupLayout = new QVBoxLayout(operationGroup);
     groupLayout->addWidget(operationTable);
-    groupLayout->addLayout(radioRow);
+    groupLayout->addLayout(runTypeRow(onceRadio, continuousRadio));
     groupLayout->addLayout(buttonRow);
 
     connect(onceRadio, &QRadioButton::toggled, this, &TrialRun::singleBtnToggledSlt);

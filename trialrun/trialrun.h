@@ -80,6 +80,7 @@ private:
     void handleAbsolutePosition(const QByteArray &answer);
 
     // Operation table and position runs.
+    void showRunType(bool once);
     void readSingleOperationValues();
     void readContinuousOperationValues();
     void handleSingleOperationValues(quint16 reg, const QByteArray &answer);

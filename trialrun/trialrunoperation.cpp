@@ -38,14 +38,7 @@ void TrialRun::singleBtnToggledSlt(bool checked)
 {
     if (!checked)
         return;
-    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
-        wait->setFlags(wait->flags() & ~Qt::ItemIsEditable);
-    positionRollbackButton->setEnabled(true);
-    positionForwardButton->setEnabled(true);
-    runPauseButton->setEnabled(false);
-    positionForwardButton->setStyleSheet(QLatin1String(PositionForwardStyle));
-    positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackStyle));
-    runPauseButton->setStyleSheet(QLatin1String(RunPressedStyle));
+    showRunType(true);
     if (tableNeedsRead)
         readSingleOperationValues();
     else
@@ -56,14 +49,7 @@ void TrialRun::continuousBtnToggledSlt(bool checked)
 {
     if (!checked)
         return;
-    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
-        wait->setFlags(wait->flags() | Qt::ItemIsEditable);
-    runPauseButton->setEnabled(true);
-    positionRollbackButton->setEnabled(false);
-    positionForwardButton->setEnabled(false);
-    positionForwardButton->setStyleSheet(QLatin1String(PositionForwardPressedStyle));
-    positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackPressedStyle));
-    runPauseButton->setStyleSheet(QLatin1String(RunStyle));
+    showRunType(false);
     if (tableNeedsRead) {
         readContinuousOperationValues();
         return;
@@ -71,6 +57,20 @@ void TrialRun::continuousBtnToggledSlt(bool checked)
     writeContinuousOperationTable();
     session->setRequestMode(RequestMode::ServoOffWrite);
     session->sendDirect(inputWordFrame(InputWord::Off));
+}
+
+// Once moves with the forward and rollback buttons; Continuous runs and pauses, and only
+// it has a wait time.
+void TrialRun::showRunType(bool once)
+{
+    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
+        wait->setFlags(once ? wait->flags() & ~Qt::ItemIsEditable : wait->flags() | Qt::ItemIsEditable);
+    positionRollbackButton->setEnabled(once);
+    positionForwardButton->setEnabled(once);
+    runPauseButton->setEnabled(!once);
+    positionForwardButton->setStyleSheet(QLatin1String(once ? PositionForwardStyle : PositionForwardPressedStyle));
+    positionRollbackButton->setStyleSheet(QLatin1String(once ? PositionRollbackStyle : PositionRollbackPressedStyle));
+    runPauseButton->setStyleSheet(QLatin1String(once ? RunPressedStyle : RunStyle));
 }
 
 // Reading the table ----------------------------------------------------------------------------
@@ -220,7 +220,7 @@ void TrialRun::positionrollbackPressedSlt()
 void TrialRun::queuePositionMove(RequestMode mode)
 {
     session->queueFrames(mode, {operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance),
-                       inputWordFrame(InputWord::PositionTrigger)});
+                                inputWordFrame(InputWord::PositionTrigger)});
 }
 
 void TrialRun::positionforewardReleasedSlt()
@@ -246,19 +246,12 @@ void TrialRun::releasePositionButton()
 void TrialRun::positionPauseBtnSlt()
 {
     session->sendDirect(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SegmentCommands)));
-    if (runPauseButton->objectName() == QLatin1String(RunName)) {
-        onceRadio->setEnabled(false);
-        jogRunButton->setEnabled(false);
-        session->setRequestMode(RequestMode::RunWrite);
-        runPauseButton->setObjectName(QLatin1String(PauseName));
-        session->sendDirect(inputWordFrame(InputWord::ServoOn));
-        runPauseButton->setStyleSheet(QLatin1String(PauseStyle));
-    } else {
-        onceRadio->setEnabled(true);
-        jogRunButton->setEnabled(true);
-        session->setRequestMode(RequestMode::PauseWrite);
-        runPauseButton->setObjectName(QLatin1String(RunName));
-        session->sendDirect(inputWordFrame(InputWord::Off));
-        runPauseButton->setStyleSheet(QLatin1String(RunStyle));
-    }
+    const bool run = runPauseButton->objectName() == QLatin1String(RunName);
+    // While the run goes on, neither the run type nor the step can change.
+    onceRadio->setEnabled(!run);
+    jogRunButton->setEnabled(!run);
+    session->setRequestMode(run ? RequestMode::RunWrite : RequestMode::PauseWrite);
+    runPauseButton->setObjectName(QLatin1String(run ? PauseName : RunName));
+    session->sendDirect(inputWordFrame(run ? InputWord::ServoOn : InputWord::Off));
+    runPauseButton->setStyleSheet(QLatin1String(run ? PauseStyle : RunStyle));
 }

@@ -26,7 +26,7 @@ public:
     RequestMode requestMode() const { return mode; }
     void setRequestMode(RequestMode newMode) { mode = newMode; }
 
-    // Enters `mode`, queues the frames behind whatever waits and starts sending.
+    // Enters `newMode`, queues the frames behind whatever waits and starts sending.
     void queueFrames(RequestMode newMode, const QList<QByteArray> &frames);
     // The same in the mode in force.
     void queueInCurrentMode(const QList<QByteArray> &frames);

@@ -14,7 +14,7 @@ TrialRunEngine::TrialRunEngine(int inputRestoreGapMs, QObject *parent)
     connect(&holdTimer, &QTimer::timeout, this, &TrialRunEngine::sendQueuedFrame);
 }
 
-void TrialRunEngine::enqueue(const QByteArray &frame, int mode)
+void TrialRunEngine::enqueue(const QByteArray &frame, RequestMode mode)
 {
     Frame entry;
     entry.bytes = frame;
@@ -57,7 +57,7 @@ void TrialRunEngine::clearQueue()
     sinceInputRestore.invalidate();
 }
 
-void TrialRunEngine::sendDirect(const QByteArray &frame, int decoder)
+void TrialRunEngine::sendDirect(const QByteArray &frame, RequestMode decoder)
 {
     Frame entry;
     entry.bytes = frame;
@@ -79,7 +79,7 @@ bool TrialRunEngine::positionPollOutstanding() const
     return decoderPending(RequestMode::PositionPoll);
 }
 
-bool TrialRunEngine::decoderPending(int decoder) const
+bool TrialRunEngine::decoderPending(RequestMode decoder) const
 {
     const auto waitsFor = [decoder](const Frame &frame) { return frame.decoder == decoder; };
     return std::any_of(sendQueue.cbegin(), sendQueue.cend(), waitsFor)

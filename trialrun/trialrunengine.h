@@ -4,13 +4,13 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QTimer>
 
 // What the answers now arriving mean to the window, and so what its edits may do. The
 // numbers are fixed; 6, 7 and 13 are not used.
-namespace RequestMode {
-enum : int {
+enum class RequestMode : int {
     Idle = 0,
     SavingValues = 1,
     InitialWrites = 2,
@@ -32,7 +32,7 @@ enum : int {
     ContinuousTableWrite = 21,
     OnceTableWrite = 22,
 };
-}
+Q_DECLARE_METATYPE(RequestMode)
 
 // The trial run's traffic with the drive: a queue of frames sent one per answer, and
 // frames sent directly beside it. Every frame emitted is remembered, in emission order,
@@ -48,13 +48,13 @@ public:
 
     // Appends a frame to the queue. A read queued in a read mode (1, 8, 11, 12) is decoded
     // by that mode; anything else by nothing. Draining the queue reports `mode`.
-    void enqueue(const QByteArray &frame, int mode);
+    void enqueue(const QByteArray &frame, RequestMode mode);
     // Emits the head of the queue unless it is already on its way.
     void sendQueuedFrame();
     // Drops every queued frame; the answer to a head already on its way advances nothing.
     void clearQueue();
     // Emits a frame beside the queue; its answer goes to `decoder` (0: none), never to the queue.
-    void sendDirect(const QByteArray &frame, int decoder = RequestMode::Idle);
+    void sendDirect(const QByteArray &frame, RequestMode decoder = RequestMode::Idle);
 
     void handleAnswer(const QByteArray &answer);
 
@@ -62,26 +62,26 @@ public:
     int queuedCount() const { return sendQueue.size(); }
     bool positionPollOutstanding() const;
     // Whether a frame whose answer goes to `decoder` is queued or on its way.
-    bool decoderPending(int decoder) const;
+    bool decoderPending(RequestMode decoder) const;
     // Register of the last frame sent from the queue.
     quint16 lastRegister() const { return lastQueuedRegister; }
 
 signals:
     void frameReady(const QByteArray &frame);
     // A normal answer (not an exception) to a frame that has a decoder.
-    void answerForDecoder(int decoder, quint16 reg, const QByteArray &answer);
+    void answerForDecoder(RequestMode decoder, quint16 reg, const QByteArray &answer);
     // An exception answer to the queued frame in flight, which `mode` queued for `reg`.
-    void queuedFrameRefused(int mode, quint16 reg);
+    void queuedFrameRefused(RequestMode mode, quint16 reg);
     // The answer to the last queued frame arrived; `mode` is the one that queued it.
-    void queueDrained(int mode);
+    void queueDrained(RequestMode mode);
 
 private:
     struct Frame
     {
         QByteArray bytes;
         quint16 reg = 0;
-        int decoder = RequestMode::Idle;
-        int queuedMode = -1; // -1: sent directly
+        RequestMode decoder = RequestMode::Idle;
+        RequestMode queuedMode = RequestMode::Idle; // Idle for a frame sent directly
         quint64 id = 0;
     };
 

@@ -4,10 +4,10 @@
 
 #include "indicationlable.h"
 #include "labelgrop.h"
-#include "trialrunengine.h"
+#include "trialrunbuilders.h"
 #include "trialrunframes.h"
 #include "trialrunlook.h"
-#include "trialrunmessages.h"
+#include "trialrunsession.h"
 #include "trialrunvalues.h"
 
 #include <QGroupBox>
@@ -33,7 +33,7 @@ bool TrialRun::checkInputValue(const QString &range, const QString &text)
 {
     if (inputTextAccepted(range, text))
         return true;
-    TrialRunMessages::show({QMessageBox::Critical, QString(), tr("Paramter Value Input Error!")});
+    showPlainBox(QMessageBox::Critical, QString(), tr("Paramter Value Input Error!"));
     return false;
 }
 
@@ -44,16 +44,8 @@ bool TrialRun::valueInsideRange(const QString &range, double value)
         return true;
     const QString text = check.result == RangeCheck::AboveMaximum ? tr("Input value execteeds the range!\n \nMax:%1")
                                                                    : tr("Input value execteeds the range!\n \nMin:%1");
-    TrialRunMessages::show({QMessageBox::NoIcon, QString(), text.arg(check.bound)});
+    showPlainBox(QMessageBox::NoIcon, QString(), text.arg(check.bound));
     return false;
-}
-
-void TrialRun::clearValueColumn(QTableWidget *table)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (QTableWidgetItem *item = table->item(row, ValueColumn))
-            item->setText(QString());
-    }
 }
 
 // Servo and jog ---------------------------------------------------------------------------------
@@ -63,13 +55,13 @@ void TrialRun::servoOnSlt()
     positionInfoStepLabel->setStyleSheet(QLatin1String(ActiveStepStyle));
     servoOnButton->setEnabled(false);
     servoOffButton->setEnabled(true);
-    requestMode = RequestMode::ServoOnWrite;
-    sendFrameDirectly(inputWordFrame(InputWord::ServoOn));
+    session->setRequestMode(RequestMode::ServoOnWrite);
+    session->sendDirect(inputWordFrame(InputWord::ServoOn));
     readAbsolutePosition();
     jogForwardButton->setEnabled(true);
     jogRollbackButton->setEnabled(true);
     setPositionInfoStepEnabled(true);
-    positionPolling = true;
+    session->setPositionPolling(true);
     jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackStyle));
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardStyle));
 }
@@ -78,18 +70,18 @@ void TrialRun::servoOFFSlt()
 {
     servoOnButton->setEnabled(true);
     servoOffButton->setEnabled(false);
-    requestMode = RequestMode::ServoOffWrite;
-    sendFrameDirectly(inputWordFrame(InputWord::Off));
+    session->setRequestMode(RequestMode::ServoOffWrite);
+    session->sendDirect(inputWordFrame(InputWord::Off));
     jogForwardButton->setEnabled(false);
     jogRollbackButton->setEnabled(false);
-    positionPolling = false;
+    session->setPositionPolling(false);
     jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackPressedStyle));
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
 }
 
 void TrialRun::jogforewardPressedSlt()
 {
-    sendFrameDirectly(inputWordFrame(InputWord::ForwardJog));
+    session->sendDirect(inputWordFrame(InputWord::ForwardJog));
     QTimer::singleShot(times.jogPollDelayMs, this, &TrialRun::readAbsolutePosition);
     setPositionInfoStepEnabled(true);
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
@@ -97,13 +89,13 @@ void TrialRun::jogforewardPressedSlt()
 
 void TrialRun::jogforewardReleasedSlt()
 {
-    sendFrameDirectly(inputWordFrame(InputWord::ServoOn));
+    session->sendDirect(inputWordFrame(InputWord::ServoOn));
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardStyle));
 }
 
 void TrialRun::jogrollbackPressedSlt()
 {
-    sendFrameDirectly(inputWordFrame(InputWord::ReverseJog));
+    session->sendDirect(inputWordFrame(InputWord::ReverseJog));
     QTimer::singleShot(times.jogPollDelayMs, this, &TrialRun::readAbsolutePosition);
     setPositionInfoStepEnabled(true);
     jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackPressedStyle));
@@ -111,13 +103,13 @@ void TrialRun::jogrollbackPressedSlt()
 
 void TrialRun::jogrollbackReleasedSlt()
 {
-    sendFrameDirectly(inputWordFrame(InputWord::ServoOn));
+    session->sendDirect(inputWordFrame(InputWord::ServoOn));
     jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackStyle));
 }
 
 void TrialRun::jogitemChanged(QTableWidgetItem *item)
 {
-    if (item->text().isEmpty() || requestMode == RequestMode::JogRead || fillingFromDrive)
+    if (item->text().isEmpty() || session->requestMode() == RequestMode::JogRead || fillingFromDrive)
         return;
     const int row = item->row();
     const QString range = jogTable->item(row, RangeColumn)->text();
@@ -126,22 +118,14 @@ void TrialRun::jogitemChanged(QTableWidgetItem *item)
         item->setText(QString());
         return;
     }
-    sendFrameDirectly(jogWriteFrame(row, jogDriveValue(row, text.toDouble())));
+    session->sendDirect(jogWriteFrame(row, jogDriveValue(row, text.toDouble())));
 }
 
 // Position ----------------------------------------------------------------------------------------
 
 void TrialRun::readAbsolutePosition()
 {
-    requestMode = RequestMode::PositionPoll;
-    sendPositionPoll();
-}
-
-void TrialRun::sendPositionPoll()
-{
-    // One poll at a time: every press would otherwise start one more chain of them.
-    if (!engine->positionPollOutstanding())
-        engine->sendDirect(literalFrame(PositionPollFrame), RequestMode::PositionPoll);
+    session->readAbsolutePosition();
 }
 
 void TrialRun::handleAbsolutePosition(const QByteArray &answer)
@@ -173,29 +157,27 @@ void TrialRun::handleAbsolutePosition(const QByteArray &answer)
 void TrialRun::nextStepSlt()
 {
     const QByteArray inputsOff = inputWordFrame(InputWord::Off);
-    positionPolling = false;
+    session->setPositionPolling(false);
     setOperationStepEnabled(true);
     setJogStepEnabled(false);
     setPositionInfoStepEnabled(false);
-    requestMode = RequestMode::OperationEntry;
     positionRunButton->setEnabled(false);
     jogRunButton->setEnabled(true);
-    queueFrame(packParameterWrite(QStringLiteral("Pn011"), QStringLiteral("0000")));
-    queueFrame(limitsFrame(forwardLimit, rollbackLimit));
-    queueFrame(inputsOff);
-    sendQueuedFrame();
+    session->queueFrames(RequestMode::OperationEntry,
+                         {packParameterWrite(QStringLiteral("Pn011"), QStringLiteral("0000")),
+                          limitsFrame(forwardLimit, rollbackLimit), inputsOff});
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
     jogRollbackButton->setStyleSheet(QLatin1String(StepJogRollbackStyle));
     operationStepLabel->setStyleSheet(QLatin1String(ActiveStepStyle));
     jogStepLabel->setStyleSheet(QLatin1String(InactiveStepStyle));
     positionInfoStepLabel->setStyleSheet(QLatin1String(InactiveStepStyle));
-    clearValueColumn(jogTable);
+    emptyValueColumn(jogTable);
     tableNeedsRead = true;
 }
 
 void TrialRun::previousStepSlt()
 {
-    sendFrameDirectly(inputWordFrame(InputWord::Off));
+    session->sendDirect(inputWordFrame(InputWord::Off));
     jogStepLabel->setEnabled(true);
     jogRunButton->setEnabled(false);
     positionInfoStepLabel->setEnabled(false);
@@ -218,5 +200,5 @@ void TrialRun::previousStepSlt()
     jogStepLabel->setStyleSheet(QLatin1String(ActiveStepStyle));
     positionInfoStepLabel->setStyleSheet(QLatin1String(InactiveStepStyle));
     operationStepLabel->setStyleSheet(QLatin1String(InactiveStepStyle));
-    clearValueColumn(operationTable);
+    emptyValueColumn(operationTable);
 }

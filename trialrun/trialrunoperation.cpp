@@ -1,9 +1,10 @@
 // Step 3: the operation table with its reads and writes, and the position runs.
 #include "trialrun.h"
 
-#include "trialrunengine.h"
 #include "trialrunframes.h"
 #include "trialrunlook.h"
+#include "trialrunsession.h"
+#include "trialruntablewrites.h"
 #include "trialrunvalues.h"
 
 #include <QPushButton>
@@ -23,7 +24,6 @@ constexpr char PauseName[] = "Pause";
 
 // Pn-300: position commands from the two-segment run.
 constexpr char SegmentCommands[] = "0002";
-constexpr char SingleMoveCommand[] = "0001";
 
 } // namespace
 
@@ -38,14 +38,7 @@ void TrialRun::singleBtnToggledSlt(bool checked)
 {
     if (!checked)
         return;
-    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
-        wait->setFlags(wait->flags() & ~Qt::ItemIsEditable);
-    positionRollbackButton->setEnabled(true);
-    positionForwardButton->setEnabled(true);
-    runPauseButton->setEnabled(false);
-    positionForwardButton->setStyleSheet(QLatin1String(PositionForwardStyle));
-    positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackStyle));
-    runPauseButton->setStyleSheet(QLatin1String(RunPressedStyle));
+    showRunType(true);
     if (tableNeedsRead)
         readSingleOperationValues();
     else
@@ -56,77 +49,84 @@ void TrialRun::continuousBtnToggledSlt(bool checked)
 {
     if (!checked)
         return;
-    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
-        wait->setFlags(wait->flags() | Qt::ItemIsEditable);
-    runPauseButton->setEnabled(true);
-    positionRollbackButton->setEnabled(false);
-    positionForwardButton->setEnabled(false);
-    positionForwardButton->setStyleSheet(QLatin1String(PositionForwardPressedStyle));
-    positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackPressedStyle));
-    runPauseButton->setStyleSheet(QLatin1String(RunStyle));
+    showRunType(false);
     if (tableNeedsRead) {
         readContinuousOperationValues();
         return;
     }
     writeContinuousOperationTable();
-    requestMode = RequestMode::ServoOffWrite;
-    sendFrameDirectly(inputWordFrame(InputWord::Off));
+    session->setRequestMode(RequestMode::ServoOffWrite);
+    session->sendDirect(inputWordFrame(InputWord::Off));
+}
+
+// Once moves with the forward and rollback buttons; Continuous runs and pauses, and only
+// it has a wait time.
+void TrialRun::showRunType(bool once)
+{
+    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
+        wait->setFlags(once ? wait->flags() & ~Qt::ItemIsEditable : wait->flags() | Qt::ItemIsEditable);
+    positionRollbackButton->setEnabled(once);
+    positionForwardButton->setEnabled(once);
+    runPauseButton->setEnabled(!once);
+    positionForwardButton->setStyleSheet(QLatin1String(once ? PositionForwardStyle : PositionForwardPressedStyle));
+    positionRollbackButton->setStyleSheet(QLatin1String(once ? PositionRollbackStyle : PositionRollbackPressedStyle));
+    runPauseButton->setStyleSheet(QLatin1String(once ? RunPressedStyle : RunStyle));
 }
 
 // Reading the table ----------------------------------------------------------------------------
 
 void TrialRun::readSingleOperationValues()
 {
-    engine->clearQueue();
-    queueFrames(RequestMode::OnceRead, onceReadFrames());
+    session->clearQueue();
+    session->queueFrames(RequestMode::OnceRead, onceReadFrames());
 }
 
 void TrialRun::readContinuousOperationValues()
 {
-    queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
+    session->queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
 }
 
 void TrialRun::handleSingleOperationValues(quint16 reg, const QByteArray &answer)
 {
     const std::optional<OperationCell> cell = onceCellFromReply(reg, answer);
-    if (!cell)
-        return;
-    if (cell->row == OperationRow::MovingDistance)
+    if (cell && cell->row == OperationRow::MovingDistance)
         movingDistance = cell->value;
-    showOperationValue(cell->row, cell->text);
-    if (reg == TrialRunRegister::DeviationThreshold)
-        tableNeedsRead = false;
+    showOperationCell(cell, reg);
 }
 
 void TrialRun::handleContinuousOperationValues(quint16 reg, const QByteArray &answer)
 {
-    const std::optional<OperationCell> cell = continuousCellFromReply(reg, answer);
+    showOperationCell(continuousCellFromReply(reg, answer), reg);
+}
+
+void TrialRun::showOperationCell(const std::optional<OperationCell> &cell, quint16 reg)
+{
     if (!cell)
         return;
-    showOperationValue(cell->row, cell->text);
+    fillingFromDrive = true;
+    if (QTableWidgetItem *item = operationValueItem(cell->row))
+        item->setText(cell->text);
+    fillingFromDrive = false;
+    // The last register of either read: the table now holds the drive's values.
     if (reg == TrialRunRegister::DeviationThreshold)
         tableNeedsRead = false;
 }
 
-void TrialRun::showOperationValue(int row, const QString &text)
+QStringList TrialRun::operationValues() const
 {
-    fillingFromDrive = true;
-    if (QTableWidgetItem *item = operationValueItem(row))
-        item->setText(text);
-    fillingFromDrive = false;
-}
-
-bool TrialRun::operationTableFilling() const
-{
-    return requestMode == RequestMode::OnceRead || requestMode == RequestMode::ContinuousRead
-        || engine->decoderPending(RequestMode::OnceRead) || engine->decoderPending(RequestMode::ContinuousRead);
+    QStringList values;
+    for (int row = 0; row < operationTable->rowCount(); ++row) {
+        const QTableWidgetItem *item = operationValueItem(row);
+        values.append(item ? item->text() : QString());
+    }
+    return values;
 }
 
 // Writing rows ------------------------------------------------------------------------------------
 
 void TrialRun::positionItemChanged(QTableWidgetItem *item)
 {
-    if (fillingFromDrive || operationTableFilling() || item->text().isEmpty())
+    if (fillingFromDrive || session->operationTableFilling() || item->text().isEmpty())
         return;
     const int row = item->row();
     const QTableWidgetItem *rangeItem = operationTable->item(row, RangeColumn);
@@ -139,11 +139,11 @@ void TrialRun::positionItemChanged(QTableWidgetItem *item)
         return;
     }
     if (onceRadio->isChecked()) {
-        requestMode = RequestMode::OnceItemWrite;
+        session->setRequestMode(RequestMode::OnceItemWrite);
         writeSingleOperationItem(item);
     }
     if (continuousRadio->isChecked()) {
-        requestMode = RequestMode::ContinuousItemWrite;
+        session->setRequestMode(RequestMode::ContinuousItemWrite);
         writeContinuousOperationItem(item);
     }
 }
@@ -157,7 +157,7 @@ void TrialRun::writeSingleOperationItem(QTableWidgetItem *item)
         return;
     if (row == OperationRow::MovingDistance)
         movingDistance = operationDriveValue(value, OperationEncoding::Whole);
-    sendFrameDirectly(frame);
+    session->sendDirect(frame);
 }
 
 void TrialRun::writeContinuousOperationItem(QTableWidgetItem *item)
@@ -168,63 +168,32 @@ void TrialRun::writeContinuousOperationItem(QTableWidgetItem *item)
     if (frames.isEmpty())
         return;
     if (row == OperationRow::WaitTime)
-        waitTime = operationDriveValue(value, OperationEncoding::Whole);
-    for (const QByteArray &frame : frames)
-        queueFrame(frame);
-    sendQueuedFrame();
+        session->setWaitTime(operationDriveValue(value, OperationEncoding::Whole));
+    session->queueInCurrentMode(frames);
 }
-
-// An empty cell is skipped by the writes below: sent as 0 it would put values such as
-// an overload gain of 0 into the drive, outside their range.
 
 void TrialRun::writeSecondSection()
 {
-    requestMode = RequestMode::SectionTwoWrite;
-    for (int row = 0; row < OperationRow::SegmentRows; ++row) {
-        const QTableWidgetItem *item = operationValueItem(row);
-        if (item && !item->text().isEmpty())
-            queueFrame(sectionTwoFrame(row, item->text().toDouble()));
-    }
-    sendQueuedFrame();
+    session->queueFrames(RequestMode::SectionTwoWrite, sectionTwoFrames(operationValues()));
 }
 
 void TrialRun::writeSingleOperationTable()
 {
-    requestMode = RequestMode::OnceTableWrite;
-    for (int row = 0; row < OperationRow::Count; ++row) {
-        QTableWidgetItem *item = operationValueItem(row);
-        if (!item)
-            continue;
-        if (row == OperationRow::WaitTime) {
-            item->setText(QString());
-            continue;
-        }
-        const QString text = item->text();
-        if (row == OperationRow::MovingDistance)
-            movingDistance = operationDriveValue(text.toDouble(), OperationEncoding::Whole);
-        if (!text.isEmpty())
-            queueFrame(onceRowFrame(row, text.toDouble()));
-    }
-    queueFrame(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SingleMoveCommand)));
-    sendQueuedFrame();
+    // A single move has no wait time.
+    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
+        wait->setText(QString());
+    const QStringList values = operationValues();
+    movingDistance = operationDriveValue(values.value(OperationRow::MovingDistance).toDouble(), OperationEncoding::Whole);
+    session->queueFrames(RequestMode::OnceTableWrite, onceTableFrames(values));
 }
 
 void TrialRun::writeContinuousOperationTable()
 {
-    requestMode = RequestMode::ContinuousTableWrite;
+    session->setRequestMode(RequestMode::ContinuousTableWrite);
     // A changed cell is an edit like any other and writes its row at once.
     if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
-        wait->setText(QString::number(waitTime));
-    for (int row = 0; row < OperationRow::Count; ++row) {
-        const QTableWidgetItem *item = operationValueItem(row);
-        if (!item || item->text().isEmpty())
-            continue;
-        for (const QByteArray &frame : continuousRowFrames(row, item->text().toDouble()))
-            queueFrame(frame);
-    }
-    queueFrame(packParameterWrite(QStringLiteral("PnA00"), QStringLiteral("0001")));
-    queueFrame(packParameterWrite(QStringLiteral("PnA01"), QStringLiteral("0002")));
-    sendQueuedFrame();
+        wait->setText(QString::number(session->waitTime()));
+    session->queueInCurrentMode(continuousTableFrames(operationValues()));
 }
 
 // Position runs -------------------------------------------------------------------------------
@@ -248,10 +217,10 @@ void TrialRun::positionrollbackPressedSlt()
     positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackPressedStyle));
 }
 
-void TrialRun::queuePositionMove(int mode)
+void TrialRun::queuePositionMove(RequestMode mode)
 {
-    queueFrames(mode, {operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance),
-                       inputWordFrame(InputWord::PositionTrigger)});
+    session->queueFrames(mode, {operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance),
+                                inputWordFrame(InputWord::PositionTrigger)});
 }
 
 void TrialRun::positionforewardReleasedSlt()
@@ -269,33 +238,20 @@ void TrialRun::positionrollbackReleasedSlt()
 void TrialRun::releasePositionButton()
 {
     continuousRadio->setEnabled(true);
-    requestMode = RequestMode::Idle;
-    const QByteArray servoOn = inputWordFrame(InputWord::ServoOn);
+    session->setRequestMode(RequestMode::Idle);
     // Behind its press's frames while they wait, so that the trigger input ends switched off.
-    if (engine->queueIsEmpty()) {
-        sendFrameDirectly(servoOn);
-        return;
-    }
-    queueFrame(servoOn);
-    sendQueuedFrame();
+    session->sendBehindQueue(inputWordFrame(InputWord::ServoOn));
 }
 
 void TrialRun::positionPauseBtnSlt()
 {
-    sendFrameDirectly(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SegmentCommands)));
-    if (runPauseButton->objectName() == QLatin1String(RunName)) {
-        onceRadio->setEnabled(false);
-        jogRunButton->setEnabled(false);
-        requestMode = RequestMode::RunWrite;
-        runPauseButton->setObjectName(QLatin1String(PauseName));
-        sendFrameDirectly(inputWordFrame(InputWord::ServoOn));
-        runPauseButton->setStyleSheet(QLatin1String(PauseStyle));
-    } else {
-        onceRadio->setEnabled(true);
-        jogRunButton->setEnabled(true);
-        requestMode = RequestMode::PauseWrite;
-        runPauseButton->setObjectName(QLatin1String(RunName));
-        sendFrameDirectly(inputWordFrame(InputWord::Off));
-        runPauseButton->setStyleSheet(QLatin1String(RunStyle));
-    }
+    session->sendDirect(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SegmentCommands)));
+    const bool run = runPauseButton->objectName() == QLatin1String(RunName);
+    // While the run goes on, neither the run type nor the step can change.
+    onceRadio->setEnabled(!run);
+    jogRunButton->setEnabled(!run);
+    session->setRequestMode(run ? RequestMode::RunWrite : RequestMode::PauseWrite);
+    runPauseButton->setObjectName(QLatin1String(run ? PauseName : RunName));
+    session->sendDirect(inputWordFrame(run ? InputWord::ServoOn : InputWord::Off));
+    runPauseButton->setStyleSheet(QLatin1String(run ? PauseStyle : RunStyle));
 }

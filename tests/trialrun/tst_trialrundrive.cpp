@@ -1,10 +1,8 @@
+#include "dialogrecorder.h"
 #include "labelgrop.h"
 #include "linkfixture.h"
 #include "trialrunfixture.h"
 #include "trialrunframes.h"
-
-#include "modalboxes.h"
-#include "trialrunmessages.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -301,15 +299,23 @@ void tst_TrialRunDrive::closeWithTheDriveSilentEndsInTheFailureBox()
     QVERIFY(openedAndIdle(f));
     f.drive.setFault(SimulatedDrive::Fault::Silent, 0);
     QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
-    ModalBoxes boxes;
+    DialogRecorder boxes;
+    QElapsedTimer clock;
+    qint64 shownAtMs = -1;
+    boxes.onMessage = [&](const DialogRecorder::Message &) {
+        shownAtMs = clock.elapsed();
+        return QMessageBox::Ok;
+    };
+    clock.start();
     QVERIFY(!f.window->close());
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
-    const ModalBoxes::Box &box = boxes.boxes.first();
-    QVERIFY2(box.shownAtMs >= TrialRunTimes().closeTimeoutMs, qPrintable(QString::number(box.shownAtMs)));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 1, Bound);
+    const DialogRecorder::Message &box = boxes.messages.first();
+    QVERIFY2(shownAtMs >= TrialRunTimes().closeTimeoutMs, qPrintable(QString::number(shownAtMs)));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, QStringLiteral("失败"));
     QCOMPARE(box.text, QStringLiteral("初始参数回写失败！"));
-    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.defaultButton, QMessageBox::NoButton);
     QVERIFY(!box.parent);
     QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
     QCOMPARE(removal.size(), 1);
@@ -334,15 +340,16 @@ void tst_TrialRunDrive::refusedRestoreIsNamed()
     QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
     f.drive.refuseWrites(0x200B, 0x04);
     QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     QVERIFY(!f.window->close());
     QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
-    QCOMPARE(boxes.boxes.size(), 1);
-    const ModalBoxes::Box &box = boxes.boxes.first();
+    QCOMPARE(boxes.messages.size(), 1);
+    const DialogRecorder::Message &box = boxes.messages.first();
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, QStringLiteral("失败"));
     QCOMPARE(box.text, text);
-    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.defaultButton, QMessageBox::NoButton);
     QVERIFY(!box.parent);
     QCOMPARE(removal.size(), 1);
     // The others were restored; the refused one kept its trial-run value.

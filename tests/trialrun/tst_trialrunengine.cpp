@@ -73,9 +73,9 @@ void tst_TrialRunEngine::queuedFramesGoOnePerAnswer()
     }
     QCOMPARE(e.sent.size(), 3);
     QCOMPARE(e.decodedRegisters(), (QList<int>{0x20CA, 0x213A, 0x23E9}));
-    QCOMPARE(e.decoded.first().at(0).toInt(), int(RequestMode::SavingValues));
+    QCOMPARE(e.decoded.first().at(0).value<RequestMode>(), RequestMode::SavingValues);
     QCOMPARE(e.drained.size(), 1);
-    QCOMPARE(e.drained.first().at(0).toInt(), int(RequestMode::SavingValues));
+    QCOMPARE(e.drained.first().at(0).value<RequestMode>(), RequestMode::SavingValues);
     QVERIFY(e.engine.queueIsEmpty());
 }
 
@@ -92,7 +92,7 @@ void tst_TrialRunEngine::aQueuedHeadIsNeverSentTwice()
     QCOMPARE(e.sent.size(), 2);
     e.answer(e.frame(1));
     QCOMPARE(e.drained.size(), 1);
-    QCOMPARE(e.drained.first().at(0).toInt(), int(RequestMode::OperationEntry));
+    QCOMPARE(e.drained.first().at(0).value<RequestMode>(), RequestMode::OperationEntry);
 }
 
 void tst_TrialRunEngine::directWriteAmidReadsIsNeitherDecodedNorAdvancesTheQueue()
@@ -152,7 +152,7 @@ void tst_TrialRunEngine::answerToAClearedHeadAdvancesNothing()
     QCOMPARE(e.drained.size(), 0);
     e.answer(write);
     QCOMPARE(e.drained.size(), 1);
-    QCOMPARE(e.drained.first().at(0).toInt(), int(RequestMode::InitialWrites));
+    QCOMPARE(e.drained.first().at(0).value<RequestMode>(), RequestMode::InitialWrites);
 }
 
 void tst_TrialRunEngine::onlyTheQueuedHeadInFlightIsReportedRefused()
@@ -171,7 +171,7 @@ void tst_TrialRunEngine::onlyTheQueuedHeadInFlightIsReportedRefused()
     QCOMPARE(e.refused.size(), 0);
     e.engine.handleAnswer(DriveReplies::exception(head));
     QCOMPARE(e.refused.size(), 1);
-    QCOMPARE(e.refused.first().at(0).toInt(), int(RequestMode::WritingBack));
+    QCOMPARE(e.refused.first().at(0).value<RequestMode>(), RequestMode::WritingBack);
     QCOMPARE(e.refused.first().at(1).toInt(), 0x20C8);
     e.engine.handleAnswer(DriveReplies::exception(direct));
     QCOMPARE(e.refused.size(), 1);
@@ -269,7 +269,7 @@ void tst_TrialRunEngine::positionPollIsKnownWhileOnItsWay()
     e.answer(poll);
     QVERIFY(!e.engine.positionPollOutstanding());
     QCOMPARE(e.decoded.size(), 1);
-    QCOMPARE(e.decoded.first().at(0).toInt(), int(RequestMode::PositionPoll));
+    QCOMPARE(e.decoded.first().at(0).value<RequestMode>(), RequestMode::PositionPoll);
     QCOMPARE(e.decoded.first().at(2).toByteArray().mid(3, 4).toHex(), QByteArray("ffff3cb0"));
 }
 

@@ -1,7 +1,7 @@
+#include "dialogrecorder.h"
 #include "linkflags.h"
 #include "trialrunfixture.h"
 #include "trialrunframes.h"
-#include "trialrunmessages.h"
 
 #include <QRadioButton>
 #include <QtTest>
@@ -110,19 +110,18 @@ private slots:
     void aPressDuringTheFirstReadLeavesItsDecodingAlone();
 
 private:
-    QList<TrialRunMessages::Message> messages;
+    std::unique_ptr<DialogRecorder> boxes;
 };
 
 void tst_TrialRunOperation::init()
 {
     linkOpen = false;
-    messages.clear();
-    TrialRunMessages::setPresenter([this](const TrialRunMessages::Message &m) { messages.append(m); });
+    boxes = std::make_unique<DialogRecorder>();
 }
 
 void tst_TrialRunOperation::cleanup()
 {
-    TrialRunMessages::setPresenter({});
+    boxes.reset();
 }
 
 void tst_TrialRunOperation::rowEditsWriteTheirRunType_data()
@@ -164,7 +163,7 @@ void tst_TrialRunOperation::rowEditsWriteTheirRunType()
     f.resume();
     QCOMPARE(f.sent.mid(before), frames);
     QCOMPARE(f.shown(row), entry);
-    QVERIFY(messages.isEmpty());
+    QVERIFY(boxes->messages.isEmpty());
 }
 
 void tst_TrialRunOperation::firstContinuousChoiceReadsThenCopiesSegmentOne()
@@ -183,7 +182,7 @@ void tst_TrialRunOperation::firstContinuousChoiceReadsThenCopiesSegmentOne()
     for (int row = 0; row < 7; ++row)
         QCOMPARE(f.shown(row), expected.at(row));
     // Nothing the reads filled in counts as an edit: no message, no frame of its own.
-    QVERIFY(messages.isEmpty());
+    QVERIFY(boxes->messages.isEmpty());
     const QList<QByteArray> segmentTwo{DriveReplies::withCrc(QByteArray::fromHex("011023f2000204ffffb1e0")),
                                        sectionTwoFrame(1, 123.4), sectionTwoFrame(2, 80), sectionTwoFrame(3, 250)};
     QCOMPARE(f.sent.mid(before), continuousReadFrames() + segmentTwo);
@@ -210,9 +209,9 @@ void tst_TrialRunOperation::refusedEntriesShowTheBoundAndEmptyTheCell()
     f.choose("Once");
     const int before = f.sent.size();
     f.edit(row, entry);
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().text, message);
-    QVERIFY(messages.first().title.isEmpty());
+    QCOMPARE(boxes->messages.size(), 1);
+    QCOMPARE(boxes->messages.first().text, message);
+    QVERIFY(boxes->messages.first().title.isEmpty());
     QCOMPARE(f.shown(row), QString());
     QCOMPARE(f.sent.size(), before);
 }
@@ -252,7 +251,7 @@ void tst_TrialRunOperation::anEmptiedCellIsNotWritten()
     f.choose("Continuous");
     f.edit(0, "abc");
     f.edit(4, "49");
-    QCOMPARE(messages.size(), 2);
+    QCOMPARE(boxes->messages.size(), 2);
     int before = f.sent.size();
     f.choose("Once");
     QCOMPARE(f.sent.mid(before), onceTableFrames({1, 2, 5, 6}, 0) + QList<QByteArray>{packParameterWrite("Pn300", "0001")});
@@ -355,7 +354,7 @@ void tst_TrialRunOperation::aPressDuringTheFirstReadLeavesItsDecodingAlone()
     f.resume();
     QCOMPARE(f.shown(4), QString("150"));
     QCOMPARE(f.shown(6), QString("30000"));
-    QVERIFY(messages.isEmpty());
+    QVERIFY(boxes->messages.isEmpty());
     QCOMPARE(f.sent.mid(before), (onceReadFrames() + QList<QByteArray>{distanceFrame(0), pn202("0401"), pn202("0001")}));
 
     // The read was completed, so the next choice writes the table instead of reading it.

@@ -1,9 +1,9 @@
+#include "dialogrecorder.h"
 #include "indicationlable.h"
 #include "labelgrop.h"
 #include "linkflags.h"
 #include "trialrunfixture.h"
 #include "trialrunframes.h"
-#include "trialrunmessages.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -55,19 +55,18 @@ private slots:
     void jogRunConfiguresTheDriveAgainAndGoesBack();
 
 private:
-    QList<TrialRunMessages::Message> messages;
+    std::unique_ptr<DialogRecorder> boxes;
 };
 
 void tst_TrialRunSteps::init()
 {
     linkOpen = false;
-    messages.clear();
-    TrialRunMessages::setPresenter([this](const TrialRunMessages::Message &m) { messages.append(m); });
+    boxes = std::make_unique<DialogRecorder>();
 }
 
 void tst_TrialRunSteps::cleanup()
 {
-    TrialRunMessages::setPresenter({});
+    boxes.reset();
     linkOpen = false;
 }
 
@@ -166,10 +165,15 @@ void tst_TrialRunSteps::jogEntriesGiveTheirFrameOrTheirMessage()
     QTableWidgetItem *cell = f.jogTable()->item(row, 3);
     cell->setText(entry);
     QCOMPARE(f.sent, frame.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{frame});
-    QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
+    QCOMPARE(boxes->messages.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
-        QCOMPARE(messages.first().text, message);
-        QVERIFY(messages.first().title.isEmpty());
+        const DialogRecorder::Message &box = boxes->messages.first();
+        QCOMPARE(box.text, message);
+        QVERIFY(box.title.isEmpty());
+        QCOMPARE(box.icon, message.startsWith("Paramter") ? QMessageBox::Critical : QMessageBox::NoIcon);
+        QVERIFY(!box.parent);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.defaultButton, QMessageBox::NoButton);
         QCOMPARE(cell->text(), QString());
     } else {
         QCOMPARE(cell->text(), entry);

@@ -1,7 +1,7 @@
+#include "dialogrecorder.h"
 #include "linkflags.h"
 #include "trialrunfixture.h"
 #include "trialrunframes.h"
-#include "trialrunmessages.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -62,7 +62,7 @@ private slots:
     void smallWindowScrollsItsContent();
 
 private:
-    QList<TrialRunMessages::Message> messages;
+    std::unique_ptr<DialogRecorder> boxes;
     QList<qint64> messageAt;
     QElapsedTimer messageClock;
 };
@@ -70,18 +70,18 @@ private:
 void tst_TrialRunWindow::init()
 {
     linkOpen = false;
-    messages.clear();
     messageAt.clear();
     messageClock.start();
-    TrialRunMessages::setPresenter([this](const TrialRunMessages::Message &m) {
-        messages.append(m);
+    boxes = std::make_unique<DialogRecorder>();
+    boxes->onMessage = [this](const DialogRecorder::Message &) {
         messageAt.append(messageClock.elapsed());
-    });
+        return QMessageBox::Ok;
+    };
 }
 
 void tst_TrialRunWindow::cleanup()
 {
-    TrialRunMessages::setPresenter({});
+    boxes.reset();
     linkOpen = false;
 }
 
@@ -179,12 +179,12 @@ void tst_TrialRunWindow::silentDriveDuringWriteBackEndsInTheFailureBox()
     QCOMPARE(f.sent.size(), OpeningPhase + 2);
     QCOMPARE(f.sent.last(), f.sent.at(OpeningPhase));
 
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->messages.size(), 1, Bound);
     QVERIFY2(messageAt.first() - firstClose >= TrialRunTimes().closeTimeoutMs,
              qPrintable(QString::number(messageAt.first() - firstClose)));
-    QCOMPARE(messages.first().icon, QMessageBox::Critical);
-    QCOMPARE(messages.first().title, QString("失败"));
-    QCOMPARE(messages.first().text, QString("初始参数回写失败！"));
+    QCOMPARE(boxes->messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes->messages.first().title, QString("失败"));
+    QCOMPARE(boxes->messages.first().text, QString("初始参数回写失败！"));
     QCOMPARE(removal.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
     QCOMPARE(f.sent.size(), OpeningPhase + 2);
@@ -216,13 +216,13 @@ void tst_TrialRunWindow::refusedRestoresAreNamed()
     QCOMPARE(f.sent.size(), OpeningPhase + OpeningFrames);
     QCOMPARE(removal.size(), 1);
     if (text.isEmpty()) {
-        QVERIFY(messages.isEmpty());
+        QVERIFY(boxes->messages.isEmpty());
         return;
     }
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().icon, QMessageBox::Critical);
-    QCOMPARE(messages.first().title, QString("失败"));
-    QCOMPARE(messages.first().text, text);
+    QCOMPARE(boxes->messages.size(), 1);
+    QCOMPARE(boxes->messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes->messages.first().title, QString("失败"));
+    QCOMPARE(boxes->messages.first().text, text);
 }
 
 void tst_TrialRunWindow::exceptionToAnOpeningReadSavesNothingForIt()

@@ -1,0 +1,237 @@
+#include "drivereplies.h"
+#include "linkflags.h"
+#include "trialrunframes.h"
+#include "trialrunsession.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr int Bound = 60000;
+constexpr int OpeningFrames = 30;
+
+// Times for tests that are not about them: the close timer leaves the write-back all the
+// time a busy machine may need.
+TrialRunTimes generousTimes()
+{
+    TrialRunTimes times;
+    times.closeTimeoutMs = 120000;
+    return times;
+}
+
+// The session on a drive that answers only when told to, in the order the frames left.
+struct Session
+{
+    explicit Session(const TrialRunTimes &times = generousTimes()) : session(times) {}
+
+    TrialRunSession session;
+    QSignalSpy sent{&session, &TrialRunSession::frameReady};
+    QSignalSpy jogAnswers{&session, &TrialRunSession::jogAnswer};
+    QSignalSpy positions{&session, &TrialRunSession::positionAnswer};
+    QSignalSpy secondSection{&session, &TrialRunSession::continuousReadDrained};
+    QSignalSpy ended{&session, &TrialRunSession::writeBackEnded};
+    QSignalSpy abandoned{&session, &TrialRunSession::writeBackAbandoned};
+    DriveReplies drive;
+    QList<quint16> refusedRegisters;
+    int answered = 0;
+
+    QByteArray frame(int index) const { return sent.at(index).at(0).toByteArray(); }
+    QList<QByteArray> frames(int from = 0) const
+    {
+        QList<QByteArray> all;
+        for (int i = from; i < sent.size(); ++i)
+            all.append(frame(i));
+        return all;
+    }
+    // Answers every frame sent so far and every frame those answers bring.
+    void answerAll()
+    {
+        while (answered < sent.size()) {
+            const QByteArray request = frame(answered++);
+            const bool refused = refusedRegisters.contains(DriveReplies::word(request, 2));
+            session.handleTrialRun(refused ? DriveReplies::exception(request) : drive.answer(request));
+        }
+    }
+    // The opening reads and the initial writes, answered; the jog read, due shortly, is not.
+    void open()
+    {
+        linkOpen = true;
+        session.saveInitValue();
+        answerAll();
+    }
+};
+
+} // namespace
+
+class tst_TrialRunSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { linkOpen = false; }
+    void openingSavesConfiguresThenReadsTheJog();
+    void drainedReadsGiveWayToIdle_data();
+    void drainedReadsGiveWayToIdle();
+    void closeWritesBackWhatWasSaved_data();
+    void closeWritesBackWhatWasSaved();
+    void silentWriteBackIsGivenUpAtItsBound();
+    void positionPollsChainOnlyWhilePolling();
+    void aFrameSentBehindTheQueueWaitsForIt();
+};
+
+void tst_TrialRunSession::openingSavesConfiguresThenReadsTheJog()
+{
+    Session s;
+    s.drive.registers.insert(TrialRunRegister::WaitTime, 0x0036);
+    s.drive.registers.insert(TrialRunRegister::WaitTime + 1, 0xEE80);
+    s.session.saveInitValue();
+    QCOMPARE(s.sent.size(), 0);
+    s.open();
+    QCOMPARE(s.frames(), openingReadFrames() + initialWriteFrames());
+    QCOMPARE(s.session.waitTime(), 3600000);
+    QCOMPARE(s.jogAnswers.size(), 0);
+    QCOMPARE(s.session.requestMode(), RequestMode::Idle);
+    QTRY_COMPARE_WITH_TIMEOUT(s.sent.size(), OpeningFrames + 6 + 1, Bound);
+    QCOMPARE(s.session.requestMode(), RequestMode::JogRead);
+    s.answerAll();
+    QCOMPARE(s.frames(OpeningFrames + 6), jogReadFrames());
+    QCOMPARE(s.session.requestMode(), RequestMode::Idle);
+    QCOMPARE(s.jogAnswers.size(), 5);
+    QCOMPARE(s.jogAnswers.first().at(0).toInt(), int(TrialRunRegister::JogSpeed));
+}
+
+void tst_TrialRunSession::drainedReadsGiveWayToIdle_data()
+{
+    QTest::addColumn<RequestMode>("queued");
+    QTest::addColumn<RequestMode>("meanwhile"); // set by an action while the answers come
+    QTest::addColumn<RequestMode>("after");
+    QTest::addColumn<int>("secondSection");
+    QTest::newRow("jog read") << RequestMode::JogRead << RequestMode::JogRead << RequestMode::Idle << 0;
+    QTest::newRow("once read") << RequestMode::OnceRead << RequestMode::OnceRead << RequestMode::Idle << 0;
+    QTest::newRow("continuous read") << RequestMode::ContinuousRead << RequestMode::ContinuousRead
+                                     << RequestMode::Idle << 1;
+    QTest::newRow("a press amid the continuous read")
+        << RequestMode::ContinuousRead << RequestMode::PositionForwardWrite
+        << RequestMode::PositionForwardWrite << 1;
+    QTest::newRow("a press amid the jog read") << RequestMode::JogRead << RequestMode::PositionPoll
+                                               << RequestMode::PositionPoll << 0;
+    QTest::newRow("a write keeps its mode") << RequestMode::OperationEntry << RequestMode::OperationEntry
+                                            << RequestMode::OperationEntry << 0;
+}
+
+void tst_TrialRunSession::drainedReadsGiveWayToIdle()
+{
+    QFETCH(RequestMode, queued);
+    QFETCH(RequestMode, meanwhile);
+    QFETCH(RequestMode, after);
+    QFETCH(int, secondSection);
+    Session s;
+    s.session.queueFrames(queued, continuousReadFrames());
+    s.session.setRequestMode(meanwhile);
+    s.answerAll();
+    QCOMPARE(s.frames(), continuousReadFrames());
+    QCOMPARE(s.session.requestMode(), after);
+    QCOMPARE(s.secondSection.size(), secondSection);
+}
+
+void tst_TrialRunSession::closeWritesBackWhatWasSaved_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QList<quint16>>("refused");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("link closed") << false << false << QList<quint16>() << QStringList();
+    QTest::newRow("nothing saved") << true << false << QList<quint16>() << QStringList();
+    QTest::newRow("all restored") << true << true << QList<quint16>() << QStringList();
+    QTest::newRow("two refused") << true << true << QList<quint16>{0x23EC, 0x200B}
+                                 << QStringList{"Pn-011", "Pn-A04"};
+}
+
+void tst_TrialRunSession::closeWritesBackWhatWasSaved()
+{
+    QFETCH(bool, link);
+    QFETCH(bool, saved);
+    QFETCH(QList<quint16>, refused);
+    QFETCH(QStringList, named);
+    Session s;
+    s.drive.registers.insert(TrialRunRegister::Pn202, 0x0005);
+    if (saved)
+        s.open();
+    linkOpen = link;
+    const int before = s.sent.size();
+    s.refusedRegisters = refused;
+    QCOMPARE(s.session.closeRequested(), !saved);
+    if (!saved) {
+        QCOMPARE(s.sent.size(), before);
+        return;
+    }
+    QCOMPARE(s.session.requestMode(), RequestMode::WritingBack);
+    QCOMPARE(s.frame(before), writeRequest(TrialRunRegister::Pn202, QByteArray::fromHex("0005")));
+    QTRY_VERIFY_WITH_TIMEOUT((s.answerAll(), s.ended.size() == 1), Bound);
+    QCOMPARE(s.sent.size() - before, OpeningFrames);
+    QCOMPARE(s.ended.first().at(0).toStringList(), named);
+    QCOMPARE(s.abandoned.size(), 0);
+    // Once the write-back has ended, the window may go.
+    QVERIFY(s.session.closeRequested());
+    QCOMPARE(s.sent.size() - before, OpeningFrames);
+}
+
+void tst_TrialRunSession::silentWriteBackIsGivenUpAtItsBound()
+{
+    TrialRunTimes times;
+    times.closeTimeoutMs = 50;
+    Session s(times);
+    s.open();
+    const int before = s.sent.size();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!s.session.closeRequested());
+    // A second request starts again from the first restore frame, within the first bound.
+    QVERIFY(!s.session.closeRequested());
+    QCOMPARE(s.sent.size(), before + 2);
+    QCOMPARE(s.frame(before + 1), s.frame(before));
+    QVERIFY(s.abandoned.wait(Bound));
+    QVERIFY(clock.elapsed() >= times.closeTimeoutMs);
+    QCOMPARE(s.ended.size(), 0);
+    QVERIFY(s.session.closeRequested());
+    // The late answers bring no more of the write-back.
+    s.answerAll();
+    QCOMPARE(s.sent.size(), before + 2);
+}
+
+void tst_TrialRunSession::positionPollsChainOnlyWhilePolling()
+{
+    Session s;
+    const QByteArray poll = literalFrame(PositionPollFrame);
+    s.session.setPositionPolling(true);
+    s.session.readAbsolutePosition();
+    // Only one poll is ever on its way.
+    s.session.readAbsolutePosition();
+    QCOMPARE(s.frames(), QList<QByteArray>{poll});
+    QCOMPARE(s.session.requestMode(), RequestMode::PositionPoll);
+    s.session.handleTrialRun(s.drive.answer(s.frame(s.answered++)));
+    QCOMPARE(s.frames(), (QList<QByteArray>{poll, poll}));
+    QCOMPARE(s.positions.size(), 1);
+    s.session.setPositionPolling(false);
+    s.answerAll();
+    QCOMPARE(s.sent.size(), 2);
+    QCOMPARE(s.positions.size(), 1);
+}
+
+void tst_TrialRunSession::aFrameSentBehindTheQueueWaitsForIt()
+{
+    Session s;
+    const QByteArray servoOn = inputWordFrame(InputWord::ServoOn);
+    s.session.sendBehindQueue(servoOn);
+    QCOMPARE(s.frames(), QList<QByteArray>{servoOn});
+    const QList<QByteArray> press = {operationWriteFrame(TrialRunRegister::MovingDistance, 2, 100),
+                                     inputWordFrame(InputWord::PositionTrigger)};
+    s.session.queueFrames(RequestMode::PositionForwardWrite, press);
+    s.session.sendBehindQueue(servoOn);
+    s.answerAll();
+    QCOMPARE(s.frames(1), press + QList<QByteArray>{servoOn});
+}
+
+QTEST_GUILESS_MAIN(tst_TrialRunSession)
+#include "tst_trialrunsession.moc"

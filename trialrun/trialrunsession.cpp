@@ -1,0 +1,237 @@
+#include "trialrunsession.h"
+
+#include "linkflags.h"
+#include "trialrunframes.h"
+
+#include <QTimer>
+
+TrialRunSession::TrialRunSession(const TrialRunTimes &times, QObject *parent)
+    : QObject(parent), times(times), engine(new TrialRunEngine(times.inputRestoreGapMs, this)),
+      saveInitTimer(new QTimer(this)), closeTimer(new QTimer(this))
+{
+    connect(engine, &TrialRunEngine::frameReady, this, &TrialRunSession::frameReady);
+    connect(engine, &TrialRunEngine::answerForDecoder, this, &TrialRunSession::decodeAnswer);
+    connect(engine, &TrialRunEngine::queueDrained, this, &TrialRunSession::queueDrained);
+    connect(engine, &TrialRunEngine::queuedFrameRefused, this, [this](RequestMode queuedIn, quint16 reg) {
+        if (queuedIn == RequestMode::WritingBack)
+            refusedRestores.append(reg);
+    });
+
+    connect(saveInitTimer, &QTimer::timeout, this, &TrialRunSession::saveInitValue);
+    saveInitTimer->start(times.linkCheckMs);
+
+    closeTimer->setInterval(times.closeTimeoutMs);
+    // The write-back gets its whole time: a coarse timer may fire up to 5 % early.
+    closeTimer->setTimerType(Qt::PreciseTimer);
+    connect(closeTimer, &QTimer::timeout, this, &TrialRunSession::onWriteBackTimeout);
+}
+
+// Sending -----------------------------------------------------------------------------------
+
+void TrialRunSession::queueFrame(const QByteArray &frame)
+{
+    engine->enqueue(frame, mode);
+}
+
+void TrialRunSession::queueFrames(RequestMode newMode, const QList<QByteArray> &frames)
+{
+    mode = newMode;
+    queueInCurrentMode(frames);
+}
+
+void TrialRunSession::queueInCurrentMode(const QList<QByteArray> &frames)
+{
+    for (const QByteArray &frame : frames)
+        queueFrame(frame);
+    sendQueuedFrame();
+}
+
+void TrialRunSession::sendQueuedFrame()
+{
+    engine->sendQueuedFrame();
+}
+
+void TrialRunSession::clearQueue()
+{
+    engine->clearQueue();
+}
+
+void TrialRunSession::sendDirect(const QByteArray &frame)
+{
+    engine->sendDirect(frame);
+}
+
+void TrialRunSession::sendBehindQueue(const QByteArray &frame)
+{
+    if (engine->queueIsEmpty()) {
+        sendDirect(frame);
+        return;
+    }
+    queueFrame(frame);
+    sendQueuedFrame();
+}
+
+void TrialRunSession::handleTrialRun(const QByteArray &answer)
+{
+    engine->handleAnswer(answer);
+}
+
+void TrialRunSession::decodeAnswer(RequestMode decoder, quint16 reg, const QByteArray &answer)
+{
+    switch (decoder) {
+    case RequestMode::SavingValues:
+        saveInitReply(reg, answer);
+        break;
+    case RequestMode::JogRead:
+        emit jogAnswer(reg, answer);
+        break;
+    case RequestMode::OnceRead:
+        emit onceAnswer(reg, answer);
+        break;
+    case RequestMode::ContinuousRead:
+        emit continuousAnswer(reg, answer);
+        break;
+    case RequestMode::PositionPoll:
+        // The chain of polls goes on for as long as the servo is on, whatever else was done.
+        if (positionPolling) {
+            emit positionAnswer(answer);
+            sendPositionPoll();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// After the last queued answer, a read mode gives way to idle unless an action has
+// already chosen another mode.
+void TrialRunSession::queueDrained(RequestMode drained)
+{
+    switch (drained) {
+    case RequestMode::SavingValues:
+        initWrite();
+        return;
+    case RequestMode::WritingBack:
+        finishWriteBack();
+        return;
+    case RequestMode::InitialWrites:
+    case RequestMode::JogRead:
+    case RequestMode::OnceRead:
+    case RequestMode::ContinuousRead:
+        if (mode == drained)
+            mode = RequestMode::Idle;
+        break;
+    default:
+        return;
+    }
+    if (drained == RequestMode::InitialWrites) {
+        QTimer::singleShot(times.jogReadDelayMs, this, [this] {
+            // A write-back begun in the meantime keeps the queue to itself.
+            if (mode != RequestMode::WritingBack)
+                readJogValues();
+        });
+    } else if (drained == RequestMode::ContinuousRead && mode != RequestMode::WritingBack) {
+        emit continuousReadDrained();
+    }
+}
+
+// Position ------------------------------------------------------------------------------------
+
+void TrialRunSession::readAbsolutePosition()
+{
+    mode = RequestMode::PositionPoll;
+    sendPositionPoll();
+}
+
+void TrialRunSession::sendPositionPoll()
+{
+    // One poll at a time: every press would otherwise start one more chain of them.
+    if (!engine->positionPollOutstanding())
+        engine->sendDirect(literalFrame(PositionPollFrame), RequestMode::PositionPoll);
+}
+
+bool TrialRunSession::operationTableFilling() const
+{
+    return mode == RequestMode::OnceRead || mode == RequestMode::ContinuousRead
+        || engine->decoderPending(RequestMode::OnceRead) || engine->decoderPending(RequestMode::ContinuousRead);
+}
+
+// Saving and restoring ---------------------------------------------------------------------------
+
+void TrialRunSession::saveInitValue()
+{
+    if (!linkOpen)
+        return;
+    saveInitTimer->stop();
+    queueFrames(RequestMode::SavingValues, openingReadFrames());
+}
+
+void TrialRunSession::saveInitReply(quint16 reg, const QByteArray &answer)
+{
+    if (reg == TrialRunRegister::WaitTime) {
+        if (const std::optional<int> saved = waitTimeFromReply(answer))
+            savedWaitTime = *saved;
+    }
+    const QByteArray frame = restoreFrame(reg, answer);
+    if (!frame.isEmpty())
+        writeBackFrames.append(frame);
+}
+
+void TrialRunSession::initWrite()
+{
+    clearQueue();
+    queueFrames(RequestMode::InitialWrites, initialWriteFrames());
+}
+
+void TrialRunSession::readJogValues()
+{
+    clearQueue();
+    queueFrames(RequestMode::JogRead, jogReadFrames());
+}
+
+bool TrialRunSession::closeRequested()
+{
+    if (!linkOpen) {
+        saveInitTimer->stop();
+        return true;
+    }
+    if (closeAllowed)
+        return true;
+    clearQueue();
+    mode = RequestMode::WritingBack;
+    refusedRestores.clear();
+    for (const QByteArray &frame : qAsConst(writeBackFrames))
+        queueFrame(frame);
+    if (engine->queueIsEmpty()) {
+        saveInitTimer->stop();
+        return true;
+    }
+    // Every write-back is bounded, whatever the queue held: a drive that falls silent must
+    // end in the failure message, not in a window that never closes. A write-back started
+    // again keeps the bound of the first.
+    if (!closeTimer->isActive())
+        closeTimer->start();
+    sendQueuedFrame();
+    return false;
+}
+
+void TrialRunSession::finishWriteBack()
+{
+    closeTimer->stop();
+    closeAllowed = true;
+    QStringList codes;
+    for (const quint16 reg : qAsConst(refusedRestores))
+        codes.append(parameterCodeOf(reg));
+    emit writeBackEnded(codes);
+}
+
+void TrialRunSession::onWriteBackTimeout()
+{
+    if (engine->queueIsEmpty())
+        return;
+    closeTimer->stop();
+    // What is left of the write-back is given up, not sent behind the user's back.
+    clearQueue();
+    closeAllowed = true;
+    emit writeBackAbandoned();
+}

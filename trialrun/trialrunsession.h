@@ -1,0 +1,98 @@
+#ifndef TRIALRUNSESSION_H
+#define TRIALRUNSESSION_H
+
+#include "trialrunengine.h"
+#include "trialruntimes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+class QTimer;
+
+// The trial run's session with the drive, apart from the window that shows it: what the
+// answers now arriving mean (the request mode), the saving of the parameters a trial run
+// changes once the link is open, the trial-run configuration, the jog read, the position
+// poll, and the write-back that must end before the window may close. It shows nothing:
+// the window learns of each outcome from a signal and shows it.
+class TrialRunSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TrialRunSession(const TrialRunTimes &times, QObject *parent = nullptr);
+
+    RequestMode requestMode() const { return mode; }
+    void setRequestMode(RequestMode newMode) { mode = newMode; }
+
+    // Enters `newMode`, queues the frames behind whatever waits and starts sending.
+    void queueFrames(RequestMode newMode, const QList<QByteArray> &frames);
+    // The same in the mode in force.
+    void queueInCurrentMode(const QList<QByteArray> &frames);
+    // Drops every queued frame; the answer to a head already on its way advances nothing.
+    void clearQueue();
+    void sendDirect(const QByteArray &frame);
+    // Sends behind the queued frames while some wait, at once otherwise.
+    void sendBehindQueue(const QByteArray &frame);
+    void handleTrialRun(const QByteArray &answer);
+
+    // Enters the poll mode and sends a position poll, unless one is on its way already.
+    void readAbsolutePosition();
+    // While set, each position answered brings the next poll.
+    void setPositionPolling(bool on) { positionPolling = on; }
+
+    // Starts the opening reads once the link is open; called every tick of the link check.
+    void saveInitValue();
+    // Puts the drive into its trial-run configuration; the jog read follows.
+    void initWrite();
+    void readJogValues();
+    // True while a read of the operation table has answers to come.
+    bool operationTableFilling() const;
+
+    // The section-1 wait time as saved from the drive, or as last written.
+    int waitTime() const { return savedWaitTime; }
+    void setWaitTime(int value) { savedWaitTime = value; }
+
+    // True when the window may close now. Otherwise the write-back of the saved values has
+    // begun, and `writeBackEnded` or `writeBackAbandoned` follows.
+    bool closeRequested();
+
+signals:
+    void frameReady(const QByteArray &frame);
+    // Answers to the reads the window shows, with the register each read.
+    void jogAnswer(quint16 reg, const QByteArray &answer);
+    void onceAnswer(quint16 reg, const QByteArray &answer);
+    void continuousAnswer(quint16 reg, const QByteArray &answer);
+    void positionAnswer(const QByteArray &answer);
+    // The first read of the continuous table has drained: segment 2 is written next.
+    void continuousReadDrained();
+    // Every restore frame has its answer; `refusedCodes` names those the drive refused.
+    void writeBackEnded(const QStringList &refusedCodes);
+    // The drive fell silent during the write-back and the close timer gave it up.
+    void writeBackAbandoned();
+
+private:
+    void queueFrame(const QByteArray &frame);
+    void sendQueuedFrame();
+    void decodeAnswer(RequestMode decoder, quint16 reg, const QByteArray &answer);
+    void queueDrained(RequestMode drained);
+    void saveInitReply(quint16 reg, const QByteArray &answer);
+    void sendPositionPoll();
+    void finishWriteBack();
+    void onWriteBackTimeout();
+
+    const TrialRunTimes times;
+    TrialRunEngine *engine;
+    RequestMode mode = RequestMode::Idle;
+    bool positionPolling = false;
+    bool closeAllowed = false;
+    int savedWaitTime = 0;
+    QList<QByteArray> writeBackFrames;
+    // Registers whose restore frame the drive answered with an exception, this write-back.
+    QList<quint16> refusedRestores;
+    QTimer *saveInitTimer;
+    QTimer *closeTimer;
+};
+
+#endif // TRIALRUNSESSION_H

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -131,6 +132,9 @@ void io_control::initWidget()
     }
     scroll->setWidget(inner);
     scroll->adjustSize();
+    // Its rows scroll only up and down: the page is never narrower than they are.
+    scroll->setMinimumWidth(inner->minimumSizeHint().width() + 2 * scroll->frameWidth()
+                            + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll));
 
     // Connected once every item is in place, so building sends nothing.
     QList<QComboBox *> combos{diSource, doSource};

@@ -80,7 +80,7 @@ void Plotter::drawAxisLabel(QPainter *painter, const QRect &box, int flags, cons
             return;
     }
     axisLabelRects.append(ink);
-    painter->drawText(box.translated(dx, dy), flags, text);
+    painter->drawText(box.translated(dx, dy), flags | Qt::TextDontClip, text);
 }
 
 Plotter::Plotter(QWidget *parent)

@@ -661,6 +661,16 @@ void tst_Plotter::axisLabelsNeverRunTogether()
         QCOMPARE(shown, endsKept);
     }
     const QImage image = p.backgroundPixmap.toImage();
+    // Each kept label is drawn whole: ink near both ends of its rectangle (a minus sign
+    // starts a pixel or two in).
+    const auto inked = [&image, &colors](const QRect &area) {
+        return std::any_of(std::begin(colors), std::end(colors),
+                           [&](const QColor &color) { return pixelsTinted(image, area, color) > 0; });
+    };
+    for (const QRect &label : labels) {
+        QVERIFY(inked(QRect(label.left(), label.top(), 4, label.height())));
+        QVERIFY(inked(QRect(label.right() - 3, label.top(), 4, label.height())));
+    }
     const QRect plotAndTicks(45, 50, size.width() - 96, size.height() - 96);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {

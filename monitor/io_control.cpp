@@ -1,5 +1,6 @@
 #include "io_control.h"
 
+#include "comboroom.h"
 #include "didocatalogue.h"
 #include "cataloguewarning.h"
 #include "monitorvalues.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -131,13 +133,30 @@ void io_control::initWidget()
     }
     scroll->setWidget(inner);
     scroll->adjustSize();
+    rowsScroll = scroll;
+    fitRows();
 
     // Connected once every item is in place, so building sends nothing.
     QList<QComboBox *> combos{diSource, doSource};
     for (int row = 0; row < Terminals; ++row)
         combos << diFunctions.at(row) << doFunctions.at(row);
-    for (QComboBox *combo : combos)
+    for (QComboBox *combo : combos) {
         connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &io_control::ComboBoxChangedSlot);
+        connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &io_control::fitRows);
+    }
+}
+
+// Short of room a function combo narrows to its current item; the rows, which scroll only
+// up and down, are never narrower than that.
+void io_control::fitRows()
+{
+    for (int row = 0; row < Terminals; ++row) {
+        fitComboToCurrentItem(diFunctions.at(row));
+        fitComboToCurrentItem(doFunctions.at(row));
+    }
+    if (rowsScroll && rowsScroll->widget())
+        rowsScroll->setMinimumWidth(rowsScroll->widget()->minimumSizeHint().width() + 2 * rowsScroll->frameWidth()
+                                    + rowsScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rowsScroll));
 }
 
 void io_control::handleio_DIDOFuncSlot(QByteArray data, int address)
@@ -154,6 +173,7 @@ void io_control::handleio_DIDOFuncSlot(QByteArray data, int address)
         const QSignalBlocker quiet(combo);
         combo->setCurrentIndex(index);
     }
+    fitRows();
     if (!terminal->output && terminal->row == Terminals - 1)
         searchServoEnable();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
 
@@ -52,7 +53,9 @@ private:
     QPushButton *createForcingButton();
     void showForcing(QPushButton *button, int *mask, int row, bool on);
     void searchServoEnable();
+    void fitRows();
 
+    QPointer<QScrollArea> rowsScroll;
     QPointer<QComboBox> diSource;
     QPointer<QComboBox> doSource;
     std::array<QPointer<QComboBox>, Terminals> diFunctions;

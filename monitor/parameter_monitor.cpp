@@ -125,9 +125,11 @@ void Parameter_Monitor::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     const int w = width();
     const int h = height();
-    tabs->resize(std::max(w, minimumWidth), std::max(h, minimumHeight));
+    // Never so small that the pages' texts are cut, whatever the font and language.
+    const QSize least = QSize(minimumWidth, minimumHeight).expandedTo(tabs->minimumSizeHint());
+    tabs->resize(std::max(w, least.width()), std::max(h, least.height()));
     // Below the smallest size the tab widget keeps it and scroll bars appear.
-    setWidgetResizable(w >= minimumWidth && h >= minimumHeight);
+    setWidgetResizable(w >= least.width() && h >= least.height());
 }
 
 void Parameter_Monitor::changeEvent(QEvent *event)

@@ -59,12 +59,16 @@ QRect labelInk(QPainter *painter, const QRect &box, int flags, const QString &te
 
 } // namespace
 
-// Draws an axis label unless it would run into a label already drawn or off the widget,
-// where it would read as another number.
+// Draws an axis label unless it would run into a label already drawn: cut by the widget's
+// edge or overlapping, it would read as another number. One that runs off the widget is
+// moved back inside, even over the plot, and left out only when the widget is too small.
 void Plotter::drawAxisLabel(QPainter *painter, const QRect &box, int flags, const QString &text)
 {
-    const QRect ink = labelInk(painter, box, flags, text);
-    if (ink.left() < 0 || ink.right() >= width())
+    QRect ink = labelInk(painter, box, flags, text);
+    const int dx = ink.left() < 0 ? -ink.left() : std::min(0, width() - 1 - ink.right());
+    const int dy = ink.top() < 0 ? -ink.top() : std::min(0, height() - 1 - ink.bottom());
+    ink.translate(dx, dy);
+    if (ink.left() < 0 || ink.top() < 0 || ink.right() >= width() || ink.bottom() >= height())
         return;
     const QRect spaced = ink.adjusted(-AxisLabelGap, 0, AxisLabelGap, 0);
     for (const QRect &taken : axisLabelRects) {
@@ -72,7 +76,7 @@ void Plotter::drawAxisLabel(QPainter *painter, const QRect &box, int flags, cons
             return;
     }
     axisLabelRects.append(ink);
-    painter->drawText(box, flags, text);
+    painter->drawText(box.translated(dx, dy), flags | Qt::TextDontClip, text);
 }
 
 Plotter::Plotter(QWidget *parent)

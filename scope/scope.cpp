@@ -368,8 +368,14 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
     auto *bottomBlock = new QVBoxLayout;
     bottomBlock->setContentsMargins(0, 0, 0, 0);
     bottomBlock->addLayout(hideBottomRow);
-    bottomBlock->addWidget(bottomFrame);
+    bottomScroll = new QScrollArea;
+    bottomScroll->setFrameShape(QFrame::NoFrame);
+    bottomScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bottomScroll->setWidgetResizable(true);
+    bottomScroll->setWidget(bottomFrame);
+    bottomBlock->addWidget(bottomScroll);
     plotColumn->addLayout(bottomBlock);
+    fitChannelRow();
 
     for (int c = 0; c < 4; ++c)
         channelMap.append({{c, quantityRecordAt(c).at(QuantityCode)}});
@@ -671,11 +677,11 @@ void Scope::setChannelWidgetsEnabled(bool enabled)
 
 void Scope::hideBottomFrame()
 {
-    if (bottomFrame->isVisible()) {
-        bottomFrame->hide();
+    if (bottomScroll->isVisible()) {
+        bottomScroll->hide();
         hideBottomButton->setStyleSheet(borderImage(ShowBottomPicture));
     } else {
-        bottomFrame->show();
+        bottomScroll->show();
         hideBottomButton->setStyleSheet(borderImage(HideBottomPicture));
     }
 }
@@ -783,9 +789,18 @@ void Scope::fitRightColumn()
                                      + rightScroll->verticalScrollBar()->sizeHint().width());
 }
 
+// The channel row keeps its height, with room for the scroll bar below it.
+void Scope::fitChannelRow()
+{
+    if (bottomScroll)
+        bottomScroll->setFixedHeight(bottomFrame->sizeHint().height()
+                                     + bottomScroll->horizontalScrollBar()->sizeHint().height());
+}
+
 void Scope::resizeEvent(QResizeEvent *event)
 {
     fitRightColumn();
+    fitChannelRow();
     const QSize size = event->size();
     if (contentWidget) {
         contentWidget->resize(std::max(size.width(), MinimumContentWidth), std::max(size.height(), MinimumContentHeight));

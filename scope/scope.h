@@ -87,6 +87,8 @@ public:
     QCheckBox *enableTuningBox = nullptr;
     QStringList doubleCodes;
     QFrame *bottomFrame = nullptr;
+    // Scrolls the channel frames sideways when the plot column is narrower than they are.
+    QScrollArea *bottomScroll = nullptr;
     QFrame *rightFrame = nullptr;
     // Scrolls the property groups when the window is too low for them.
     QScrollArea *rightScroll = nullptr;
@@ -178,6 +180,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void fitRightColumn();
+    void fitChannelRow();
     void closeEvent(QCloseEvent *event) override;
     void actionEvent(QActionEvent *event) override;
     void changeEvent(QEvent *event) override;

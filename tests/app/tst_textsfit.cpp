@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -22,6 +23,8 @@ class tst_TextsFit : public QObject
 
 private slots:
     void initTestCase();
+    void textsCutByParentsDoNotFit_data();
+    void textsCutByParentsDoNotFit();
     void everyTextFits_data();
     void everyTextFits();
     void greyedTrialRunStepsAreReadable();
@@ -36,6 +39,45 @@ void tst_TextsFit::initTestCase()
     installFontSubstitutes();
     textfit::useDesktopFont();
     QDir::setCurrent(workDir.path());
+}
+
+void tst_TextsFit::textsCutByParentsDoNotFit_data()
+{
+    QTest::addColumn<int>("scrolls");
+    QTest::addColumn<int>("labelLeft");
+    QTest::addColumn<bool>("fits");
+    // A frame 150 wide holds the label or the scroll area; the label's text needs about 90.
+    QTest::newRow("inside the frame") << -1 << 10 << true;
+    QTest::newRow("past the frame's edge") << -1 << 100 << false;
+    QTest::newRow("scrolled out of view") << int(Qt::ScrollBarAsNeeded) << 250 << true;
+    QTest::newRow("past a viewport that cannot scroll") << int(Qt::ScrollBarAlwaysOff) << 250 << false;
+}
+
+// What a parent cuts off does not count as room, unless a scroll bar can bring it into view.
+void tst_TextsFit::textsCutByParentsDoNotFit()
+{
+    QFETCH(int, scrolls);
+    QFETCH(int, labelLeft);
+    QFETCH(bool, fits);
+    QWidget window;
+    window.resize(300, 200);
+    auto *frame = new QWidget(&window);
+    frame->setGeometry(0, 0, 150, 100);
+    auto *content = new QWidget;
+    content->resize(400, 50);
+    if (scrolls >= 0) {
+        auto *area = new QScrollArea(frame);
+        area->setGeometry(frame->rect());
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarPolicy(scrolls));
+        area->setWidget(content);
+    } else {
+        content->setParent(frame);
+    }
+    auto *label = new QLabel(QStringLiteral("Enabled Servo"), content);
+    label->setGeometry(labelLeft, 0, label->fontMetrics().horizontalAdvance(label->text()) + 4, 30);
+    window.show();
+    const QStringList problems = unfitTexts(&window);
+    QVERIFY2(problems.isEmpty() == fits, qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 void tst_TextsFit::everyTextFits_data()

@@ -180,9 +180,11 @@ void tst_Parameter_Monitor::smallWindowScrollsAroundTheSmallestTabSize()
     Parameter_Monitor window(nullptr);
     window.show();
     window.resize(700, 600);
-    QTRY_COMPARE(window.tabWidget()->size(), QSize(850, 600));
+    // 850 x 600, or more where the pages' texts need it.
+    QTRY_COMPARE(window.tabWidget()->size(), QSize(850, 600).expandedTo(window.tabWidget()->minimumSizeHint()));
     QVERIFY(!window.widgetResizable());
-    window.resize(1000, 700);
+    const int frames = 2 * window.frameWidth();
+    window.resize(QSize(1000, 700).expandedTo(window.tabWidget()->minimumSizeHint() + QSize(frames, frames)));
     QTRY_VERIFY(window.widgetResizable());
     QTRY_COMPARE(window.tabWidget()->size(), window.viewport()->size());
 }

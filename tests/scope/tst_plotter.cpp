@@ -603,14 +603,19 @@ void tst_Plotter::axisLabelsNeverRunTogether_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("top");
+    QTest::addColumn<int>("decimals");
     QTest::addColumn<int>("keptAtLeast");
-    // Long values do not fit beside the plot and are left out rather than cut; the time
-    // labels, which crowd a narrow plot, thin out.
-    QTest::newRow("narrow, short values") << QSize(400, 300) << 100.0 << 60;
-    QTest::newRow("narrow, long values") << QSize(400, 300) << 3435973836.0 << 20;
-    // Room for all: only each row's last time label gives way to its "(ms)".
-    QTest::newRow("wide, short values") << QSize(1400, 600) << 100.0 << 88;
-    QTest::newRow("low, short values") << QSize(700, 160) << 100.0 << 40;
+    QTest::addColumn<bool>("endsKept");
+    // Values wider than their boxes move in from the widget's edge, over the plot if they
+    // must, rather than being cut; the time labels, which crowd a narrow plot, thin out.
+    QTest::newRow("narrow, short values") << QSize(400, 300) << 100.0 << 0 << 60 << true;
+    QTest::newRow("narrow, long values") << QSize(400, 300) << 3435973836.0 << 0 << 60 << true;
+    QTest::newRow("two decimals") << QSize(551, 400) << 1000.0 << 2 << 60 << true;
+    // Room for all: only the last time labels give way to "(ms)", the lowest row kept whole.
+    QTest::newRow("wide, short values") << QSize(1400, 600) << 100.0 << 0 << 87 << true;
+    QTest::newRow("low, short values") << QSize(700, 160) << 100.0 << 0 << 40 << true;
+    // Too small a widget for the long values: they are left out, never cut.
+    QTest::newRow("tiny, long values") << QSize(120, 300) << 1e14 << 2 << 1 << false;
 }
 
 // No two axis labels share a pixel or touch, none runs off the widget, and every label
@@ -619,7 +624,9 @@ void tst_Plotter::axisLabelsNeverRunTogether()
 {
     QFETCH(QSize, size);
     QFETCH(double, top);
+    QFETCH(int, decimals);
     QFETCH(int, keptAtLeast);
+    QFETCH(bool, endsKept);
     const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::magenta};
     Plotter p;
     // The desktop's font, with which the labels' rows stand clear of each other.
@@ -633,17 +640,37 @@ void tst_Plotter::axisLabelsNeverRunTogether()
         record.maxY[c] = top;
     }
     p.resetZoomHistory(record);
+    for (int c = 0; c < 4; ++c)
+        p.setChannelDecimals(c, uint(decimals));
     p.redrawPlot();
 
     const QVector<QRect> &labels = p.axisLabelRects;
     QVERIFY2(labels.size() >= keptAtLeast, qPrintable(QString::number(labels.size())));
     for (int a = 0; a < labels.size(); ++a) {
         QVERIFY(labels[a].left() >= 0 && labels[a].right() < size.width());
+        QVERIFY(labels[a].top() >= 0 && labels[a].bottom() < size.height());
         for (int b = a + 1; b < labels.size(); ++b)
             QVERIFY2(!labels[a].adjusted(-1, 0, 1, 0).intersects(labels[b]),
                      qPrintable(QStringLiteral("%1 and %2").arg(a).arg(b)));
     }
+    // CH1's values at both ends of the axis, from the widget's left edge.
+    for (const int y : {50, size.height() - 51}) {
+        const bool shown = std::any_of(labels.begin(), labels.end(), [y](const QRect &label) {
+            return label.left() < 45 && label.top() >= y - 15 && label.bottom() <= y + 4;
+        });
+        QCOMPARE(shown, endsKept);
+    }
     const QImage image = p.backgroundPixmap.toImage();
+    // Each kept label is drawn whole: ink near both ends of its rectangle (a minus sign
+    // starts a pixel or two in).
+    const auto inked = [&image, &colors](const QRect &area) {
+        return std::any_of(std::begin(colors), std::end(colors),
+                           [&](const QColor &color) { return pixelsTinted(image, area, color) > 0; });
+    };
+    for (const QRect &label : labels) {
+        QVERIFY(inked(QRect(label.left(), label.top(), 4, label.height())));
+        QVERIFY(inked(QRect(label.right() - 3, label.top(), 4, label.height())));
+    }
     const QRect plotAndTicks(45, 50, size.width() - 96, size.height() - 96);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {

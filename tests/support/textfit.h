@@ -2,6 +2,7 @@
 #define TEXTFIT_H
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
@@ -19,8 +21,8 @@
 // Every text the window shows that does not fit the room its widget gives it: labels,
 // buttons, radio buttons, check boxes, each combo box's current item, each header
 // section and each list entry. A text fits when its widest line's advance is within the widget's contents
-// rectangle (a combo's edit field, a header's section). Each entry names the widget, the
-// text and both widths.
+// rectangle (a combo's edit field, a header's section) as far as its parents leave it
+// visible. Each entry names the widget, the text and both widths.
 namespace textfit {
 
 // Trailing blanks and tabs draw nothing.
@@ -43,6 +45,51 @@ inline QString unfit(const QWidget *w, const QString &text, int needed, int room
         .arg(room);
 }
 
+// The part of a widget, in its own coordinates, that its parents up to the window leave
+// visible. What lies in a scroll area's content can be scrolled into view: there the
+// content widget clips, the viewport only along an axis that cannot scroll.
+inline QRect visibleRect(const QWidget *w, const QWidget *window)
+{
+    QRect visible = w->rect();
+    QPoint offset; // w's origin in the coordinates of the widget reached
+    for (const QWidget *child = w; child != window && child->parentWidget(); child = child->parentWidget()) {
+        const QWidget *parent = child->parentWidget();
+        offset += child->pos();
+        const auto *area = parent->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())
+                                                  : nullptr;
+        if (area && area->viewport() == parent) {
+            // Nothing above the viewport clips what scrolling brings into view.
+            QRect kept = parent->rect().translated(-offset);
+            if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+                kept.setLeft(visible.left());
+                kept.setRight(visible.right());
+            }
+            if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+                kept.setTop(visible.top());
+                kept.setBottom(visible.bottom());
+            }
+            return visible & kept;
+        }
+        visible &= parent->rect().translated(-offset);
+    }
+    return visible;
+}
+
+// A text that fits its room but whose drawn lines its parents cut.
+inline void checkVisible(const QWidget *w, const QString &text, const QRect &room, Qt::Alignment alignment,
+                         int needed, int lineHeight, const QRect &visible, QStringList &problems)
+{
+    if (needed <= 0)
+        return;
+    const QSize drawn(std::min(needed, room.width()), std::min(lineHeight, room.height()));
+    const QRect lines = QStyle::alignedRect(w->layoutDirection(), alignment, drawn, room);
+    const QRect seen = lines & visible;
+    if (seen.width() < lines.width())
+        problems.append(unfit(w, text + QStringLiteral(" (cut by a parent)"), lines.width(), seen.width()));
+    else if (seen.height() < lines.height())
+        problems.append(unfit(w, text + QStringLiteral(" (height cut by a parent)"), lines.height(), seen.height()));
+}
+
 // Text without mnemonics, as a button or label draws it.
 inline QString shownText(QString text)
 {
@@ -51,7 +98,7 @@ inline QString shownText(QString text)
     return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
 }
 
-inline void checkLabel(const QLabel *label, QStringList &problems)
+inline void checkLabel(const QLabel *label, const QRect &visible, QStringList &problems)
 {
     QString text = label->text();
     if (text.isEmpty() || label->wordWrap())
@@ -66,9 +113,12 @@ inline void checkLabel(const QLabel *label, QStringList &problems)
     const int needed = widestLine(label->fontMetrics(), shownText(text)) + indent;
     if (needed > room.width())
         problems.append(unfit(label, text, needed, room.width()));
+    else
+        checkVisible(label, text, room, label->alignment(), needed,
+                     label->fontMetrics().height() * (text.count(QLatin1Char('\n')) + 1), visible, problems);
 }
 
-inline void checkButton(const QAbstractButton *button, QStringList &problems)
+inline void checkButton(const QAbstractButton *button, const QRect &visible, QStringList &problems)
 {
     const QString text = shownText(button->text());
     const auto *tool = qobject_cast<const QToolButton *>(button);
@@ -92,12 +142,16 @@ inline void checkButton(const QAbstractButton *button, QStringList &problems)
         room.adjust(0, 0, -2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button) / 2, 0);
     if (needed > room.width())
         problems.append(unfit(button, text, needed, room.width()));
+    else
+        checkVisible(button, text, room,
+                     element == QStyle::SE_PushButtonContents ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter,
+                     needed, button->fontMetrics().height(), visible, problems);
     // A radio button or check box squashed below its text's height cuts it through.
     if (element != QStyle::SE_PushButtonContents && button->fontMetrics().height() > room.height())
         problems.append(unfit(button, text + QStringLiteral(" (height)"), button->fontMetrics().height(), room.height()));
 }
 
-inline void checkCombo(const QComboBox *combo, QStringList &problems)
+inline void checkCombo(const QComboBox *combo, const QRect &visible, QStringList &problems)
 {
     const QString text = combo->currentText();
     if (text.isEmpty())
@@ -113,6 +167,9 @@ inline void checkCombo(const QComboBox *combo, QStringList &problems)
         needed += combo->iconSize().width() + 4;
     if (needed > room.width())
         problems.append(unfit(combo, text, needed, room.width()));
+    else
+        checkVisible(combo, text, room, Qt::AlignLeft | Qt::AlignVCenter, needed, combo->fontMetrics().height(), visible,
+                     problems);
 }
 
 inline void checkHeader(const QHeaderView *header, QStringList &problems)
@@ -179,14 +236,15 @@ inline QStringList unfitTexts(const QWidget *window)
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window) || w->width() <= 0)
             continue;
+        const QRect visible = textfit::visibleRect(w, window);
         if (auto *label = qobject_cast<const QLabel *>(w))
-            textfit::checkLabel(label, problems);
+            textfit::checkLabel(label, visible, problems);
         else if (w->inherits("QTableCornerButton"))
             textfit::checkCorner(static_cast<const QAbstractButton *>(w), problems);
         else if (auto *button = qobject_cast<const QAbstractButton *>(w))
-            textfit::checkButton(button, problems);
+            textfit::checkButton(button, visible, problems);
         else if (auto *combo = qobject_cast<const QComboBox *>(w))
-            textfit::checkCombo(combo, problems);
+            textfit::checkCombo(combo, visible, problems);
         else if (auto *header = qobject_cast<const QHeaderView *>(w))
             textfit::checkHeader(header, problems);
         else if (auto *list = qobject_cast<const QListWidget *>(w))

@@ -2,21 +2,19 @@
 
 #include "capturesession.h"
 #include "channelconfig.h"
-#include "filedialogs.h"
 #include "linkflags.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "readplotdata.h"
 #include "recordfolder.h"
-#include "scopedialogs.h"
 #include "settings.h"
 #include "taskwindow.h"
+#include "userdialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QScrollBar>
@@ -169,7 +167,7 @@ void Scope::loadScopeParameters()
     if (result != CatalogueReadResult::Read) {
         const QString text = result == CatalogueReadResult::Missing ? tr("File does not exist")
                                                                     : tr("Failed opening parameter XML!");
-        ScopeDialogs::show({QMessageBox::Warning, this, tr("Open Failed"), text});
+        UserDialogs::show({QMessageBox::Warning, this, tr("Open Failed"), text});
         return;
     }
     for (QStringList record : read.entries) {
@@ -573,28 +571,31 @@ void Scope::hidePlot(bool on)
     }
 }
 
+// The row whose colour button asked gets the colour chosen in the modal dialog.
 void Scope::setNewColor()
 {
-    auto *dialog = new QColorDialog(Qt::white, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(sender() ? sender()->objectName() : QString());
-    dialog->setModal(true);
-    connect(dialog, &QColorDialog::colorSelected, this, &Scope::getNewColor);
-    dialog->show();
+    const QString channelTitle = sender() ? sender()->objectName() : QString();
+    const QColor color = UserDialogs::chooseColor({this, Qt::white, QString()});
+    if (color.isValid())
+        applyChannelColor(channelTitle, color);
 }
 
 void Scope::getNewColor(QColor color)
 {
+    applyChannelColor(sender() ? sender()->objectName() : QString(), color);
+}
+
+void Scope::applyChannelColor(const QString &channelTitle, const QColor &color)
+{
     const QString name = argbName(color);
-    const QString dialogName = sender() ? sender()->objectName() : QString();
     for (ChannelConfig *row : qAsConst(channelConfigs)) {
-        if (row->objectName() == dialogName)
+        if (row->objectName() == channelTitle)
             row->setChannelColor(name);
     }
     QString *members[4] = {&color1, &color2, &color3, &color4};
     const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
     for (int c = 0; c < 4; ++c) {
-        if (dialogName != titles[c])
+        if (channelTitle != titles[c])
             continue;
         *members[c] = QLatin1Char('#') + name.mid(3);
         plotter->setCurveColor(c, QColor(*members[c]));
@@ -605,7 +606,7 @@ void Scope::getNewColor(QColor color)
 
 void Scope::setScopeBackColor()
 {
-    const QColor color = ScopeDialogs::chooseColor(this);
+    const QColor color = UserDialogs::chooseColor({this, Qt::white, QString()});
     if (!color.isValid())
         return;
     plotter->setPlotBackground(color);
@@ -839,7 +840,7 @@ void Scope::reportRecordFailure()
         return;
     recordFailureReported = true;
     QTimer::singleShot(0, this, [] {
-        ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Failed to create the scope record files!")});
+        UserDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Failed to create the scope record files!")});
     });
 }
 
@@ -894,7 +895,7 @@ void Scope::runActSlot()
     if (runAction->text() != tr("Stop")) {
         // Without the link nothing could be recorded: keep the last recording and stay idle.
         if (!linkOpen) {
-            ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Fail to connect to the device via USB!")});
+            UserDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Fail to connect to the device via USB!")});
             return;
         }
         channelMap.clear();
@@ -1172,7 +1173,7 @@ constexpr char DefaultSaveFolder[] = "/home";
 
 void showPlainMessage(const QString &text)
 {
-    ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), text});
+    UserDialogs::show({QMessageBox::NoIcon, nullptr, QString(), text});
 }
 } // namespace
 
@@ -1191,8 +1192,8 @@ void Scope::saveWaveData()
     SettingsFile settings;
     settings.beginGroup(QLatin1String(SavePathGroup));
     const QString stored = settings.value(QLatin1String(SavePathKey)).toString();
-    const QString folder = FileDialogs::getExistingDirectory(this, tr("Save File"),
-                                                             stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
+    const QString folder = UserDialogs::existingFolder(this, tr("Save File"),
+                                                            stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
@@ -1232,7 +1233,7 @@ void Scope::readDataSlot()
         SettingsFile settings;
         settings.beginGroup(QLatin1String(SavePathGroup));
         const QString stored = settings.value(QLatin1String(OpenPathKey)).toString();
-        fileName = FileDialogs::getOpenFileName(nullptr, tr("Open txt file"), stored, QStringLiteral("Parameter File(*.txt)"));
+        fileName = UserDialogs::openFileName(nullptr, tr("Open txt file"), stored, QStringLiteral("Parameter File(*.txt)"));
         if (fileName.isEmpty())
             return;
         settings.setValue(QLatin1String(OpenPathKey), fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));

@@ -208,6 +208,8 @@ private:
     void sendStopFrame();
     int conditionChannel() const;
     void reportRecordFailure();
+    // The colour of the channel titled `channelTitle` (its row, curve and stored setting).
+    void applyChannelColor(const QString &channelTitle, const QColor &color);
 
     std::function<QDateTime()> clock;
     ScopeTimes times;

@@ -6,20 +6,21 @@
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "readplotdata.h"
+#include "parametercodes.h"
 #include "recordfolder.h"
+#include "scopegroups.h"
+#include "scopequantities.h"
 #include "settings.h"
 #include "taskwindow.h"
 #include "userdialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QScrollBar>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -37,9 +37,6 @@
 
 namespace {
 
-constexpr char ColorGroup[] = "ScopeColor";
-constexpr char BackgroundKey[] = "backgroudColor";
-constexpr char DefaultBackground[] = "#FFFFFF";
 constexpr char YAxisGroup[] = "NeedSetYaxis";
 constexpr char YAxisKey[] = "NeedSetYaxis";
 constexpr char DoubleCodesPath[] = ":/config/config/scope_double_address.txt";
@@ -49,22 +46,21 @@ constexpr char HideRightPicture[] = ":/pic/pic/ScrR.bmp";
 constexpr char ShowRightPicture[] = ":/pic/pic/ScrL.bmp";
 constexpr int ToolBarHeight = 26;
 constexpr int GroupSpacing = 10;
-constexpr int EditWidth = 80;
 constexpr int TimeAxisFlag = 4;
 constexpr int ValueAxisFlag = 5;
 constexpr int GridFlag = 6;
 
+// The scope's notices: a box without parent, title or icon, with one OK button.
+void showPlainMessage(const QString &text)
+{
+    UserDialogs::Message message;
+    message.text = text;
+    UserDialogs::show(message);
+}
+
 QString borderImage(const char *picture)
 {
     return QStringLiteral("border-image: url(%1);").arg(QLatin1String(picture));
-}
-
-// "#" and eight lower-case digits, alpha first: the form the rows and the background keep.
-QString argbName(const QColor &color)
-{
-    QColor opaque = color;
-    opaque.setAlpha(255);
-    return opaque.name(QColor::HexArgb);
 }
 
 } // namespace
@@ -74,39 +70,21 @@ Scope::Scope(QWidget *parent)
 {
     setCursor(Qt::ArrowCursor);
 
-    QFile doubleList(QString::fromLatin1(DoubleCodesPath));
-    if (doubleList.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&doubleList);
-        while (!in.atEnd())
-            doubleCodes.append(in.readLine().trimmed());
-    }
+    doubleCodes = readDoubleAddressList(QString::fromLatin1(DoubleCodesPath));
 
     plotter = new Plotter;
     connect(this, &Scope::sendPlotterDataSignal, plotter, &Plotter::receivePlotterDataScopeSlot);
     connect(plotter, &Plotter::sendMoveLineYSignal, this, &Scope::setchannelConfigValueSlot);
     connect(this, &Scope::sendScopeIsStopSignal, plotter, &Plotter::receiveScopIsStopSlot);
 
-    color1 = QStringLiteral("#FF0000");
-    color2 = QStringLiteral("#55ff7f");
-    color3 = QStringLiteral("#ffaaff");
-    color4 = QStringLiteral("#FF00FF");
-    QString background;
-    {
-        SettingsFile settings;
-        settings.beginGroup(QLatin1String(ColorGroup));
-        color1 = settings.value(QStringLiteral("color1"), color1).toString();
-        color2 = settings.value(QStringLiteral("color2"), color2).toString();
-        color3 = settings.value(QStringLiteral("color3"), color3).toString();
-        color4 = settings.value(QStringLiteral("color4"), color4).toString();
-        background = settings.value(QLatin1String(BackgroundKey), QLatin1String(DefaultBackground)).toString();
-    }
+    colors.load();
 
     setWindowIcon(QIcon(QStringLiteral(":/pic/pic/logo.ico")));
     setWindowTitle(tr("Scope"));
 
     loadScopeParameters();
 
-    plotter->setPlotBackground(QColor(background));
+    plotter->setPlotBackground(QColor(colors.background));
 
     scopeFolder = scopeRecordFolder();
     emptyRecordFolder(scopeFolder);
@@ -141,12 +119,7 @@ Scope::~Scope()
 
 QStringList Scope::quantityRecordAt(int index) const
 {
-    if (index >= 0 && index < quantityRecords.size())
-        return quantityRecords.at(index);
-    QStringList empty;
-    for (int field = 0; field < 6; ++field)
-        empty.append(QString());
-    return empty;
+    return ::quantityRecordAt(quantityRecords, index);
 }
 
 ChannelUses Scope::channelUses() const
@@ -161,21 +134,20 @@ ChannelUses Scope::channelUses() const
 
 void Scope::loadScopeParameters()
 {
-    QuantityEntries read;
-    const CatalogueReadResult result = readQuantityCatalogue(quantityCataloguePath(QLatin1String(BuiltInScopeCatalogue)),
-                                                             scopeQuantityElements(), {}, &read);
+    ScopeQuantities read;
+    const CatalogueReadResult result = readScopeQuantities(&read);
     if (result != CatalogueReadResult::Read) {
         const QString text = result == CatalogueReadResult::Missing ? tr("File does not exist")
                                                                     : tr("Failed opening parameter XML!");
-        UserDialogs::show({QMessageBox::Warning, this, tr("Open Failed"), text});
+        UserDialogs::Message box;
+        box.icon = QMessageBox::Warning;
+        box.parent = this;
+        box.title = tr("Open Failed");
+        box.text = text;
+        UserDialogs::show(box);
         return;
     }
-    for (QStringList record : read.entries) {
-        // A record keeps its six fields, so a short one reads as empty texts past its end.
-        while (record.size() < 6)
-            record.append(QString());
-        quantityRecords.append(record);
-    }
+    quantityRecords = read.records;
     initUi(read.displayNames);
 }
 
@@ -376,125 +348,50 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
 
 void Scope::initPropertiesGroup()
 {
-    auto *group = new QGroupBox(tr("Properties"));
-    showGridBox = new QCheckBox(tr("Show Grid Line"));
-    showGridBox->setChecked(true);
+    const PropertiesGroup built = buildPropertiesGroup();
+    showGridBox = built.showGrid;
+    keepMaxMinCheck = built.keepMaxMin;
+    individualCoordinateButton = built.individualCoordinate;
+    sameCoordinateButton = built.sameCoordinate;
     connect(showGridBox, &QCheckBox::clicked, this, &Scope::showGridSlt);
-    auto *autoScaleBox = new QCheckBox(tr("Auto adjust the scope display"));
-    connect(autoScaleBox, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
-    keepMaxMinCheck = new QCheckBox(tr("Keep current max/min value next start"));
-
-    auto *coordinateGroup = new QGroupBox(tr("When display all data in sceen,"));
-    individualCoordinateButton = new QRadioButton(tr("channels use individual coordinate"));
-    sameCoordinateButton = new QRadioButton(tr("channels use the same coordinate"));
-    sameCoordinateButton->setChecked(true);
+    connect(built.autoScale, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
     connect(individualCoordinateButton, &QRadioButton::clicked, this, &Scope::individualCoordonateSlt);
     connect(sameCoordinateButton, &QRadioButton::clicked, this, &Scope::sameCoordonateSlt);
-    auto *coordinateLayout = new QVBoxLayout(coordinateGroup);
-    coordinateLayout->addWidget(individualCoordinateButton);
-    coordinateLayout->addWidget(sameCoordinateButton);
     emit sameCoordinateButton->clicked(false);
-
-    auto *layout = new QVBoxLayout(group);
-    layout->addWidget(showGridBox);
-    layout->addWidget(autoScaleBox);
-    layout->addWidget(keepMaxMinCheck);
-    layout->addWidget(coordinateGroup);
-    rightContent->addWidget(group);
+    rightContent->addWidget(built.group);
     rightContent->addSpacing(GroupSpacing);
 }
 
 void Scope::initFineTuningGroup()
 {
-    auto *group = new QGroupBox(tr("Fine Tuning"));
-    enableTuningBox = new QCheckBox(tr("Enable Fine Tuning"));
-    connect(enableTuningBox, &QCheckBox::toggled, this, &Scope::enableTuning);
-
-    struct Box {
-        QString text;
-        const char *name;
-        int row;
-        int column;
-    };
-    const Box boxes[] = {{tr("CH1"), "CH1", 0, 0}, {tr("CH2"), "CH2", 1, 0},
-                         {tr("CH3"), "CH3", 2, 0}, {tr("CH4"), "CH4", 3, 0},
-                         {tr("zoom Time-Axis"), "Time-Axis", 0, 1}, {tr("Zoom Value-axis"), "Value-axis", 1, 1}};
-    auto *grid = new QGridLayout;
-    for (const Box &choice : boxes) {
-        auto *box = new QCheckBox(choice.text);
-        box->setObjectName(QLatin1String(choice.name));
-        box->setEnabled(false);
-        connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
-        grid->addWidget(box, choice.row, choice.column);
-        fineTuningBoxes.append(box);
-    }
+    const FineTuningGroup built = buildFineTuningGroup();
+    enableTuningBox = built.enable;
+    fineTuningBoxes = built.boxes;
     timeAxisBox = fineTuningBoxes[4];
     valueAxisBox = fineTuningBoxes[5];
-
-    auto *layout = new QVBoxLayout(group);
-    layout->addWidget(enableTuningBox);
-    layout->addLayout(grid);
-    rightContent->addWidget(group);
+    connect(enableTuningBox, &QCheckBox::toggled, this, &Scope::enableTuning);
+    for (QCheckBox *box : qAsConst(fineTuningBoxes))
+        connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
+    rightContent->addWidget(built.group);
     rightContent->addSpacing(GroupSpacing);
 }
 
 void Scope::initStopConditionGroup()
 {
-    auto *group = new QGroupBox(tr("Stop Condition"));
-    stopConditionCheck = new QCheckBox(tr("Enable Stop Condition"));
+    const StopConditionGroup built = buildStopConditionGroup();
+    stopConditionCheck = built.enable;
+    conditionButtons = built.conditionButtons;
+    stopValueEdit = built.stopValue;
+    durationEdit = built.duration;
     connect(stopConditionCheck, &QCheckBox::clicked, this, &Scope::setStopCondition);
-
-    auto *channelGroup = new QGroupBox(tr("Channel"));
-    auto *channelLayout = new QVBoxLayout(channelGroup);
-    auto *operationGroup = new QGroupBox(tr("Operation"));
-    auto *operationLayout = new QVBoxLayout(operationGroup);
-    const QString texts[] = {QStringLiteral("CH1"), QStringLiteral("CH2"), QStringLiteral("CH3"), QStringLiteral("CH4"),
-                             QStringLiteral(">="), QStringLiteral("="), QStringLiteral("<=")};
-    for (int i = 0; i < 7; ++i) {
-        auto *button = new QRadioButton(texts[i]);
-        button->setEnabled(false);
-        (i < 4 ? channelLayout : operationLayout)->addWidget(button);
+    for (QRadioButton *button : qAsConst(conditionButtons))
         connect(button, &QRadioButton::clicked, this, &Scope::radioButtonClicked);
-        conditionButtons.append(button);
-    }
-    conditionButtons[0]->setChecked(true);
-    conditionButtons[4]->setChecked(true);
-
-    auto *groupsRow = new QHBoxLayout;
-    groupsRow->setContentsMargins(0, 0, 0, 0);
-    groupsRow->addWidget(channelGroup);
-    groupsRow->addWidget(operationGroup);
-
-    stopValueEdit = new QLineEdit(QStringLiteral("0"));
-    stopValueEdit->setFixedWidth(EditWidth);
-    stopValueEdit->setEnabled(false);
-    auto *valueRow = new QHBoxLayout;
-    valueRow->setContentsMargins(0, 0, 0, 0);
-    valueRow->addWidget(new QLabel(tr("Stop Value:")), 1);
-    valueRow->addWidget(stopValueEdit);
-    valueRow->addWidget(new QLabel(QStringLiteral("  ")));
-
-    durationEdit = new QLineEdit(QStringLiteral("20000"));
-    durationEdit->setFixedWidth(EditWidth);
-    durationEdit->setEnabled(false);
-    auto *durationRow = new QHBoxLayout;
-    durationRow->setContentsMargins(0, 0, 0, 0);
-    durationRow->addWidget(new QLabel(tr("Condition satisfied,last")));
-    durationRow->addWidget(durationEdit);
-    durationRow->addWidget(new QLabel(tr("ms")));
-
-    auto *layout = new QVBoxLayout(group);
-    layout->addWidget(stopConditionCheck);
-    layout->addLayout(groupsRow);
-    layout->addLayout(valueRow);
-    layout->addLayout(durationRow);
-    rightContent->addWidget(group);
+    rightContent->addWidget(built.group);
 }
 
 QString Scope::channelColor(int channel) const
 {
-    const QString colors[4] = {color1, color2, color3, color4};
-    return colors[channel];
+    return colors.channels[channel];
 }
 
 void Scope::updateChannelTypeLabels()
@@ -587,20 +484,12 @@ void Scope::getNewColor(QColor color)
 
 void Scope::applyChannelColor(const QString &channelTitle, const QColor &color)
 {
-    const QString name = argbName(color);
-    for (ChannelConfig *row : qAsConst(channelConfigs)) {
-        if (row->objectName() == channelTitle)
-            row->setChannelColor(name);
-    }
-    QString *members[4] = {&color1, &color2, &color3, &color4};
-    const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
-    for (int c = 0; c < 4; ++c) {
-        if (channelTitle != titles[c])
+    for (int c = 0; c < channelConfigs.size(); ++c) {
+        if (channelConfigs[c]->objectName() != channelTitle)
             continue;
-        *members[c] = QLatin1Char('#') + name.mid(3);
-        plotter->setCurveColor(c, QColor(*members[c]));
-        SettingsFile settings;
-        settings.setValue(QStringLiteral("%1/color%2").arg(QLatin1String(ColorGroup)).arg(c + 1), *members[c]);
+        channelConfigs[c]->setChannelColor(ScopeColors::argbName(color));
+        colors.setChannel(c, color);
+        plotter->setCurveColor(c, QColor(colors.channels[c]));
     }
 }
 
@@ -610,8 +499,7 @@ void Scope::setScopeBackColor()
     if (!color.isValid())
         return;
     plotter->setPlotBackground(color);
-    SettingsFile settings;
-    settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(ColorGroup), QLatin1String(BackgroundKey)), argbName(color));
+    colors.setBackground(color);
 }
 
 void Scope::enableTuning(bool on)
@@ -839,9 +727,7 @@ void Scope::reportRecordFailure()
     if (recordFailureReported)
         return;
     recordFailureReported = true;
-    QTimer::singleShot(0, this, [] {
-        UserDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Failed to create the scope record files!")});
-    });
+    QTimer::singleShot(0, this, [] { showPlainMessage(tr("Failed to create the scope record files!")); });
 }
 
 void Scope::writeHeaders(const QList<QMap<int, QString>> &map)
@@ -857,23 +743,7 @@ void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
         return;
     }
     writeHeaders(map);
-    std::array<ScopeChannelSetting, 4> channels;
-    const ChannelUses uses = channelUses();
-    for (int c = 0; c < 4; ++c) {
-        if (uses[c].checked)
-            channels[c].type = uses[c].wide ? ScopeChannel32 : ScopeChannel16;
-    }
-    for (const QMap<int, QString> &entry : map) {
-        if (entry.isEmpty())
-            continue;
-        const int channel = entry.firstKey();
-        if (channel < 0 || channel > 3 || !uses[channel].checked)
-            continue;
-        for (int i = 0; i < quantityRecords.size(); ++i) {
-            if (quantityRecords[i].contains(entry.first()))
-                channels[channel].index = static_cast<quint8>(i);
-        }
-    }
+    const auto channels = scopeChannelSettings(map, channelUses(), quantityRecords);
     emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(ScopeWindowName));
 }
 
@@ -895,7 +765,7 @@ void Scope::runActSlot()
     if (runAction->text() != tr("Stop")) {
         // Without the link nothing could be recorded: keep the last recording and stay idle.
         if (!linkOpen) {
-            UserDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Fail to connect to the device via USB!")});
+            showPlainMessage(tr("Fail to connect to the device via USB!"));
             return;
         }
         channelMap.clear();
@@ -955,10 +825,7 @@ void Scope::runActSlot()
 void Scope::stopReceiveSlot()
 {
     stopConditionCheck->setEnabled(true);
-    for (QRadioButton *button : qAsConst(conditionButtons))
-        button->setEnabled(true);
-    stopValueEdit->setEnabled(true);
-    durationEdit->setEnabled(true);
+    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, true);
     setRunActionShowsStop(false);
     scopeStopped = true;
     // The capture is over for the main window and the link too: otherwise the link would
@@ -1010,10 +877,7 @@ void Scope::radioButtonClicked()
 void Scope::setStopCondition(bool checked)
 {
     stopCondition.clear();
-    for (QRadioButton *button : qAsConst(conditionButtons))
-        button->setEnabled(checked);
-    stopValueEdit->setEnabled(checked);
-    durationEdit->setEnabled(checked);
+    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, checked);
     if (checked) {
         radioButtonClicked();
         setRunActionShowsStop(false);
@@ -1036,40 +900,26 @@ void Scope::updateConditionButtons(bool lockToConditionChannel)
             box->setChecked(c + 1 == channel);
         }
     }
-    const bool on = stopConditionCheck->isChecked();
-    for (QRadioButton *button : qAsConst(conditionButtons))
-        button->setEnabled(on);
-    stopValueEdit->setEnabled(on);
-    durationEdit->setEnabled(on);
+    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, stopConditionCheck->isChecked());
 }
 
 void Scope::handleParameterScope(QByteArray b)
 {
-    const QList<QByteArray> frames = splitScopeBlock(b);
-    if (frames.isEmpty() || channelMap.isEmpty() || channelConfigs.size() < 4)
-        return;
-    std::array<ChannelLayout, 4> layout;
     const ChannelUses uses = channelUses();
-    for (int c = 0; c < 4; ++c)
-        layout[c] = {uses[c].checked, uses[c].wide};
-    const DecodedScopeBlock decoded = decodeScopeFrames(frames, layout);
-
-    QVector<double> samples[4];
+    CapturedSamples block;
+    if (channelConfigs.size() < 4 || !capture.decodeBlock(b, uses, &block))
+        return;
     for (int c = 0; c < 4; ++c) {
-        if (!layout[c].checked)
-            continue;
-        const SampleScale &scale = capture.channelScale(c);
-        samples[c] = convertSamples(decoded.sampleBytes[c], layout[c].wide, scale);
-        if (decimalsPending) {
-            channelDecimals[c] = samples[c].isEmpty() ? 0 : scale.decimals;
+        if (decimalsPending && uses[c].checked) {
+            channelDecimals[c] = block.samples[c].isEmpty() ? 0 : capture.channelScale(c).decimals;
             plotter->setChannelDecimals(c, channelDecimals[c]);
         }
     }
     decimalsPending = false;
     if (captureMode == 1)
-        handleFreeRunData(decoded.byteCounts, samples);
+        handleFreeRunData(block.byteCounts, block.samples);
     else if (captureMode == 2)
-        handleStopConditionData(decoded.byteCounts, samples);
+        handleStopConditionData(block.byteCounts, block.samples);
 }
 
 void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4])
@@ -1117,10 +967,7 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
     const int channel = conditionChannel();
     bool hit = false;
     if (channel >= 1 && channel <= 4) {
-        bool isNumber = false;
-        double level = stopValueEdit->text().toDouble(&isNumber);
-        if (!isNumber)
-            level = 0;
+        const double level = CaptureSession::stopLevel(stopValueEdit->text());
         hit = checkStopCondition(stopCondition.first(), level, samples[channel - 1]);
         if (hit || stopTimer->isActive()) {
             plotter->setChannelsVisible(channel == 1, channel == 2, channel == 3, channel == 4, false);
@@ -1132,11 +979,8 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
     }
     if (byteCounts.size() >= 4)
         recordSamples(byteCounts, samples);
-    if (hit && !stopTimer->isActive() && !ended) {
-        bool whole = false;
-        const int duration = durationEdit->text().toInt(&whole);
-        stopTimer->start(whole ? std::max(0, duration) : 0);
-    }
+    if (hit && !stopTimer->isActive() && !ended)
+        stopTimer->start(CaptureSession::stopDurationMs(durationEdit->text()));
     if (runAction->text() == tr("Run")) {
         stopTimer->stop();
         if (!ended)
@@ -1170,11 +1014,6 @@ constexpr char SavePathGroup[] = "SavePath";
 constexpr char OpenPathKey[] = "openFilePath";
 constexpr char SavePathKey[] = "saveFilePath";
 constexpr char DefaultSaveFolder[] = "/home";
-
-void showPlainMessage(const QString &text)
-{
-    UserDialogs::show({QMessageBox::NoIcon, nullptr, QString(), text});
-}
 } // namespace
 
 void Scope::setTimes(const ScopeTimes &newTimes)
@@ -1196,28 +1035,14 @@ void Scope::saveWaveData()
                                                             stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
     if (folder.isEmpty())
         return;
-    QDir().mkpath(folder);
-    QStringList notCopied;
-    const QFileInfoList files = QDir(scopeFolder).entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo &file : files) {
-        // QFile::copy never overwrites and leaves no partial copy behind.
-        if (!QFile::copy(file.absoluteFilePath(), folder + QLatin1Char('/') + file.fileName()))
-            notCopied.append(file.fileName());
-    }
+    const RecordCopyReport report = copyRecordFiles(scopeFolder, folder, capture.incompleteFiles());
     settings.setValue(QLatin1String(SavePathKey), folder);
     settings.endGroup();
     QStringList lists;
-    if (!notCopied.isEmpty())
-        lists.append(tr("These files were not copied:") + QLatin1Char('\n') + notCopied.join(QLatin1Char('\n')));
-    // Files that lost data are copied all the same, but never reported as saved whole.
-    QStringList incomplete;
-    const QStringList lostData = capture.incompleteFiles();
-    for (const QFileInfo &file : files) {
-        if (lostData.contains(file.fileName()))
-            incomplete.append(file.fileName());
-    }
-    if (!incomplete.isEmpty())
-        lists.append(tr("These files are incomplete:") + QLatin1Char('\n') + incomplete.join(QLatin1Char('\n')));
+    if (!report.notCopied.isEmpty())
+        lists.append(tr("These files were not copied:") + QLatin1Char('\n') + report.notCopied.join(QLatin1Char('\n')));
+    if (!report.incomplete.isEmpty())
+        lists.append(tr("These files are incomplete:") + QLatin1Char('\n') + report.incomplete.join(QLatin1Char('\n')));
     showPlainMessage(lists.isEmpty() ? tr("Successfully save scope data file!") : lists.join(QLatin1Char('\n')));
 }
 
@@ -1272,16 +1097,14 @@ void Scope::readFilePlot(QVector<double> values)
 
 void Scope::getPnValue(QString code)
 {
-    for (int i = 0; i < quantityRecords.size(); ++i) {
-        const QStringList &record = quantityRecords[i];
-        if (record.at(QuantityCode) != code)
-            continue;
-        channelConfigs[0]->quantityCombo->setCurrentIndex(i);
-        updateChannelTypeLabels();
-        channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
-        plotter->setChannelDecimals(0, channelDecimals[0]);
+    const int index = quantityIndexOfCode(quantityRecords, code);
+    if (index < 0)
         return;
-    }
+    const QStringList &record = quantityRecords[index];
+    channelConfigs[0]->quantityCombo->setCurrentIndex(index);
+    updateChannelTypeLabels();
+    channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
+    plotter->setChannelDecimals(0, channelDecimals[0]);
 }
 
 void Scope::openFailed()

@@ -1,0 +1,146 @@
+#include "scopegroups.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int EditWidth = 80;
+
+// The groups' texts belong to the window.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Scope", text);
+}
+
+QHBoxLayout *rowWithoutMargins()
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+QLineEdit *conditionEdit(const QString &text)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setFixedWidth(EditWidth);
+    edit->setEnabled(false);
+    return edit;
+}
+
+} // namespace
+
+PropertiesGroup buildPropertiesGroup()
+{
+    PropertiesGroup built;
+    built.group = new QGroupBox(tr("Properties"));
+    built.showGrid = new QCheckBox(tr("Show Grid Line"));
+    built.showGrid->setChecked(true);
+    built.autoScale = new QCheckBox(tr("Auto adjust the scope display"));
+    built.keepMaxMin = new QCheckBox(tr("Keep current max/min value next start"));
+
+    auto *coordinateGroup = new QGroupBox(tr("When display all data in sceen,"));
+    built.individualCoordinate = new QRadioButton(tr("channels use individual coordinate"));
+    built.sameCoordinate = new QRadioButton(tr("channels use the same coordinate"));
+    built.sameCoordinate->setChecked(true);
+    auto *coordinateLayout = new QVBoxLayout(coordinateGroup);
+    coordinateLayout->addWidget(built.individualCoordinate);
+    coordinateLayout->addWidget(built.sameCoordinate);
+
+    auto *layout = new QVBoxLayout(built.group);
+    layout->addWidget(built.showGrid);
+    layout->addWidget(built.autoScale);
+    layout->addWidget(built.keepMaxMin);
+    layout->addWidget(coordinateGroup);
+    return built;
+}
+
+FineTuningGroup buildFineTuningGroup()
+{
+    FineTuningGroup built;
+    built.group = new QGroupBox(tr("Fine Tuning"));
+    built.enable = new QCheckBox(tr("Enable Fine Tuning"));
+
+    struct Box {
+        QString text;
+        const char *name;
+        int row;
+        int column;
+    };
+    const Box boxes[] = {{tr("CH1"), "CH1", 0, 0}, {tr("CH2"), "CH2", 1, 0},
+                         {tr("CH3"), "CH3", 2, 0}, {tr("CH4"), "CH4", 3, 0},
+                         {tr("zoom Time-Axis"), "Time-Axis", 0, 1}, {tr("Zoom Value-axis"), "Value-axis", 1, 1}};
+    auto *grid = new QGridLayout;
+    for (const Box &choice : boxes) {
+        auto *box = new QCheckBox(choice.text);
+        box->setObjectName(QLatin1String(choice.name));
+        box->setEnabled(false);
+        grid->addWidget(box, choice.row, choice.column);
+        built.boxes.append(box);
+    }
+
+    auto *layout = new QVBoxLayout(built.group);
+    layout->addWidget(built.enable);
+    layout->addLayout(grid);
+    return built;
+}
+
+StopConditionGroup buildStopConditionGroup()
+{
+    StopConditionGroup built;
+    built.group = new QGroupBox(tr("Stop Condition"));
+    built.enable = new QCheckBox(tr("Enable Stop Condition"));
+
+    auto *channelGroup = new QGroupBox(tr("Channel"));
+    auto *channelLayout = new QVBoxLayout(channelGroup);
+    auto *operationGroup = new QGroupBox(tr("Operation"));
+    auto *operationLayout = new QVBoxLayout(operationGroup);
+    const QString texts[] = {QStringLiteral("CH1"), QStringLiteral("CH2"), QStringLiteral("CH3"), QStringLiteral("CH4"),
+                             QStringLiteral(">="), QStringLiteral("="), QStringLiteral("<=")};
+    for (int i = 0; i < 7; ++i) {
+        auto *button = new QRadioButton(texts[i]);
+        button->setEnabled(false);
+        (i < 4 ? channelLayout : operationLayout)->addWidget(button);
+        built.conditionButtons.append(button);
+    }
+    built.conditionButtons[0]->setChecked(true);
+    built.conditionButtons[4]->setChecked(true);
+
+    QHBoxLayout *groupsRow = rowWithoutMargins();
+    groupsRow->addWidget(channelGroup);
+    groupsRow->addWidget(operationGroup);
+
+    built.stopValue = conditionEdit(QStringLiteral("0"));
+    QHBoxLayout *valueRow = rowWithoutMargins();
+    valueRow->addWidget(new QLabel(tr("Stop Value:")), 1);
+    valueRow->addWidget(built.stopValue);
+    valueRow->addWidget(new QLabel(QStringLiteral("  ")));
+
+    built.duration = conditionEdit(QStringLiteral("20000"));
+    QHBoxLayout *durationRow = rowWithoutMargins();
+    durationRow->addWidget(new QLabel(tr("Condition satisfied,last")));
+    durationRow->addWidget(built.duration);
+    durationRow->addWidget(new QLabel(tr("ms")));
+
+    auto *layout = new QVBoxLayout(built.group);
+    layout->addWidget(built.enable);
+    layout->addLayout(groupsRow);
+    layout->addLayout(valueRow);
+    layout->addLayout(durationRow);
+    return built;
+}
+
+void setConditionEditable(const QList<QRadioButton *> &buttons, QLineEdit *stopValue, QLineEdit *duration, bool on)
+{
+    for (QRadioButton *button : buttons)
+        button->setEnabled(on);
+    stopValue->setEnabled(on);
+    duration->setEnabled(on);
+}

@@ -86,6 +86,21 @@ bool CaptureSession::decodeBlock(const QByteArray &block, const ChannelUses &use
     return true;
 }
 
+QVector<double> CaptureSession::latestValues(const QVector<double> samples[4])
+{
+    QVector<double> latest(4, 0.0);
+    for (int c = 0; c < 4; ++c) {
+        if (!samples[c].isEmpty())
+            latest[c] = samples[c].last();
+    }
+    return latest;
+}
+
+bool CaptureSession::carriesSamples(const QList<int> &byteCounts)
+{
+    return std::any_of(byteCounts.begin(), byteCounts.end(), [](int count) { return count != 0; });
+}
+
 bool CaptureSession::createChannelFiles(const QDateTime &now)
 {
     QStringList open;

@@ -59,6 +59,10 @@ public:
     // scales of their quantities. False, and nothing decoded, without a whole frame or
     // without a channel map.
     bool decodeBlock(const QByteArray &block, const ChannelUses &uses, CapturedSamples *captured) const;
+    // Each channel's newest value, 0 for a channel without values.
+    static QVector<double> latestValues(const QVector<double> samples[4]);
+    // True when any channel block carried a sample byte.
+    static bool carriesSamples(const QList<int> &byteCounts);
 
     // Makes the record folder, empties it but for the open record files, and opens a new
     // file for every channel whose file is closed, named after the minute of `now`. False

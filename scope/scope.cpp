@@ -8,7 +8,7 @@
 #include "readplotdata.h"
 #include "parametercodes.h"
 #include "recordfolder.h"
-#include "scopegroups.h"
+#include "scopeform.h"
 #include "scopequantities.h"
 #include "settings.h"
 #include "taskwindow.h"
@@ -25,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -56,11 +55,6 @@ void showPlainMessage(const QString &text)
     UserDialogs::Message message;
     message.text = text;
     UserDialogs::show(message);
-}
-
-QString borderImage(const char *picture)
-{
-    return QStringLiteral("border-image: url(%1);").arg(QLatin1String(picture));
 }
 
 } // namespace
@@ -162,18 +156,11 @@ void Scope::initUi(const QStringList &quantityNames)
     mainColumn = new QVBoxLayout(contentWidget);
 
     plotColumn = new QVBoxLayout;
-    hideBottomButton = new QPushButton;
-    hideBottomButton->setFlat(true);
-    hideBottomButton->setContentsMargins(0, 0, 0, 0);
-    hideBottomButton->setFixedSize(QPixmap(QLatin1String(HideBottomPicture)).size());
-    hideBottomButton->setStyleSheet(borderImage(HideBottomPicture));
+    hideBottomButton = pictureButton(HideBottomPicture);
     connect(hideBottomButton, &QPushButton::clicked, this, &Scope::hideBottomFrame);
 
     rightFrame = new QFrame;
-    hideRightButton = new QPushButton;
-    hideRightButton->setFlat(true);
-    hideRightButton->setFixedSize(QPixmap(QLatin1String(HideRightPicture)).size());
-    hideRightButton->setStyleSheet(borderImage(HideRightPicture));
+    hideRightButton = pictureButton(HideRightPicture);
     connect(hideRightButton, &QPushButton::clicked, this, &Scope::hideRightFrame);
     hideRightRow = new QHBoxLayout;
     hideRightRow->addWidget(hideRightButton);
@@ -195,11 +182,7 @@ void Scope::initUi(const QStringList &quantityNames)
     rightColumn->setSpacing(5);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->addLayout(hideRightRow);
-    rightScroll = new QScrollArea;
-    rightScroll->setFrameShape(QFrame::NoFrame);
-    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rightScroll->setWidgetResizable(true);
-    rightScroll->setWidget(rightFrame);
+    rightScroll = heightScroller(rightFrame);
     rightColumn->addWidget(rightScroll, 1);
     fitRightColumn();
     rightColumn->addStretch();
@@ -211,69 +194,37 @@ void Scope::initUi(const QStringList &quantityNames)
 
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(0);
-    auto *rule = new QLabel;
-    rule->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    rule->setFixedHeight(2);
-    mainColumn->addWidget(rule);
+    mainColumn->addWidget(sunkenRule());
     mainColumn->addLayout(mainRow);
 }
 
 void Scope::initToolBar()
 {
-    struct Entry {
-        const char *icon;
-        QString text;
-        QAction **member;
-    };
-    QAction *openAction = nullptr;
-    QAction *saveAction = nullptr;
-    QAction *backgroundAction = nullptr;
-    QAction *leftAction = nullptr;
-    QAction *rightAction = nullptr;
-    QAction *upAction = nullptr;
-    QAction *downAction = nullptr;
-    const Entry entries[] = {
-        {":/pic/pic/OpenSCP.png", tr("Open a SCP File"), &openAction},
-        {":/pic/pic/saveScp.png", tr("Save as a SCP File"), &saveAction},
-        {":/pic/pic/saveImage.png", tr("Print Screen"), &printScreenAction},
-        {":/pic/pic/scopeBg.png", tr("Change Backgrond Color"), &backgroundAction},
-        {":/pic/pic/ZoomIn.png", tr("Zoom in"), &zoomInAction},
-        {":/pic/pic/ZoomOut.png", tr("Zoom Out"), &zoomOutAction},
-        {":/pic/pic/showAllData.png", tr("Show all data in screen"), &showAllAction},
-        {":/pic/pic/showAllDataMaxMin.png", tr("Show all data in screen, and adjust max/min value automatically"),
-         &showAllAdjustAction},
-        {":/pic/pic/wavaLeft.png", tr("Shift Left"), &leftAction},
-        {":/pic/pic/waveRight.png", tr("Shift Right"), &rightAction},
-        {":/pic/pic/waveTop.png", tr("Shift Up"), &upAction},
-        {":/pic/pic/waveBottom.png", tr("Shift Down"), &downAction},
-        {":/pic/pic/xAxis.png", tr("X-Axis measurement"), &xMeasurementAction},
-        {":/pic/pic/yAxis.png", tr("Y-Axis measurement"), &yMeasurementAction},
-        {":/pic/pic/ClearScreen.png", tr("Clear Screen"), &clearScreenAction},
-        {":/pic/pic/FFT.png", tr("FFT"), &fftAction},
-        {":/pic/pic/start.png", tr("Run"), &runAction},
-    };
-    toolBar = new QToolBar;
-    for (const Entry &entry : entries) {
-        *entry.member = new QAction(QIcon(QLatin1String(entry.icon)), entry.text, this);
-        if (entry.member == &runAction)
-            toolBar->addSeparator();
-        toolBar->addAction(*entry.member);
-    }
-    zoomInAction->setEnabled(false);
-    zoomOutAction->setEnabled(false);
+    ScopeToolBarActions actions;
+    toolBar = buildScopeToolBar(this, &actions);
+    printScreenAction = actions.printScreen;
+    zoomInAction = actions.zoomIn;
+    zoomOutAction = actions.zoomOut;
+    showAllAction = actions.showAll;
+    showAllAdjustAction = actions.showAllAdjust;
+    xMeasurementAction = actions.xMeasurement;
+    yMeasurementAction = actions.yMeasurement;
+    clearScreenAction = actions.clearScreen;
+    fftAction = actions.fft;
+    runAction = actions.run;
 
-    connect(openAction, &QAction::triggered, this, &Scope::readDataSlot);
-    connect(saveAction, &QAction::triggered, this, &Scope::saveWaveData);
+    connect(actions.open, &QAction::triggered, this, &Scope::readDataSlot);
+    connect(actions.save, &QAction::triggered, this, &Scope::saveWaveData);
     connect(printScreenAction, &QAction::triggered, this, &Scope::saveWaveSlot);
-    connect(backgroundAction, &QAction::triggered, this, &Scope::setScopeBackColor);
+    connect(actions.background, &QAction::triggered, this, &Scope::setScopeBackColor);
     connect(zoomInAction, &QAction::triggered, this, &Scope::zoomInSlt);
     connect(zoomOutAction, &QAction::triggered, this, &Scope::zoomOutSlt);
     connect(showAllAction, &QAction::triggered, this, &Scope::displayAllActSlot);
     connect(showAllAdjustAction, &QAction::triggered, this, &Scope::displayAllAutoAdjustActSlot);
-    connect(leftAction, &QAction::triggered, this, &Scope::moveLeftSlt);
-    connect(rightAction, &QAction::triggered, this, &Scope::moveRigthSlt);
-    connect(upAction, &QAction::triggered, this, &Scope::moveUpSlt);
-    connect(downAction, &QAction::triggered, this, &Scope::moveDownSlt);
+    connect(actions.left, &QAction::triggered, this, &Scope::moveLeftSlt);
+    connect(actions.right, &QAction::triggered, this, &Scope::moveRigthSlt);
+    connect(actions.up, &QAction::triggered, this, &Scope::moveUpSlt);
+    connect(actions.down, &QAction::triggered, this, &Scope::moveDownSlt);
     connect(xMeasurementAction, &QAction::triggered, this, &Scope::xAxisMeasurement);
     connect(yMeasurementAction, &QAction::triggered, this, &Scope::yAxisMeasurement);
     connect(clearScreenAction, &QAction::triggered, this, &Scope::clearSreenSlot);
@@ -799,10 +750,7 @@ void Scope::runActSlot()
     }
 
     channelMap.clear();
-    xMeasurementOff = true;
-    yMeasurementOff = true;
-    plotter->setXMeasurement(false);
-    plotter->setYMeasurement(false);
+    measurementsOff();
     setRunActionShowsStop(false);
     scopeStopped = true;
     sendScopeConfig({});
@@ -816,10 +764,7 @@ void Scope::runActSlot()
     if (!linkFailed)
         sendStopFrame();
     updateChannelTypeLabels();
-    plotter->setRunning(false);
-    emit sendScopeIsStopSignal(true);
-    setActionsEnabled(true);
-    setChannelWidgetsEnabled(true);
+    showStopped();
 }
 
 void Scope::stopReceiveSlot()
@@ -833,10 +778,24 @@ void Scope::stopReceiveSlot()
     emit scopeRuning(false);
     sendStopFrame();
     stopTimer->stop();
+    showStopped();
+}
+
+// The trace and the commands as they are while no capture runs.
+void Scope::showStopped()
+{
     plotter->setRunning(false);
     emit sendScopeIsStopSignal(true);
     setActionsEnabled(true);
     setChannelWidgetsEnabled(true);
+}
+
+void Scope::measurementsOff()
+{
+    xMeasurementOff = true;
+    yMeasurementOff = true;
+    plotter->setXMeasurement(false);
+    plotter->setYMeasurement(false);
 }
 
 void Scope::clearSreenSlot()
@@ -936,15 +895,10 @@ void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double
     if (byteCounts.size() < 4)
         return;
     recordSamples(byteCounts, samples);
-    if (std::all_of(byteCounts.begin(), byteCounts.end(), [](int count) { return count == 0; }))
+    if (!CaptureSession::carriesSamples(byteCounts))
         return;
     emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
-    QVector<double> latest(4, 0.0);
-    for (int c = 0; c < 4; ++c) {
-        if (!samples[c].isEmpty())
-            latest[c] = samples[c].last();
-    }
-    showLatestValues(latest);
+    showLatestValues(CaptureSession::latestValues(samples));
     for (int c = 0; c < 4; ++c) {
         if (!checked[c])
             channelConfigs[c]->dataEdit->setText(QStringLiteral("0"));
@@ -1075,10 +1029,7 @@ void Scope::readDataSlot()
     plotter->clearCurves();
     // The trace drops the first batch after a clear; a file's first values must be drawn.
     plotter->receivePlotterDataScopeSlot({}, {}, {}, {});
-    xMeasurementOff = true;
-    yMeasurementOff = true;
-    plotter->setXMeasurement(false);
-    plotter->setYMeasurement(false);
+    measurementsOff();
     setRunActionShowsStop(true);
     plotter->setRunning(true);
     emit sendScopeIsStopSignal(false);

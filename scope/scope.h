@@ -208,6 +208,8 @@ private:
     void updateConditionButtons(bool lockToConditionChannel);
     void showLatestValues(const QVector<double> &values);
     void setRunActionShowsStop(bool stop);
+    void showStopped();
+    void measurementsOff();
     void sendStopFrame();
     int conditionChannel() const;
     void reportRecordFailure();

@@ -154,7 +154,8 @@ void tst_CaptureSession::blockWithoutFrameOrMapGivesNothing()
     CapturedSamples captured;
     QVERIFY(!session.decodeBlock(channel1Frame({1}), ChannelUses(), &captured));
     session.channelMap = {{{0, "Pn-F00"}}};
-    QVERIFY(!session.decodeBlock(QByteArray::fromHex("0114"), ChannelUses(), &captured));
+    // A length past the end of the block: no whole frame.
+    QVERIFY(!session.decodeBlock(QByteArray::fromHex("011400100000"), ChannelUses(), &captured));
     QVERIFY(captured.byteCounts.isEmpty());
 }
 

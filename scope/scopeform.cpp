@@ -1,5 +1,6 @@
-#include "scopegroups.h"
+#include "scopeform.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -7,14 +8,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int EditWidth = 80;
 
-// The groups' texts belong to the window.
+// The form's texts belong to the window.
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Scope", text);
@@ -36,6 +41,77 @@ QLineEdit *conditionEdit(const QString &text)
 }
 
 } // namespace
+
+QToolBar *buildScopeToolBar(QObject *actionParent, ScopeToolBarActions *actions)
+{
+    struct Entry {
+        const char *icon;
+        QString text;
+        QAction **action;
+    };
+    const Entry entries[] = {
+        {":/pic/pic/OpenSCP.png", tr("Open a SCP File"), &actions->open},
+        {":/pic/pic/saveScp.png", tr("Save as a SCP File"), &actions->save},
+        {":/pic/pic/saveImage.png", tr("Print Screen"), &actions->printScreen},
+        {":/pic/pic/scopeBg.png", tr("Change Backgrond Color"), &actions->background},
+        {":/pic/pic/ZoomIn.png", tr("Zoom in"), &actions->zoomIn},
+        {":/pic/pic/ZoomOut.png", tr("Zoom Out"), &actions->zoomOut},
+        {":/pic/pic/showAllData.png", tr("Show all data in screen"), &actions->showAll},
+        {":/pic/pic/showAllDataMaxMin.png", tr("Show all data in screen, and adjust max/min value automatically"),
+         &actions->showAllAdjust},
+        {":/pic/pic/wavaLeft.png", tr("Shift Left"), &actions->left},
+        {":/pic/pic/waveRight.png", tr("Shift Right"), &actions->right},
+        {":/pic/pic/waveTop.png", tr("Shift Up"), &actions->up},
+        {":/pic/pic/waveBottom.png", tr("Shift Down"), &actions->down},
+        {":/pic/pic/xAxis.png", tr("X-Axis measurement"), &actions->xMeasurement},
+        {":/pic/pic/yAxis.png", tr("Y-Axis measurement"), &actions->yMeasurement},
+        {":/pic/pic/ClearScreen.png", tr("Clear Screen"), &actions->clearScreen},
+        {":/pic/pic/FFT.png", tr("FFT"), &actions->fft},
+        {":/pic/pic/start.png", tr("Run"), &actions->run},
+    };
+    auto *toolBar = new QToolBar;
+    for (const Entry &entry : entries) {
+        *entry.action = new QAction(QIcon(QLatin1String(entry.icon)), entry.text, actionParent);
+        if (entry.action == &actions->run)
+            toolBar->addSeparator();
+        toolBar->addAction(*entry.action);
+    }
+    actions->zoomIn->setEnabled(false);
+    actions->zoomOut->setEnabled(false);
+    return toolBar;
+}
+
+QString borderImage(const char *picture)
+{
+    return QStringLiteral("border-image: url(%1);").arg(QLatin1String(picture));
+}
+
+QPushButton *pictureButton(const char *picture)
+{
+    auto *button = new QPushButton;
+    button->setFlat(true);
+    button->setFixedSize(QPixmap(QLatin1String(picture)).size());
+    button->setStyleSheet(borderImage(picture));
+    return button;
+}
+
+QScrollArea *heightScroller(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QLabel *sunkenRule()
+{
+    auto *rule = new QLabel;
+    rule->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    rule->setFixedHeight(2);
+    return rule;
+}
 
 PropertiesGroup buildPropertiesGroup()
 {

@@ -274,24 +274,10 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
         combo->setObjectName(QStringLiteral("CH%1").arg(c + 1));
     }
 
-    auto *hideBottomRow = new QHBoxLayout;
-    hideBottomRow->setContentsMargins(0, 0, 0, 0);
-    hideBottomRow->addStretch();
-    hideBottomRow->addWidget(hideBottomButton);
-    auto *buttonSpacer = new QLabel;
-    buttonSpacer->setFixedWidth(hideBottomButton->width());
-    hideBottomRow->addWidget(buttonSpacer);
-
-    auto *rows = new QHBoxLayout(bottomFrame);
-    rows->setContentsMargins(0, 0, 0, 0);
+    QList<QWidget *> rows;
     for (ChannelConfig *row : qAsConst(channelConfigs))
-        rows->addWidget(row);
-
-    auto *bottomBlock = new QVBoxLayout;
-    bottomBlock->setContentsMargins(0, 0, 0, 0);
-    bottomBlock->addLayout(hideBottomRow);
-    bottomBlock->addWidget(bottomFrame);
-    plotColumn->addLayout(bottomBlock);
+        rows.append(row);
+    plotColumn->addLayout(bottomBlock(hideBottomButton, bottomFrame, rows));
 
     for (int c = 0; c < 4; ++c)
         channelMap.append({{c, quantityRecordAt(c).at(QuantityCode)}});

@@ -113,6 +113,27 @@ QLabel *sunkenRule()
     return rule;
 }
 
+QVBoxLayout *bottomBlock(QPushButton *hideButton, QFrame *frame, const QList<QWidget *> &rows)
+{
+    QHBoxLayout *hideRow = rowWithoutMargins();
+    hideRow->addStretch();
+    hideRow->addWidget(hideButton);
+    auto *buttonSpacer = new QLabel;
+    buttonSpacer->setFixedWidth(hideButton->width());
+    hideRow->addWidget(buttonSpacer);
+
+    auto *frameRow = new QHBoxLayout(frame);
+    frameRow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *row : rows)
+        frameRow->addWidget(row);
+
+    auto *block = new QVBoxLayout;
+    block->setContentsMargins(0, 0, 0, 0);
+    block->addLayout(hideRow);
+    block->addWidget(frame);
+    return block;
+}
+
 PropertiesGroup buildPropertiesGroup()
 {
     PropertiesGroup built;

@@ -6,6 +6,7 @@
 
 class QAction;
 class QCheckBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -14,6 +15,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QToolBar;
+class QVBoxLayout;
 class QWidget;
 
 // The parts of the "Scope" window's form, built with their widgets in place and in their
@@ -53,6 +55,10 @@ QPushButton *pictureButton(const char *picture);
 QScrollArea *heightScroller(QWidget *content);
 // The sunken rule of height 2 under the tool bar.
 QLabel *sunkenRule();
+
+// Below the trace: a row with the hide button at its right end (a blank as wide as the
+// button after it), then `frame` holding `rows` side by side.
+QVBoxLayout *bottomBlock(QPushButton *hideButton, QFrame *frame, const QList<QWidget *> &rows);
 
 struct PropertiesGroup
 {

@@ -8,22 +8,19 @@
 #include "channelconfig.h"
 #include "linkflags.h"
 #include "parameter_monitor.h"
-#include "resources.h"
 #include "scope.h"
-#include "scopedialogs.h"
+#include "scopebench.h"
 #include "serialport.h"
-#include "settings.h"
 #include "simulateddrive.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -63,26 +60,13 @@ qint64 recordedSamples(const QString &fileName)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ScopeBench::preferOffscreen();
     QApplication app(argc, argv);
-    int seconds = 60;
-    bool cut = false;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == QLatin1String("cut"))
-            cut = true;
-        else if (argument.toInt() > 0)
-            seconds = argument.toInt();
-    }
+    const QStringList arguments = app.arguments().mid(1);
+    const int seconds = std::max(1, int(ScopeBench::positiveNumber(arguments, 60)));
+    const bool cut = arguments.contains(QStringLiteral("cut"));
 
-    initResources();
-    QTemporaryDir workDir;
-    QDir::setCurrent(workDir.path());
-    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
-    ScopeDialogs::setPresenter([](const ScopeDialogs::Message &message) {
-        std::fprintf(stderr, "scope message: %s\n", qPrintable(message.text));
-    });
+    ScopeBench::Workplace workplace;
 
     SimulatedDrive drive;
     drive.loadPlausibleSettings();

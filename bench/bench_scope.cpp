@@ -10,17 +10,13 @@
 // values, appending to the trace), the thread's CPU share per minute and over the run, and
 // how late a zero-time timer posted every 50 ms runs.
 #include "linkflags.h"
-#include "resources.h"
 #include "scope.h"
-#include "scopedialogs.h"
-#include "settings.h"
+#include "scopebench.h"
 #include "simulatedscopestream.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -74,27 +70,13 @@ QByteArray burstFrame(qint64 firstSample)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ScopeBench::preferOffscreen();
     QApplication app(argc, argv);
-    double minutes = 1;
-    bool prefill = true;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == QLatin1String("--no-prefill"))
-            prefill = false;
-        else if (argument.toDouble() > 0)
-            minutes = argument.toDouble();
-    }
+    const QStringList arguments = app.arguments().mid(1);
+    const double minutes = ScopeBench::positiveNumber(arguments, 1);
+    const bool prefill = !arguments.contains(QStringLiteral("--no-prefill"));
 
-    initResources();
-    QTemporaryDir workDir;
-    QDir::setCurrent(workDir.path());
-    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
-    // A box would stop the run; any that comes is told on the console.
-    ScopeDialogs::setPresenter([](const ScopeDialogs::Message &message) {
-        std::fprintf(stderr, "scope message: %s\n", qPrintable(message.text));
-    });
+    ScopeBench::Workplace workplace;
     linkOpen = true;
 
     Scope scope;

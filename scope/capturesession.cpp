@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 constexpr char RecordStampFormat[] = "yyyy-MM-dd hh.mm";
 } // namespace
@@ -51,6 +53,52 @@ int CaptureSession::conditionChannel() const
     if (stopCondition.isEmpty())
         return 0;
     return stopCondition.firstKey().mid(2).toInt();
+}
+
+double CaptureSession::stopLevel(const QString &text)
+{
+    bool isNumber = false;
+    const double level = text.toDouble(&isNumber);
+    return isNumber ? level : 0;
+}
+
+int CaptureSession::stopDurationMs(const QString &text)
+{
+    bool whole = false;
+    const int duration = text.toInt(&whole);
+    return whole ? std::max(0, duration) : 0;
+}
+
+bool CaptureSession::decodeBlock(const QByteArray &block, const ChannelUses &uses, CapturedSamples *captured) const
+{
+    const QList<QByteArray> frames = splitScopeBlock(block);
+    if (frames.isEmpty() || channelMap.isEmpty())
+        return false;
+    std::array<ChannelLayout, 4> layout;
+    for (int c = 0; c < 4; ++c)
+        layout[c] = {uses[c].checked, uses[c].wide};
+    const DecodedScopeBlock decoded = decodeScopeFrames(frames, layout);
+    captured->byteCounts = decoded.byteCounts;
+    for (int c = 0; c < 4; ++c) {
+        if (layout[c].checked)
+            captured->samples[c] = convertSamples(decoded.sampleBytes[c], layout[c].wide, channelScales[c]);
+    }
+    return true;
+}
+
+QVector<double> CaptureSession::latestValues(const QVector<double> samples[4])
+{
+    QVector<double> latest(4, 0.0);
+    for (int c = 0; c < 4; ++c) {
+        if (!samples[c].isEmpty())
+            latest[c] = samples[c].last();
+    }
+    return latest;
+}
+
+bool CaptureSession::carriesSamples(const QList<int> &byteCounts)
+{
+    return std::any_of(byteCounts.begin(), byteCounts.end(), [](int count) { return count != 0; });
 }
 
 bool CaptureSession::createChannelFiles(const QDateTime &now)

@@ -1,6 +1,7 @@
 #ifndef CAPTURESESSION_H
 #define CAPTURESESSION_H
 
+#include "channelbudget.h"
 #include "scopestream.h"
 
 #include <QDateTime>
@@ -10,6 +11,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+// One block of the stream, decoded and scaled: the byte count of every channel block and
+// the values of each checked channel.
+struct CapturedSamples
+{
+    QList<int> byteCounts;
+    QVector<double> samples[4];
+};
 
 // A scope capture apart from the window: its mode, the channel map with the scales of its
 // quantities, the stop condition's test and the channel record files, with the names of
@@ -41,6 +50,19 @@ public:
     static bool checkStopCondition(const QString &operation, double level, const QVector<double> &values);
     // The condition's channel number 1..4, or 0 without a condition.
     int conditionChannel() const;
+    // The level and the time (ms) the user typed; what is not a number reads as 0, and a
+    // time must be whole and not below 0.
+    static double stopLevel(const QString &text);
+    static int stopDurationMs(const QString &text);
+
+    // Splits and decodes a block from the link for the channels `uses` checks, with the
+    // scales of their quantities. False, and nothing decoded, without a whole frame or
+    // without a channel map.
+    bool decodeBlock(const QByteArray &block, const ChannelUses &uses, CapturedSamples *captured) const;
+    // Each channel's newest value, 0 for a channel without values.
+    static QVector<double> latestValues(const QVector<double> samples[4]);
+    // True when any channel block carried a sample byte.
+    static bool carriesSamples(const QList<int> &byteCounts);
 
     // Makes the record folder, empties it but for the open record files, and opens a new
     // file for every channel whose file is closed, named after the minute of `now`. False

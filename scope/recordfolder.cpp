@@ -27,6 +27,23 @@ QString scopeRecordFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/scope");
 }
 
+RecordCopyReport copyRecordFiles(const QString &from, const QString &to, const QStringList &lostData)
+{
+    RecordCopyReport report;
+    QDir().mkpath(to);
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        if (!QFile::copy(file.absoluteFilePath(), to + QLatin1Char('/') + file.fileName()))
+            report.notCopied.append(file.fileName());
+    }
+    // Files that lost data are copied all the same, but never reported as saved whole.
+    for (const QFileInfo &file : files) {
+        if (lostData.contains(file.fileName()))
+            report.incomplete.append(file.fileName());
+    }
+    return report;
+}
+
 void emptyRecordFolder(const QString &folder, const QStringList &keep)
 {
     QDir dir(folder);

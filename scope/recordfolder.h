@@ -14,4 +14,17 @@ QString scopeRecordFolder();
 // Creates the folder when needed and deletes the plain files in it, except `keep`.
 void emptyRecordFolder(const QString &folder, const QStringList &keep = {});
 
+// What copying the record files elsewhere left undone: the files not copied, and those
+// copied that had lost data.
+struct RecordCopyReport
+{
+    QStringList notCopied;
+    QStringList incomplete;
+};
+
+// Copies the plain files of `from` into `to`, made when needed, by name order; a file is
+// never overwritten and no partial copy is left. `lostData` names the files known to have
+// lost data.
+RecordCopyReport copyRecordFiles(const QString &from, const QString &to, const QStringList &lostData);
+
 #endif // RECORDFOLDER_H

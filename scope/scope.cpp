@@ -2,36 +2,33 @@
 
 #include "capturesession.h"
 #include "channelconfig.h"
-#include "filedialogs.h"
 #include "linkflags.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "readplotdata.h"
+#include "parametercodes.h"
 #include "recordfolder.h"
-#include "scopedialogs.h"
+#include "scopeform.h"
+#include "scopequantities.h"
 #include "scopesettings.h"
 #include "settings.h"
 #include "taskwindow.h"
+#include "userdialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QScrollBar>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -40,9 +37,6 @@
 
 namespace {
 
-constexpr char ColorGroup[] = "ScopeColor";
-constexpr char BackgroundKey[] = "backgroudColor";
-constexpr char DefaultBackground[] = "#FFFFFF";
 constexpr char DoubleCodesPath[] = ":/config/config/scope_double_address.txt";
 constexpr char HideBottomPicture[] = ":/pic/pic/DownUp1.bmp";
 constexpr char ShowBottomPicture[] = ":/pic/pic/DownUp2.bmp";
@@ -50,22 +44,16 @@ constexpr char HideRightPicture[] = ":/pic/pic/ScrR.bmp";
 constexpr char ShowRightPicture[] = ":/pic/pic/ScrL.bmp";
 constexpr int ToolBarHeight = 26;
 constexpr int GroupSpacing = 10;
-constexpr int EditWidth = 80;
 constexpr int TimeAxisFlag = 4;
 constexpr int ValueAxisFlag = 5;
 constexpr int GridFlag = 6;
 
-QString borderImage(const char *picture)
+// The scope's notices: a box without parent, title or icon, with one OK button.
+void showPlainMessage(const QString &text)
 {
-    return QStringLiteral("border-image: url(%1);").arg(QLatin1String(picture));
-}
-
-// "#" and eight lower-case digits, alpha first: the form the rows and the background keep.
-QString argbName(const QColor &color)
-{
-    QColor opaque = color;
-    opaque.setAlpha(255);
-    return opaque.name(QColor::HexArgb);
+    UserDialogs::Message message;
+    message.text = text;
+    UserDialogs::show(message);
 }
 
 } // namespace
@@ -75,39 +63,21 @@ Scope::Scope(QWidget *parent)
 {
     setCursor(Qt::ArrowCursor);
 
-    QFile doubleList(QString::fromLatin1(DoubleCodesPath));
-    if (doubleList.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&doubleList);
-        while (!in.atEnd())
-            doubleCodes.append(in.readLine().trimmed());
-    }
+    doubleCodes = readDoubleAddressList(QString::fromLatin1(DoubleCodesPath));
 
     plotter = new Plotter;
     connect(this, &Scope::sendPlotterDataSignal, plotter, &Plotter::receivePlotterDataScopeSlot);
     connect(plotter, &Plotter::sendMoveLineYSignal, this, &Scope::setchannelConfigValueSlot);
     connect(this, &Scope::sendScopeIsStopSignal, plotter, &Plotter::receiveScopIsStopSlot);
 
-    color1 = QStringLiteral("#FF0000");
-    color2 = QStringLiteral("#55ff7f");
-    color3 = QStringLiteral("#ffaaff");
-    color4 = QStringLiteral("#FF00FF");
-    QString background;
-    {
-        SettingsFile settings;
-        settings.beginGroup(QLatin1String(ColorGroup));
-        color1 = settings.value(QStringLiteral("color1"), color1).toString();
-        color2 = settings.value(QStringLiteral("color2"), color2).toString();
-        color3 = settings.value(QStringLiteral("color3"), color3).toString();
-        color4 = settings.value(QStringLiteral("color4"), color4).toString();
-        background = settings.value(QLatin1String(BackgroundKey), QLatin1String(DefaultBackground)).toString();
-    }
+    colors.load();
 
     setWindowIcon(QIcon(QStringLiteral(":/pic/pic/logo.ico")));
     setWindowTitle(tr("Scope"));
 
     loadScopeParameters();
 
-    plotter->setPlotBackground(QColor(background));
+    plotter->setPlotBackground(QColor(colors.background));
 
     scopeFolder = scopeRecordFolder();
     emptyRecordFolder(scopeFolder);
@@ -142,12 +112,7 @@ Scope::~Scope()
 
 QStringList Scope::quantityRecordAt(int index) const
 {
-    if (index >= 0 && index < quantityRecords.size())
-        return quantityRecords.at(index);
-    QStringList empty;
-    for (int field = 0; field < 6; ++field)
-        empty.append(QString());
-    return empty;
+    return ::quantityRecordAt(quantityRecords, index);
 }
 
 ChannelUses Scope::channelUses() const
@@ -162,21 +127,20 @@ ChannelUses Scope::channelUses() const
 
 void Scope::loadScopeParameters()
 {
-    QuantityEntries read;
-    const CatalogueReadResult result = readQuantityCatalogue(quantityCataloguePath(QLatin1String(BuiltInScopeCatalogue)),
-                                                             scopeQuantityElements(), {}, &read);
+    ScopeQuantities read;
+    const CatalogueReadResult result = readScopeQuantities(&read);
     if (result != CatalogueReadResult::Read) {
         const QString text = result == CatalogueReadResult::Missing ? tr("File does not exist")
                                                                     : tr("Failed opening parameter XML!");
-        ScopeDialogs::show({QMessageBox::Warning, this, tr("Open Failed"), text});
+        UserDialogs::Message box;
+        box.icon = QMessageBox::Warning;
+        box.parent = this;
+        box.title = tr("Open Failed");
+        box.text = text;
+        UserDialogs::show(box);
         return;
     }
-    for (QStringList record : read.entries) {
-        // A record keeps its six fields, so a short one reads as empty texts past its end.
-        while (record.size() < 6)
-            record.append(QString());
-        quantityRecords.append(record);
-    }
+    quantityRecords = read.records;
     initUi(read.displayNames);
 }
 
@@ -191,18 +155,11 @@ void Scope::initUi(const QStringList &quantityNames)
     mainColumn = new QVBoxLayout(contentWidget);
 
     plotColumn = new QVBoxLayout;
-    hideBottomButton = new QPushButton;
-    hideBottomButton->setFlat(true);
-    hideBottomButton->setContentsMargins(0, 0, 0, 0);
-    hideBottomButton->setFixedSize(QPixmap(QLatin1String(HideBottomPicture)).size());
-    hideBottomButton->setStyleSheet(borderImage(HideBottomPicture));
+    hideBottomButton = pictureButton(HideBottomPicture);
     connect(hideBottomButton, &QPushButton::clicked, this, &Scope::hideBottomFrame);
 
     rightFrame = new QFrame;
-    hideRightButton = new QPushButton;
-    hideRightButton->setFlat(true);
-    hideRightButton->setFixedSize(QPixmap(QLatin1String(HideRightPicture)).size());
-    hideRightButton->setStyleSheet(borderImage(HideRightPicture));
+    hideRightButton = pictureButton(HideRightPicture);
     connect(hideRightButton, &QPushButton::clicked, this, &Scope::hideRightFrame);
     hideRightRow = new QHBoxLayout;
     hideRightRow->addWidget(hideRightButton);
@@ -224,11 +181,7 @@ void Scope::initUi(const QStringList &quantityNames)
     rightColumn->setSpacing(5);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->addLayout(hideRightRow);
-    rightScroll = new QScrollArea;
-    rightScroll->setFrameShape(QFrame::NoFrame);
-    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rightScroll->setWidgetResizable(true);
-    rightScroll->setWidget(rightFrame);
+    rightScroll = heightScroller(rightFrame);
     rightColumn->addWidget(rightScroll, 1);
     fitRightColumn();
     rightColumn->addStretch();
@@ -240,69 +193,37 @@ void Scope::initUi(const QStringList &quantityNames)
 
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(0);
-    auto *rule = new QLabel;
-    rule->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    rule->setFixedHeight(2);
-    mainColumn->addWidget(rule);
+    mainColumn->addWidget(sunkenRule());
     mainColumn->addLayout(mainRow);
 }
 
 void Scope::initToolBar()
 {
-    struct Entry {
-        const char *icon;
-        QString text;
-        QAction **member;
-    };
-    QAction *openAction = nullptr;
-    QAction *saveAction = nullptr;
-    QAction *backgroundAction = nullptr;
-    QAction *leftAction = nullptr;
-    QAction *rightAction = nullptr;
-    QAction *upAction = nullptr;
-    QAction *downAction = nullptr;
-    const Entry entries[] = {
-        {":/pic/pic/OpenSCP.png", tr("Open a SCP File"), &openAction},
-        {":/pic/pic/saveScp.png", tr("Save as a SCP File"), &saveAction},
-        {":/pic/pic/saveImage.png", tr("Print Screen"), &printScreenAction},
-        {":/pic/pic/scopeBg.png", tr("Change Backgrond Color"), &backgroundAction},
-        {":/pic/pic/ZoomIn.png", tr("Zoom in"), &zoomInAction},
-        {":/pic/pic/ZoomOut.png", tr("Zoom Out"), &zoomOutAction},
-        {":/pic/pic/showAllData.png", tr("Show all data in screen"), &showAllAction},
-        {":/pic/pic/showAllDataMaxMin.png", tr("Show all data in screen, and adjust max/min value automatically"),
-         &showAllAdjustAction},
-        {":/pic/pic/wavaLeft.png", tr("Shift Left"), &leftAction},
-        {":/pic/pic/waveRight.png", tr("Shift Right"), &rightAction},
-        {":/pic/pic/waveTop.png", tr("Shift Up"), &upAction},
-        {":/pic/pic/waveBottom.png", tr("Shift Down"), &downAction},
-        {":/pic/pic/xAxis.png", tr("X-Axis measurement"), &xMeasurementAction},
-        {":/pic/pic/yAxis.png", tr("Y-Axis measurement"), &yMeasurementAction},
-        {":/pic/pic/ClearScreen.png", tr("Clear Screen"), &clearScreenAction},
-        {":/pic/pic/FFT.png", tr("FFT"), &fftAction},
-        {":/pic/pic/start.png", tr("Run"), &runAction},
-    };
-    toolBar = new QToolBar;
-    for (const Entry &entry : entries) {
-        *entry.member = new QAction(QIcon(QLatin1String(entry.icon)), entry.text, this);
-        if (entry.member == &runAction)
-            toolBar->addSeparator();
-        toolBar->addAction(*entry.member);
-    }
-    zoomInAction->setEnabled(false);
-    zoomOutAction->setEnabled(false);
+    ScopeToolBarActions actions;
+    toolBar = buildScopeToolBar(this, &actions);
+    printScreenAction = actions.printScreen;
+    zoomInAction = actions.zoomIn;
+    zoomOutAction = actions.zoomOut;
+    showAllAction = actions.showAll;
+    showAllAdjustAction = actions.showAllAdjust;
+    xMeasurementAction = actions.xMeasurement;
+    yMeasurementAction = actions.yMeasurement;
+    clearScreenAction = actions.clearScreen;
+    fftAction = actions.fft;
+    runAction = actions.run;
 
-    connect(openAction, &QAction::triggered, this, &Scope::readDataSlot);
-    connect(saveAction, &QAction::triggered, this, &Scope::saveWaveData);
+    connect(actions.open, &QAction::triggered, this, &Scope::readDataSlot);
+    connect(actions.save, &QAction::triggered, this, &Scope::saveWaveData);
     connect(printScreenAction, &QAction::triggered, this, &Scope::saveWaveSlot);
-    connect(backgroundAction, &QAction::triggered, this, &Scope::setScopeBackColor);
+    connect(actions.background, &QAction::triggered, this, &Scope::setScopeBackColor);
     connect(zoomInAction, &QAction::triggered, this, &Scope::zoomInSlt);
     connect(zoomOutAction, &QAction::triggered, this, &Scope::zoomOutSlt);
     connect(showAllAction, &QAction::triggered, this, &Scope::displayAllActSlot);
     connect(showAllAdjustAction, &QAction::triggered, this, &Scope::displayAllAutoAdjustActSlot);
-    connect(leftAction, &QAction::triggered, this, &Scope::moveLeftSlt);
-    connect(rightAction, &QAction::triggered, this, &Scope::moveRigthSlt);
-    connect(upAction, &QAction::triggered, this, &Scope::moveUpSlt);
-    connect(downAction, &QAction::triggered, this, &Scope::moveDownSlt);
+    connect(actions.left, &QAction::triggered, this, &Scope::moveLeftSlt);
+    connect(actions.right, &QAction::triggered, this, &Scope::moveRigthSlt);
+    connect(actions.up, &QAction::triggered, this, &Scope::moveUpSlt);
+    connect(actions.down, &QAction::triggered, this, &Scope::moveDownSlt);
     connect(xMeasurementAction, &QAction::triggered, this, &Scope::xAxisMeasurement);
     connect(yMeasurementAction, &QAction::triggered, this, &Scope::yAxisMeasurement);
     connect(clearScreenAction, &QAction::triggered, this, &Scope::clearSreenSlot);
@@ -352,29 +273,11 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
         combo->setObjectName(QStringLiteral("CH%1").arg(c + 1));
     }
 
-    auto *hideBottomRow = new QHBoxLayout;
-    hideBottomRow->setContentsMargins(0, 0, 0, 0);
-    hideBottomRow->addStretch();
-    hideBottomRow->addWidget(hideBottomButton);
-    auto *buttonSpacer = new QLabel;
-    buttonSpacer->setFixedWidth(hideBottomButton->width());
-    hideBottomRow->addWidget(buttonSpacer);
-
-    auto *rows = new QHBoxLayout(bottomFrame);
-    rows->setContentsMargins(0, 0, 0, 0);
+    QList<QWidget *> rows;
     for (ChannelConfig *row : qAsConst(channelConfigs))
-        rows->addWidget(row);
-
-    auto *bottomBlock = new QVBoxLayout;
-    bottomBlock->setContentsMargins(0, 0, 0, 0);
-    bottomBlock->addLayout(hideBottomRow);
+        rows.append(row);
     bottomScroll = new QScrollArea;
-    bottomScroll->setFrameShape(QFrame::NoFrame);
-    bottomScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    bottomScroll->setWidgetResizable(true);
-    bottomScroll->setWidget(bottomFrame);
-    bottomBlock->addWidget(bottomScroll);
-    plotColumn->addLayout(bottomBlock);
+    plotColumn->addLayout(bottomBlock(hideBottomButton, bottomFrame, bottomScroll, rows));
     fitChannelRow();
 
     for (int c = 0; c < 4; ++c)
@@ -383,125 +286,50 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
 
 void Scope::initPropertiesGroup()
 {
-    auto *group = new QGroupBox(tr("Properties"));
-    showGridBox = new QCheckBox(tr("Show Grid Line"));
-    showGridBox->setChecked(true);
+    const PropertiesGroup built = buildPropertiesGroup();
+    showGridBox = built.showGrid;
+    keepMaxMinCheck = built.keepMaxMin;
+    individualCoordinateButton = built.individualCoordinate;
+    sameCoordinateButton = built.sameCoordinate;
     connect(showGridBox, &QCheckBox::clicked, this, &Scope::showGridSlt);
-    auto *autoScaleBox = new QCheckBox(tr("Auto adjust the scope display"));
-    connect(autoScaleBox, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
-    keepMaxMinCheck = new QCheckBox(tr("Keep current max/min value next start"));
-
-    auto *coordinateGroup = new QGroupBox(tr("When display all data in sceen,"));
-    individualCoordinateButton = new QRadioButton(tr("channels use individual coordinate"));
-    sameCoordinateButton = new QRadioButton(tr("channels use the same coordinate"));
-    sameCoordinateButton->setChecked(true);
+    connect(built.autoScale, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
     connect(individualCoordinateButton, &QRadioButton::clicked, this, &Scope::individualCoordonateSlt);
     connect(sameCoordinateButton, &QRadioButton::clicked, this, &Scope::sameCoordonateSlt);
-    auto *coordinateLayout = new QVBoxLayout(coordinateGroup);
-    coordinateLayout->addWidget(individualCoordinateButton);
-    coordinateLayout->addWidget(sameCoordinateButton);
     emit sameCoordinateButton->clicked(false);
-
-    auto *layout = new QVBoxLayout(group);
-    layout->addWidget(showGridBox);
-    layout->addWidget(autoScaleBox);
-    layout->addWidget(keepMaxMinCheck);
-    layout->addWidget(coordinateGroup);
-    rightContent->addWidget(group);
+    rightContent->addWidget(built.group);
     rightContent->addSpacing(GroupSpacing);
 }
 
 void Scope::initFineTuningGroup()
 {
-    auto *group = new QGroupBox(tr("Fine Tuning"));
-    enableTuningBox = new QCheckBox(tr("Enable Fine Tuning"));
-    connect(enableTuningBox, &QCheckBox::toggled, this, &Scope::enableTuning);
-
-    struct Box {
-        QString text;
-        const char *name;
-        int row;
-        int column;
-    };
-    const Box boxes[] = {{tr("CH1"), "CH1", 0, 0}, {tr("CH2"), "CH2", 1, 0},
-                         {tr("CH3"), "CH3", 2, 0}, {tr("CH4"), "CH4", 3, 0},
-                         {tr("zoom Time-Axis"), "Time-Axis", 0, 1}, {tr("Zoom Value-axis"), "Value-axis", 1, 1}};
-    auto *grid = new QGridLayout;
-    for (const Box &choice : boxes) {
-        auto *box = new QCheckBox(choice.text);
-        box->setObjectName(QLatin1String(choice.name));
-        box->setEnabled(false);
-        connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
-        grid->addWidget(box, choice.row, choice.column);
-        fineTuningBoxes.append(box);
-    }
+    const FineTuningGroup built = buildFineTuningGroup();
+    enableTuningBox = built.enable;
+    fineTuningBoxes = built.boxes;
     timeAxisBox = fineTuningBoxes[4];
     valueAxisBox = fineTuningBoxes[5];
-
-    auto *layout = new QVBoxLayout(group);
-    layout->addWidget(enableTuningBox);
-    layout->addLayout(grid);
-    rightContent->addWidget(group);
+    connect(enableTuningBox, &QCheckBox::toggled, this, &Scope::enableTuning);
+    for (QCheckBox *box : qAsConst(fineTuningBoxes))
+        connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
+    rightContent->addWidget(built.group);
     rightContent->addSpacing(GroupSpacing);
 }
 
 void Scope::initStopConditionGroup()
 {
-    auto *group = new QGroupBox(tr("Stop Condition"));
-    stopConditionCheck = new QCheckBox(tr("Enable Stop Condition"));
+    const StopConditionGroup built = buildStopConditionGroup();
+    stopConditionCheck = built.enable;
+    conditionButtons = built.conditionButtons;
+    stopValueEdit = built.stopValue;
+    durationEdit = built.duration;
     connect(stopConditionCheck, &QCheckBox::clicked, this, &Scope::setStopCondition);
-
-    auto *channelGroup = new QGroupBox(tr("Channel"));
-    auto *channelLayout = new QVBoxLayout(channelGroup);
-    auto *operationGroup = new QGroupBox(tr("Operation"));
-    auto *operationLayout = new QVBoxLayout(operationGroup);
-    const QString texts[] = {QStringLiteral("CH1"), QStringLiteral("CH2"), QStringLiteral("CH3"), QStringLiteral("CH4"),
-                             QStringLiteral(">="), QStringLiteral("="), QStringLiteral("<=")};
-    for (int i = 0; i < 7; ++i) {
-        auto *button = new QRadioButton(texts[i]);
-        button->setEnabled(false);
-        (i < 4 ? channelLayout : operationLayout)->addWidget(button);
+    for (QRadioButton *button : qAsConst(conditionButtons))
         connect(button, &QRadioButton::clicked, this, &Scope::radioButtonClicked);
-        conditionButtons.append(button);
-    }
-    conditionButtons[0]->setChecked(true);
-    conditionButtons[4]->setChecked(true);
-
-    auto *groupsRow = new QHBoxLayout;
-    groupsRow->setContentsMargins(0, 0, 0, 0);
-    groupsRow->addWidget(channelGroup);
-    groupsRow->addWidget(operationGroup);
-
-    stopValueEdit = new QLineEdit(QStringLiteral("0"));
-    stopValueEdit->setFixedWidth(EditWidth);
-    stopValueEdit->setEnabled(false);
-    auto *valueRow = new QHBoxLayout;
-    valueRow->setContentsMargins(0, 0, 0, 0);
-    valueRow->addWidget(new QLabel(tr("Stop Value:")), 1);
-    valueRow->addWidget(stopValueEdit);
-    valueRow->addWidget(new QLabel(QStringLiteral("  ")));
-
-    durationEdit = new QLineEdit(QStringLiteral("20000"));
-    durationEdit->setFixedWidth(EditWidth);
-    durationEdit->setEnabled(false);
-    auto *durationRow = new QHBoxLayout;
-    durationRow->setContentsMargins(0, 0, 0, 0);
-    durationRow->addWidget(new QLabel(tr("Condition satisfied,last")));
-    durationRow->addWidget(durationEdit);
-    durationRow->addWidget(new QLabel(tr("ms")));
-
-    auto *layout = new QVBoxLayout(group);
-    layout->addWidget(stopConditionCheck);
-    layout->addLayout(groupsRow);
-    layout->addLayout(valueRow);
-    layout->addLayout(durationRow);
-    rightContent->addWidget(group);
+    rightContent->addWidget(built.group);
 }
 
 QString Scope::channelColor(int channel) const
 {
-    const QString colors[4] = {color1, color2, color3, color4};
-    return colors[channel];
+    return colors.channels[channel];
 }
 
 void Scope::updateChannelTypeLabels()
@@ -578,44 +406,38 @@ void Scope::hidePlot(bool on)
     }
 }
 
+// The row whose colour button asked gets the colour chosen in the modal dialog.
 void Scope::setNewColor()
 {
-    auto *dialog = new QColorDialog(Qt::white, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(sender() ? sender()->objectName() : QString());
-    dialog->setModal(true);
-    connect(dialog, &QColorDialog::colorSelected, this, &Scope::getNewColor);
-    dialog->show();
+    const QString channelTitle = sender() ? sender()->objectName() : QString();
+    const QColor color = UserDialogs::chooseColor({this, Qt::white, QString()});
+    if (color.isValid())
+        applyChannelColor(channelTitle, color);
 }
 
 void Scope::getNewColor(QColor color)
 {
-    const QString name = argbName(color);
-    const QString dialogName = sender() ? sender()->objectName() : QString();
-    for (ChannelConfig *row : qAsConst(channelConfigs)) {
-        if (row->objectName() == dialogName)
-            row->setChannelColor(name);
-    }
-    QString *members[4] = {&color1, &color2, &color3, &color4};
-    const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
-    for (int c = 0; c < 4; ++c) {
-        if (dialogName != titles[c])
+    applyChannelColor(sender() ? sender()->objectName() : QString(), color);
+}
+
+void Scope::applyChannelColor(const QString &channelTitle, const QColor &color)
+{
+    for (int c = 0; c < channelConfigs.size(); ++c) {
+        if (channelConfigs[c]->objectName() != channelTitle)
             continue;
-        *members[c] = QLatin1Char('#') + name.mid(3);
-        plotter->setCurveColor(c, QColor(*members[c]));
-        SettingsFile settings;
-        settings.setValue(QStringLiteral("%1/color%2").arg(QLatin1String(ColorGroup)).arg(c + 1), *members[c]);
+        channelConfigs[c]->setChannelColor(ScopeColors::argbName(color));
+        colors.setChannel(c, color);
+        plotter->setCurveColor(c, QColor(colors.channels[c]));
     }
 }
 
 void Scope::setScopeBackColor()
 {
-    const QColor color = ScopeDialogs::chooseColor(this);
+    const QColor color = UserDialogs::chooseColor({this, Qt::white, QString()});
     if (!color.isValid())
         return;
     plotter->setPlotBackground(color);
-    SettingsFile settings;
-    settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(ColorGroup), QLatin1String(BackgroundKey)), argbName(color));
+    colors.setBackground(color);
 }
 
 void Scope::enableTuning(bool on)
@@ -852,9 +674,7 @@ void Scope::reportRecordFailure()
     if (recordFailureReported)
         return;
     recordFailureReported = true;
-    QTimer::singleShot(0, this, [] {
-        ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Failed to create the scope record files!")});
-    });
+    QTimer::singleShot(0, this, [] { showPlainMessage(tr("Failed to create the scope record files!")); });
 }
 
 void Scope::writeHeaders(const QList<QMap<int, QString>> &map)
@@ -870,23 +690,7 @@ void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
         return;
     }
     writeHeaders(map);
-    std::array<ScopeChannelSetting, 4> channels;
-    const ChannelUses uses = channelUses();
-    for (int c = 0; c < 4; ++c) {
-        if (uses[c].checked)
-            channels[c].type = uses[c].wide ? ScopeChannel32 : ScopeChannel16;
-    }
-    for (const QMap<int, QString> &entry : map) {
-        if (entry.isEmpty())
-            continue;
-        const int channel = entry.firstKey();
-        if (channel < 0 || channel > 3 || !uses[channel].checked)
-            continue;
-        for (int i = 0; i < quantityRecords.size(); ++i) {
-            if (quantityRecords[i].contains(entry.first()))
-                channels[channel].index = static_cast<quint8>(i);
-        }
-    }
+    const auto channels = scopeChannelSettings(map, channelUses(), quantityRecords);
     emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(ScopeWindowName));
 }
 
@@ -908,7 +712,7 @@ void Scope::runActSlot()
     if (runAction->text() != tr("Stop")) {
         // Without the link nothing could be recorded: keep the last recording and stay idle.
         if (!linkOpen) {
-            ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), tr("Fail to connect to the device via USB!")});
+            showPlainMessage(tr("Fail to connect to the device via USB!"));
             return;
         }
         channelMap.clear();
@@ -942,10 +746,7 @@ void Scope::runActSlot()
     }
 
     channelMap.clear();
-    xMeasurementOff = true;
-    yMeasurementOff = true;
-    plotter->setXMeasurement(false);
-    plotter->setYMeasurement(false);
+    measurementsOff();
     setRunActionShowsStop(false);
     scopeStopped = true;
     sendScopeConfig({});
@@ -959,19 +760,13 @@ void Scope::runActSlot()
     if (!linkFailed)
         sendStopFrame();
     updateChannelTypeLabels();
-    plotter->setRunning(false);
-    emit sendScopeIsStopSignal(true);
-    setActionsEnabled(true);
-    setChannelWidgetsEnabled(true);
+    showStopped();
 }
 
 void Scope::stopReceiveSlot()
 {
     stopConditionCheck->setEnabled(true);
-    for (QRadioButton *button : qAsConst(conditionButtons))
-        button->setEnabled(true);
-    stopValueEdit->setEnabled(true);
-    durationEdit->setEnabled(true);
+    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, true);
     setRunActionShowsStop(false);
     scopeStopped = true;
     // The capture is over for the main window and the link too: otherwise the link would
@@ -979,10 +774,24 @@ void Scope::stopReceiveSlot()
     emit scopeRuning(false);
     sendStopFrame();
     stopTimer->stop();
+    showStopped();
+}
+
+// The trace and the commands as they are while no capture runs.
+void Scope::showStopped()
+{
     plotter->setRunning(false);
     emit sendScopeIsStopSignal(true);
     setActionsEnabled(true);
     setChannelWidgetsEnabled(true);
+}
+
+void Scope::measurementsOff()
+{
+    xMeasurementOff = true;
+    yMeasurementOff = true;
+    plotter->setXMeasurement(false);
+    plotter->setYMeasurement(false);
 }
 
 void Scope::clearSreenSlot()
@@ -1023,10 +832,7 @@ void Scope::radioButtonClicked()
 void Scope::setStopCondition(bool checked)
 {
     stopCondition.clear();
-    for (QRadioButton *button : qAsConst(conditionButtons))
-        button->setEnabled(checked);
-    stopValueEdit->setEnabled(checked);
-    durationEdit->setEnabled(checked);
+    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, checked);
     if (checked) {
         radioButtonClicked();
         setRunActionShowsStop(false);
@@ -1049,40 +855,26 @@ void Scope::updateConditionButtons(bool lockToConditionChannel)
             box->setChecked(c + 1 == channel);
         }
     }
-    const bool on = stopConditionCheck->isChecked();
-    for (QRadioButton *button : qAsConst(conditionButtons))
-        button->setEnabled(on);
-    stopValueEdit->setEnabled(on);
-    durationEdit->setEnabled(on);
+    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, stopConditionCheck->isChecked());
 }
 
 void Scope::handleParameterScope(QByteArray b)
 {
-    const QList<QByteArray> frames = splitScopeBlock(b);
-    if (frames.isEmpty() || channelMap.isEmpty() || channelConfigs.size() < 4)
-        return;
-    std::array<ChannelLayout, 4> layout;
     const ChannelUses uses = channelUses();
-    for (int c = 0; c < 4; ++c)
-        layout[c] = {uses[c].checked, uses[c].wide};
-    const DecodedScopeBlock decoded = decodeScopeFrames(frames, layout);
-
-    QVector<double> samples[4];
+    CapturedSamples block;
+    if (channelConfigs.size() < 4 || !capture.decodeBlock(b, uses, &block))
+        return;
     for (int c = 0; c < 4; ++c) {
-        if (!layout[c].checked)
-            continue;
-        const SampleScale &scale = capture.channelScale(c);
-        samples[c] = convertSamples(decoded.sampleBytes[c], layout[c].wide, scale);
-        if (decimalsPending) {
-            channelDecimals[c] = samples[c].isEmpty() ? 0 : scale.decimals;
+        if (decimalsPending && uses[c].checked) {
+            channelDecimals[c] = block.samples[c].isEmpty() ? 0 : capture.channelScale(c).decimals;
             plotter->setChannelDecimals(c, channelDecimals[c]);
         }
     }
     decimalsPending = false;
     if (captureMode == 1)
-        handleFreeRunData(decoded.byteCounts, samples);
+        handleFreeRunData(block.byteCounts, block.samples);
     else if (captureMode == 2)
-        handleStopConditionData(decoded.byteCounts, samples);
+        handleStopConditionData(block.byteCounts, block.samples);
 }
 
 void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4])
@@ -1099,15 +891,10 @@ void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double
     if (byteCounts.size() < 4)
         return;
     recordSamples(byteCounts, samples);
-    if (std::all_of(byteCounts.begin(), byteCounts.end(), [](int count) { return count == 0; }))
+    if (!CaptureSession::carriesSamples(byteCounts))
         return;
     emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
-    QVector<double> latest(4, 0.0);
-    for (int c = 0; c < 4; ++c) {
-        if (!samples[c].isEmpty())
-            latest[c] = samples[c].last();
-    }
-    showLatestValues(latest);
+    showLatestValues(CaptureSession::latestValues(samples));
     for (int c = 0; c < 4; ++c) {
         if (!checked[c])
             channelConfigs[c]->dataEdit->setText(QStringLiteral("0"));
@@ -1130,10 +917,7 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
     const int channel = conditionChannel();
     bool hit = false;
     if (channel >= 1 && channel <= 4) {
-        bool isNumber = false;
-        double level = stopValueEdit->text().toDouble(&isNumber);
-        if (!isNumber)
-            level = 0;
+        const double level = CaptureSession::stopLevel(stopValueEdit->text());
         hit = checkStopCondition(stopCondition.first(), level, samples[channel - 1]);
         if (hit || stopTimer->isActive()) {
             plotter->setChannelsVisible(channel == 1, channel == 2, channel == 3, channel == 4, false);
@@ -1145,11 +929,8 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
     }
     if (byteCounts.size() >= 4)
         recordSamples(byteCounts, samples);
-    if (hit && !stopTimer->isActive() && !ended) {
-        bool whole = false;
-        const int duration = durationEdit->text().toInt(&whole);
-        stopTimer->start(whole ? std::max(0, duration) : 0);
-    }
+    if (hit && !stopTimer->isActive() && !ended)
+        stopTimer->start(CaptureSession::stopDurationMs(durationEdit->text()));
     if (runAction->text() == tr("Run")) {
         stopTimer->stop();
         if (!ended)
@@ -1180,11 +961,6 @@ void Scope::closeEvent(QCloseEvent *event)
 
 namespace {
 constexpr char DefaultSaveFolder[] = "/home";
-
-void showPlainMessage(const QString &text)
-{
-    ScopeDialogs::show({QMessageBox::NoIcon, nullptr, QString(), text});
-}
 } // namespace
 
 void Scope::setTimes(const ScopeTimes &newTimes)
@@ -1202,32 +978,18 @@ void Scope::saveWaveData()
     SettingsFile settings;
     settings.beginGroup(QLatin1String(SavePathGroup));
     const QString stored = settings.value(QLatin1String(SaveFilePathKey)).toString();
-    const QString folder = FileDialogs::getExistingDirectory(this, tr("Save File"),
-                                                             stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
+    const QString folder = UserDialogs::existingFolder(this, tr("Save File"),
+                                                            stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
     if (folder.isEmpty())
         return;
-    QDir().mkpath(folder);
-    QStringList notCopied;
-    const QFileInfoList files = QDir(scopeFolder).entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo &file : files) {
-        // QFile::copy never overwrites and leaves no partial copy behind.
-        if (!QFile::copy(file.absoluteFilePath(), folder + QLatin1Char('/') + file.fileName()))
-            notCopied.append(file.fileName());
-    }
+    const RecordCopyReport report = copyRecordFiles(scopeFolder, folder, capture.incompleteFiles());
     settings.setValue(QLatin1String(SaveFilePathKey), folder);
     settings.endGroup();
     QStringList lists;
-    if (!notCopied.isEmpty())
-        lists.append(tr("These files were not copied:") + QLatin1Char('\n') + notCopied.join(QLatin1Char('\n')));
-    // Files that lost data are copied all the same, but never reported as saved whole.
-    QStringList incomplete;
-    const QStringList lostData = capture.incompleteFiles();
-    for (const QFileInfo &file : files) {
-        if (lostData.contains(file.fileName()))
-            incomplete.append(file.fileName());
-    }
-    if (!incomplete.isEmpty())
-        lists.append(tr("These files are incomplete:") + QLatin1Char('\n') + incomplete.join(QLatin1Char('\n')));
+    if (!report.notCopied.isEmpty())
+        lists.append(tr("These files were not copied:") + QLatin1Char('\n') + report.notCopied.join(QLatin1Char('\n')));
+    if (!report.incomplete.isEmpty())
+        lists.append(tr("These files are incomplete:") + QLatin1Char('\n') + report.incomplete.join(QLatin1Char('\n')));
     showPlainMessage(lists.isEmpty() ? tr("Successfully save scope data file!") : lists.join(QLatin1Char('\n')));
 }
 
@@ -1243,7 +1005,7 @@ void Scope::readDataSlot()
         SettingsFile settings;
         settings.beginGroup(QLatin1String(SavePathGroup));
         const QString stored = settings.value(QLatin1String(OpenFilePathKey)).toString();
-        fileName = FileDialogs::getOpenFileName(nullptr, tr("Open txt file"), stored, QStringLiteral("Parameter File(*.txt)"));
+        fileName = UserDialogs::openFileName(nullptr, tr("Open txt file"), stored, QStringLiteral("Parameter File(*.txt)"));
         if (fileName.isEmpty())
             return;
         settings.setValue(QLatin1String(OpenFilePathKey), fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
@@ -1260,10 +1022,7 @@ void Scope::readDataSlot()
     plotter->clearCurves();
     // The trace drops the first batch after a clear; a file's first values must be drawn.
     plotter->receivePlotterDataScopeSlot({}, {}, {}, {});
-    xMeasurementOff = true;
-    yMeasurementOff = true;
-    plotter->setXMeasurement(false);
-    plotter->setYMeasurement(false);
+    measurementsOff();
     setRunActionShowsStop(true);
     plotter->setRunning(true);
     emit sendScopeIsStopSignal(false);
@@ -1282,16 +1041,14 @@ void Scope::readFilePlot(QVector<double> values)
 
 void Scope::getPnValue(QString code)
 {
-    for (int i = 0; i < quantityRecords.size(); ++i) {
-        const QStringList &record = quantityRecords[i];
-        if (record.at(QuantityCode) != code)
-            continue;
-        channelConfigs[0]->quantityCombo->setCurrentIndex(i);
-        updateChannelTypeLabels();
-        channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
-        plotter->setChannelDecimals(0, channelDecimals[0]);
+    const int index = quantityIndexOfCode(quantityRecords, code);
+    if (index < 0)
         return;
-    }
+    const QStringList &record = quantityRecords[index];
+    channelConfigs[0]->quantityCombo->setCurrentIndex(index);
+    updateChannelTypeLabels();
+    channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
+    plotter->setChannelDecimals(0, channelDecimals[0]);
 }
 
 void Scope::openFailed()

@@ -3,6 +3,7 @@
 
 #include "capturesession.h"
 #include "channelbudget.h"
+#include "scopecolors.h"
 #include "scopestream.h"
 #include "scopetimes.h"
 
@@ -100,10 +101,12 @@ public:
     QCheckBox *stopConditionCheck = nullptr;
     QList<ChannelConfig *> channelConfigs;
     QList<QMap<int, QString>> &channelMap = capture.channelMap;
-    QString color1;
-    QString color2;
-    QString color3;
-    QString color4;
+    // The colours the window shows and keeps; the four members below refer into it.
+    ScopeColors colors;
+    QString &color1 = colors.channels[0];
+    QString &color2 = colors.channels[1];
+    QString &color3 = colors.channels[2];
+    QString &color4 = colors.channels[3];
     QCheckBox *showGridBox = nullptr;
     int &captureMode = capture.captureMode;
     QPushButton *hideBottomButton = nullptr;
@@ -208,9 +211,13 @@ private:
     void updateConditionButtons(bool lockToConditionChannel);
     void showLatestValues(const QVector<double> &values);
     void setRunActionShowsStop(bool stop);
+    void showStopped();
+    void measurementsOff();
     void sendStopFrame();
     int conditionChannel() const;
     void reportRecordFailure();
+    // The colour of the channel titled `channelTitle` (its row, curve and stored setting).
+    void applyChannelColor(const QString &channelTitle, const QColor &color);
 
     std::function<QDateTime()> clock;
     ScopeTimes times;

@@ -1,5 +1,6 @@
 #include "capturesession.h"
 #include "quantitycatalogue.h"
+#include "streamframes.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,6 +45,10 @@ private slots:
     void conditionChannelIsTheNumberInItsText();
     void recordFilesGetHeadersAndLines();
     void aFileThatLosesDataIsNamedUntilTheNextRun();
+    void blockIsDecodedForTheCheckedChannels();
+    void blockWithoutFrameOrMapGivesNothing();
+    void typedStopInputs_data();
+    void typedStopInputs();
 };
 
 void tst_CaptureSession::scalesComeFromTheMappedQuantities()
@@ -124,4 +129,56 @@ void tst_CaptureSession::aFileThatLosesDataIsNamedUntilTheNextRun()
 }
 
 QTEST_APPLESS_MAIN(tst_CaptureSession)
+void tst_CaptureSession::blockIsDecodedForTheCheckedChannels()
+{
+    CaptureSession session;
+    session.channelMap = {{{0, "Pn-F01"}}};
+    session.takeChannelScales(Records);
+    ChannelUses uses;
+    for (int c = 1; c < 4; ++c)
+        uses[c].checked = false;
+    CapturedSamples captured;
+    QVERIFY(session.decodeBlock(channel1Frame({11, 250}) + channel1Frame({-1}), uses, &captured));
+    QCOMPARE(captured.byteCounts, QList<int>({4, 0, 0, 0, 2, 0, 0, 0}));
+    const QVector<double> expected{1.1, 25.0, 6553.5};
+    QCOMPARE(captured.samples[0].size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(captured.samples[0][i], expected[i]);
+    for (int c = 1; c < 4; ++c)
+        QVERIFY(captured.samples[c].isEmpty());
+}
+
+void tst_CaptureSession::blockWithoutFrameOrMapGivesNothing()
+{
+    CaptureSession session;
+    CapturedSamples captured;
+    QVERIFY(!session.decodeBlock(channel1Frame({1}), ChannelUses(), &captured));
+    session.channelMap = {{{0, "Pn-F00"}}};
+    // A length past the end of the block: no whole frame.
+    QVERIFY(!session.decodeBlock(QByteArray::fromHex("011400100000"), ChannelUses(), &captured));
+    QVERIFY(captured.byteCounts.isEmpty());
+}
+
+void tst_CaptureSession::typedStopInputs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("level");
+    QTest::addColumn<int>("durationMs");
+
+    QTest::newRow("whole") << "250" << 250.0 << 250;
+    QTest::newRow("fraction") << "2.5" << 2.5 << 0;
+    QTest::newRow("negative") << "-40" << -40.0 << 0;
+    QTest::newRow("not a number") << "abc" << 0.0 << 0;
+    QTest::newRow("empty") << "" << 0.0 << 0;
+}
+
+void tst_CaptureSession::typedStopInputs()
+{
+    QFETCH(QString, text);
+    QFETCH(double, level);
+    QFETCH(int, durationMs);
+    QCOMPARE(CaptureSession::stopLevel(text), level);
+    QCOMPARE(CaptureSession::stopDurationMs(text), durationMs);
+}
+
 #include "tst_capturesession.moc"

@@ -1,14 +1,13 @@
 #include "channelconfig.h"
+#include "dialogrecorder.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "resources.h"
 #include "scope.h"
-#include "scopedialogs.h"
 #include "settings.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,8 +83,6 @@ void tst_Scope::init()
 
 void tst_Scope::cleanup()
 {
-    ScopeDialogs::setColorChooser({});
-    ScopeDialogs::setPresenter({});
 }
 
 void tst_Scope::defaultColoursWithoutSettings()
@@ -102,24 +99,34 @@ void tst_Scope::defaultColoursWithoutSettings()
 void tst_Scope::chosenColoursAreKeptForTheNextOpening()
 {
     {
+        DialogRecorder dialogs;
         Scope scope;
+        // The row whose button asked gets the colour; the others keep theirs.
+        dialogs.color = Qt::blue;
         scope.channelConfigs[1]->colorButton->click();
-        auto *dialog = scope.findChild<QColorDialog *>();
-        QVERIFY(dialog);
-        QVERIFY(dialog->isModal());
-        QCOMPARE(dialog->objectName(), QStringLiteral("CH2"));
-        dialog->setCurrentColor(Qt::blue);
-        dialog->accept();
+        QCOMPARE(dialogs.colorRequests.size(), 1);
+        QCOMPARE(dialogs.colorRequests[0].parent, &scope);
+        QCOMPARE(dialogs.colorRequests[0].initial, QColor(Qt::white));
+        QVERIFY(dialogs.colorRequests[0].title.isEmpty());
         QCOMPARE(scope.channelConfigs[1]->colorButton->styleSheet(), QStringLiteral("background-color:#ff0000ff"));
+        QCOMPARE(scope.channelConfigs[0]->colorButton->styleSheet(), QStringLiteral("background-color:#FF0000"));
         QCOMPARE(scope.plotter->curveColors[1], QColor(Qt::blue));
 
-        ScopeDialogs::setColorChooser([](QWidget *) { return QColor(Qt::black); });
+        dialogs.color = QColor();
+        scope.channelConfigs[2]->colorButton->click();
+        QCOMPARE(scope.channelConfigs[2]->colorButton->styleSheet(), QStringLiteral("background-color:#ffaaff"));
+
+        dialogs.color = Qt::black;
         scope.toolBar->actions()[3]->trigger();
+        QCOMPARE(dialogs.colorRequests.size(), 3);
+        QCOMPARE(dialogs.colorRequests[2].parent, &scope);
+        QCOMPARE(dialogs.colorRequests[2].initial, QColor(Qt::white));
         QCOMPARE(scope.plotter->backgroundColor, QColor(Qt::black));
 
-        ScopeDialogs::setColorChooser([](QWidget *) { return QColor(); });
+        dialogs.color = QColor();
         scope.toolBar->actions()[3]->trigger();
         QCOMPARE(scope.plotter->backgroundColor, QColor(Qt::black));
+        QVERIFY(dialogs.messages.isEmpty());
     }
     SettingsFile settings;
     QCOMPARE(settings.value("ScopeColor/color2").toString(), QStringLiteral("#0000ff"));

@@ -1,10 +1,10 @@
 #include "channelconfig.h"
+#include "dialogrecorder.h"
 #include "linkflags.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "resources.h"
 #include "scope.h"
-#include "scopedialogs.h"
 #include "settings.h"
 #include "streamframes.h"
 
@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -56,6 +58,7 @@ private slots:
 
 private:
     QTemporaryDir workDir;
+    std::optional<DialogRecorder> dialogs;
     QStringList messages;
 };
 
@@ -72,17 +75,25 @@ void tst_ScopeCapture::init()
     linkOpen = true;
     linkFailed = false;
     messages.clear();
-    ScopeDialogs::setPresenter([this](const ScopeDialogs::Message &message) {
-        QVERIFY(!message.parent);
-        QVERIFY(message.title.isEmpty());
+    dialogs.emplace();
+    dialogs->onMessage = [this](const DialogRecorder::Message &message) {
         messages.append(message.text);
-    });
+        return QMessageBox::Ok;
+    };
 }
 
 void tst_ScopeCapture::cleanup()
 {
-    ScopeDialogs::setPresenter({});
+    const QList<DialogRecorder::Message> shown = dialogs->messages;
+    dialogs.reset();
     linkOpen = false;
+    // The capture's boxes are plain ones without a parent, title or icon.
+    for (const DialogRecorder::Message &message : shown) {
+        QVERIFY(!message.parent);
+        QVERIFY(message.title.isEmpty());
+        QCOMPARE(message.icon, QMessageBox::NoIcon);
+        QCOMPARE(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
 }
 
 void tst_ScopeCapture::stopCondition_data()

@@ -1,10 +1,10 @@
 #include "channelconfig.h"
+#include "dialogrecorder.h"
 #include "linkfixture.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "resources.h"
 #include "scope.h"
-#include "scopedialogs.h"
 #include "scopestream.h"
 #include "settings.h"
 
@@ -84,9 +84,11 @@ private slots:
     void initTestCase();
     void liveTracesAndRecordsThroughTheLink();
     void stopConditionCaptureEndsAndLinkStaysOnline();
+    void cleanup();
 
 private:
     QTemporaryDir workDir;
+    DialogRecorder dialogs;
 };
 
 void tst_ScopeDrive::initTestCase()
@@ -94,7 +96,12 @@ void tst_ScopeDrive::initTestCase()
     initResources();
     QDir::setCurrent(workDir.path());
     SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
-    ScopeDialogs::setPresenter([](const ScopeDialogs::Message &message) { QFAIL(qPrintable(message.text)); });
+}
+
+// A capture through a working link shows no box.
+void tst_ScopeDrive::cleanup()
+{
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
 }
 
 void tst_ScopeDrive::liveTracesAndRecordsThroughTheLink()

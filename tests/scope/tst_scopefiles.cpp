@@ -1,12 +1,11 @@
 #include "channelconfig.h"
-#include "filedialogs.h"
+#include "dialogrecorder.h"
 #include "linkflags.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "readplotdata.h"
 #include "resources.h"
 #include "scope.h"
-#include "scopedialogs.h"
 #include "settings.h"
 #include "streamframes.h"
 
@@ -17,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+
+#include <optional>
 
 #include <sys/mount.h>
 
@@ -56,8 +57,9 @@ private:
     void openAndWait(Scope &scope, const QString &path);
 
     QTemporaryDir workDir;
+    std::optional<DialogRecorder> dialogs;
     QStringList messages;
-    QList<FileDialogs::Request> requests;
+    QList<DialogRecorder::FileRequest> requests;
     QString chosen;
 };
 
@@ -73,21 +75,27 @@ void tst_ScopeFiles::init()
     SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
     messages.clear();
     requests.clear();
-    ScopeDialogs::setPresenter([this](const ScopeDialogs::Message &message) {
-        QVERIFY(!message.parent && message.title.isEmpty() && message.icon == QMessageBox::NoIcon);
+    dialogs.emplace();
+    dialogs->onMessage = [this](const DialogRecorder::Message &message) {
         messages.append(message.text);
-    });
-    FileDialogs::setChooser([this](const FileDialogs::Request &request) {
+        return QMessageBox::Ok;
+    };
+    dialogs->onFile = [this](const DialogRecorder::FileRequest &request) {
         requests.append(request);
-        return FileDialogs::Choice{chosen, QString()};
-    });
+        return DialogRecorder::FileChoice{chosen, QString()};
+    };
 }
 
 void tst_ScopeFiles::cleanup()
 {
-    ScopeDialogs::setPresenter({});
-    FileDialogs::setChooser({});
+    const QList<DialogRecorder::Message> shown = dialogs->messages;
+    dialogs.reset();
     linkOpen = false;
+    // The file commands' boxes are plain ones without a parent, title or icon.
+    for (const DialogRecorder::Message &message : shown) {
+        QVERIFY(!message.parent && message.title.isEmpty() && message.icon == QMessageBox::NoIcon);
+        QCOMPARE(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
 }
 
 QString tst_ScopeFiles::writeRecord(const QString &name, const QByteArray &header, int values)
@@ -141,6 +149,8 @@ void tst_ScopeFiles::reopenedFileIsDrawnAsChannel1()
     openAndWait(scope, path);
 
     QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].kind, DialogRecorder::FileRequest::Open);
+    QVERIFY(!requests[0].parent);
     QCOMPARE(requests[0].caption, QStringLiteral("Open txt file"));
     QCOMPARE(requests[0].filter, QStringLiteral("Parameter File(*.txt)"));
     QCOMPARE(SettingsFile().value("SavePath/openFilePath").toString(), workDir.path());
@@ -264,7 +274,8 @@ void tst_ScopeFiles::savingTwiceKeepsTheFirstCopies()
     chosen = workDir.filePath(QStringLiteral("saved/run"));
     saveAction(scope)->trigger();
     QCOMPARE(requests.size(), 1);
-    QVERIFY(requests[0].folder);
+    QCOMPARE(requests[0].kind, DialogRecorder::FileRequest::Folder);
+    QCOMPARE(requests[0].parent, &scope);
     QCOMPARE(requests[0].caption, QStringLiteral("Save File"));
     QCOMPARE(requests[0].directory, QStringLiteral("/home"));
     QCOMPARE(messages, QStringList{"Successfully save scope data file!"});

@@ -1,0 +1,97 @@
+#ifndef SCOPEFORM_H
+#define SCOPEFORM_H
+
+#include <QList>
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QToolBar;
+class QVBoxLayout;
+class QWidget;
+
+// The parts of the "Scope" window's form, built with their widgets in place and in their
+// initial states. The window keeps the widgets it reads, connects them to its slots and
+// places the parts in its layouts.
+
+// The tool bar's actions, in their order on the bar.
+struct ScopeToolBarActions
+{
+    QAction *open = nullptr;
+    QAction *save = nullptr;
+    QAction *printScreen = nullptr;
+    QAction *background = nullptr;
+    QAction *zoomIn = nullptr;
+    QAction *zoomOut = nullptr;
+    QAction *showAll = nullptr;
+    QAction *showAllAdjust = nullptr;
+    QAction *left = nullptr;
+    QAction *right = nullptr;
+    QAction *up = nullptr;
+    QAction *down = nullptr;
+    QAction *xMeasurement = nullptr;
+    QAction *yMeasurement = nullptr;
+    QAction *clearScreen = nullptr;
+    QAction *fft = nullptr;
+    QAction *run = nullptr;
+};
+// The actions are children of `actionParent`; Run stands apart behind a separator, and
+// the zoom commands start disabled.
+QToolBar *buildScopeToolBar(QObject *actionParent, ScopeToolBarActions *actions);
+
+// The style that paints `picture` over a whole widget.
+QString borderImage(const char *picture);
+// A flat button of the picture's size, painted with it.
+QPushButton *pictureButton(const char *picture);
+// Scrolls `content` up and down only, without a frame.
+QScrollArea *heightScroller(QWidget *content);
+// The sunken rule of height 2 under the tool bar.
+QLabel *sunkenRule();
+
+// Below the trace: a row with the hide button at its right end (a blank as wide as the
+// button after it), then `frame` holding `rows` side by side inside `scroll`.
+QVBoxLayout *bottomBlock(QPushButton *hideButton, QFrame *frame, QScrollArea *scroll, const QList<QWidget *> &rows);
+
+struct PropertiesGroup
+{
+    QGroupBox *group = nullptr;
+    QCheckBox *showGrid = nullptr;
+    QCheckBox *autoScale = nullptr;
+    QCheckBox *keepMaxMin = nullptr;
+    QRadioButton *individualCoordinate = nullptr;
+    QRadioButton *sameCoordinate = nullptr;
+};
+PropertiesGroup buildPropertiesGroup();
+
+struct FineTuningGroup
+{
+    QGroupBox *group = nullptr;
+    QCheckBox *enable = nullptr;
+    // CH1 .. CH4, then the time axis and the value axis; all disabled at first.
+    QList<QCheckBox *> boxes;
+};
+FineTuningGroup buildFineTuningGroup();
+
+struct StopConditionGroup
+{
+    QGroupBox *group = nullptr;
+    QCheckBox *enable = nullptr;
+    // CH1 .. CH4, then >=, =, <=; all disabled at first, CH1 and >= checked.
+    QList<QRadioButton *> conditionButtons;
+    QLineEdit *stopValue = nullptr;
+    QLineEdit *duration = nullptr;
+};
+StopConditionGroup buildStopConditionGroup();
+
+// The condition's buttons and edits open (or closed) for the user.
+void setConditionEditable(const QList<QRadioButton *> &buttons, QLineEdit *stopValue, QLineEdit *duration, bool on);
+
+#endif // SCOPEFORM_H

@@ -390,8 +390,8 @@ bool GainTuning::validateField(int index)
     QLineEdit *edit = field.input ? findChild<QLineEdit *>(QString::fromLatin1(field.input)) : nullptr;
     const QString text = cell ? cell->text() : edit ? edit->text() : QString();
 
-    const FieldCheck check = checkGainField(index, text);
-    if (check.accepted) {
+    const ValueCheck check = checkGainField(index, text);
+    if (!check.refused()) {
         if (cell)
             cell->setText(check.text);
         else if (edit && index != CalculatedRatioField)

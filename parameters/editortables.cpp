@@ -114,6 +114,31 @@ QList<ParameterFiles::BatchRow> batchRows(const QTableWidget *batch)
     return rows;
 }
 
+QStringList batchCodes(const QTableWidget *batch)
+{
+    QStringList codes;
+    for (int row = 0; row < batch->rowCount(); ++row)
+        codes.append(cellText(batch, row, BatchColumn::Code));
+    return codes;
+}
+
+void showBatchValue(QTableWidget *batch, int row, const QString &dataHex)
+{
+    if (row >= batch->rowCount())
+        return;
+    const QString text = formatParameterValue(dataHex, cellText(batch, row, BatchColumn::Hex),
+                                              cellText(batch, row, BatchColumn::Unit),
+                                              cellText(batch, row, BatchColumn::Min),
+                                              cellText(batch, row, BatchColumn::Max));
+    QTableWidgetItem *real = batch->item(row, BatchColumn::Real);
+    if (!real) {
+        real = new QTableWidgetItem;
+        batch->setItem(row, BatchColumn::Real, real);
+    }
+    real->setTextAlignment(Qt::AlignCenter);
+    real->setText(text);
+}
+
 void showBatchRows(QTableWidget *batch, const QList<ParameterFiles::BatchRow> &rows)
 {
     batch->setRowCount(0);

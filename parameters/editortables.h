@@ -36,6 +36,11 @@ bool isWritableCode(const Tables &groupTables, const QString &code, const QStrin
 // ---- the batch table --------------------------------------------------------------
 
 QList<ParameterFiles::BatchRow> batchRows(const QTableWidget *batch);
+// The codes of every row, in table order: what a batch read asks for.
+QStringList batchCodes(const QTableWidget *batch);
+// Shows a read reply's data bytes in the row's Real column, formatted by the row's
+// "H" flag, unit and limits; a row that is gone by then is left alone.
+void showBatchValue(QTableWidget *batch, int row, const QString &dataHex);
 // Replaces the batch table's rows with those read from a file.
 void showBatchRows(QTableWidget *batch, const QList<ParameterFiles::BatchRow> &rows);
 

@@ -7,20 +7,20 @@
 #include "grouptable.h"
 #include "linkflags.h"
 #include "parametercodes.h"
+#include "parametermessages.h"
 #include "parameterreport.h"
 #include "parametertable.h"
 #include "printpreview.h"
 #include "readxmlthread.h"
+#include "runprogress.h"
 #include "settings.h"
 #include "sunkenlabel.h"
 #include "taskwindow.h"
-#include "parametermessages.h"
 #include "userdialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -37,8 +37,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int ToolBarHeight = 26;
@@ -52,9 +50,7 @@ constexpr char ScpOpenFilter[] = "Parameter File(*.scp)";
 constexpr char BatchSaveFilter[] = "CSV File(*.csv)";
 constexpr char BatchOpenFilter[] = "Parameter File(*.csv)";
 constexpr char PdfFilter[] = "*.pdf";
-constexpr char PdfSuffix[] = ".pdf";
 
-using GroupTable::cellText;
 using GroupTable::headerText;
 
 QAction *makeAction(const QString &text, const QIcon &icon, const QString &statusTip, QObject *parent)
@@ -449,16 +445,19 @@ void ParameterEditor::connectRequestCycle()
     connect(requestCycle, &Cycle::requestReady, this,
             [this](const QByteArray &frame) { emit writeToSerialPort(frame, QStringLiteral("Editor")); });
     connect(requestCycle, &Cycle::parameterRead, this, &ParameterEditor::showParameterValue);
-    connect(requestCycle, &Cycle::batchParameterRead, this, &ParameterEditor::showBatchValue);
+    connect(requestCycle, &Cycle::batchParameterRead, this,
+            [this](int row, const QString &dataHex) { EditorTables::showBatchValue(batchTable, row, dataHex); });
     connect(requestCycle, &Cycle::readRefused, this, [this](const QString &code, int exception) {
         showPlainNotice(tr("The drive refused to read %1 (exception %2).").arg(code).arg(exception));
     });
     connect(requestCycle, &Cycle::writeRefused, this, [this](const QString &code, int exception) {
         showPlainNotice(tr("The drive refused to write %1 (exception %2).").arg(code).arg(exception));
     });
-    connect(requestCycle, &Cycle::readProgressStarted, this, [this](int total) { showRunProgress(tr("Reading..."), total); });
-    connect(requestCycle, &Cycle::writeProgressStarted, this, &ParameterEditor::showWriteProgress);
-    connect(requestCycle, &Cycle::progressAdvanced, this, &ParameterEditor::advanceProgress);
+    connect(requestCycle, &Cycle::readProgressStarted, this,
+            [this](int total) { RunProgress(requestProgress).start(tr("Reading..."), total, false); });
+    connect(requestCycle, &Cycle::writeProgressStarted, this,
+            [this](int total) { RunProgress(requestProgress).start(tr("Writing..."), total, true); });
+    connect(requestCycle, &Cycle::progressAdvanced, this, [this](int count) { RunProgress(requestProgress).advance(count); });
     connect(requestCycle, &Cycle::readRunFinished, this, [this](const QStringList &notRead) {
         requestProgress->close();
         showRunEnd(tr("Parameters reading completed"), tr("Not read: %1"), notRead);
@@ -514,10 +513,7 @@ void ParameterEditor::showParameterPage(int row)
 
 void ParameterEditor::readParaCsvSlot()
 {
-    QStringList codes;
-    for (int row = 0; row < batchTable->rowCount(); ++row)
-        codes.append(cellText(batchTable, row, BatchColumn::Code));
-    requestCycle->startBatchRead(codes);
+    requestCycle->startBatchRead(EditorTables::batchCodes(batchTable));
 }
 
 // The group shown follows a page read as it proceeds.
@@ -526,23 +522,6 @@ void ParameterEditor::showParameterValue(int group, int number, const QString &d
     if (pageRead)
         groupList->setCurrentRow(group + 1);
     groupTables.at(group)->setParameterValue(number, dataHex);
-}
-
-void ParameterEditor::showBatchValue(int row, const QString &dataHex)
-{
-    if (row >= batchTable->rowCount())
-        return;
-    const QString text = formatParameterValue(dataHex, cellText(batchTable, row, BatchColumn::Hex),
-                                              cellText(batchTable, row, BatchColumn::Unit),
-                                              cellText(batchTable, row, BatchColumn::Min),
-                                              cellText(batchTable, row, BatchColumn::Max));
-    QTableWidgetItem *real = batchTable->item(row, BatchColumn::Real);
-    if (!real) {
-        real = new QTableWidgetItem;
-        batchTable->setItem(row, BatchColumn::Real, real);
-    }
-    real->setTextAlignment(Qt::AlignCenter);
-    real->setText(text);
 }
 
 void ParameterEditor::writePageSlt()
@@ -561,39 +540,9 @@ void ParameterEditor::writeCsvSlot()
     requestCycle->startWriteRun();
 }
 
-void ParameterEditor::showRunProgress(const QString &label, int total)
-{
-    if (requestProgress->isHidden()) {
-        requestProgress->setLabelText(label);
-        requestProgress->setRange(0, total + 1);
-        requestProgress->show();
-    }
-}
-
-void ParameterEditor::showWriteProgress(int total)
-{
-    if (requestProgress->isHidden()) {
-        requestProgress->setLabelText(tr("Writing..."));
-        requestProgress->show();
-        requestProgress->setRange(0, total + 1);
-    }
-}
-
-// A modal progress dialog handles pending events on every new value and repaints; a value
-// the user could not tell from the shown one is not worth that on every exchange.
-void ParameterEditor::advanceProgress(int count)
-{
-    const int span = std::max(1, requestProgress->maximum() - requestProgress->minimum());
-    const int shownPercent = (requestProgress->value() - requestProgress->minimum()) * 100 / span;
-    const int newPercent = (count - requestProgress->minimum()) * 100 / span;
-    if (requestProgress->value() < 0 || newPercent != shownPercent)
-        requestProgress->setValue(count);
-}
-
 void ParameterEditor::closeWriteRun(bool pageWrite, int total)
 {
-    requestProgress->setValue(total);
-    requestProgress->close();
+    RunProgress(requestProgress).finish(total);
     if (pageWrite) {
         for (ParameterTable *table : qAsConst(groupTables))
             table->resetValueColor();
@@ -695,15 +644,11 @@ void ParameterEditor::createPrintDocument()
     reportProgress->setRange(0, groupTables.size());
     reportProgress->show();
 
-    ParameterReport report(reportEdit, EditorTables::reportHeader(tables(), tr("Function Code")));
-    for (int group = 0; group < groupTables.size(); ++group) {
-        ParameterTable *table = groupTables.at(group);
-        for (int row = 0; row < table->rowCount(); ++row)
-            report.appendParameterRow(table, row);
-        reportProgress->setValue(group);
-        QApplication::processEvents();
-    }
-    report.finish();
+    ParameterReport::build(reportEdit, EditorTables::reportHeader(tables(), tr("Function Code")), tables(),
+                           [this](int group) {
+                               reportProgress->setValue(group);
+                               QApplication::processEvents();
+                           });
     reportBuilding = false;
 }
 
@@ -731,23 +676,14 @@ void ParameterEditor::createPDFSlot()
 {
     if (reportBuilding)
         return;
-    QString fileName = UserDialogs::saveFileName(this, tr("Create Parameter PDF"), QString(), QLatin1String(PdfFilter));
-    if (fileName.isEmpty())
+    const QString chosen = UserDialogs::saveFileName(this, tr("Create Parameter PDF"), QString(), QLatin1String(PdfFilter));
+    if (chosen.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1String(PdfSuffix);
-
     createPrintDocument();
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    reportEdit->document()->print(&printer);
+    const bool written = ParameterReport::writePdf(reportEdit->document(), ParameterReport::pdfFileName(chosen));
     reportProgress->setValue(reportProgress->maximum());
     reportProgress->close();
-
-    // The printer cannot open a file in a missing or read-only folder: say so rather
-    // than report a PDF that is not there.
-    if (printer.printerState() == QPrinter::Error || !QFileInfo(fileName).isFile())
+    if (!written)
         UserDialogs::show(
             ParameterMessages::box(QMessageBox::Warning, this, tr("Create Parameter PDF"), tr("Save file failed!")));
     else

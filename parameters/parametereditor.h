@@ -88,10 +88,6 @@ private:
     // editor sends its frames and shows what it reports.
     void showParameterPage(int row);
     void showParameterValue(int group, int number, const QString &dataHex, bool pageRead);
-    void showBatchValue(int row, const QString &dataHex);
-    void showRunProgress(const QString &label, int total);
-    void showWriteProgress(int total);
-    void advanceProgress(int count);
     void closeWriteRun(bool pageWrite, int total);
     void showRunEnd(const QString &text, const QString &problemLine, const QStringList &problems);
 

@@ -3,10 +3,10 @@
 #include "grouptable.h"
 #include "linkflags.h"
 #include "parametercodes.h"
+#include "parametermessages.h"
 #include "settingpagebuilder.h"
 #include "settingpages.h"
 #include "sunkenlabel.h"
-#include "parametermessages.h"
 #include "userdialogs.h"
 
 #include <QFrame>

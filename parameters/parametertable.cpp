@@ -4,8 +4,8 @@
 #include "grouptable.h"
 #include "linkflags.h"
 #include "parametercodes.h"
-#include "parametersettinghelper.h"
 #include "parametermessages.h"
+#include "parametersettinghelper.h"
 #include "userdialogs.h"
 
 #include <QAbstractButton>

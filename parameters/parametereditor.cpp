@@ -411,7 +411,8 @@ void ParameterEditor::saveCsvSlot()
     QStringList header;
     for (int column = 0; column < BatchColumn::Count; ++column)
         header.append(headerText(batchTable, column));
-    if (!ParameterFiles::writeWholeFile(fileName, ParameterFiles::writeBatchCsv(header, EditorTables::batchRows(batchTable)))) {
+    const QByteArray content = ParameterFiles::writeBatchCsv(header, EditorTables::batchRows(batchTable));
+    if (!ParameterFiles::writeWholeFile(fileName, content)) {
         showPlainNotice(tr("Save file failed!"));
         return;
     }

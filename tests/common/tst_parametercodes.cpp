@@ -285,18 +285,53 @@ void tst_ParameterCodes::encodedValueFillsTheRegisterField()
 
 Q_DECLARE_METATYPE(ValueCheck::Result)
 
-void tst_ParameterCodes::valueMustFitItsRegisters_data()
+namespace {
+
+constexpr auto fits = ValueCheck::Accepted;
+constexpr auto above = ValueCheck::AboveMaximum;
+constexpr auto below = ValueCheck::BelowMinimum;
+constexpr auto unreadable = ValueCheck::Unreadable;
+
+// The tables of value checks: a parameter's list, the registers it goes to, what the check finds.
+void addValueCheckColumns()
 {
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<int>("registers");
     QTest::addColumn<ValueCheck::Result>("reason");
     QTest::addColumn<QString>("limit");
+}
 
-    const auto row = [](const char *name, const QStringList &list, int registers, ValueCheck::Result reason,
-                        const char *limit) { QTest::newRow(name) << list << registers << reason << QString(limit); };
-    const auto fits = ValueCheck::Accepted;
-    const auto above = ValueCheck::AboveMaximum;
-    const auto below = ValueCheck::BelowMinimum;
+void row(const char *name, const QStringList &list, int registers, ValueCheck::Result reason, const char *limit)
+{
+    QTest::newRow(name) << list << registers << reason << QString(limit);
+}
+
+// Rows on which the write runs' range check and the setting dialog's check agree; the
+// values fit one register.
+void rangeRowsBothChecksAgreeOn()
+{
+    row("inside", {"Pn-109", "", "1", "ms", "1", "1000"}, 1, fits, "");
+    row("below", {"Pn-109", "", "0", "ms", "1", "1000"}, 1, below, "1");
+    row("above", {"Pn-007", "", "6000.5", "rpm", "0", "6000"}, 1, above, "6000");
+    row("decimal limits", {"Pn-100", "", "-6000.1", "0.1rpm", "-6000.0", "6000.0"}, 1, below, "-6000");
+    row("hex limits", {"Pn-001", "", "0x0000", "", "0x1000", "0x5000"}, 1, below, "1000");
+    row("hex above", {"Pn-003", "H", "0X0200", "", "0x0000", "0x0199"}, 1, above, "0199");
+    row("upper-case hex limit", {"Pn-003", "", "0x0200", "", "0X0000", "0X0199"}, 1, above, "0199");
+}
+
+void compareWithRow(const ValueCheck &check)
+{
+    QFETCH(ValueCheck::Result, reason);
+    QFETCH(QString, limit);
+    QCOMPARE(check.result, reason);
+    QCOMPARE(check.limit, limit);
+}
+
+} // namespace
+
+void tst_ParameterCodes::valueMustFitItsRegisters_data()
+{
+    addValueCheckColumns();
 
     row("largest word", {"Pn-336", "", "65535", "pulse", "", ""}, 1, fits, "");
     row("word overflows", {"Pn-336", "", "65536", "pulse", "", ""}, 1, above, "65535");
@@ -321,69 +356,28 @@ void tst_ParameterCodes::valueMustFitItsRegisters()
 {
     QFETCH(QStringList, list);
     QFETCH(int, registers);
-    QFETCH(ValueCheck::Result, reason);
-    QFETCH(QString, limit);
-
-    const ValueCheck check = checkRegisterFit(list, registers);
-    QCOMPARE(check.result, reason);
-    QCOMPARE(check.limit, limit);
+    compareWithRow(checkRegisterFit(list, registers));
 }
 
 void tst_ParameterCodes::valueMustKeepItsRange_data()
 {
-    QTest::addColumn<QStringList>("list");
-    QTest::addColumn<ValueCheck::Result>("reason");
-    QTest::addColumn<QString>("limit");
-
-    const auto row = [](const char *name, const QStringList &list, ValueCheck::Result reason, const char *limit) {
-        QTest::newRow(name) << list << reason << QString(limit);
-    };
-    const auto fits = ValueCheck::Accepted;
-    const auto above = ValueCheck::AboveMaximum;
-    const auto below = ValueCheck::BelowMinimum;
-
-    row("inside", {"Pn-109", "", "1", "ms", "1", "1000"}, fits, "");
-    row("below", {"Pn-109", "", "0", "ms", "1", "1000"}, below, "1");
-    row("above", {"Pn-007", "", "6000.5", "rpm", "0", "6000"}, above, "6000");
-    row("decimal limits", {"Pn-100", "", "-6000.1", "0.1rpm", "-6000.0", "6000.0"}, below, "-6000");
-    row("hex limits", {"Pn-001", "", "0x0000", "", "0x1000", "0x5000"}, below, "1000");
-    row("hex above", {"Pn-003", "H", "0X0200", "", "0x0000", "0x0199"}, above, "0199");
-    row("upper-case hex limit", {"Pn-003", "", "0x0200", "", "0X0000", "0X0199"}, above, "0199");
-    row("no limits", {"Pn-000", "", "99999", "", "", ""}, fits, "");
-    row("only a maximum", {"Pn-000", "", "-5", "", "", "10"}, fits, "");
+    addValueCheckColumns();
+    rangeRowsBothChecksAgreeOn();
+    // An empty limit is no limit here.
+    row("no limits", {"Pn-000", "", "99999", "", "", ""}, 1, fits, "");
+    row("only a maximum", {"Pn-000", "", "-5", "", "", "10"}, 1, fits, "");
 }
 
 void tst_ParameterCodes::valueMustKeepItsRange()
 {
     QFETCH(QStringList, list);
-    QFETCH(ValueCheck::Result, reason);
-    QFETCH(QString, limit);
-
-    const ValueCheck check = checkParameterRange(list);
-    QCOMPARE(check.result, reason);
-    QCOMPARE(check.limit, limit);
+    compareWithRow(checkParameterRange(list));
 }
 
 void tst_ParameterCodes::settingDialogValueKeepsItsOwnRules_data()
 {
-    QTest::addColumn<QStringList>("list");
-    QTest::addColumn<int>("registers");
-    QTest::addColumn<ValueCheck::Result>("reason");
-    QTest::addColumn<QString>("limit");
-
-    const auto row = [](const char *name, const QStringList &list, int registers, ValueCheck::Result reason,
-                        const char *limit) { QTest::newRow(name) << list << registers << reason << QString(limit); };
-    const auto fits = ValueCheck::Accepted;
-    const auto above = ValueCheck::AboveMaximum;
-    const auto below = ValueCheck::BelowMinimum;
-    const auto unreadable = ValueCheck::Unreadable;
-
-    row("inside", {"Pn-109", "", "1", "ms", "1", "1000"}, 1, fits, "");
-    row("below", {"Pn-109", "", "0", "ms", "1", "1000"}, 1, below, "1");
-    row("above", {"Pn-007", "", "6000.5", "rpm", "0", "6000"}, 1, above, "6000");
-    row("decimal limits", {"Pn-100", "", "-6000.1", "0.1rpm", "-6000.0", "6000.0"}, 1, below, "-6000");
-    row("hex limits", {"Pn-001", "", "0x0000", "", "0x1000", "0x5000"}, 1, below, "1000");
-    row("hex above", {"Pn-003", "H", "0X0200", "", "0x0000", "0x0199"}, 1, above, "0199");
+    addValueCheckColumns();
+    rangeRowsBothChecksAgreeOn();
     // Where the dialog reads the limits otherwise than the write runs.
     row("empty maximum reads 0", {"Pn-000", "", "5", "", "", ""}, 1, above, "0");
     row("empty minimum reads 0", {"Pn-000", "", "-5", "", "", "10"}, 1, below, "0");
@@ -391,7 +385,8 @@ void tst_ParameterCodes::settingDialogValueKeepsItsOwnRules_data()
     row("hex value meets decimal limits as 0", {"Pn-003", "H", "0x0005", "", "1", "0x0199"}, 1, below, "1");
     row("hex value inside hex limits", {"Pn-003", "H", "0x0005", "", "0x0000", "0x0199"}, 1, fits, "");
     // Beyond a signed register pair, then beyond the parameter's registers.
-    row("beyond a register pair", {"Pn-298", "", "2147483648", "pulse", "-9999999999", "9999999999"}, 2, unreadable, "");
+    row("beyond a register pair", {"Pn-298", "", "2147483648", "pulse", "-9999999999", "9999999999"}, 2, unreadable,
+        "");
     row("largest pair value", {"Pn-298", "", "2147483647", "pulse", "-9999999999", "9999999999"}, 2, fits, "");
     row("beyond one register", {"Pn-336", "", "65536", "pulse", "-1073741824", "1073741824"}, 1, above, "65535");
     row("below one register", {"Pn-336", "", "-32769", "pulse", "-1073741824", "1073741824"}, 1, below, "-32768");
@@ -401,12 +396,7 @@ void tst_ParameterCodes::settingDialogValueKeepsItsOwnRules()
 {
     QFETCH(QStringList, list);
     QFETCH(int, registers);
-    QFETCH(ValueCheck::Result, reason);
-    QFETCH(QString, limit);
-
-    const ValueCheck check = checkSettingDialogValue(list, registers);
-    QCOMPARE(check.result, reason);
-    QCOMPARE(check.limit, limit);
+    compareWithRow(checkSettingDialogValue(list, registers));
 }
 
 void tst_ParameterCodes::formattedValueFollowsFlagUnitAndRange_data()

@@ -554,6 +554,11 @@ void tst_ParameterFiles::batchCsvRoundTrip()
     QCOMPARE(dialogs->fileRequests.last().filter, QStringLiteral("CSV File(*.csv)"));
     QCOMPARE(boxes.messages.size(), 1);
     QCOMPARE(boxes.messages.first().text, QStringLiteral("Save file completed"));
+    // The plain notice: no parent, title or icon, one OK button.
+    QVERIFY(!boxes.messages.first().parent);
+    QVERIFY(boxes.messages.first().title.isEmpty());
+    QCOMPARE(boxes.messages.first().icon, QMessageBox::NoIcon);
+    QCOMPARE(boxes.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(e.batch()->window()->isVisible());
 
     const QString file = QString::fromLocal8Bit(readAll(path("batch.csv")));

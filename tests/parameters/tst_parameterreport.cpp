@@ -269,6 +269,9 @@ void tst_ParameterReport::pdfIsWritten()
     QCOMPARE(boxes.messages.first().title, QStringLiteral("Create Parameter PDF"));
     QCOMPARE(boxes.messages.first().text, QStringLiteral("Finish create Parameter PDF "));
     QCOMPARE(boxes.messages.first().icon, QMessageBox::Information);
+    QCOMPARE(boxes.messages.first().parent, &e.editor);
+    QCOMPARE(boxes.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(boxes.messages.first().defaultButton, QMessageBox::NoButton);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     QFile pdfFile(dir.filePath(written));
     QVERIFY(pdfFile.open(QIODevice::ReadOnly));
@@ -291,6 +294,8 @@ void tst_ParameterReport::pdfToAnUnwritablePathSaysSo()
     QCOMPARE(boxes.messages.first().title, QStringLiteral("Create Parameter PDF"));
     QCOMPARE(boxes.messages.first().text, QStringLiteral("Save file failed!"));
     QCOMPARE(boxes.messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.messages.first().parent, &e.editor);
+    QCOMPARE(boxes.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!reportProgress()->isVisible());
 }
 

@@ -230,30 +230,45 @@ bool isHexadecimalParameter(const QString &hexFlag, const QString &min, const QS
     return hexFlag == QLatin1String(HexFlagText) || hasHexPrefix(min) || hasHexPrefix(max);
 }
 
-ValueRefusal checkParameterRange(const ParameterValueList &list)
+ValueCheck checkParameterRange(const ParameterValueList &list, RangeRules rules)
 {
     const QString value = list.value(ParameterValueField::Value);
     const QString min = list.value(ParameterValueField::Min);
     const QString max = list.value(ParameterValueField::Max);
+    const bool checkMax = rules.emptyLimitReadsZero || !max.isEmpty();
+    const bool checkMin = rules.emptyLimitReadsZero || !min.isEmpty();
     if (isHexadecimalParameter(list.value(ParameterValueField::HexFlag), min, max)) {
         const qint64 number = hexLimit(value);
-        if (!max.isEmpty() && number > hexLimit(max))
-            return {ValueRefusal::AboveMaximum, withoutHexPrefix(max)};
-        if (!min.isEmpty() && number < hexLimit(min))
-            return {ValueRefusal::BelowMinimum, withoutHexPrefix(min)};
-        return {};
+        if (checkMax && number > hexLimit(max))
+            return {ValueCheck::AboveMaximum, withoutHexPrefix(max)};
+        if (checkMin && number < hexLimit(min))
+            return {ValueCheck::BelowMinimum, withoutHexPrefix(min)};
+        if (!rules.hexValueAlsoComparedAsZero)
+            return {};
     }
+    // Text that is no decimal number, a hexadecimal one included, reads 0 here.
     const double number = value.toDouble();
     const double maxValue = max.toDouble();
     const double minValue = min.toDouble();
-    if (!max.isEmpty() && number > maxValue)
-        return {ValueRefusal::AboveMaximum, QString::number(maxValue, 'g', 6)};
-    if (!min.isEmpty() && number < minValue)
-        return {ValueRefusal::BelowMinimum, QString::number(minValue, 'g', 6)};
+    if (checkMax && number > maxValue)
+        return {ValueCheck::AboveMaximum, QString::number(maxValue, 'g', 6)};
+    if (checkMin && number < minValue)
+        return {ValueCheck::BelowMinimum, QString::number(minValue, 'g', 6)};
     return {};
 }
 
-ValueRefusal checkRegisterFit(const ParameterValueList &list, int registerCount)
+ValueCheck checkSettingDialogValue(const ParameterValueList &list, int registerCount)
+{
+    // Beyond a signed register pair either way; the negative bound is kept symmetric.
+    constexpr double LargestValue = 2147483647.0;
+    const double number = list.value(ParameterValueField::Value).toDouble();
+    if (number > LargestValue || number < -LargestValue)
+        return {ValueCheck::Unreadable, QString()};
+    const ValueCheck range = checkParameterRange(list, SettingDialogRangeRules);
+    return range.refused() ? range : checkRegisterFit(list, registerCount);
+}
+
+ValueCheck checkRegisterFit(const ParameterValueList &list, int registerCount)
 {
     const RawValue raw = rawParameterValue(list);
     const bool two = registerCount == 2;
@@ -261,13 +276,13 @@ ValueRefusal checkRegisterFit(const ParameterValueList &list, int registerCount)
     const qint64 lowest = two ? -2147483648LL : -32768LL;
     if (raw.hexadecimal) {
         if (raw.overflow || static_cast<quint64>(raw.number) > static_cast<quint64>(highest))
-            return {ValueRefusal::AboveMaximum, QString::number(highest, 16).toUpper().rightJustified(two ? 8 : 4, QLatin1Char('0'))};
+            return {ValueCheck::AboveMaximum, QString::number(highest, 16).toUpper().rightJustified(two ? 8 : 4, QLatin1Char('0'))};
         return {};
     }
     if (raw.number > highest)
-        return {ValueRefusal::AboveMaximum, limitInValueUnit(highest, raw.factor)};
+        return {ValueCheck::AboveMaximum, limitInValueUnit(highest, raw.factor)};
     if (raw.number < lowest)
-        return {ValueRefusal::BelowMinimum, limitInValueUnit(lowest, raw.factor)};
+        return {ValueCheck::BelowMinimum, limitInValueUnit(lowest, raw.factor)};
     return {};
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "valuecheck.h"
+
 #include <optional>
 
 // Parameter codes Pn-GNN (G one hex digit, NN two decimal digits), the registers they
@@ -65,28 +67,37 @@ QByteArray toRegisterField(const QByteArray &value, int registerCount);
 // Missing list texts count as empty; text that is no number encodes 0.
 QByteArray encodeParameterValue(const ParameterValueList &list);
 
-// Why a value must not be written, with the limit it crossed as the range messages show it.
-struct ValueRefusal
-{
-    enum Reason { None, AboveMaximum, BelowMinimum };
-    Reason reason = None;
-    QString limit;
-    explicit operator bool() const { return reason != None; }
-};
-
 // A parameter whose value is typed as hexadecimal text: the "H" flag, or a limit
 // written with "0x" in either case.
 bool isHexadecimalParameter(const QString &hexFlag, const QString &min, const QString &max);
 
-// The value against the row's Min and Max, read as the setting dialog reads them:
-// hexadecimal limits as base-16 integers, decimal ones as numbers. A limit whose text
-// is empty is not checked. The value is expected to be a number text of its kind.
-ValueRefusal checkParameterRange(const ParameterValueList &list);
+// How a row's Min and Max texts are read where the setting dialog and the write runs differ.
+struct RangeRules
+{
+    // An empty limit text is the limit 0 (the setting dialog) rather than no limit (the runs).
+    bool emptyLimitReadsZero = false;
+    // A hexadecimal parameter's value, once inside its base-16 limits, meets the limits'
+    // decimal reading too, where its "0x" text and every hexadecimal limit read 0, so that
+    // decimal limits of an "H" parameter still count (the setting dialog).
+    bool hexValueAlsoComparedAsZero = false;
+};
+constexpr RangeRules WriteRunRangeRules{false, false};
+constexpr RangeRules SettingDialogRangeRules{true, true};
+
+// The value against the row's Min and Max: hexadecimal limits as base-16 integers,
+// decimal ones as numbers, both ends allowed. The value is expected to be a number
+// text of its kind; refusals give the limit crossed.
+ValueCheck checkParameterRange(const ParameterValueList &list, RangeRules rules = WriteRunRangeRules);
+
+// The setting dialog's whole check of a typed value that has the form of its kind: the
+// range by SettingDialogRangeRules, a decimal value beyond a signed register pair
+// (Unreadable), then the fit in the parameter's registers.
+ValueCheck checkSettingDialogValue(const ParameterValueList &list, int registerCount);
 
 // Whether the value's register integer (after scaling) fits the registers it goes to:
 // -32768 to 65535 for one, -2147483648 to 4294967295 for two. Padding would otherwise
 // cut the high bytes and write another value. The limit is given in the value's unit.
-ValueRefusal checkRegisterFit(const ParameterValueList &list, int registerCount);
+ValueCheck checkRegisterFit(const ParameterValueList &list, int registerCount);
 
 // Display text of a read reply's data bytes (hex text, two digits a byte) for a
 // parameter with that "H" flag, unit, minimum and maximum. Text that is not hex reads as 0.

@@ -354,10 +354,10 @@ bool GainTuning::validateField(int index)
     if (index < 0 || index >= CheckedFieldCount)
         return true;
     const GainField &field = gainField(index);
-    const FieldCheck check = checkGainField(index, fields->text(field.input));
+    const ValueCheck check = checkGainField(index, fields->text(field.input));
     // The calculated ratio is the drive's: checked, never rewritten.
     const bool rewritten = field.form != GainField::Form::Unchanged;
-    if (check.accepted) {
+    if (!check.refused()) {
         if (rewritten)
             fields->setText(field.input, check.text);
         return true;

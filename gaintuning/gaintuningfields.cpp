@@ -101,17 +101,17 @@ const GainField &gainField(int index)
     return Fields.at(static_cast<std::size_t>(qBound(0, index, CheckedFieldCount - 1)));
 }
 
-FieldCheck checkGainField(int index, const QString &text)
+ValueCheck checkGainField(int index, const QString &text)
 {
-    FieldCheck check;
-    check.text = text;
     if (index < 0 || index >= CheckedFieldCount)
-        return check;
+        return {ValueCheck::Accepted, QString(), text};
     const GainField &field = gainField(index);
     const std::optional<double> value = numberOf(text);
-    check.accepted = value && !(*value < QString::fromLatin1(field.minimum).toDouble())
-                     && !(*value > QString::fromLatin1(field.maximum).toDouble());
-    if (check.accepted)
-        check.text = inForm(*value, field.form, text);
-    return check;
+    if (!value)
+        return {ValueCheck::Unreadable, QString(), QString()};
+    if (*value < QString::fromLatin1(field.minimum).toDouble())
+        return {ValueCheck::BelowMinimum, QString::fromLatin1(field.minimum), QString()};
+    if (*value > QString::fromLatin1(field.maximum).toDouble())
+        return {ValueCheck::AboveMaximum, QString::fromLatin1(field.maximum), QString()};
+    return {ValueCheck::Accepted, QString(), inForm(*value, field.form, text)};
 }

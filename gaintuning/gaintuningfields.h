@@ -2,6 +2,7 @@
 #define GAINTUNINGFIELDS_H
 
 #include "gainfieldids.h"
+#include "valuecheck.h"
 
 #include <QString>
 
@@ -27,15 +28,9 @@ struct GainField
 // The field of an index 0 to 23.
 const GainField &gainField(int index);
 
-struct FieldCheck
-{
-    bool accepted = true;
-    QString text; // the accepted text in the field's form
-};
-
 // Checks a field's text against its range, both ends included; a text that is not a
-// finite number, the empty text included, is refused like a number out of range. An index
-// outside 0 to 23 is accepted untouched.
-FieldCheck checkGainField(int index, const QString &text);
+// finite number, the empty text included, is Unreadable. An accepted text comes back in
+// the field's form. An index outside 0 to 23 is accepted untouched.
+ValueCheck checkGainField(int index, const QString &text);
 
 #endif // GAINTUNINGFIELDS_H

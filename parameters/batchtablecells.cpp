@@ -4,6 +4,7 @@
 #include "parametercodes.h"
 
 #include <QFont>
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <optional>
@@ -43,6 +44,37 @@ int sourceRow(const QTableWidget *table, int number)
 }
 
 } // namespace
+
+void setUpTable(QTableWidget *batch, const QStringList &texts)
+{
+    batch->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    batch->setSelectionBehavior(QAbstractItemView::SelectRows);
+    batch->setSelectionMode(QAbstractItemView::SingleSelection);
+    batch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    batch->setAlternatingRowColors(true);
+    batch->verticalHeader()->hide();
+    batch->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView *header = batch->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setDefaultSectionSize(33);
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(BatchColumn::Volatile, QHeaderView::Fixed);
+
+    QStringList headers{texts.value(0)};
+    for (int column = 0; column < GroupTable::MarkCount; ++column)
+        headers.append(GroupTable::markText(column));
+    headers += texts.mid(1);
+    batch->setHorizontalHeaderLabels(headers);
+    for (int column = 0; column < GroupTable::MarkCount; ++column) {
+        QTableWidgetItem *item = batch->horizontalHeaderItem(BatchColumn::fromGroupColumn(column));
+        item->setFont(GroupTable::markFont(column));
+        item->setForeground(GroupTable::markColour(column));
+        // The "H" header keeps the header's own alignment.
+        if (column != GroupTable::Hex)
+            item->setTextAlignment(Qt::AlignCenter);
+    }
+}
 
 QTableWidgetItem *cell(int column, const QString &text)
 {

@@ -1,7 +1,9 @@
 #ifndef BATCHTABLECELLS_H
 #define BATCHTABLECELLS_H
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QTableWidget;
 class QTableWidgetItem;
@@ -11,6 +13,9 @@ class QTableWidgetItem;
 // sends. The editor's batch slots work through these.
 namespace BatchTableCells {
 
+// Gives a new batch table its look: font, selection, headers. `texts` are the translated
+// headers of the code column and of the columns after the five marks, in column order.
+void setUpTable(QTableWidget *batch, const QStringList &texts);
 // A centred cell; in a mark column, a text that is the column's mark gets its style.
 QTableWidgetItem *cell(int column, const QString &text);
 // Appends the row a new line starts as: "Pn-000", checked, "default" as its real value.

@@ -231,8 +231,8 @@ bool EditorRequestCycle::isWritableValue(const ParameterValueList &list) const
     const bool hex = value.contains(QLatin1String("0x"), Qt::CaseInsensitive)
         || isHexadecimalParameter(list.value(ParameterValueField::HexFlag), list.value(ParameterValueField::Min),
                                   list.value(ParameterValueField::Max));
-    return GroupTable::isWrittenValueText(value, hex) && !checkParameterRange(list)
-        && !checkRegisterFit(list, registerCountOf(list.value(ParameterValueField::Code)));
+    return GroupTable::isWrittenValueText(value, hex) && !checkParameterRange(list).refused()
+        && !checkRegisterFit(list, registerCountOf(list.value(ParameterValueField::Code))).refused();
 }
 
 void EditorRequestCycle::beginWriteRun(bool batch)

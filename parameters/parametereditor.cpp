@@ -3,28 +3,27 @@
 #include "batchtablecells.h"
 #include "catalogue.h"
 #include "editorrequestcycle.h"
-#include "filedialogs.h"
+#include "editortables.h"
 #include "grouptable.h"
 #include "linkflags.h"
-#include "notice.h"
 #include "parametercodes.h"
+#include "parametermessages.h"
 #include "parameterreport.h"
 #include "parametertable.h"
 #include "printpreview.h"
 #include "readxmlthread.h"
+#include "runprogress.h"
 #include "settings.h"
 #include "sunkenlabel.h"
 #include "taskwindow.h"
+#include "userdialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -37,8 +36,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -53,13 +50,8 @@ constexpr char ScpOpenFilter[] = "Parameter File(*.scp)";
 constexpr char BatchSaveFilter[] = "CSV File(*.csv)";
 constexpr char BatchOpenFilter[] = "Parameter File(*.csv)";
 constexpr char PdfFilter[] = "*.pdf";
-constexpr char PdfSuffix[] = ".pdf";
-constexpr char ScpSuffix[] = "scp";
-constexpr char CsvSuffix[] = "csv";
 
-using GroupTable::cellText;
 using GroupTable::headerText;
-using GroupTable::rowCode;
 
 QAction *makeAction(const QString &text, const QIcon &icon, const QString &statusTip, QObject *parent)
 {
@@ -290,33 +282,8 @@ void ParameterEditor::buildBatchWindow()
     }
 
     batchTable = new QTableWidget(0, BatchColumn::Count, batchWindow);
-    batchTable->setFont(QFont(QStringLiteral("微软雅黑"), 9));
-    batchTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    batchTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    batchTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    batchTable->setAlternatingRowColors(true);
-    batchTable->verticalHeader()->hide();
-    batchTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView *header = batchTable->horizontalHeader();
-    header->setSectionsClickable(false);
-    header->setDefaultSectionSize(33);
-    header->setStretchLastSection(true);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(BatchColumn::Volatile, QHeaderView::Fixed);
-
-    QStringList headers{tr("Function code")};
-    for (int column = 0; column < GroupTable::MarkCount; ++column)
-        headers.append(GroupTable::markText(column));
-    headers << tr("Value") << tr("Uint") << tr("Min") << tr("Max") << tr("Default") << tr("Description") << tr("Real");
-    batchTable->setHorizontalHeaderLabels(headers);
-    for (int column = 0; column < GroupTable::MarkCount; ++column) {
-        QTableWidgetItem *item = batchTable->horizontalHeaderItem(BatchColumn::fromGroupColumn(column));
-        item->setFont(GroupTable::markFont(column));
-        item->setForeground(GroupTable::markColour(column));
-        // The "H" header keeps the header's own alignment.
-        if (column != GroupTable::Hex)
-            item->setTextAlignment(Qt::AlignCenter);
-    }
+    BatchTableCells::setUpTable(batchTable, {tr("Function code"), tr("Value"), tr("Uint"), tr("Min"), tr("Max"),
+                                             tr("Default"), tr("Description"), tr("Real")});
 
     layout->addWidget(toolBar);
     layout->addWidget(batchTable);
@@ -377,52 +344,29 @@ void ParameterEditor::changeEvent(QEvent *event)
 void ParameterEditor::saveParameters()
 {
     QString selectedFilter;
-    QString fileName = FileDialogs::getSaveFileName(this, tr("Save scp file"), QString(), QLatin1String(ScpSaveFilter),
-                                                    &selectedFilter);
-    if (fileName.isEmpty())
+    const QString chosen = UserDialogs::saveFileName(this, tr("Save scp file"), QString(), QLatin1String(ScpSaveFilter),
+                                                     &selectedFilter);
+    if (chosen.isEmpty())
         return;
-    // The ending names the format; a name with another or no ending gets the format of
-    // the chosen filter instead of an empty file.
-    bool scp = fileName.endsWith(QLatin1Char('.') + QLatin1String(ScpSuffix), Qt::CaseInsensitive);
-    if (!scp && !fileName.endsWith(QLatin1Char('.') + QLatin1String(CsvSuffix), Qt::CaseInsensitive)) {
-        scp = !selectedFilter.contains(QLatin1String("*.csv"));
-        if (QFileInfo(fileName).suffix().isEmpty())
-            fileName += QLatin1Char('.') + QLatin1String(scp ? ScpSuffix : CsvSuffix);
-    }
-    const QByteArray content =
-        scp ? ParameterFiles::writeScp(scpGroups()) : ParameterFiles::writeParameterCsv(csvGroups());
-    if (!ParameterFiles::writeWholeFile(fileName, content))
-        showNotice(tr("Save file failed!"));
+    const ParameterFiles::SaveTarget target = ParameterFiles::saveTarget(chosen, selectedFilter);
+    const QByteArray content = target.scp ? ParameterFiles::writeScp(EditorTables::scpGroups(tables()))
+                                          : ParameterFiles::writeParameterCsv(EditorTables::csvGroups(tables()));
+    if (!ParameterFiles::writeWholeFile(target.fileName, content))
+        showPlainNotice(tr("Save file failed!"));
 }
 
-QList<ParameterFiles::ScpGroup> ParameterEditor::scpGroups() const
+QList<QTableWidget *> ParameterEditor::tables() const
 {
-    QList<ParameterFiles::ScpGroup> groups;
-    for (const ParameterTable *table : groupTables) {
-        ParameterFiles::ScpGroup group{rowCode(table, 0), {}};
-        for (int row = 0; row < table->rowCount(); ++row)
-            group.values.append(cellText(table, row, GroupTable::Value));
-        groups.append(group);
-    }
-    return groups;
+    QList<QTableWidget *> all;
+    for (ParameterTable *table : groupTables)
+        all.append(table);
+    return all;
 }
 
-QList<ParameterFiles::CsvGroup> ParameterEditor::csvGroups() const
+// The program's plain notice: no parent, title or icon, one OK button.
+void ParameterEditor::showPlainNotice(const QString &text, const QString &detail)
 {
-    QList<ParameterFiles::CsvGroup> groups;
-    for (const ParameterTable *table : groupTables) {
-        ParameterFiles::CsvGroup group;
-        for (int column = 0; column < GroupTable::ColumnCount; ++column)
-            group.header.append(headerText(table, column));
-        for (int row = 0; row < table->rowCount(); ++row) {
-            QStringList texts{rowCode(table, row)};
-            for (int column = 0; column < GroupTable::ColumnCount; ++column)
-                texts.append(cellText(table, row, column));
-            group.rows.append(texts);
-        }
-        groups.append(group);
-    }
-    return groups;
+    UserDialogs::show(ParameterMessages::notice(text, detail));
 }
 
 void ParameterEditor::openExistParameter()
@@ -432,23 +376,20 @@ void ParameterEditor::openExistParameter()
         return;
     QVector<int> rowCounts;
     QStringList firstCodes;
-    for (const ParameterTable *table : qAsConst(groupTables)) {
-        rowCounts.append(table->rowCount());
-        firstCodes.append(rowCode(table, 0));
-    }
+    EditorTables::scpShape(tables(), &rowCounts, &firstCodes);
     QVector<QStringList> values;
     const ParameterFiles::Refusal refusal = ParameterFiles::readScp(content, rowCounts, firstCodes, &values);
     if (refusal)
         showOpenRefusal(refusal);
     else
-        showScpValues(values);
+        EditorTables::showScpValues(tables(), values);
 }
 
 // Asks for a file and reads it; false when none was chosen or it could not be read, which
 // has then been told.
 bool ParameterEditor::openChosenFile(const QString &caption, const QString &filter, QByteArray *content)
 {
-    const QString fileName = FileDialogs::getOpenFileName(this, caption, QString(), filter);
+    const QString fileName = UserDialogs::openFileName(this, caption, QString(), filter);
     if (fileName.isEmpty())
         return false;
     const ParameterFiles::Refusal refusal = ParameterFiles::readFile(fileName, content);
@@ -457,95 +398,26 @@ bool ParameterEditor::openChosenFile(const QString &caption, const QString &filt
     return !refusal;
 }
 
-// Only texts change: fonts, colours and the rows' other cells stay.
-void ParameterEditor::showScpValues(const QVector<QStringList> &values)
-{
-    for (int group = 0; group < groupTables.size() && group < values.size(); ++group) {
-        ParameterTable *table = groupTables.at(group);
-        for (int row = 0; row < values.at(group).size(); ++row) {
-            if (QTableWidgetItem *item = table->item(row, GroupTable::Value)) {
-                item->setText(values.at(group).at(row));
-            } else {
-                auto *created = new QTableWidgetItem(values.at(group).at(row));
-                created->setTextAlignment(Qt::AlignCenter);
-                table->setItem(row, GroupTable::Value, created);
-            }
-        }
-    }
-}
-
 void ParameterEditor::showOpenRefusal(const ParameterFiles::Refusal &refusal)
 {
-    using Refusal = ParameterFiles::Refusal;
-    QString problem;
-    switch (refusal.reason) {
-    case Refusal::None:
-    case Refusal::Unreadable:
-        break;
-    case Refusal::TooLarge:
-        problem = tr("The file is too large to be a parameter file.");
-        break;
-    case Refusal::DamagedLine:
-        problem = tr("Line %1 is damaged.").arg(refusal.line);
-        break;
-    case Refusal::ValueBeforeGroup:
-        problem = tr("Line %1 holds a value before the first group.").arg(refusal.line);
-        break;
-    case Refusal::ForeignGroup:
-        problem = tr("Line %1 does not start a parameter group of this program.").arg(refusal.line);
-        break;
-    case Refusal::NoValue:
-        problem = tr("Line %1 holds no parameter value.").arg(refusal.line);
-        break;
-    case Refusal::GroupSizeMismatch:
-        problem = tr("Group Pn-%1XX holds %2 values, but the table has %3 parameters: the file was saved with "
-                     "another parameter catalogue.")
-                      .arg(QString::number(refusal.group, 16).toUpper())
-                      .arg(refusal.valueCount)
-                      .arg(refusal.rowCount);
-        break;
-    case Refusal::NoParameters:
-        problem = tr("The file holds no parameters.");
-        break;
-    case Refusal::NoRows:
-        problem = tr("The file holds no parameter rows.");
-        break;
-    }
-    if (problem.isEmpty())
-        showNotice(tr("Open file failed!"));
-    else
-        showNotice(tr("Open file failed!"), problem + QLatin1Char('\n') + tr("Nothing was loaded."));
+    showPlainNotice(tr("Open file failed!"), ParameterFiles::refusalDetail(refusal));
 }
 
 void ParameterEditor::saveCsvSlot()
 {
-    const QString fileName = FileDialogs::getSaveFileName(this, tr("Save csv file"), QString(), QLatin1String(BatchSaveFilter));
+    const QString fileName = UserDialogs::saveFileName(this, tr("Save csv file"), QString(), QLatin1String(BatchSaveFilter));
     if (fileName.isEmpty())
         return;
     QStringList header;
     for (int column = 0; column < BatchColumn::Count; ++column)
         header.append(headerText(batchTable, column));
-    if (!ParameterFiles::writeWholeFile(fileName, ParameterFiles::writeBatchCsv(header, batchRows()))) {
-        showNotice(tr("Save file failed!"));
+    const QByteArray content = ParameterFiles::writeBatchCsv(header, EditorTables::batchRows(batchTable));
+    if (!ParameterFiles::writeWholeFile(fileName, content)) {
+        showPlainNotice(tr("Save file failed!"));
         return;
     }
-    showNotice(tr("Save file completed"));
+    showPlainNotice(tr("Save file completed"));
     bringBatchWindowToFront();
-}
-
-QList<ParameterFiles::BatchRow> ParameterEditor::batchRows() const
-{
-    QList<ParameterFiles::BatchRow> rows;
-    for (int row = 0; row < batchTable->rowCount(); ++row) {
-        const QTableWidgetItem *code = batchTable->item(row, BatchColumn::Code);
-        ParameterFiles::BatchRow batchRow;
-        batchRow.code = cellText(batchTable, row, BatchColumn::Code);
-        batchRow.checked = code && code->checkState() == Qt::Checked;
-        for (int column = BatchColumn::Code + 1; column < BatchColumn::Count; ++column)
-            batchRow.cells.append(cellText(batchTable, row, column));
-        rows.append(batchRow);
-    }
-    return rows;
 }
 
 void ParameterEditor::openCsvSlot()
@@ -559,29 +431,10 @@ void ParameterEditor::openCsvSlot()
         showOpenRefusal(refusal);
         return;
     }
-    showBatchRows(rows);
-    bringBatchWindowToFront();
-}
-
-void ParameterEditor::showBatchRows(const QList<ParameterFiles::BatchRow> &rows)
-{
     // Loading changes every cell: the row fill must not take it for a typed code.
     disarmBatchCodeFill();
-    batchTable->setRowCount(0);
-    for (int row = 0; row < rows.size(); ++row) {
-        const ParameterFiles::BatchRow &loaded = rows.at(row);
-        batchTable->insertRow(row);
-        auto *codeItem = new QTableWidgetItem;
-        if (loaded.hasCheckBox) {
-            codeItem->setText(loaded.code);
-            codeItem->setCheckState(loaded.checked ? Qt::Checked : Qt::Unchecked);
-            codeItem->setData(BatchFilledFromRole, loaded.code);
-        }
-        codeItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        batchTable->setItem(row, BatchColumn::Code, codeItem);
-        for (int column = BatchColumn::Code + 1; column < BatchColumn::Count; ++column)
-            batchTable->setItem(row, column, BatchTableCells::cell(column, loaded.cells.value(column - 1)));
-    }
+    EditorTables::showBatchRows(batchTable, rows);
+    bringBatchWindowToFront();
 }
 
 // --- the request cycle -----------------------------------------------------------------
@@ -593,16 +446,19 @@ void ParameterEditor::connectRequestCycle()
     connect(requestCycle, &Cycle::requestReady, this,
             [this](const QByteArray &frame) { emit writeToSerialPort(frame, QStringLiteral("Editor")); });
     connect(requestCycle, &Cycle::parameterRead, this, &ParameterEditor::showParameterValue);
-    connect(requestCycle, &Cycle::batchParameterRead, this, &ParameterEditor::showBatchValue);
+    connect(requestCycle, &Cycle::batchParameterRead, this,
+            [this](int row, const QString &dataHex) { EditorTables::showBatchValue(batchTable, row, dataHex); });
     connect(requestCycle, &Cycle::readRefused, this, [this](const QString &code, int exception) {
-        showNotice(tr("The drive refused to read %1 (exception %2).").arg(code).arg(exception));
+        showPlainNotice(tr("The drive refused to read %1 (exception %2).").arg(code).arg(exception));
     });
     connect(requestCycle, &Cycle::writeRefused, this, [this](const QString &code, int exception) {
-        showNotice(tr("The drive refused to write %1 (exception %2).").arg(code).arg(exception));
+        showPlainNotice(tr("The drive refused to write %1 (exception %2).").arg(code).arg(exception));
     });
-    connect(requestCycle, &Cycle::readProgressStarted, this, [this](int total) { showRunProgress(tr("Reading..."), total); });
-    connect(requestCycle, &Cycle::writeProgressStarted, this, &ParameterEditor::showWriteProgress);
-    connect(requestCycle, &Cycle::progressAdvanced, this, &ParameterEditor::advanceProgress);
+    connect(requestCycle, &Cycle::readProgressStarted, this,
+            [this](int total) { RunProgress(requestProgress).start(tr("Reading..."), total, false); });
+    connect(requestCycle, &Cycle::writeProgressStarted, this,
+            [this](int total) { RunProgress(requestProgress).start(tr("Writing..."), total, true); });
+    connect(requestCycle, &Cycle::progressAdvanced, this, [this](int count) { RunProgress(requestProgress).advance(count); });
     connect(requestCycle, &Cycle::readRunFinished, this, [this](const QStringList &notRead) {
         requestProgress->close();
         showRunEnd(tr("Parameters reading completed"), tr("Not read: %1"), notRead);
@@ -623,9 +479,9 @@ void ParameterEditor::readWriteTimeout()
     const EditorRequestCycle::TimeoutMessage message = requestCycle->timeOut();
     requestProgress->close();
     if (message == EditorRequestCycle::TimeoutMessage::Request)
-        showNotice(tr("Request Timeout!"));
+        showPlainNotice(tr("Request Timeout!"));
     else if (message == EditorRequestCycle::TimeoutMessage::Write)
-        showNotice(tr("Write Timeout!"));
+        showPlainNotice(tr("Write Timeout!"));
 }
 
 void ParameterEditor::readCurrentParameter(QStringList dataList)
@@ -658,10 +514,7 @@ void ParameterEditor::showParameterPage(int row)
 
 void ParameterEditor::readParaCsvSlot()
 {
-    QStringList codes;
-    for (int row = 0; row < batchTable->rowCount(); ++row)
-        codes.append(cellText(batchTable, row, BatchColumn::Code));
-    requestCycle->startBatchRead(codes);
+    requestCycle->startBatchRead(EditorTables::batchCodes(batchTable));
 }
 
 // The group shown follows a page read as it proceeds.
@@ -672,103 +525,25 @@ void ParameterEditor::showParameterValue(int group, int number, const QString &d
     groupTables.at(group)->setParameterValue(number, dataHex);
 }
 
-void ParameterEditor::showBatchValue(int row, const QString &dataHex)
-{
-    if (row >= batchTable->rowCount())
-        return;
-    const QString text = formatParameterValue(dataHex, cellText(batchTable, row, BatchColumn::Hex),
-                                              cellText(batchTable, row, BatchColumn::Unit),
-                                              cellText(batchTable, row, BatchColumn::Min),
-                                              cellText(batchTable, row, BatchColumn::Max));
-    QTableWidgetItem *real = batchTable->item(row, BatchColumn::Real);
-    if (!real) {
-        real = new QTableWidgetItem;
-        batchTable->setItem(row, BatchColumn::Real, real);
-    }
-    real->setTextAlignment(Qt::AlignCenter);
-    real->setText(text);
-}
-
-bool ParameterEditor::isWritableGroupRow(const QString &code) const
-{
-    for (const ParameterTable *table : groupTables) {
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (rowCode(table, row) != code)
-                continue;
-            return GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
-                                            cellText(table, row, GroupTable::Name), tr("Reserved"));
-        }
-    }
-    return false;
-}
-
 void ParameterEditor::writePageSlt()
 {
     requestCycle->beginWriteRun(false);
-    for (const ParameterTable *table : qAsConst(groupTables)) {
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (!GroupTable::runWritesRow(cellText(table, row, GroupTable::ReadOnly),
-                                          cellText(table, row, GroupTable::Name), tr("Reserved")))
-                continue;
-            requestCycle->queueWrite(GroupTable::valueList(table, row));
-        }
-    }
+    for (const ParameterValueList &list : EditorTables::pageWrites(tables(), tr("Reserved")))
+        requestCycle->queueWrite(list);
     requestCycle->startWriteRun();
 }
 
 void ParameterEditor::writeCsvSlot()
 {
     requestCycle->beginWriteRun(true);
-    for (int row = 0; row < batchTable->rowCount(); ++row) {
-        const QTableWidgetItem *codeItem = batchTable->item(row, BatchColumn::Code);
-        if (!codeItem || codeItem->checkState() != Qt::Checked)
-            continue;
-        const QString code = codeItem->text();
-        if (!GroupTable::runWritesRow(cellText(batchTable, row, BatchColumn::ReadOnly),
-                                      cellText(batchTable, row, BatchColumn::Description), tr("Reserved")))
-            continue;
-        // Only a code the catalogue knows as writable has a register to go to.
-        requestCycle->queueWrite({code, cellText(batchTable, row, BatchColumn::Hex),
-                                  cellText(batchTable, row, BatchColumn::Value), cellText(batchTable, row, BatchColumn::Unit),
-                                  cellText(batchTable, row, BatchColumn::Min), cellText(batchTable, row, BatchColumn::Max)},
-                                 isWritableGroupRow(code));
-    }
+    for (const EditorTables::BatchWrite &write : EditorTables::batchWrites(batchTable, tables(), tr("Reserved")))
+        requestCycle->queueWrite(write.list, write.knownWritable);
     requestCycle->startWriteRun();
-}
-
-void ParameterEditor::showRunProgress(const QString &label, int total)
-{
-    if (requestProgress->isHidden()) {
-        requestProgress->setLabelText(label);
-        requestProgress->setRange(0, total + 1);
-        requestProgress->show();
-    }
-}
-
-void ParameterEditor::showWriteProgress(int total)
-{
-    if (requestProgress->isHidden()) {
-        requestProgress->setLabelText(tr("Writing..."));
-        requestProgress->show();
-        requestProgress->setRange(0, total + 1);
-    }
-}
-
-// A modal progress dialog handles pending events on every new value and repaints; a value
-// the user could not tell from the shown one is not worth that on every exchange.
-void ParameterEditor::advanceProgress(int count)
-{
-    const int span = std::max(1, requestProgress->maximum() - requestProgress->minimum());
-    const int shownPercent = (requestProgress->value() - requestProgress->minimum()) * 100 / span;
-    const int newPercent = (count - requestProgress->minimum()) * 100 / span;
-    if (requestProgress->value() < 0 || newPercent != shownPercent)
-        requestProgress->setValue(count);
 }
 
 void ParameterEditor::closeWriteRun(bool pageWrite, int total)
 {
-    requestProgress->setValue(total);
-    requestProgress->close();
+    RunProgress(requestProgress).finish(total);
     if (pageWrite) {
         for (ParameterTable *table : qAsConst(groupTables))
             table->resetValueColor();
@@ -780,7 +555,7 @@ void ParameterEditor::showRunEnd(const QString &text, const QString &problemLine
     QString shown = text;
     if (!problems.isEmpty())
         shown += QLatin1Char('\n') + problemLine.arg(problems.join(QStringLiteral(", ")));
-    showNotice(shown);
+    showPlainNotice(shown);
 }
 
 // --- the batch table -------------------------------------------------------------------
@@ -844,10 +619,7 @@ void ParameterEditor::Csv_ValueChangedSlot(int row, int col)
 
 void ParameterEditor::fillBatchRowFromCode(int row)
 {
-    QList<QTableWidget *> tables;
-    for (ParameterTable *table : qAsConst(groupTables))
-        tables.append(table);
-    BatchTableCells::fillRowFromCode(batchTable, row, tables);
+    BatchTableCells::fillRowFromCode(batchTable, row, tables());
 }
 
 // --- the parameter report --------------------------------------------------------------
@@ -873,19 +645,11 @@ void ParameterEditor::createPrintDocument()
     reportProgress->setRange(0, groupTables.size());
     reportProgress->show();
 
-    // The header row follows the language of the group tables' headers.
-    QStringList header{tr("Function Code")};
-    for (int column = 0; !groupTables.isEmpty() && column < GroupTable::ColumnCount; ++column)
-        header.append(headerText(groupTables.first(), column));
-    ParameterReport report(reportEdit, header);
-    for (int group = 0; group < groupTables.size(); ++group) {
-        ParameterTable *table = groupTables.at(group);
-        for (int row = 0; row < table->rowCount(); ++row)
-            report.appendParameterRow(table, row);
-        reportProgress->setValue(group);
-        QApplication::processEvents();
-    }
-    report.finish();
+    ParameterReport::build(reportEdit, EditorTables::reportHeader(tables(), tr("Function Code")), tables(),
+                           [this](int group) {
+                               reportProgress->setValue(group);
+                               QApplication::processEvents();
+                           });
     reportBuilding = false;
 }
 
@@ -913,24 +677,17 @@ void ParameterEditor::createPDFSlot()
 {
     if (reportBuilding)
         return;
-    QString fileName = FileDialogs::getSaveFileName(this, tr("Create Parameter PDF"), QString(), QLatin1String(PdfFilter));
-    if (fileName.isEmpty())
+    const QString chosen = UserDialogs::saveFileName(this, tr("Create Parameter PDF"), QString(), QLatin1String(PdfFilter));
+    if (chosen.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1String(PdfSuffix);
-
     createPrintDocument();
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    reportEdit->document()->print(&printer);
+    const bool written = ParameterReport::writePdf(reportEdit->document(), ParameterReport::pdfFileName(chosen));
     reportProgress->setValue(reportProgress->maximum());
     reportProgress->close();
-
-    // The printer cannot open a file in a missing or read-only folder: say so rather
-    // than report a PDF that is not there.
-    if (printer.printerState() == QPrinter::Error || !QFileInfo(fileName).isFile())
-        QMessageBox::warning(this, tr("Create Parameter PDF"), tr("Save file failed!"), QMessageBox::Ok);
+    if (!written)
+        UserDialogs::show(
+            ParameterMessages::box(QMessageBox::Warning, this, tr("Create Parameter PDF"), tr("Save file failed!")));
     else
-        QMessageBox::information(this, tr("Create Parameter PDF"), tr("Finish create Parameter PDF "), QMessageBox::Ok);
+        UserDialogs::show(ParameterMessages::box(QMessageBox::Information, this, tr("Create Parameter PDF"),
+                                                 tr("Finish create Parameter PDF ")));
 }

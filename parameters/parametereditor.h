@@ -88,12 +88,7 @@ private:
     // The request cycle: each operation hands over to requestCycle, which decides; the
     // editor sends its frames and shows what it reports.
     void showParameterPage(int row);
-    bool isWritableGroupRow(const QString &code) const;
     void showParameterValue(int group, int number, const QString &dataHex, bool pageRead);
-    void showBatchValue(int row, const QString &dataHex);
-    void showRunProgress(const QString &label, int total);
-    void showWriteProgress(int total);
-    void advanceProgress(int count);
     void closeWriteRun(bool pageWrite, int total);
     void showRunEnd(const QString &text, const QString &problemLine, const QStringList &problems);
 
@@ -102,14 +97,12 @@ private:
     void disarmBatchCodeFill();
     void bringBatchWindowToFront();
 
-    // Parameter files: the tables as plain values for ParameterFiles, and back.
-    QList<ParameterFiles::ScpGroup> scpGroups() const;
-    QList<ParameterFiles::CsvGroup> csvGroups() const;
-    QList<ParameterFiles::BatchRow> batchRows() const;
-    void showScpValues(const QVector<QStringList> &values);
-    void showBatchRows(const QList<ParameterFiles::BatchRow> &rows);
+    // Parameter files: EditorTables turns the tables into plain values and back.
+    QList<QTableWidget *> tables() const;
     bool openChosenFile(const QString &caption, const QString &filter, QByteArray *content);
     void showOpenRefusal(const ParameterFiles::Refusal &refusal);
+
+    static void showPlainNotice(const QString &text, const QString &detail = QString());
 
     // The parameter report.
     void createPrintDocument();

@@ -4,7 +4,9 @@
 
 #include "grouptable.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -121,6 +123,64 @@ QByteArray csvLine(const QStringList &fields)
 }
 
 } // namespace
+
+QString refusalDetail(const Refusal &refusal)
+{
+    // The texts belong to the editor that shows them.
+    const auto tr = [](const char *text) { return QCoreApplication::translate("ParameterEditor", text); };
+    QString problem;
+    switch (refusal.reason) {
+    case Refusal::None:
+    case Refusal::Unreadable:
+        return QString();
+    case Refusal::TooLarge:
+        problem = tr(QT_TRANSLATE_NOOP("ParameterEditor", "The file is too large to be a parameter file."));
+        break;
+    case Refusal::DamagedLine:
+        problem = tr(QT_TRANSLATE_NOOP("ParameterEditor", "Line %1 is damaged.")).arg(refusal.line);
+        break;
+    case Refusal::ValueBeforeGroup:
+        problem = tr(QT_TRANSLATE_NOOP("ParameterEditor", "Line %1 holds a value before the first group."))
+                      .arg(refusal.line);
+        break;
+    case Refusal::ForeignGroup:
+        problem = tr(QT_TRANSLATE_NOOP("ParameterEditor", "Line %1 does not start a parameter group of this program."))
+                      .arg(refusal.line);
+        break;
+    case Refusal::NoValue:
+        problem = tr(QT_TRANSLATE_NOOP("ParameterEditor", "Line %1 holds no parameter value.")).arg(refusal.line);
+        break;
+    case Refusal::GroupSizeMismatch:
+        problem = tr(QT_TRANSLATE_NOOP("ParameterEditor",
+                                       "Group Pn-%1XX holds %2 values, but the table has %3 parameters: the file was "
+                                       "saved with another parameter catalogue."))
+                      .arg(QString::number(refusal.group, 16).toUpper())
+                      .arg(refusal.valueCount)
+                      .arg(refusal.rowCount);
+        break;
+    case Refusal::NoParameters:
+        problem = tr(QT_TRANSLATE_NOOP("ParameterEditor", "The file holds no parameters."));
+        break;
+    case Refusal::NoRows:
+        problem = tr(QT_TRANSLATE_NOOP("ParameterEditor", "The file holds no parameter rows."));
+        break;
+    }
+    return problem + QLatin1Char('\n') + tr(QT_TRANSLATE_NOOP("ParameterEditor", "Nothing was loaded."));
+}
+
+SaveTarget saveTarget(const QString &chosenName, const QString &selectedFilter)
+{
+    SaveTarget target{chosenName, true};
+    const bool endsScp = chosenName.endsWith(QLatin1String(".scp"), Qt::CaseInsensitive);
+    if (endsScp || chosenName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        target.scp = endsScp;
+        return target;
+    }
+    target.scp = !selectedFilter.contains(QLatin1String("*.csv"));
+    if (QFileInfo(chosenName).suffix().isEmpty())
+        target.fileName += QLatin1String(target.scp ? ".scp" : ".csv");
+    return target;
+}
 
 Refusal readFile(const QString &fileName, QByteArray *content)
 {

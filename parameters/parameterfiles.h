@@ -36,6 +36,11 @@ struct Refusal
     explicit operator bool() const { return reason != None; }
 };
 
+// What the editor tells about a refused file under "Open file failed!": the problem and
+// "Nothing was loaded.", translated as the editor's texts; empty for a file that could
+// not be read at all.
+QString refusalDetail(const Refusal &refusal);
+
 // A whole catalogue takes a few tens of kilobytes; anything far larger is no parameter file.
 constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
@@ -62,6 +67,16 @@ QByteArray writeScp(const QList<ScpGroup> &groups);
 // holds, per table, the file's values, none for a group the file does not hold.
 Refusal readScp(const QByteArray &content, const QVector<int> &rowCounts, const QStringList &firstCodes,
                 QVector<QStringList> *values);
+
+// Where and how the editor's Save writes: the ending names the format; a name with
+// another or no ending takes the format of the filter chosen, and a name without any
+// ending gets that format's.
+struct SaveTarget
+{
+    QString fileName;
+    bool scp = true; // else the group tables as CSV
+};
+SaveTarget saveTarget(const QString &chosenName, const QString &selectedFilter);
 
 // ---- the group tables as CSV ------------------------------------------------------
 

@@ -2,6 +2,8 @@
 
 #include "grouptable.h"
 
+#include <QFileInfo>
+#include <QPrinter>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTextTable>
@@ -60,4 +62,31 @@ void ParameterReport::finish()
     format.setCellSpacing(0);
     reportTable->setFormat(format);
     cursor.endEditBlock();
+}
+
+void ParameterReport::build(QTextEdit *edit, const QStringList &headerTexts, const QList<QTableWidget *> &groupTables,
+                            const std::function<void(int)> &afterTable)
+{
+    ParameterReport report(edit, headerTexts);
+    for (int group = 0; group < groupTables.size(); ++group) {
+        const QTableWidget *table = groupTables.at(group);
+        for (int row = 0; row < table->rowCount(); ++row)
+            report.appendParameterRow(table, row);
+        afterTable(group);
+    }
+    report.finish();
+}
+
+QString ParameterReport::pdfFileName(const QString &chosenName)
+{
+    return QFileInfo(chosenName).suffix().isEmpty() ? chosenName + QLatin1String(".pdf") : chosenName;
+}
+
+bool ParameterReport::writePdf(QTextDocument *document, const QString &fileName)
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    document->print(&printer);
+    return printer.printerState() != QPrinter::Error && QFileInfo(fileName).isFile();
 }

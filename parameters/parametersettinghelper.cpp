@@ -2,11 +2,12 @@
 
 #include "grouptable.h"
 #include "linkflags.h"
-#include "notice.h"
 #include "parametercodes.h"
+#include "parametermessages.h"
 #include "settingpagebuilder.h"
 #include "settingpages.h"
 #include "sunkenlabel.h"
+#include "userdialogs.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -14,7 +15,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -42,10 +42,6 @@ constexpr int PageRowSpan = 9;
 constexpr int ButtonRow = 15;
 constexpr int DialogWidth = 650;
 constexpr int DialogHeight = 380;
-// Values beyond a signed 32-bit register pair; the negative bound is kept symmetric.
-constexpr double LargestValue = 2147483647.0;
-
-const QString HexPrefix = QStringLiteral("0x");
 const QString BlackWeight = QStringLiteral("Black");
 const QString NormalWeight = QStringLiteral("NULL");
 const QString NoDefaultMark = QStringLiteral("*");
@@ -70,14 +66,25 @@ double decimalLimit(const QString &text)
     return text.toDouble();
 }
 
-qint64 hexLimit(const QString &digits)
+// Input errors come in a critical box; range messages in the plain notice.
+void showValueRefusal(const ValueCheck &check)
 {
-    return digits.toLongLong(nullptr, 16);
-}
-
-void showInputError(const QString &text)
-{
-    QMessageBox::critical(nullptr, QString(), text, QMessageBox::Ok);
+    switch (check.result) {
+    case ValueCheck::Accepted:
+        break;
+    case ValueCheck::Unreadable:
+        UserDialogs::show(ParameterMessages::box(QMessageBox::Critical, nullptr, QString(),
+                                                 ParameterSettingHelper::tr("Paramter Value Input Error!")));
+        break;
+    case ValueCheck::AboveMaximum:
+        UserDialogs::show(ParameterMessages::notice(
+            ParameterSettingHelper::tr("Input value execteeds the range!\n \nMax:%1").arg(check.limit)));
+        break;
+    case ValueCheck::BelowMinimum:
+        UserDialogs::show(ParameterMessages::notice(
+            ParameterSettingHelper::tr("Input value execteeds the range!\n \nMin:%1").arg(check.limit)));
+        break;
+    }
 }
 
 QHBoxLayout *flatRow(QWidget *owner)
@@ -243,10 +250,11 @@ void ParameterSettingHelper::readDiDoInformation()
 {
     switch (readDiDoCatalogue(diDoCataloguePath(diDoStem), diDoEntryElements())) {
     case CatalogueReadResult::Missing:
-        QMessageBox::warning(this, tr("Open Failed"), tr("File does not exist"));
+        UserDialogs::show(ParameterMessages::box(QMessageBox::Warning, this, tr("Open Failed"), tr("File does not exist")));
         break;
     case CatalogueReadResult::Unopenable:
-        QMessageBox::warning(this, tr("Open Failed"), tr("Failed opening parameter XML!"));
+        UserDialogs::show(
+            ParameterMessages::box(QMessageBox::Warning, this, tr("Open Failed"), tr("Failed opening parameter XML!")));
         break;
     case CatalogueReadResult::Read:
         break;
@@ -262,56 +270,22 @@ void ParameterSettingHelper::submitValue(bool isWriteRAM)
         return;
     }
     if (!linkOpen) {
-        showNotice(tr("Fail to connect to the device via USB!"));
+        UserDialogs::show(ParameterMessages::notice(tr("Fail to connect to the device via USB!")));
         return;
     }
 
     const QString value = valueEdit->text();
     const QString minText = paramInfo.value(RowText::Min);
     const QString maxText = paramInfo.value(RowText::Max);
-    if (isHexadecimalParameter(paramInfo.value(RowText::Hexadecimal), minText, maxText)) {
-        if (!GroupTable::isTypedHexText(value)) {
-            showInputError(tr("Paramter Value Input Error!"));
-            return;
-        }
-        const qint64 number = value.mid(HexPrefix.size()).toLongLong(nullptr, 16);
-        const QString maxDigits = QString(maxText).remove(HexPrefix, Qt::CaseInsensitive);
-        const QString minDigits = QString(minText).remove(HexPrefix, Qt::CaseInsensitive);
-        if (number > hexLimit(maxDigits)) {
-            showNotice(tr("Input value execteeds the range!\n \nMax:%1").arg(maxDigits));
-            return;
-        }
-        if (number < hexLimit(minDigits)) {
-            showNotice(tr("Input value execteeds the range!\n \nMin:%1").arg(minDigits));
-            return;
-        }
-    } else if (!GroupTable::isTypedDecimalText(value, minText, maxText)) {
-        showInputError(tr("Paramter Value Input Error!"));
-        return;
-    }
-
-    // A hexadecimal text reads as 0 here, as its limits do.
-    const double number = value.toDouble();
-    if (number > LargestValue || number < -LargestValue) {
-        showInputError(tr("Paramter Value Input Error!"));
-        return;
-    }
-    if (number > maxValue) {
-        showNotice(tr("Input value execteeds the range!\n \nMax:%1").arg(QString::number(maxValue, 'g', 6)));
-        return;
-    }
-    if (number < minValue) {
-        showNotice(tr("Input value execteeds the range!\n \nMin:%1").arg(QString::number(minValue, 'g', 6)));
-        return;
-    }
-
+    const bool typedForm = isHexadecimalParameter(paramInfo.value(RowText::Hexadecimal), minText, maxText)
+        ? GroupTable::isTypedHexText(value)
+        : GroupTable::isTypedDecimalText(value, minText, maxText);
     const QStringList dataList = {paramCode, paramInfo.value(RowText::Hexadecimal), value,
                                   paramInfo.value(RowText::Unit), minText, maxText};
-    // A catalogue range wider than the parameter's registers must not reach the frame cut short.
-    if (const ValueRefusal refusal = checkRegisterFit(dataList, registers)) {
-        showNotice(refusal.reason == ValueRefusal::AboveMaximum
-                       ? tr("Input value execteeds the range!\n \nMax:%1").arg(refusal.limit)
-                       : tr("Input value execteeds the range!\n \nMin:%1").arg(refusal.limit));
+    const ValueCheck check = typedForm ? checkSettingDialogValue(dataList, registers)
+                                       : ValueCheck(ValueCheck::Unreadable);
+    if (check.refused()) {
+        showValueRefusal(check);
         return;
     }
     emit writeDataToServo(dataList, isWriteRAM);

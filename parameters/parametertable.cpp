@@ -3,9 +3,10 @@
 #include "catalogue.h"
 #include "grouptable.h"
 #include "linkflags.h"
-#include "notice.h"
 #include "parametercodes.h"
+#include "parametermessages.h"
 #include "parametersettinghelper.h"
+#include "userdialogs.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -154,7 +155,7 @@ bool ParameterTable::linkIsOpenOrTell()
 {
     if (linkOpen)
         return true;
-    showNotice(tr("Fail to connect to the device via USB!"));
+    UserDialogs::show(ParameterMessages::notice(tr("Fail to connect to the device via USB!")));
     return false;
 }
 

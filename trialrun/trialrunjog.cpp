@@ -39,12 +39,12 @@ bool TrialRun::checkInputValue(const QString &range, const QString &text)
 
 bool TrialRun::valueInsideRange(const QString &range, double value)
 {
-    const RangeCheck check = checkRange(range, value);
-    if (check.result == RangeCheck::Inside)
+    const ValueCheck check = checkRange(range, value);
+    if (!check.refused())
         return true;
-    const QString text = check.result == RangeCheck::AboveMaximum ? tr("Input value execteeds the range!\n \nMax:%1")
+    const QString text = check.result == ValueCheck::AboveMaximum ? tr("Input value execteeds the range!\n \nMax:%1")
                                                                    : tr("Input value execteeds the range!\n \nMin:%1");
-    showPlainBox(QMessageBox::NoIcon, QString(), text.arg(check.bound));
+    showPlainBox(QMessageBox::NoIcon, QString(), text.arg(check.limit));
     return false;
 }
 

@@ -32,14 +32,14 @@ bool inputTextAccepted(const QString &range, const QString &text)
     return number.match(text).hasMatch();
 }
 
-RangeCheck checkRange(const QString &range, double value)
+ValueCheck checkRange(const QString &range, double value)
 {
     const double minimum = range.section(QLatin1Char('~'), 0, 0).toDouble();
     const double maximum = range.section(QLatin1Char('~'), 1, 1).toDouble();
     if (value > maximum)
-        return {RangeCheck::AboveMaximum, boundText(maximum)};
+        return {ValueCheck::AboveMaximum, boundText(maximum)};
     if (value < minimum)
-        return {RangeCheck::BelowMinimum, boundText(minimum)};
+        return {ValueCheck::BelowMinimum, boundText(minimum)};
     return {};
 }
 

@@ -1,6 +1,8 @@
 #ifndef TRIALRUNVALUES_H
 #define TRIALRUNVALUES_H
 
+#include "valuecheck.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -13,13 +15,7 @@ bool inputTextAccepted(const QString &range, const QString &text);
 
 // Where a number lies against the range, with the bound it crossed as the messages show
 // it (general format, six significant digits: 6000, 2.14748e+09).
-struct RangeCheck
-{
-    enum Result { Inside, AboveMaximum, BelowMinimum };
-    Result result = Inside;
-    QString bound;
-};
-RangeCheck checkRange(const QString &range, double value);
+ValueCheck checkRange(const QString &range, double value);
 
 // The drive value of a jog-table row's shown value: tenths rounded half up for the speed
 // (row 0), whole units otherwise, truncated toward zero.

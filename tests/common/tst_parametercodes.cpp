@@ -26,6 +26,8 @@ private slots:
     void valueMustFitItsRegisters();
     void valueMustKeepItsRange_data();
     void valueMustKeepItsRange();
+    void settingDialogValueKeepsItsOwnRules_data();
+    void settingDialogValueKeepsItsOwnRules();
     void formattedValueFollowsFlagUnitAndRange_data();
     void formattedValueFollowsFlagUnitAndRange();
 };
@@ -281,20 +283,55 @@ void tst_ParameterCodes::encodedValueFillsTheRegisterField()
     QCOMPARE(toRegisterField(bytes, 2).toHex(), twoRegisters.toHex());
 }
 
-Q_DECLARE_METATYPE(ValueRefusal::Reason)
+Q_DECLARE_METATYPE(ValueCheck::Result)
 
-void tst_ParameterCodes::valueMustFitItsRegisters_data()
+namespace {
+
+constexpr auto fits = ValueCheck::Accepted;
+constexpr auto above = ValueCheck::AboveMaximum;
+constexpr auto below = ValueCheck::BelowMinimum;
+constexpr auto unreadable = ValueCheck::Unreadable;
+
+// The tables of value checks: a parameter's list, the registers it goes to, what the check finds.
+void addValueCheckColumns()
 {
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<int>("registers");
-    QTest::addColumn<ValueRefusal::Reason>("reason");
+    QTest::addColumn<ValueCheck::Result>("reason");
     QTest::addColumn<QString>("limit");
+}
 
-    const auto row = [](const char *name, const QStringList &list, int registers, ValueRefusal::Reason reason,
-                        const char *limit) { QTest::newRow(name) << list << registers << reason << QString(limit); };
-    const auto fits = ValueRefusal::None;
-    const auto above = ValueRefusal::AboveMaximum;
-    const auto below = ValueRefusal::BelowMinimum;
+void row(const char *name, const QStringList &list, int registers, ValueCheck::Result reason, const char *limit)
+{
+    QTest::newRow(name) << list << registers << reason << QString(limit);
+}
+
+// Rows on which the write runs' range check and the setting dialog's check agree; the
+// values fit one register.
+void rangeRowsBothChecksAgreeOn()
+{
+    row("inside", {"Pn-109", "", "1", "ms", "1", "1000"}, 1, fits, "");
+    row("below", {"Pn-109", "", "0", "ms", "1", "1000"}, 1, below, "1");
+    row("above", {"Pn-007", "", "6000.5", "rpm", "0", "6000"}, 1, above, "6000");
+    row("decimal limits", {"Pn-100", "", "-6000.1", "0.1rpm", "-6000.0", "6000.0"}, 1, below, "-6000");
+    row("hex limits", {"Pn-001", "", "0x0000", "", "0x1000", "0x5000"}, 1, below, "1000");
+    row("hex above", {"Pn-003", "H", "0X0200", "", "0x0000", "0x0199"}, 1, above, "0199");
+    row("upper-case hex limit", {"Pn-003", "", "0x0200", "", "0X0000", "0X0199"}, 1, above, "0199");
+}
+
+void compareWithRow(const ValueCheck &check)
+{
+    QFETCH(ValueCheck::Result, reason);
+    QFETCH(QString, limit);
+    QCOMPARE(check.result, reason);
+    QCOMPARE(check.limit, limit);
+}
+
+} // namespace
+
+void tst_ParameterCodes::valueMustFitItsRegisters_data()
+{
+    addValueCheckColumns();
 
     row("largest word", {"Pn-336", "", "65535", "pulse", "", ""}, 1, fits, "");
     row("word overflows", {"Pn-336", "", "65536", "pulse", "", ""}, 1, above, "65535");
@@ -319,47 +356,47 @@ void tst_ParameterCodes::valueMustFitItsRegisters()
 {
     QFETCH(QStringList, list);
     QFETCH(int, registers);
-    QFETCH(ValueRefusal::Reason, reason);
-    QFETCH(QString, limit);
-
-    const ValueRefusal refusal = checkRegisterFit(list, registers);
-    QCOMPARE(refusal.reason, reason);
-    QCOMPARE(refusal.limit, limit);
+    compareWithRow(checkRegisterFit(list, registers));
 }
 
 void tst_ParameterCodes::valueMustKeepItsRange_data()
 {
-    QTest::addColumn<QStringList>("list");
-    QTest::addColumn<ValueRefusal::Reason>("reason");
-    QTest::addColumn<QString>("limit");
-
-    const auto row = [](const char *name, const QStringList &list, ValueRefusal::Reason reason, const char *limit) {
-        QTest::newRow(name) << list << reason << QString(limit);
-    };
-    const auto fits = ValueRefusal::None;
-    const auto above = ValueRefusal::AboveMaximum;
-    const auto below = ValueRefusal::BelowMinimum;
-
-    row("inside", {"Pn-109", "", "1", "ms", "1", "1000"}, fits, "");
-    row("below", {"Pn-109", "", "0", "ms", "1", "1000"}, below, "1");
-    row("above", {"Pn-007", "", "6000.5", "rpm", "0", "6000"}, above, "6000");
-    row("decimal limits", {"Pn-100", "", "-6000.1", "0.1rpm", "-6000.0", "6000.0"}, below, "-6000");
-    row("hex limits", {"Pn-001", "", "0x0000", "", "0x1000", "0x5000"}, below, "1000");
-    row("hex above", {"Pn-003", "H", "0X0200", "", "0x0000", "0x0199"}, above, "0199");
-    row("upper-case hex limit", {"Pn-003", "", "0x0200", "", "0X0000", "0X0199"}, above, "0199");
-    row("no limits", {"Pn-000", "", "99999", "", "", ""}, fits, "");
-    row("only a maximum", {"Pn-000", "", "-5", "", "", "10"}, fits, "");
+    addValueCheckColumns();
+    rangeRowsBothChecksAgreeOn();
+    // An empty limit is no limit here.
+    row("no limits", {"Pn-000", "", "99999", "", "", ""}, 1, fits, "");
+    row("only a maximum", {"Pn-000", "", "-5", "", "", "10"}, 1, fits, "");
 }
 
 void tst_ParameterCodes::valueMustKeepItsRange()
 {
     QFETCH(QStringList, list);
-    QFETCH(ValueRefusal::Reason, reason);
-    QFETCH(QString, limit);
+    compareWithRow(checkParameterRange(list));
+}
 
-    const ValueRefusal refusal = checkParameterRange(list);
-    QCOMPARE(refusal.reason, reason);
-    QCOMPARE(refusal.limit, limit);
+void tst_ParameterCodes::settingDialogValueKeepsItsOwnRules_data()
+{
+    addValueCheckColumns();
+    rangeRowsBothChecksAgreeOn();
+    // Where the dialog reads the limits otherwise than the write runs.
+    row("empty maximum reads 0", {"Pn-000", "", "5", "", "", ""}, 1, above, "0");
+    row("empty minimum reads 0", {"Pn-000", "", "-5", "", "", "10"}, 1, below, "0");
+    row("empty hex maximum reads 0", {"Pn-003", "H", "0x0001", "", "", ""}, 1, above, "");
+    row("hex value meets decimal limits as 0", {"Pn-003", "H", "0x0005", "", "1", "0x0199"}, 1, below, "1");
+    row("hex value inside hex limits", {"Pn-003", "H", "0x0005", "", "0x0000", "0x0199"}, 1, fits, "");
+    // Beyond a signed register pair, then beyond the parameter's registers.
+    row("beyond a register pair", {"Pn-298", "", "2147483648", "pulse", "-9999999999", "9999999999"}, 2, unreadable,
+        "");
+    row("largest pair value", {"Pn-298", "", "2147483647", "pulse", "-9999999999", "9999999999"}, 2, fits, "");
+    row("beyond one register", {"Pn-336", "", "65536", "pulse", "-1073741824", "1073741824"}, 1, above, "65535");
+    row("below one register", {"Pn-336", "", "-32769", "pulse", "-1073741824", "1073741824"}, 1, below, "-32768");
+}
+
+void tst_ParameterCodes::settingDialogValueKeepsItsOwnRules()
+{
+    QFETCH(QStringList, list);
+    QFETCH(int, registers);
+    compareWithRow(checkSettingDialogValue(list, registers));
 }
 
 void tst_ParameterCodes::formattedValueFollowsFlagUnitAndRange_data()

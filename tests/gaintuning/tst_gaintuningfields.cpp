@@ -63,8 +63,8 @@ void tst_GainTuningFields::fieldIsCheckedAgainstItsRange()
     QFETCH(QString, text);
     QFETCH(bool, accepted);
     QFETCH(QString, rewritten);
-    const FieldCheck check = checkGainField(index, text);
-    QCOMPARE(check.accepted, accepted);
+    const ValueCheck check = checkGainField(index, text);
+    QCOMPARE(!check.refused(), accepted);
     if (accepted)
         QCOMPARE(check.text, rewritten);
 }

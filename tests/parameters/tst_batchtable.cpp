@@ -1,4 +1,4 @@
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "modbusframe.h"
 #include "parametereditor.h"
 #include "parametertable.h"
@@ -277,10 +277,10 @@ void tst_BatchTable::editedValueIsKeptAndSent()
 
     QList<QByteArray> sent;
     QObject::connect(&e.editor, &ParameterEditor::writeToSerialPort, [&](const QByteArray &frame) { sent.append(frame); });
-    ModalBoxes boxes; // the drive is absent: the run ends with its time-out
+    DialogRecorder boxes; // the drive is absent: the run ends with its time-out
     QMetaObject::invokeMethod(&e.editor, "writeCsvSlot");
     QCOMPARE(sent.value(0), writeRequest(0xE007, QByteArray::fromHex("00fa")));
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), Bound);
 }
 
 void tst_BatchTable::deleteRemovesTheLastRow()

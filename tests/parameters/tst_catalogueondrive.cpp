@@ -1,7 +1,7 @@
 #include "catalogue.h"
 #include "editorrequestcycle.h"
 #include "linkfixture.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "parametercodes.h"
 #include "parametereditor.h"
 #include "parametertable.h"
@@ -145,10 +145,10 @@ void tst_CatalogueOnDrive::pageReadFillsEveryGroupAndPageWriteVerifies()
     QVERIFY(QTest::qWaitFor([&] { return linkOpen && fixture.onlineReports.contains(true); }, Bound));
 
     {
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         QVERIFY(QMetaObject::invokeMethod(&editor, "readPageSlt"));
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), PageWriteBound);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters reading completed"));
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), PageWriteBound);
+        QCOMPARE(boxes.messages.first().text, QStringLiteral("Parameters reading completed"));
     }
     const QList<QStringList> catalogue = readBuiltInCatalogue();
     const QStringList doubleCodes = readDoubleAddressList(QString::fromLatin1(ParameterDoubleAddressPath));
@@ -180,10 +180,10 @@ void tst_CatalogueOnDrive::pageReadFillsEveryGroupAndPageWriteVerifies()
     }
 
     {
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         QVERIFY(QMetaObject::invokeMethod(&editor, "writePageSlt"));
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), PageWriteBound);
-        QCOMPARE(boxes.boxes.first().text, written);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), PageWriteBound);
+        QCOMPARE(boxes.messages.first().text, written);
     }
 }
 

@@ -1,8 +1,7 @@
 #include "editorrequestcycle.h"
-#include "filedialogs.h"
 #include "frames.h"
 #include "linkfixture.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "parametereditor.h"
 #include "parametertable.h"
 #include "resources.h"
@@ -219,11 +218,11 @@ void tst_EditorRequests::pageReadNeedsTheLinkFollowsTheGroupsAndNamesRefusals()
     f.drive.scriptReads(0x2007, {Answer{{}, 0x02}});
     QList<int> rows;
     QObject::connect(f.groupList(), &QListWidget::currentRowChanged, [&](int row) { rows.append(row); });
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     f.invoke("readPageSlt");
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters reading completed\nNot read: Pn-007"));
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), RunBound);
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Parameters reading completed\nNot read: Pn-007"));
     QCOMPARE(f.valueCell("Pn-304")->text(), QStringLiteral("74565"));
     QCOMPARE(f.valueCell("Pn-008")->text(), QStringLiteral("42"));
     QCOMPARE(f.valueCell("Pn-007")->text(), refusedBefore);
@@ -247,8 +246,6 @@ void tst_EditorRequests::pageWriteKeeps32BitValuesSkipsWhatItMustNotAndLeavesBla
 {
     QTemporaryDir dir;
     const QString scp = dir.filePath("set.scp");
-    FileDialogs::setChooser([&](const FileDialogs::Request &) { return FileDialogs::Choice{scp, QString()}; });
-    const auto restoreChooser = qScopeGuard([] { FileDialogs::setChooser({}); });
 
     EditorFixture f;
     f.answerPatiently();
@@ -257,7 +254,8 @@ void tst_EditorRequests::pageWriteKeeps32BitValuesSkipsWhatItMustNotAndLeavesBla
     f.valueCell("Pn-304")->setText("74565");
     f.valueCell("Pn-003")->setText("0X0012");
     {
-        ModalBoxes boxes;
+        DialogRecorder boxes;
+        boxes.fileName = scp;
         f.invoke("saveParameters");
         f.valueCell("Pn-003")->setText("0x0000");
         f.invoke("openExistParameter");
@@ -268,10 +266,10 @@ void tst_EditorRequests::pageWriteKeeps32BitValuesSkipsWhatItMustNotAndLeavesBla
     f.valueCell("Pn-109")->setText("0");      // below 1
     f.valueCell("Pn-336")->setText("65536");  // beyond its one register
     f.valueCell("Pn-008")->setForeground(Qt::red);
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     f.invoke("writePageSlt");
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-    const QString text = boxes.boxes.first().text;
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), RunBound);
+    const QString text = boxes.messages.first().text;
     QVERIFY2(text.startsWith(QStringLiteral("Parameters writing completed\nNot written: ")), qPrintable(text));
     const QStringList skipped = text.section(QStringLiteral(": "), 1).split(QStringLiteral(", "));
     for (const char *code : {"Pn-001", "Pn-007", "Pn-109", "Pn-336"})
@@ -321,10 +319,10 @@ void tst_EditorRequests::verification()
     f.drive.setStoredWritesReachWorking(false);
     f.drive.scriptReads(0x2007, readBacks);
     f.addBatchRow("Pn-007", "250");
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     f.invoke("writeCsvSlot");
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-    QCOMPARE(boxes.boxes.first().text, endMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), RunBound);
+    QCOMPARE(boxes.messages.first().text, endMessage);
     QCOMPARE(f.drive.countOf(writeRequest(0xE007, QByteArray::fromHex("00fa"))), 1);
     QCOMPARE(f.drive.countOf(readRequest(0x2007, 1)), expectedReadBacks);
 }
@@ -333,10 +331,10 @@ void tst_EditorRequests::writeRunWithNothingToWriteEndsAtOnce()
 {
     EditorFixture f(false);
     f.addBatchRow("Pn-007", "250", {}, {}, {}, {}, "name", false);
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     f.invoke("writeCsvSlot");
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 1, Bound);
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Parameters writing completed"));
     QVERIFY(f.sent.isEmpty());
 }
 
@@ -348,7 +346,7 @@ void tst_EditorRequests::unfitRepliesAreDropped()
     f.invoke("readPageSlt");
     QCOMPARE(f.sent.size(), 1);
     const QByteArray pending = f.sent.first();
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     // A short frame, a late write echo and a reply of the wrong size change nothing.
     f.reply(QByteArray::fromHex("0103"));
     f.reply(QByteArray::fromHex("0110e0070001"));
@@ -356,7 +354,7 @@ void tst_EditorRequests::unfitRepliesAreDropped()
     f.reply(QByteArray());
     QCOMPARE(f.sent.size(), 1);
     QCOMPARE(f.valueCell("Pn-007")->text(), before);
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(boxes.messages.isEmpty());
     // The fitting reply moves the run on.
     f.reply(QByteArray::fromHex("0103020000b844"));
     QCOMPARE(f.sent.size(), 2);
@@ -368,33 +366,33 @@ void tst_EditorRequests::exceptionsAreNeverData()
     EditorFixture f;
     const QString before = f.valueCell("Pn-007")->text();
     {
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         f.drive.scriptReads(0x2007, {Answer{{}, 0x02}});
         emit f.table(0)->readCurrentVlue({"Pn-007"});
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
-        QVERIFY2(boxes.boxes.first().text.contains("Pn-007"), qPrintable(boxes.boxes.first().text));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 1, Bound);
+        QVERIFY2(boxes.messages.first().text.contains("Pn-007"), qPrintable(boxes.messages.first().text));
         QCOMPARE(f.valueCell("Pn-007")->text(), before);
     }
     {
         // A refused single write says so and shows the drive's value again.
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         f.drive.setRegister(0x2007, 77);
         f.drive.refuseWrites(0xE007, 0x03);
         emit f.table(0)->writeCurrentValue({"Pn-007", "", "300", "rpm", "0", "6000"}, false);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
-        QVERIFY(boxes.boxes.first().text.contains("Pn-007"));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 1, Bound);
+        QVERIFY(boxes.messages.first().text.contains("Pn-007"));
         QTRY_COMPARE_WITH_TIMEOUT(f.valueCell("Pn-007")->text(), QStringLiteral("77"), Bound);
         f.drive.refuseWrites(0xE007, 0);
     }
     {
         // A refused write in a run fails that parameter only.
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         f.drive.refuseWrites(0xE007, 0x04);
         f.addBatchRow("Pn-007", "250");
         f.addBatchRow("Pn-403", "20");
         f.invoke("writeCsvSlot");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-007"));
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), RunBound);
+        QCOMPARE(boxes.messages.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-007"));
         QCOMPARE(f.drive.registerValue(0xE193), quint16(20));
     }
 }
@@ -409,10 +407,10 @@ void tst_EditorRequests::batchRowsAndRealCells()
     f.addBatchRow("Pn-211", "0x0003", "H");
     f.addBatchRow("Pn-B06", "12.5", {}, "0.1rpm", "-6000.0", "6000.0");
     {
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         f.invoke("writeCsvSlot");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-C00, Pn-007, Pn-403"));
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), RunBound);
+        QCOMPARE(boxes.messages.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-C00, Pn-007, Pn-403"));
     }
     QCOMPARE(f.drive.registerValue(0xE0D3), quint16(3));  // Pn-211
     QCOMPARE(f.drive.registerValue(0xE452), quint16(0));  // Pn-B06~B07: 125 as 32 bits
@@ -422,9 +420,9 @@ void tst_EditorRequests::batchRowsAndRealCells()
 
     f.drive.setRegister(0x20D3, 0x00ab);
     {
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         f.invoke("readParaCsvSlot");
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), RunBound);
     }
     QCOMPARE(f.batch()->item(4, 12)->text(), QStringLiteral("0x00AB"));
     QCOMPARE(f.batch()->item(5, 12)->text(), QStringLiteral("12.5"));
@@ -449,7 +447,7 @@ void tst_EditorRequests::timeoutsByState()
     EditorFixture f(false); // nothing answers
     linkOpen = true;
     f.addBatchRow("Pn-007", "250");
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     if (operation == "read") {
         emit f.table(0)->readCurrentVlue({"Pn-007"});
     } else if (operation == "write") {
@@ -462,8 +460,8 @@ void tst_EditorRequests::timeoutsByState()
     } else {
         f.invoke(operation.toLatin1());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, Bound);
-    QCOMPARE(boxes.boxes.first().text, message);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 1, Bound);
+    QCOMPARE(boxes.messages.first().text, message);
 
     if (operation == "readPageSlt") {
         // The next page read starts afresh: its progress counts from 1.
@@ -501,12 +499,12 @@ void tst_EditorRequests::dialogTakesEitherHexPrefixAndRefusesWhatRegistersCannot
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x2003), quint16(0x0012), Bound);
 
     // English Pn-336 allows +-1073741824 but takes one register.
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     f.typeInDialog("Pn-336", "65536");
     f.typeInDialog("Pn-336", "-32769");
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 2, Bound);
-    QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Input value execteeds the range!\n \nMax:65535"));
-    QCOMPARE(boxes.boxes.at(1).text, QStringLiteral("Input value execteeds the range!\n \nMin:-32768"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 2, Bound);
+    QCOMPARE(boxes.messages.at(0).text, QStringLiteral("Input value execteeds the range!\n \nMax:65535"));
+    QCOMPARE(boxes.messages.at(1).text, QStringLiteral("Input value execteeds the range!\n \nMin:-32768"));
     QVERIFY(!f.wrote(0x2150));
 }
 
@@ -518,10 +516,10 @@ void tst_EditorRequests::batchWriteSkipsValuesItMustNotWrite()
     f.addBatchRow("Pn-336", "65536", {}, "pulse", "-1073741824", "1073741824");
     f.addBatchRow("Pn-211", "0X0012", "H");
     f.addBatchRow("Pn-008", "250", {}, "ms", "0", "10000");
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     f.invoke("writeCsvSlot");
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), RunBound);
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-109, Pn-007, Pn-336"));
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), RunBound);
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Parameters writing completed\nNot written: Pn-109, Pn-007, Pn-336"));
     for (int reg : {0xE06D, 0xE007, 0xE150})
         QVERIFY2(!f.wrote(reg), qPrintable(QString::number(reg, 16)));
     QCOMPARE(f.drive.registerValue(0xE0D3), quint16(0x0012));

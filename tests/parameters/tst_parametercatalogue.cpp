@@ -1,5 +1,5 @@
 #include "linkflags.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "parametercodes.h"
 #include "parametersettinghelper.h"
 #include "parametertable.h"
@@ -426,7 +426,7 @@ void tst_ParameterCatalogue::writableValuesPassTheSettingDialog()
         if (value.isEmpty() || paramInfo.at(1) == QStringLiteral("★") || paramInfo.contains(QStringLiteral("Reserved")))
             continue;
 
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         ParameterSettingHelper dialog(paramInfo, details.at(r));
         dialog.findChild<QLineEdit *>()->setText(value);
         QSignalSpy written(&dialog, SIGNAL(writeDataToServo(QStringList,bool)));
@@ -434,7 +434,7 @@ void tst_ParameterCatalogue::writableValuesPassTheSettingDialog()
         ++checked;
         if (written.count() != 1)
             refused.append(QStringLiteral("%1 %2: %3").arg(paramInfo.first(), value,
-                                                             boxes.boxes.isEmpty() ? QString() : boxes.boxes.first().text));
+                                                             boxes.messages.isEmpty() ? QString() : boxes.messages.first().text));
         else
             QCOMPARE(written.first().first().toStringList().value(2), value);
     }
@@ -476,20 +476,20 @@ void tst_ParameterCatalogue::diDoCatalogueProblemsWarnOverTheDialog()
         QCoreApplication::installTranslator(&translator);
     }
 
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     auto *dialog = new ParameterSettingHelper({"Pn-007", "", "", "", "", "", "100", "rpm", "0", "6000", "100", "JOG"}, {},
                                               stem);
     QCoreApplication::removeTranslator(&translator);
     if (title.isEmpty()) {
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(boxes.messages.isEmpty());
     } else {
-        QCOMPARE(boxes.boxes.size(), 1);
-        const ModalBoxes::Box &box = boxes.boxes.first();
+        QCOMPARE(boxes.messages.size(), 1);
+        const DialogRecorder::Message &box = boxes.messages.first();
         QCOMPARE(box.title, title);
         QCOMPARE(box.text, text);
         QCOMPARE(box.icon, QMessageBox::Warning);
-        QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-        QCOMPARE(box.parent, static_cast<const QWidget *>(dialog));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.parent, static_cast<QWidget *>(dialog));
     }
     // The dialog is built as usual.
     QCOMPARE(dialog->findChild<QLineEdit *>()->text(), QStringLiteral("100"));

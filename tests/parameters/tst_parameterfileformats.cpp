@@ -6,6 +6,7 @@
 
 using namespace ParameterFiles;
 Q_DECLARE_METATYPE(ParameterFiles::Refusal::Reason)
+Q_DECLARE_METATYPE(ParameterFiles::Refusal)
 
 namespace {
 
@@ -38,6 +39,10 @@ private slots:
     void batchCodeField();
     void batchFileWithoutRows_data();
     void batchFileWithoutRows();
+    void saveTargetFollowsEndingThenFilter_data();
+    void saveTargetFollowsEndingThenFilter();
+    void refusalDetailNamesWhereAndSaysNothingLoaded_data();
+    void refusalDetailNamesWhereAndSaysNothingLoaded();
     void wholeFileIsReadWithABound();
 };
 
@@ -184,6 +189,67 @@ void tst_ParameterFileFormats::wholeFileIsReadWithABound()
     QCOMPARE(readFile(name, &content).reason, Refusal::TooLarge);
     QCOMPARE(readFile(dir.filePath("missing.scp"), &content).reason, Refusal::Unreadable);
     QVERIFY(!writeWholeFile(dir.filePath("no/such/folder/set.scp"), "abc"));
+}
+
+void tst_ParameterFileFormats::saveTargetFollowsEndingThenFilter_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("scp");
+
+    const QString scpFilter = QStringLiteral("Parameter File(*.scp)");
+    const QString csvFilter = QStringLiteral("CSV File(*.csv)");
+    QTest::newRow("scp ending") << "/d/set.scp" << csvFilter << "/d/set.scp" << true;
+    QTest::newRow("csv ending, either case") << "/d/set.CSV" << scpFilter << "/d/set.CSV" << false;
+    QTest::newRow("no ending, scp filter") << "/d/set" << scpFilter << "/d/set.scp" << true;
+    QTest::newRow("no ending, csv filter") << "/d/set" << csvFilter << "/d/set.csv" << false;
+    QTest::newRow("no ending, no filter") << "/d/set" << QString() << "/d/set.scp" << true;
+    QTest::newRow("other ending kept") << "/d/set.txt" << csvFilter << "/d/set.txt" << false;
+}
+
+void tst_ParameterFileFormats::saveTargetFollowsEndingThenFilter()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, filter);
+    QFETCH(QString, fileName);
+    QFETCH(bool, scp);
+    const SaveTarget target = saveTarget(chosen, filter);
+    QCOMPARE(target.fileName, fileName);
+    QCOMPARE(target.scp, scp);
+}
+
+void tst_ParameterFileFormats::refusalDetailNamesWhereAndSaysNothingLoaded_data()
+{
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("detail");
+
+    Refusal unreadable;
+    unreadable.reason = Refusal::Unreadable;
+    Refusal damaged;
+    damaged.reason = Refusal::DamagedLine;
+    damaged.line = 7;
+    Refusal mismatch;
+    mismatch.reason = Refusal::GroupSizeMismatch;
+    mismatch.group = 10;
+    mismatch.valueCount = 3;
+    mismatch.rowCount = 4;
+    Refusal noRows;
+    noRows.reason = Refusal::NoRows;
+    QTest::newRow("unreadable: no detail") << unreadable << QString();
+    QTest::newRow("damaged line") << damaged << "Line 7 is damaged.\nNothing was loaded.";
+    QTest::newRow("group of another size")
+        << mismatch
+        << "Group Pn-AXX holds 3 values, but the table has 4 parameters: the file was saved with another parameter "
+           "catalogue.\nNothing was loaded.";
+    QTest::newRow("no rows") << noRows << "The file holds no parameter rows.\nNothing was loaded.";
+}
+
+void tst_ParameterFileFormats::refusalDetailNamesWhereAndSaysNothingLoaded()
+{
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, detail);
+    QCOMPARE(refusalDetail(refusal), detail);
 }
 
 QTEST_APPLESS_MAIN(tst_ParameterFileFormats)

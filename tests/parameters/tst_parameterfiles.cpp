@@ -1,5 +1,4 @@
-#include "filedialogs.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "parametereditor.h"
 #include "parametertable.h"
 #include "resources.h"
@@ -10,6 +9,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 #include <sys/mount.h>
 
@@ -150,14 +151,18 @@ private:
     QString path(const QString &name) const { return workDir.filePath(name); }
     void choose(const QString &name, const QString &filter = QString())
     {
-        nextName = name;
-        nextFilter = filter;
+        dialogs->fileName = name;
+        dialogs->selectedFilter = filter;
+    }
+    // The boxes shown from here on.
+    DialogRecorder &freshBoxes()
+    {
+        dialogs->messages.clear();
+        return *dialogs;
     }
 
     QTemporaryDir workDir;
-    QString nextName;
-    QString nextFilter;
-    QList<FileDialogs::Request> requests;
+    std::optional<DialogRecorder> dialogs;
 };
 
 void tst_ParameterFiles::initTestCase()
@@ -169,18 +174,12 @@ void tst_ParameterFiles::initTestCase()
 
 void tst_ParameterFiles::init()
 {
-    requests.clear();
-    nextName.clear();
-    nextFilter.clear();
-    FileDialogs::setChooser([this](const FileDialogs::Request &request) {
-        requests.append(request);
-        return FileDialogs::Choice{nextName, nextFilter};
-    });
+    dialogs.emplace();
 }
 
 void tst_ParameterFiles::cleanup()
 {
-    FileDialogs::setChooser({});
+    dialogs.reset();
 }
 
 void tst_ParameterFiles::scpRoundTripRestoresEveryValue()
@@ -192,15 +191,15 @@ void tst_ParameterFiles::scpRoundTripRestoresEveryValue()
     e.table(2)->item(1, GroupValue)->setForeground(Qt::red);
     const QList<QStringList> saved = e.values();
 
-    ModalBoxes boxes;
+    DialogRecorder &boxes = freshBoxes();
     choose(path("set.scp"), "Parameter File(*.scp)");
     e.trigger("&Save");
-    QCOMPARE(requests.size(), 1);
-    QVERIFY(requests.first().save);
-    QCOMPARE(requests.first().parent, &e.editor);
-    QCOMPARE(requests.first().caption, QStringLiteral("Save scp file"));
-    QCOMPARE(requests.first().filter, QStringLiteral("Parameter File(*.scp);;CSV File(*.csv)"));
-    QVERIFY(requests.first().directory.isEmpty());
+    QCOMPARE(dialogs->fileRequests.size(), 1);
+    QCOMPARE(dialogs->fileRequests.first().kind, DialogRecorder::FileRequest::Save);
+    QCOMPARE(dialogs->fileRequests.first().parent, &e.editor);
+    QCOMPARE(dialogs->fileRequests.first().caption, QStringLiteral("Save scp file"));
+    QCOMPARE(dialogs->fileRequests.first().filter, QStringLiteral("Parameter File(*.scp);;CSV File(*.csv)"));
+    QVERIFY(dialogs->fileRequests.first().directory.isEmpty());
 
     const QByteArray file = readAll(path("set.scp"));
     QVERIFY(file.endsWith("\r\n"));
@@ -215,11 +214,11 @@ void tst_ParameterFiles::scpRoundTripRestoresEveryValue()
     e.setValues([](int, int) { return QStringLiteral("9"); });
     choose(path("set.scp"));
     e.trigger("&Open...");
-    QCOMPARE(requests.last().caption, QStringLiteral("open scp file"));
-    QCOMPARE(requests.last().filter, QStringLiteral("Parameter File(*.scp)"));
+    QCOMPARE(dialogs->fileRequests.last().caption, QStringLiteral("open scp file"));
+    QCOMPARE(dialogs->fileRequests.last().filter, QStringLiteral("Parameter File(*.scp)"));
     QCOMPARE(e.values(), saved);
     QCOMPARE(e.table(2)->item(1, GroupValue)->foreground().color(), QColor(Qt::red));
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(boxes.messages.isEmpty());
 }
 
 void tst_ParameterFiles::saveFormatFollowsTheName_data()
@@ -342,13 +341,13 @@ void tst_ParameterFiles::refusedScpFilesChangeNothing()
 
     e.setValues([](int g, int r) { return QString::number(g + r); });
     const QList<QStringList> before = e.values();
-    ModalBoxes boxes;
+    DialogRecorder &boxes = freshBoxes();
     choose(path("bad.scp"));
     e.invoke("openExistParameter");
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Open file failed!"));
-    QVERIFY2(boxes.boxes.first().informativeText.contains(detail), qPrintable(boxes.boxes.first().informativeText));
-    QVERIFY(boxes.boxes.first().informativeText.endsWith(QStringLiteral("Nothing was loaded.")));
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Open file failed!"));
+    QVERIFY2(boxes.messages.first().informativeText.contains(detail), qPrintable(boxes.messages.first().informativeText));
+    QVERIFY(boxes.messages.first().informativeText.endsWith(QStringLiteral("Nothing was loaded.")));
     QCOMPARE(e.values(), before);
 }
 
@@ -370,13 +369,13 @@ void tst_ParameterFiles::scpFromTheOtherCatalogueIsRefused()
         SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
         QVERIFY(chinese.rowCount(0) != englishRows.at(0));
         const QList<QStringList> before = chinese.values();
-        ModalBoxes boxes;
+        DialogRecorder &boxes = freshBoxes();
         choose(path("english.scp"));
         chinese.invoke("openExistParameter");
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Open file failed!"));
-        QVERIFY2(boxes.boxes.first().informativeText.contains(QStringLiteral("another parameter catalogue")),
-                 qPrintable(boxes.boxes.first().informativeText));
+        QCOMPARE(boxes.messages.size(), 1);
+        QCOMPARE(boxes.messages.first().text, QStringLiteral("Open file failed!"));
+        QVERIFY2(boxes.messages.first().informativeText.contains(QStringLiteral("another parameter catalogue")),
+                 qPrintable(boxes.messages.first().informativeText));
         QCOMPARE(chinese.values(), before);
     }
     SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
@@ -392,10 +391,10 @@ void tst_ParameterFiles::scpWithSomeGroupsLoadsThoseGroups()
     QList<QStringList> expected = e.values();
     expected[3] = group3.mid(1);
 
-    ModalBoxes boxes;
+    DialogRecorder &boxes = freshBoxes();
     choose(path("group3.scp"));
     e.invoke("openExistParameter");
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(boxes.messages.isEmpty());
     QCOMPARE(e.values(), expected);
 }
 
@@ -420,12 +419,12 @@ void tst_ParameterFiles::unreadableFilesFail()
     e.addBatchRow("Pn-003");
     const QStringList batchBefore = e.batchContent();
     const QList<QStringList> before = e.values();
-    ModalBoxes boxes;
+    DialogRecorder &boxes = freshBoxes();
     choose(path(name));
     e.invoke(slot.constData());
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Open file failed!"));
-    QVERIFY(boxes.boxes.first().informativeText.isEmpty());
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Open file failed!"));
+    QVERIFY(boxes.messages.first().informativeText.isEmpty());
     QCOMPARE(e.values(), before);
     QCOMPARE(e.batchContent(), batchBefore);
 }
@@ -447,11 +446,11 @@ void tst_ParameterFiles::unwritablePathsFail()
 
     writeFile(path("plainfile"), "x");
     Editor e;
-    ModalBoxes boxes;
+    DialogRecorder &boxes = freshBoxes();
     choose(path(name));
     e.invoke(slot.constData());
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Save file failed!"));
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Save file failed!"));
     QVERIFY(!QFileInfo::exists(path(name)));
 }
 
@@ -492,11 +491,11 @@ void tst_ParameterFiles::fullDiskKeepsTheOldFile()
 
     Editor e;
     e.addBatchRow("Pn-003");
-    ModalBoxes boxes;
+    DialogRecorder &boxes = freshBoxes();
     choose(target);
     e.invoke(slot.constData());
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Save file failed!"));
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Save file failed!"));
     QCOMPARE(readAll(target), oldContent);
     QStringList expectedFiles = {"filler", name};
     expectedFiles.sort();
@@ -522,12 +521,12 @@ void tst_ParameterFiles::cancelledDialogsDoNothing()
     e.addBatchRow("Pn-003");
     const QStringList batchBefore = e.batchContent();
     const QList<QStringList> before = e.values();
-    ModalBoxes boxes;
+    DialogRecorder &boxes = freshBoxes();
     choose(QString());
     e.invoke(slot.constData());
     QDir::setCurrent(workDir.path());
-    QCOMPARE(requests.size(), 1);
-    QVERIFY(boxes.boxes.isEmpty());
+    QCOMPARE(dialogs->fileRequests.size(), 1);
+    QVERIFY(boxes.messages.isEmpty());
     QCOMPARE(e.values(), before);
     QCOMPARE(e.batchContent(), batchBefore);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
@@ -548,13 +547,18 @@ void tst_ParameterFiles::batchCsvRoundTrip()
     e.batch()->item(1, Real)->setText(QStringLiteral("12.5"));
     const QStringList saved = e.batchContent();
 
-    ModalBoxes boxes;
+    DialogRecorder &boxes = freshBoxes();
     choose(path("batch.csv"));
     e.trigger("save parameter file");
-    QCOMPARE(requests.last().caption, QStringLiteral("Save csv file"));
-    QCOMPARE(requests.last().filter, QStringLiteral("CSV File(*.csv)"));
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Save file completed"));
+    QCOMPARE(dialogs->fileRequests.last().caption, QStringLiteral("Save csv file"));
+    QCOMPARE(dialogs->fileRequests.last().filter, QStringLiteral("CSV File(*.csv)"));
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Save file completed"));
+    // The plain notice: no parent, title or icon, one OK button.
+    QVERIFY(!boxes.messages.first().parent);
+    QVERIFY(boxes.messages.first().title.isEmpty());
+    QCOMPARE(boxes.messages.first().icon, QMessageBox::NoIcon);
+    QCOMPARE(boxes.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(e.batch()->window()->isVisible());
 
     const QString file = QString::fromLocal8Bit(readAll(path("batch.csv")));
@@ -571,9 +575,9 @@ void tst_ParameterFiles::batchCsvRoundTrip()
     e.addBatchRow("Pn-100");
     choose(path("batch.csv"));
     e.trigger("open parameter file");
-    QCOMPARE(requests.last().caption, QStringLiteral("open csv file"));
-    QCOMPARE(requests.last().filter, QStringLiteral("Parameter File(*.csv)"));
-    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(dialogs->fileRequests.last().caption, QStringLiteral("open csv file"));
+    QCOMPARE(dialogs->fileRequests.last().filter, QStringLiteral("Parameter File(*.csv)"));
+    QCOMPARE(boxes.messages.size(), 1);
     QCOMPARE(e.batchContent(), saved);
     // Symbols come back styled.
     const QTableWidgetItem *symbolCell = nullptr;
@@ -663,16 +667,16 @@ void tst_ParameterFiles::batchFileWithoutRows()
     e.addBatchRow("Pn-002");
     const QStringList before = e.batchContent();
     writeFile(path("norows.csv"), content);
-    ModalBoxes boxes;
+    DialogRecorder &boxes = freshBoxes();
     choose(path("norows.csv"));
     e.invoke("openCsvSlot");
     if (taken) {
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(boxes.messages.isEmpty());
         QCOMPARE(e.batch()->rowCount(), 0);
     } else {
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Open file failed!"));
-        QVERIFY(boxes.boxes.first().informativeText.startsWith(QStringLiteral("The file holds no parameter rows.")));
+        QCOMPARE(boxes.messages.size(), 1);
+        QCOMPARE(boxes.messages.first().text, QStringLiteral("Open file failed!"));
+        QVERIFY(boxes.messages.first().informativeText.startsWith(QStringLiteral("The file holds no parameter rows.")));
         QCOMPARE(e.batchContent(), before);
     }
 }

@@ -1,5 +1,4 @@
-#include "filedialogs.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "parametereditor.h"
 #include "parametertable.h"
 #include "printpreview.h"
@@ -142,7 +141,6 @@ class tst_ParameterReport : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup() { FileDialogs::setChooser({}); }
     void previewShowsEveryParameter();
     void previewIsRebuiltEachTime();
     void headerFollowsTheTablesLanguage();
@@ -152,15 +150,6 @@ private slots:
     void cancelledPdfBuildsNothing();
 
 private:
-    void choose(const QString &name, QList<FileDialogs::Request> *requests = nullptr)
-    {
-        FileDialogs::setChooser([name, requests](const FileDialogs::Request &request) {
-            if (requests)
-                requests->append(request);
-            return FileDialogs::Choice{name, QString()};
-        });
-    }
-
     QTemporaryDir workDir;
 };
 
@@ -260,9 +249,9 @@ void tst_ParameterReport::pdfIsWritten()
 
     QTemporaryDir dir;
     Editor e;
-    QList<FileDialogs::Request> requests;
-    choose(dir.filePath(name), &requests);
-    ModalBoxes boxes;
+    DialogRecorder boxes;
+    boxes.fileName = dir.filePath(name);
+    const QList<DialogRecorder::FileRequest> &requests = boxes.fileRequests;
     // Offered in the Print button's menu.
     auto *printButton = qobject_cast<QToolButton *>(e.editor.findChild<QToolBar *>()->widgetForAction(e.action("Print")));
     QVERIFY(printButton && printButton->menu());
@@ -273,13 +262,16 @@ void tst_ParameterReport::pdfIsWritten()
     pdf->trigger();
 
     QCOMPARE(requests.size(), 1);
-    QVERIFY(requests.first().save);
+    QCOMPARE(requests.first().kind, DialogRecorder::FileRequest::Save);
     QCOMPARE(requests.first().caption, QStringLiteral("Create Parameter PDF"));
     QCOMPARE(requests.first().filter, QStringLiteral("*.pdf"));
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().title, QStringLiteral("Create Parameter PDF"));
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Finish create Parameter PDF "));
-    QCOMPARE(boxes.boxes.first().icon, QMessageBox::Information);
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().title, QStringLiteral("Create Parameter PDF"));
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Finish create Parameter PDF "));
+    QCOMPARE(boxes.messages.first().icon, QMessageBox::Information);
+    QCOMPARE(boxes.messages.first().parent, &e.editor);
+    QCOMPARE(boxes.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(boxes.messages.first().defaultButton, QMessageBox::NoButton);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     QFile pdfFile(dir.filePath(written));
     QVERIFY(pdfFile.open(QIODevice::ReadOnly));
@@ -295,13 +287,15 @@ void tst_ParameterReport::pdfIsWritten()
 void tst_ParameterReport::pdfToAnUnwritablePathSaysSo()
 {
     Editor e;
-    choose(workDir.filePath("no/such/folder/report.pdf"));
-    ModalBoxes boxes;
+    DialogRecorder boxes;
+    boxes.fileName = workDir.filePath("no/such/folder/report.pdf");
     e.invoke("createPDFSlot");
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.first().title, QStringLiteral("Create Parameter PDF"));
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Save file failed!"));
-    QCOMPARE(boxes.boxes.first().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().title, QStringLiteral("Create Parameter PDF"));
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("Save file failed!"));
+    QCOMPARE(boxes.messages.first().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.messages.first().parent, &e.editor);
+    QCOMPARE(boxes.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!reportProgress()->isVisible());
 }
 
@@ -309,10 +303,9 @@ void tst_ParameterReport::cancelledPdfBuildsNothing()
 {
     Editor e;
     reportDocument()->setPlainText(QStringLiteral("untouched"));
-    choose(QString());
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     e.invoke("createPDFSlot");
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(boxes.messages.isEmpty());
     QCOMPARE(reportDocument()->toPlainText(), QStringLiteral("untouched"));
     QVERIFY(!reportProgress() || !reportProgress()->isVisible());
 }

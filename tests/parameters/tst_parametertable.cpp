@@ -1,5 +1,5 @@
 #include "linkflags.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "parametertable.h"
 #include "resources.h"
 
@@ -129,7 +129,7 @@ void tst_ParameterTable::dialogValueRecoloursAndPads()
     table.setParamValueSlot(returned, toRam); // no dialog opened yet: nothing happens
     QCOMPARE(table.item(0, ValueColumn)->text(), shown);
 
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     emit table.cellDoubleClicked(0, ValueColumn);
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w->inherits("ParameterSettingHelper"))
@@ -160,11 +160,11 @@ void tst_ParameterTable::contextCommandsNeedTheLink()
     };
 
     {
-        ModalBoxes boxes;
+        DialogRecorder boxes;
         runCommand(0, "readParams");
         runCommand(0, "writeParams");
-        QCOMPARE(boxes.boxes.size(), 2);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Fail to connect to the device via USB!"));
+        QCOMPARE(boxes.messages.size(), 2);
+        QCOMPARE(boxes.messages.first().text, QStringLiteral("Fail to connect to the device via USB!"));
         QVERIFY(reads.isEmpty() && writes.isEmpty());
     }
 

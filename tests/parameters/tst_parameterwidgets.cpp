@@ -1,5 +1,5 @@
 #include "linkflags.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "newcombox.h"
 #include "parametersettinghelper.h"
 #include "resources.h"
@@ -438,14 +438,14 @@ void tst_ParameterWidgets::entryIsCheckedBeforeWriting()
     valueEdit(dialog)->setText(value);
     QSignalSpy writes(&dialog, &ParameterSettingHelper::writeDataToServo);
     QSignalSpy shows(&dialog, &ParameterSettingHelper::setParamValue);
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     button(dialog, "OK")->click();
 
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.at(0).text, message);
-    QCOMPARE(int(boxes.boxes.at(0).icon), icon);
-    QCOMPARE(boxes.boxes.at(0).title, QString());
-    QCOMPARE(boxes.boxes.at(0).buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.at(0).text, message);
+    QCOMPARE(int(boxes.messages.at(0).icon), icon);
+    QCOMPARE(boxes.messages.at(0).title, QString());
+    QCOMPARE(boxes.messages.at(0).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(writes.count(), 0);
     QCOMPARE(shows.count(), 0);
     QVERIFY(dialog.isVisible());
@@ -506,11 +506,11 @@ void tst_ParameterWidgets::unwritableRowOnlyCloses()
     ParameterSettingHelper dialog(info, {});
     dialog.show();
     QSignalSpy writes(&dialog, &ParameterSettingHelper::writeDataToServo);
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     button(dialog, "OK")->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(writes.count(), 0);
-    QVERIFY(boxes.boxes.isEmpty());
+    QVERIFY(boxes.messages.isEmpty());
 }
 
 void tst_ParameterWidgets::linkDownIsReportedFirst()
@@ -521,11 +521,11 @@ void tst_ParameterWidgets::linkDownIsReportedFirst()
     dialog.show();
     valueEdit(dialog)->setText("not a value");
     QSignalSpy writes(&dialog, &ParameterSettingHelper::writeDataToServo);
-    ModalBoxes boxes;
+    DialogRecorder boxes;
     button(dialog, "Write to Servo")->click();
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Fail to connect to the device via USB!"));
-    QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::NoIcon);
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.at(0).text, QStringLiteral("Fail to connect to the device via USB!"));
+    QCOMPARE(boxes.messages.at(0).icon, QMessageBox::NoIcon);
     QCOMPARE(writes.count(), 0);
     QVERIFY(dialog.isVisible());
 }

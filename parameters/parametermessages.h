@@ -1,0 +1,31 @@
+#ifndef PARAMETERMESSAGES_H
+#define PARAMETERMESSAGES_H
+
+#include "userdialogs.h"
+
+// The message boxes of the parameter windows, as the dialog seam takes them.
+namespace ParameterMessages {
+
+// The plain notice: no parent, title or icon, one OK button, `detail` as informative text.
+inline UserDialogs::Message notice(const QString &text, const QString &detail = QString())
+{
+    UserDialogs::Message message;
+    message.text = text;
+    message.informativeText = detail;
+    return message;
+}
+
+// A box with an icon, over `parent`, with one OK button and no default button.
+inline UserDialogs::Message box(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text)
+{
+    UserDialogs::Message message;
+    message.icon = icon;
+    message.parent = parent;
+    message.title = title;
+    message.text = text;
+    return message;
+}
+
+} // namespace ParameterMessages
+
+#endif // PARAMETERMESSAGES_H

@@ -1,11 +1,11 @@
 #include "plotter.h"
 
 #include "fft.h"
-#include "filedialogs.h"
 #include "measurement.h"
 #include "plotthread.h"
 #include "settings.h"
 #include "traceview.h"
+#include "userdialogs.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -46,6 +45,17 @@ constexpr int PlotLeft = 50;
 constexpr int AxisLabelGap = 2;
 // The wheel's angle delta of one notch.
 constexpr int WheelStep = 120;
+
+// A box with the one button OK, none of it the default.
+void showOkBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    UserDialogs::Message message;
+    message.icon = icon;
+    message.parent = parent;
+    message.title = title;
+    message.text = text;
+    UserDialogs::show(message);
+}
 
 QString rangeKey(int channel, const char *end)
 {
@@ -410,9 +420,9 @@ void Plotter::saveWaveImage()
     SettingsFile settings;
     settings.beginGroup(QLatin1String(SavePathGroup));
     const QString folder = settings.value(QLatin1String(SavePixmapKey)).toString();
-    const QString name = FileDialogs::getSaveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
-                                                      QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
-                                                                     "SVG(*.svg);; PDF(*.pdf)"));
+    const QString name = UserDialogs::saveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
+                                                   QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
+                                                                  "SVG(*.svg);; PDF(*.pdf)"));
     if (name.isEmpty()) {
         settings.endGroup();
         return;
@@ -425,16 +435,15 @@ void Plotter::saveWaveImage()
     settings.setValue(QLatin1String(SavePixmapKey), slash >= 0 ? name.left(slash) : QString());
     settings.endGroup();
     settings.sync();
-    QMessageBox::information(this, tr("Save  Wave Image"),
-                             written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!"), QMessageBox::Ok);
+    showOkBox(this, QMessageBox::Information, tr("Save  Wave Image"),
+              written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!"));
 }
 
 void Plotter::showFft()
 {
     if (!scopeStopped || !xMeasurementOn) {
-        QMessageBox box(QMessageBox::NoIcon, QString(),
-                        tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"), QMessageBox::Ok, this);
-        box.exec();
+        showOkBox(this, QMessageBox::NoIcon, QString(),
+                  tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"));
         return;
     }
     const ZoomRecord view = history.current();
@@ -674,9 +683,9 @@ void Plotter::zoomView(bool in)
     const ZoomRecord zoomed = in ? zoomInRecord(view, selection) : zoomOutRecord(view, selection, viewMinX, viewMaxX);
     const QString title = QString::fromUtf8(PromptTitle);
     if (!selection.anyAxis())
-        QMessageBox::information(this, title, QString::fromUtf8(in ? ZoomInNoAxis : ZoomOutNoAxis));
+        showOkBox(this, QMessageBox::Information, title, QString::fromUtf8(in ? ZoomInNoAxis : ZoomOutNoAxis));
     if (!selection.anyChannel())
-        QMessageBox::information(this, title, QString::fromUtf8(in ? ZoomInNoChannel : ZoomOutNoChannel));
+        showOkBox(this, QMessageBox::Information, title, QString::fromUtf8(in ? ZoomInNoChannel : ZoomOutNoChannel));
     pushRecord(zoomed);
     redrawPlot();
     refreshXReadout();

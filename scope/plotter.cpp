@@ -1,14 +1,16 @@
 #include "plotter.h"
 
+#include "axesmarks.h"
 #include "fft.h"
+#include "fftplots.h"
 #include "measurement.h"
+#include "measurementcursors.h"
 #include "plotthread.h"
 #include "settings.h"
 #include "traceview.h"
 #include "userdialogs.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QFileInfo>
@@ -18,9 +20,7 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <cmath>
 #include <qcustomplot.h>
 
@@ -38,9 +38,6 @@ const char ZoomInNoChannel[] = "请选择放大通道";
 const char ZoomOutNoAxis[] = "请选择缩小轴线";
 const char ZoomOutNoChannel[] = "请选择缩小通道";
 
-// The plot's top and left edge, where the cursor strips and readouts are placed from.
-constexpr int PlotTop = 50;
-constexpr int PlotLeft = 50;
 // Axis labels closer than this read as one number.
 constexpr int AxisLabelGap = 2;
 // The wheel's angle delta of one notch.
@@ -162,27 +159,7 @@ void Plotter::initButtons()
 
     fftWindow.resize(1200, 600);
     fftWindow.setWindowTitle(tr("Fast Fourier Transform"));
-    auto *toolBar = new QToolBar;
-    toolBar->setFixedHeight(26);
-    for (int c = 0; c < 4; ++c) {
-        auto *plot = new QCustomPlot;
-        plot->resize(300, 150);
-        plot->plotLayout()->insertRow(0);
-        plot->plotLayout()->addElement(0, 0, new QCPTextElement(plot, QStringLiteral("CH%1").arg(c + 1)));
-        fftPlots[c] = plot;
-    }
-    auto *upperRow = new QHBoxLayout;
-    upperRow->addWidget(fftPlots[0]);
-    upperRow->addWidget(fftPlots[1]);
-    auto *lowerRow = new QHBoxLayout;
-    lowerRow->addWidget(fftPlots[2]);
-    lowerRow->addWidget(fftPlots[3]);
-    auto *layout = new QVBoxLayout;
-    layout->setSpacing(0);
-    layout->addWidget(toolBar);
-    layout->addLayout(upperRow);
-    layout->addLayout(lowerRow);
-    fftWindow.setLayout(layout);
+    layOutFftWindow(fftWindow, fftPlots);
 }
 
 void Plotter::setCurveColors(const QColor &color1, const QColor &color2, const QColor &color3,
@@ -262,28 +239,32 @@ void Plotter::setCoordinateMode(bool individual)
     redrawPlot();
 }
 
-void Plotter::drawXCursor(QPixmap &layer, double position, const QString &label)
+void Plotter::drawCursor(MeasurementCursors::Cursor cursor)
 {
+    QPixmap *const layers[] = {nullptr, &x1CursorLayer, &x2CursorLayer, &y1CursorLayer, &y2CursorLayer};
+    QPixmap &layer = *layers[cursor];
+    const CursorMark mark = cursors.mark(cursor, size());
     layer = transparentLayer();
     QPainter painter(&layer);
     painter.setPen(QPen(Qt::red, 1));
-    const int x = int(position);
-    painter.drawLine(x, PlotTop, x, height() - 51);
-    const int x0 = int(position - 10);
-    painter.drawText(QRect(QPoint(x0, PlotTop - 15), QPoint(x0 + 19, PlotTop - 6)), Qt::AlignHCenter | Qt::AlignTop,
-                     label);
+    painter.drawLine(mark.line);
+    painter.drawText(mark.labelBox, mark.labelFlags, mark.label);
 }
 
-void Plotter::drawYCursor(QPixmap &layer, double position, const QString &label)
+MeasuredTrace Plotter::measuredTrace() const
+{
+    return {history.current(), samples, samplesRising, channelMin, channelMax, channelVisible, curveColors,
+            channelDecimals};
+}
+
+void Plotter::paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts)
 {
     layer = transparentLayer();
     QPainter painter(&layer);
-    painter.setPen(QPen(Qt::red, 1));
-    const int y = int(position);
-    painter.drawLine(PlotLeft, y, width() - 51, y);
-    const int y0 = int(position - 5);
-    painter.drawText(QRect(QPoint(PlotLeft - 15, y0), QPoint(PlotLeft + 4, y0 + 14)), Qt::AlignLeft | Qt::AlignTop,
-                     label);
+    for (const ReadoutText &text : texts) {
+        painter.setPen(text.color);
+        painter.drawText(text.box, Qt::AlignLeft | Qt::AlignTop, text.text);
+    }
 }
 
 void Plotter::setXMeasurement(bool on)
@@ -296,12 +277,9 @@ void Plotter::setXMeasurement(bool on)
         redrawPlot();
         return;
     }
-    x1CursorPos = 50;
-    x1CursorRatio = 0;
-    x2CursorPos = width() - 50;
-    x2CursorRatio = 1;
-    drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
-    drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
+    cursors.placeXCursors(width());
+    drawCursor(MeasurementCursors::X1);
+    drawCursor(MeasurementCursors::X2);
     paintXMeasurement();
     update();
 }
@@ -316,94 +294,21 @@ void Plotter::setYMeasurement(bool on)
         redrawPlot();
         return;
     }
-    y1CursorPos = (height() - 100) / 10.0 * 6.5 + 50;
-    y1CursorRatio = 0.65;
-    y2CursorPos = (height() - 100) / 10.0 * 3.5 + 50;
-    y2CursorRatio = 0.35;
-    drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
-    drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
+    cursors.placeYCursors(height());
+    drawCursor(MeasurementCursors::Y1);
+    drawCursor(MeasurementCursors::Y2);
     paintYMeasurement();
     update();
 }
 
 void Plotter::paintXMeasurement()
 {
-    xReadoutLayer = transparentLayer();
-    const int w = width();
-    // Without a plot area there is no pixel mapping, and nothing to measure.
-    if (!plotAreaValid(w, height()))
-        return;
-    const ZoomRecord &view = history.current();
-    const int d = w / 3;
-    const int top = PlotTop;
-    QPainter painter(&xReadoutLayer);
-    const auto box = [](int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right, bottom)); };
-    if (scopeStopped) {
-        painter.setPen(Qt::red);
-        painter.drawText(box(1, top - 45, 100, top - 31), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Min:"));
-        painter.drawText(box(1, top - 25, 100, top - 11), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Max:"));
-        painter.drawText(box(d + 1, top - 45, d + 100, top - 31), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Ave:"));
-        painter.drawText(box(d + 1, top - 25, d + 100, top - 11), Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("\u2206X:"));
-    }
-    for (int c = 0; c < 4; ++c) {
-        const double t1 = timeAtPixel(view, c, x1CursorPos, w);
-        const double t2 = timeAtPixel(view, c, x2CursorPos, w);
-        x1CursorTime[c] = t1;
-        x2CursorTime[c] = t2;
-        if (!scopeStopped || !channelVisible.value(c))
-            continue;
-        const int o = (c * (d - 49)) / 4;
-        const QString name = QStringLiteral("CH%1:").arg(c + 1);
-        const int decimals = int(channelDecimals.value(c));
-        painter.setPen(curveColors.value(c));
-        const double deltaMs = cursorTimeDifferenceMs(view, c, x1CursorPos, x2CursorPos, w);
-        painter.drawText(box(d + 51 + o, top - 25, d + 150 + o, top - 11), Qt::AlignLeft | Qt::AlignTop,
-                         name + QString::number(deltaMs, 'f', 1));
-        if (measureStale) {
-            SectionStatistics statistics;
-            if (sectionStatistics(samples[c].series(), t1, t2, samplesRising[c], statistics)) {
-                sectionMin[c] = statistics.min;
-                sectionMax[c] = statistics.max;
-                sectionAverage[c] = statistics.average;
-            }
-        }
-        painter.drawText(box(51 + o, top - 45, 150 + o, top - 31), Qt::AlignLeft | Qt::AlignTop,
-                         name + QString::number(sectionMin[c], 'f', decimals));
-        painter.drawText(box(51 + o, top - 25, 150 + o, top - 11), Qt::AlignLeft | Qt::AlignTop,
-                         name + QString::number(sectionMax[c], 'f', decimals));
-        painter.drawText(box(d + 51 + o, top - 45, d + 150 + o, top - 31), Qt::AlignLeft | Qt::AlignTop,
-                         name + QString::number(sectionAverage[c], 'f', decimals));
-    }
-    measureStale = false;
+    paintReadout(xReadoutLayer, cursors.xReadout(measuredTrace(), size(), scopeStopped));
 }
 
 void Plotter::paintYMeasurement()
 {
-    yReadoutLayer = transparentLayer();
-    const int w = width();
-    const int h = height();
-    if (!plotAreaValid(w, h))
-        return;
-    const ZoomRecord &view = history.current();
-    const int d = w / 3;
-    const int e = (2 * w) / 3;
-    const int top = PlotTop;
-    QPainter painter(&yReadoutLayer);
-    painter.setPen(Qt::red);
-    painter.drawText(QRect(QPoint(e + 1, top - 45), QPoint(e + 100, top - 31)), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("\u2206Y:"));
-    for (int c = 0; c < 4; ++c) {
-        y1CursorValue[c] = valueAtPixel(view, c, y1CursorPos, h);
-        y2CursorValue[c] = valueAtPixel(view, c, y2CursorPos, h);
-        if (!channelVisible.value(c))
-            continue;
-        const int o = (c * (d - 49)) / 4;
-        painter.setPen(curveColors.value(c));
-        const double delta = cursorValueDifference(view, c, y1CursorPos, y2CursorPos, h);
-        painter.drawText(QRect(QPoint(e + 51 + o, top - 45), QPoint(e + 150 + o, top - 31)),
-                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("CH%1:").arg(c + 1) + QString::number(delta, 'f', 2));
-    }
+    paintReadout(yReadoutLayer, cursors.yReadout(measuredTrace(), size()));
 }
 
 void Plotter::refreshXReadout()
@@ -446,38 +351,13 @@ void Plotter::showFft()
                   tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"));
         return;
     }
-    const ZoomRecord view = history.current();
-    const int w = width();
+    const MeasuredTrace trace = measuredTrace();
     for (int c = 0; c < 4; ++c) {
-        // Without a plot area the cursors mark no times, and nothing lies between them.
-        QVector<double> selected;
-        if (plotAreaValid(w, height())) {
-            const double t1 = timeAtPixel(view, c, x1CursorPos, w);
-            const double t2 = timeAtPixel(view, c, x2CursorPos, w);
-            x1CursorTime[c] = t1;
-            x2CursorTime[c] = t2;
-            if (channelVisible.value(c))
-                selected = valuesBetween(samples[c].series(), t1, t2, samplesRising[c]);
-        }
-        QCustomPlot *plot = fftPlots[c];
-        if (!channelVisible.value(c)) {
-            plot->clearGraphs();
-            plot->replot();
-            continue;
-        }
-        const Spectrum spectrum = amplitudeSpectrum(fourier, selected);
-        const QColor color = curveColors.value(c);
-        plot->clearGraphs();
-        plot->addGraph();
-        plot->graph(0)->setData(spectrum.frequencies, spectrum.amplitudes, false);
-        plot->graph(0)->setPen(QPen(color));
-        plot->xAxis->setLabel(QStringLiteral("X/Hz"));
-        plot->yAxis->setLabel(QStringLiteral("Y/An"));
-        plot->rescaleAxes(false);
-        plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-        plot->xAxis->setLabelColor(color);
-        plot->yAxis->setLabelColor(color);
-        plot->replot();
+        const QVector<double> selected = cursors.valuesBetweenXCursors(c, trace, size());
+        if (channelVisible.value(c))
+            plotSpectrum(fftPlots[c], amplitudeSpectrum(fourier, selected), curveColors.value(c));
+        else
+            clearSpectrum(fftPlots[c]);
     }
     // Hidden and shown again, so the window comes up in front.
     fftWindow.hide();
@@ -786,63 +666,20 @@ void Plotter::paintAxesGrid(QPainter *painter)
 {
     const int w = width();
     const int h = height();
-    const int right = w - 51;
-    const int bottom = h - 51;
     if (!plotAreaValid(w, h))
         return;
 
     axisLabelRects.clear();
-    const ZoomRecord &view = history.current();
     const QPen gridPen(foregroundColor, 1, Qt::DashLine);
     QPen tickPen(foregroundColor, 1, Qt::DashLine);
-    const auto shown = [this](int n) { return n < channelVisible.size() && channelVisible.at(n); };
-    const auto colorOf = [this](int n) { return n < curveColors.size() ? curveColors.at(n) : QColor(); };
-
-    // Grid and ticks follow CH1's tick counts; an axis without ticks gets neither ticks nor
-    // labels, and a channel without ticks of its own no labels.
-    if (view.xTicks[0] > 0) {
-        for (int i = 0; i <= view.xTicks[0]; ++i) {
-            const int x = 50 + i * (w - 101) / view.xTicks[0];
-            if (showGrid) {
-                painter->setPen(gridPen);
-                painter->drawLine(x, 50, x, bottom);
-            }
-            painter->setPen(tickPen);
-            painter->drawLine(x, bottom, x, h - 46);
-            for (int n = 0; n < 4; ++n) {
-                if (!shown(n) || view.xTicks[n] <= 0)
-                    continue;
-                painter->setPen(colorOf(n));
-                const double label = timeTickLabel(view, n, i, scopeStopped, viewMinX[n]);
-                drawAxisLabel(painter, QRect(QPoint(x - 35, h - 41 + 10 * n), QPoint(x + 34, h - 27 + 10 * n)),
-                              Qt::AlignHCenter | Qt::AlignTop, QString::number(label, 'f', 1));
-                drawAxisLabel(painter, QRect(QPoint(w - 51, h - 41 + 10 * n), QPoint(w + 18, h - 27 + 10 * n)),
-                              Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("(ms)"));
-            }
-        }
-    }
-
-    if (view.yTicks[0] > 0) {
-        for (int j = 0; j <= view.yTicks[0]; ++j) {
-            const int y = bottom - j * (h - 101) / view.yTicks[0];
-            if (showGrid) {
-                painter->setPen(gridPen);
-                painter->drawLine(50, y, right, y);
-            }
-            painter->setPen(tickPen);
-            painter->drawLine(45, y, 50, y);
-            for (int n = 0; n < 4; ++n) {
-                if (!shown(n) || view.yTicks[n] <= 0)
-                    continue;
-                painter->setPen(colorOf(n));
-                const QString label = QString::number(valueTickLabel(view, n, j), 'f', int(channelDecimals.value(n)));
-                // CH1 and CH3 on the left, CH2 and CH4 on the right, the second of each pair lower.
-                const bool onLeft = n % 2 == 0;
-                const int dy = n < 2 ? 0 : 10;
-                const QRect box = onLeft ? QRect(QPoint(0, y - 15 + dy), QPoint(44, y + 4 + dy))
-                                         : QRect(QPoint(w - 46, y - 15 + dy), QPoint(w - 2, y + 4 + dy));
-                drawAxisLabel(painter, box, (onLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
-            }
+    const AxesState state{history.current(), showGrid, scopeStopped, channelVisible, channelDecimals, viewMinX};
+    for (const AxisMark &mark : axesMarks(state, size())) {
+        if (mark.kind == AxisMark::Label) {
+            painter->setPen(curveColors.value(mark.channel));
+            drawAxisLabel(painter, mark.box, mark.flags, mark.text);
+        } else {
+            painter->setPen(mark.kind == AxisMark::GridLine ? gridPen : tickPen);
+            painter->drawLine(mark.line);
         }
     }
 
@@ -899,21 +736,7 @@ void Plotter::mousePressEvent(QMouseEvent *event)
         refreshRubberBand();
         setCursor(Qt::CrossCursor);
     }
-    // The strips above and left of the plot meet at the corner; the upper one is asked
-    // first, and with the X measurement off it grabs nothing there either.
-    const bool xStrip = p.x() > 45 && p.x() < width() - 45 && p.y() > 30 && p.y() <= 49;
-    const bool yStrip = p.y() > 45 && p.y() < height() - 45 && p.x() > 30 && p.x() <= 49;
-    if (xStrip) {
-        if (!xMeasurementOn)
-            return;
-        grabX1 = std::abs(p.x() - x1CursorPos) <= 5;
-        grabX2 = !grabX1 && std::abs(p.x() - x2CursorPos) <= 5;
-    } else if (yStrip) {
-        if (!yMeasurementOn)
-            return;
-        grabY1 = std::abs(p.y() - y1CursorPos) <= 5;
-        grabY2 = !grabY1 && std::abs(p.y() - y2CursorPos) <= 5;
-    }
+    cursors.grab(p, size());
 }
 
 void Plotter::mouseReleaseEvent(QMouseEvent *event)
@@ -965,72 +788,28 @@ void Plotter::mouseMoveEvent(QMouseEvent *event)
 
 void Plotter::dragCursor(const QPoint &pointer)
 {
-    const int w = width();
-    const int h = height();
-    if (!plotAreaValid(w, h) || !(grabX1 || grabX2 || grabY1 || grabY2))
+    const MeasurementCursors::Cursor moved = cursors.drag(pointer, measuredTrace(), size(), lineValues);
+    if (moved == MeasurementCursors::None)
         return;
-    const ZoomRecord &view = history.current();
-    if (grabX1 || grabX2) {
-        double &position = grabX1 ? x1CursorPos : x2CursorPos;
-        position = dragXCursor(pointer.x(), w);
-        (grabX1 ? x1CursorRatio : x2CursorRatio) = cursorRatio(position, w);
-        drawXCursor(grabX1 ? x1CursorLayer : x2CursorLayer, position,
-                    grabX1 ? QStringLiteral("x1") : QStringLiteral("x2"));
-        for (int c = 0; c < 4; ++c) {
-            const double t = timeAtPixel(view, c, position, w);
-            // Either cursor's time goes where x1's is kept; x2 reads hidden channels too.
-            x1CursorTime[c] = t;
-            if (grabX1 && !channelVisible.value(c))
-                continue;
-            const int i = sampleAtTime(samples[c].series(), t, samplesRising[c]);
-            if (i >= 0)
-                lineValues[c] = samples[c].at(i).y();
-        }
-    } else {
-        double &position = grabY1 ? y1CursorPos : y2CursorPos;
-        position = dragYCursor(pointer.y(), h);
-        (grabY1 ? y1CursorRatio : y2CursorRatio) = cursorRatio(position, h);
-        drawYCursor(grabY1 ? y1CursorLayer : y2CursorLayer, position,
-                    grabY1 ? QStringLiteral("y1") : QStringLiteral("y2"));
-        for (int c = 0; c < 4; ++c) {
-            const double v = valueAtPixel(view, c, position, h);
-            y1CursorValue[c] = v;
-            const double rounded = roundedTo(v, int(channelDecimals.value(c)));
-            if (!channelVisible.value(c) || rounded < channelMin[c] || rounded > channelMax[c])
-                continue;
-            const int i = sampleWithValue(samples[c].series(), rounded);
-            if (i >= 0)
-                lineValues[c] = samples[c].at(i).y();
-        }
-    }
+    drawCursor(moved);
     emit sendMoveLineYSignal(lineValues);
     update();
 }
 
 void Plotter::dropCursor(const QPoint &pointer)
 {
-    const int w = width();
-    const int h = height();
-    if (grabX1 || grabX2) {
-        const bool first = grabX1;
-        grabX1 = grabX2 = false;
-        double &position = first ? x1CursorPos : x2CursorPos;
-        position = dragXCursor(pointer.x(), w);
-        (first ? x1CursorRatio : x2CursorRatio) = cursorRatio(position, w);
-        drawXCursor(first ? x1CursorLayer : x2CursorLayer, position, first ? QStringLiteral("x1") : QStringLiteral("x2"));
+    const MeasurementCursors::Cursor x = cursors.dropX(pointer, width());
+    if (x != MeasurementCursors::None) {
+        drawCursor(x);
         if (xMeasurementOn) {
             measureStale = true;
             paintXMeasurement();
         }
         update();
     }
-    if (grabY1 || grabY2) {
-        const bool first = grabY1;
-        grabY1 = grabY2 = false;
-        double &position = first ? y1CursorPos : y2CursorPos;
-        position = first ? dragYCursor(pointer.y(), h) : dropY2Cursor(pointer.y(), h);
-        (first ? y1CursorRatio : y2CursorRatio) = cursorRatio(position, h);
-        drawYCursor(first ? y1CursorLayer : y2CursorLayer, position, first ? QStringLiteral("y1") : QStringLiteral("y2"));
+    const MeasurementCursors::Cursor y = cursors.dropY(pointer, height());
+    if (y != MeasurementCursors::None) {
+        drawCursor(y);
         update();
     }
     probeLayer = transparentLayer();
@@ -1039,42 +818,20 @@ void Plotter::dropCursor(const QPoint &pointer)
 
 void Plotter::showProbe(const QPoint &pointer)
 {
-    const int w = width();
-    const int h = height();
-    const double px = pointer.x();
-    const double py = pointer.y();
-    if (!plotAreaValid(w, h) || !probeInside(px, py, w, h))
+    QLine line;
+    QVector<ProbeReadout::Box> boxes;
+    if (!probe.place(pointer, measuredTrace(), size(), line, boxes))
         return;
-    probeX = px;
-    probeY = py;
-    const QPointF origin = probeBoxOrigin(px, py, w, h);
-    probeBoxX = origin.x();
-    probeBoxY = origin.y();
-
     probeLayer = transparentLayer();
     QPainter painter(&probeLayer);
     painter.setPen(QPen(Qt::red, 1));
-    painter.drawLine(int(px), PlotTop, int(px), h - 51);
-    const ZoomRecord &view = history.current();
-    for (int c = 0; c < 4; ++c) {
-        const double t = timeAtPixel(view, c, px, w);
-        probeTime[c] = t;
-        const int i = sampleAtTime(samples[c].series(), t, samplesRising[c]);
-        if (i >= 0)
-            probeValue[c] = samples[c].at(i).y();
-        if (!channelVisible.value(c))
-            continue;
-        const QPoint corner(int(probeBoxX + 5), int(probeBoxY + 20 * c));
-        const QRect box(corner, corner + QPoint(249, 14));
-        painter.fillRect(box, QColor(80, 80, 80));
+    painter.drawLine(line);
+    for (const ProbeReadout::Box &box : boxes) {
+        painter.fillRect(box.box, QColor(80, 80, 80));
         painter.setPen(Qt::darkCyan);
-        painter.drawRect(box);
-        painter.setPen(curveColors.value(c));
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("CH%1: X:%2 Y:%3")
-                             .arg(c + 1)
-                             .arg(QString::number(t / 10, 'f', 1))
-                             .arg(QString::number(probeValue[c], 'f', int(channelDecimals.value(c)))));
+        painter.drawRect(box.box);
+        painter.setPen(box.color);
+        painter.drawText(box.box, Qt::AlignLeft | Qt::AlignTop, box.text);
     }
     update();
 }
@@ -1130,19 +887,16 @@ void Plotter::resizeEvent(QResizeEvent *)
     recoverButton->move(w - revocationButton->width() - 5, 5);
     // The cursors keep their place within the plot, so they are placed again for the new
     // size; the one redraw below paints their readouts.
+    cursors.refit(size());
     if (xMeasurementOn) {
         xReadoutLayer = transparentLayer();
-        x1CursorPos = x1CursorRatio * (w - 100) + 50;
-        x2CursorPos = x2CursorRatio * (w - 100) + 50;
-        drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
-        drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
+        drawCursor(MeasurementCursors::X1);
+        drawCursor(MeasurementCursors::X2);
     }
     if (yMeasurementOn) {
         yReadoutLayer = transparentLayer();
-        y1CursorPos = y1CursorRatio * (height() - 100) + 50;
-        y2CursorPos = y2CursorRatio * (height() - 100) + 50;
-        drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
-        drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
+        drawCursor(MeasurementCursors::Y1);
+        drawCursor(MeasurementCursors::Y2);
     }
     redrawPlot();
     update();

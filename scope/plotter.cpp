@@ -7,22 +7,19 @@
 #include "measurementcursors.h"
 #include "plotthread.h"
 #include "settings.h"
+#include "tracefiles.h"
 #include "traceview.h"
 #include "userdialogs.h"
 
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QFileInfo>
-#include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
-#include <cmath>
-#include <qcustomplot.h>
 
 namespace {
 
@@ -31,17 +28,11 @@ constexpr char YAxisKey[] = "NeedSetYaxis";
 constexpr char SavePathGroup[] = "SavePath";
 constexpr char SavePixmapKey[] = "savePixmapPath";
 
-// The zoom prompts are shown as written in every language.
+// The zoom prompts' title is shown as written in every language.
 const char PromptTitle[] = "提示";
-const char ZoomInNoAxis[] = "请选择放大轴线";
-const char ZoomInNoChannel[] = "请选择放大通道";
-const char ZoomOutNoAxis[] = "请选择缩小轴线";
-const char ZoomOutNoChannel[] = "请选择缩小通道";
 
 // Axis labels closer than this read as one number.
 constexpr int AxisLabelGap = 2;
-// The wheel's angle delta of one notch.
-constexpr int WheelStep = 120;
 
 // A box with the one button OK, none of it the default.
 void showOkBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
@@ -52,11 +43,6 @@ void showOkBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, co
     message.title = title;
     message.text = text;
     UserDialogs::show(message);
-}
-
-QString rangeKey(int channel, const char *end)
-{
-    return QStringLiteral("Channel%1%2").arg(channel + 1).arg(QLatin1String(end));
 }
 
 // Where a label's ink lands when drawn in a box: the line's width, the glyphs' height.
@@ -91,7 +77,6 @@ Plotter::Plotter(QWidget *parent)
 {
     stepTable = makeStepTable();
     setCursor(Qt::ArrowCursor);
-    channelDecimals = {0, 0, 0, 0};
 
     plotThread = new PlotThread;
     connect(plotThread, &PlotThread::updateImage, this, &Plotter::receiveIamge);
@@ -138,23 +123,18 @@ void Plotter::setTimes(const PlotterTimes &newTimes)
 void Plotter::initButtons()
 {
     // The two icons are not among the built-in pictures, so the buttons show none.
-    revocationButton = new QToolButton(this);
-    revocationButton->setIcon(QIcon(QStringLiteral(":/pic/pic/撤销.png")));
-    revocationButton->setToolTip(tr("Revocation"));
-    revocationButton->adjustSize();
-    revocationButton->hide();
-    connect(revocationButton, &QToolButton::clicked, this, &Plotter::backButtonSlot);
+    const auto historyButton = [this](const QString &icon, const QString &tip, void (Plotter::*slot)()) {
+        auto *button = new QToolButton(this);
+        button->setIcon(QIcon(icon));
+        button->setToolTip(tip);
+        button->adjustSize();
+        button->hide();
+        connect(button, &QToolButton::clicked, this, slot);
+        return button;
+    };
+    revocationButton = historyButton(QStringLiteral(":/pic/pic/撤销.png"), tr("Revocation"), &Plotter::backButtonSlot);
+    recoverButton = historyButton(QStringLiteral(":/pic/pic/重做.png"), tr("Recover"), &Plotter::advanceButtonSlot);
 
-    recoverButton = new QToolButton(this);
-    recoverButton->setIcon(QIcon(QStringLiteral(":/pic/pic/重做.png")));
-    recoverButton->setToolTip(tr("Recover"));
-    recoverButton->adjustSize();
-    recoverButton->hide();
-    connect(recoverButton, &QToolButton::clicked, this, &Plotter::advanceButtonSlot);
-
-    curveColors.resize(4);
-    tuneChannels.resize(4);
-    channelVisible.resize(4);
     lineValues.append({0.0, 0.0, 0.0, 0.0});
 
     fftWindow.resize(1200, 600);
@@ -171,8 +151,7 @@ void Plotter::setCurveColors(const QColor &color1, const QColor &color2, const Q
 
 void Plotter::setCurveColor(int channel, const QColor &color)
 {
-    if (channel >= 0 && channel < 4)
-        curveColors[channel] = color;
+    display.setCurveColor(channel, color);
     redrawPlot();
 }
 
@@ -188,14 +167,7 @@ void Plotter::setDisplayFlags(bool tune1, bool tune2, bool tune3, bool tune4, bo
 
 void Plotter::setDisplayFlag(int index, bool on)
 {
-    if (index >= 0 && index < 4)
-        tuneChannels[index] = on;
-    else if (index == 4)
-        zoomTimeAxis = on;
-    else if (index == 5)
-        zoomValueAxis = on;
-    else if (index == 6)
-        showGrid = on;
+    display.setDisplayFlag(index, on);
     redrawPlot();
 }
 
@@ -208,15 +180,13 @@ void Plotter::setChannelsVisible(bool visible1, bool visible2, bool visible3, bo
 
 void Plotter::setChannelVisible(int channel, bool visible)
 {
-    if (channel >= 0 && channel < 4)
-        channelVisible[channel] = visible;
+    display.setChannelVisible(channel, visible);
     redrawPlot();
 }
 
 void Plotter::setPlotBackground(const QColor &color)
 {
-    backgroundColor = color;
-    foregroundColor = QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
+    display.setBackground(color);
     redrawPlot();
 }
 
@@ -227,8 +197,7 @@ void Plotter::setAutoScale(bool on)
 
 void Plotter::setChannelDecimals(int channel, uint decimals)
 {
-    if (channel >= 0 && channel < 4)
-        channelDecimals[channel] = decimals;
+    display.setChannelDecimals(channel, decimals);
 }
 
 void Plotter::setCoordinateMode(bool individual)
@@ -239,10 +208,15 @@ void Plotter::setCoordinateMode(bool individual)
     redrawPlot();
 }
 
-void Plotter::drawCursor(MeasurementCursors::Cursor cursor)
+QPixmap *Plotter::cursorLayer(MeasurementCursors::Cursor cursor)
 {
     QPixmap *const layers[] = {nullptr, &x1CursorLayer, &x2CursorLayer, &y1CursorLayer, &y2CursorLayer};
-    QPixmap &layer = *layers[cursor];
+    return layers[cursor];
+}
+
+void Plotter::drawCursor(MeasurementCursors::Cursor cursor)
+{
+    QPixmap &layer = *cursorLayer(cursor);
     const CursorMark mark = cursors.mark(cursor, size());
     layer = transparentLayer();
     QPainter painter(&layer);
@@ -269,35 +243,36 @@ void Plotter::paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts)
 
 void Plotter::setXMeasurement(bool on)
 {
-    xMeasurementOn = on;
-    if (!on) {
-        x1CursorLayer = transparentLayer();
-        x2CursorLayer = transparentLayer();
-        xReadoutLayer = transparentLayer();
-        redrawPlot();
-        return;
-    }
-    cursors.placeXCursors(width());
-    drawCursor(MeasurementCursors::X1);
-    drawCursor(MeasurementCursors::X2);
-    paintXMeasurement();
-    update();
+    switchMeasurement(MeasurementCursors::X1, on);
 }
 
 void Plotter::setYMeasurement(bool on)
 {
-    yMeasurementOn = on;
+    switchMeasurement(MeasurementCursors::Y1, on);
+}
+
+void Plotter::switchMeasurement(MeasurementCursors::Cursor first, bool on)
+{
+    const bool xAxis = first == MeasurementCursors::X1;
+    const auto second = MeasurementCursors::Cursor(first + 1);
+    (xAxis ? xMeasurementOn : yMeasurementOn) = on;
     if (!on) {
-        y1CursorLayer = transparentLayer();
-        y2CursorLayer = transparentLayer();
-        yReadoutLayer = transparentLayer();
+        *cursorLayer(first) = transparentLayer();
+        *cursorLayer(second) = transparentLayer();
+        (xAxis ? xReadoutLayer : yReadoutLayer) = transparentLayer();
         redrawPlot();
         return;
     }
-    cursors.placeYCursors(height());
-    drawCursor(MeasurementCursors::Y1);
-    drawCursor(MeasurementCursors::Y2);
-    paintYMeasurement();
+    if (xAxis)
+        cursors.placeXCursors(width());
+    else
+        cursors.placeYCursors(height());
+    drawCursor(first);
+    drawCursor(second);
+    if (xAxis)
+        paintXMeasurement();
+    else
+        paintYMeasurement();
     update();
 }
 
@@ -332,12 +307,8 @@ void Plotter::saveWaveImage()
         settings.endGroup();
         return;
     }
-    // Only a format an image writer has is tried, so nothing is left behind otherwise.
-    const QByteArray suffix = QFileInfo(name).suffix().toLower().toLatin1();
-    const bool written = !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix)
-        && grab(QRect(0, 0, width(), height())).save(name);
-    const int slash = name.lastIndexOf(QLatin1Char('/'));
-    settings.setValue(QLatin1String(SavePixmapKey), slash >= 0 ? name.left(slash) : QString());
+    const bool written = imageFormatWritable(name) && grab(QRect(0, 0, width(), height())).save(name);
+    settings.setValue(QLatin1String(SavePixmapKey), folderOfName(name));
     settings.endGroup();
     settings.sync();
     showOkBox(this, QMessageBox::Information, tr("Save  Wave Image"),
@@ -391,12 +362,9 @@ void Plotter::receiveScopIsStopSlot(bool stopped)
 {
     scopeStopped = stopped;
     if (!stopped) {
-        xReadoutLayer = transparentLayer();
-        yReadoutLayer = transparentLayer();
-        x1CursorLayer = transparentLayer();
-        x2CursorLayer = transparentLayer();
-        y1CursorLayer = transparentLayer();
-        y2CursorLayer = transparentLayer();
+        for (QPixmap *layer : {&xReadoutLayer, &yReadoutLayer, &x1CursorLayer, &x2CursorLayer, &y1CursorLayer,
+                               &y2CursorLayer})
+            *layer = transparentLayer();
     }
     redrawPlot();
 }
@@ -474,27 +442,18 @@ void Plotter::loadYAxisSettings()
 {
     SettingsFile settings;
     settings.beginGroup(QLatin1String(YAxisGroup));
-    if (settings.value(QLatin1String(YAxisKey), false).toBool()) {
-        ZoomRecord record;
-        for (int c = 0; c < 4; ++c) {
-            record.minY[c] = settings.value(rangeKey(c, "Min"), 0.0).toDouble();
-            record.maxY[c] = settings.value(rangeKey(c, "Max"), 0.0).toDouble();
-        }
+    ZoomRecord record;
+    if (readKeptRanges(settings, QLatin1String(YAxisKey), record))
         pushRecord(record);
-    }
     settings.endGroup();
     redrawPlot();
 }
 
 void Plotter::saveYAxisSettings()
 {
-    const ZoomRecord &view = history.current();
     SettingsFile settings;
     settings.beginGroup(QLatin1String(YAxisGroup));
-    for (int c = 0; c < 4; ++c) {
-        settings.setValue(rangeKey(c, "Max"), view.maxY[c]);
-        settings.setValue(rangeKey(c, "Min"), view.minY[c]);
-    }
+    writeKeptRanges(settings, history.current());
     settings.endGroup();
 }
 
@@ -554,18 +513,11 @@ void Plotter::showAllDataSlot()
 
 void Plotter::zoomView(bool in)
 {
-    ZoomSelection selection;
-    for (int c = 0; c < 4; ++c)
-        selection.channels[c] = tuneChannels.value(c);
-    selection.timeAxis = zoomTimeAxis;
-    selection.valueAxis = zoomValueAxis;
+    const ZoomSelection selection = display.zoomSelection();
     const ZoomRecord &view = history.current();
     const ZoomRecord zoomed = in ? zoomInRecord(view, selection) : zoomOutRecord(view, selection, viewMinX, viewMaxX);
-    const QString title = QString::fromUtf8(PromptTitle);
-    if (!selection.anyAxis())
-        showOkBox(this, QMessageBox::Information, title, QString::fromUtf8(in ? ZoomInNoAxis : ZoomOutNoAxis));
-    if (!selection.anyChannel())
-        showOkBox(this, QMessageBox::Information, title, QString::fromUtf8(in ? ZoomInNoChannel : ZoomOutNoChannel));
+    for (const QString &prompt : zoomPrompts(selection, in))
+        showOkBox(this, QMessageBox::Information, QString::fromUtf8(PromptTitle), prompt);
     pushRecord(zoomed);
     redrawPlot();
     refreshXReadout();
@@ -581,45 +533,38 @@ void Plotter::showZoomOut()
     zoomView(false);
 }
 
-QVector<int> Plotter::shiftedChannels() const
-{
-    QVector<int> chosen;
-    for (int c = 0; c < 4; ++c) {
-        if (tuneChannels.value(c))
-            chosen.append(c);
-    }
-    return chosen.isEmpty() ? QVector<int>{0, 1, 2, 3} : chosen;
-}
-
 void Plotter::moveUp()
 {
-    for (int c : shiftedChannels())
-        history.current().scroll(0, -1, c + 1);
-    redrawPlot();
+    scrollTunedChannels(-1);
 }
 
 void Plotter::moveDown()
 {
-    for (int c : shiftedChannels())
-        history.current().scroll(0, 1, c + 1);
+    scrollTunedChannels(1);
+}
+
+void Plotter::scrollTunedChannels(int steps)
+{
+    for (int c : display.shiftedChannels())
+        history.current().scroll(0, steps, c + 1);
     redrawPlot();
 }
 
 void Plotter::moveLeft()
 {
-    ZoomRecord r = history.current();
-    for (int c : shiftedChannels())
-        r = shiftViewLater(r, c);
-    pushRecord(r);
-    redrawPlot();
-    refreshXReadout();
+    shiftTunedChannels(true);
 }
 
 void Plotter::moveRight()
 {
+    shiftTunedChannels(false);
+}
+
+void Plotter::shiftTunedChannels(bool later)
+{
     ZoomRecord r = history.current();
-    for (int c : shiftedChannels())
-        r = shiftViewEarlier(r, c);
+    for (int c : display.shiftedChannels())
+        r = later ? shiftViewLater(r, c) : shiftViewEarlier(r, c);
     pushRecord(r);
     redrawPlot();
     refreshXReadout();
@@ -840,44 +785,25 @@ void Plotter::wheelEvent(QWheelEvent *event)
 {
     if (!scopeStopped)
         return;
-    const QPoint delta = event->angleDelta();
-    const bool horizontal = std::abs(delta.x()) > std::abs(delta.y());
-    const int steps = (horizontal ? delta.x() : delta.y()) / WheelStep;
-    if (horizontal)
-        history.current().scroll(steps, 0, 0);
-    else
-        history.current().scroll(0, steps, 0);
+    const QPoint steps = wheelSteps(event->angleDelta());
+    history.current().scroll(steps.x(), steps.y(), 0);
     redrawPlot();
     event->accept();
 }
 
 void Plotter::keyPressEvent(QKeyEvent *event)
 {
-    ZoomRecord &view = history.current();
-    switch (event->key()) {
-    case Qt::Key_Left:
-        view.scroll(-1, 0, 0);
-        break;
-    case Qt::Key_Right:
-        view.scroll(1, 0, 0);
-        break;
-    case Qt::Key_Up:
-        view.scroll(0, 1, 0);
-        break;
-    case Qt::Key_Down:
-        view.scroll(0, -1, 0);
-        break;
-    case Qt::Key_Plus:
+    const ViewKey key = viewKey(event->key());
+    if (key.action == ViewKey::Forward) {
         advanceButtonSlot();
-        return;
-    case Qt::Key_Minus:
+    } else if (key.action == ViewKey::Back) {
         backButtonSlot();
-        return;
-    default:
+    } else if (key.action == ViewKey::Scroll) {
+        history.current().scroll(key.dx, key.dy, 0);
+        redrawPlot();
+    } else {
         QWidget::keyPressEvent(event);
-        return;
     }
-    redrawPlot();
 }
 
 void Plotter::resizeEvent(QResizeEvent *)

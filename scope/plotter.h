@@ -5,6 +5,7 @@
 #include "measurementcursors.h"
 #include "plottertimes.h"
 #include "samplebuffer.h"
+#include "tracedisplay.h"
 #include "tracechannels.h"
 #include "viewhistory.h"
 #include "traceview.h"
@@ -117,6 +118,7 @@ public:
     // refer into these.
     MeasurementCursors cursors;
     ProbeReadout probe;
+    TraceDisplay display;
 
     QRect plotArea;
     QRect rubberBandRect;
@@ -156,17 +158,17 @@ public:
     double (&probeValue)[4] = probe.probeValue;
     double &probeBoxX = probe.probeBoxX;
     double &probeBoxY = probe.probeBoxY;
-    QVector<uint> channelDecimals;
+    QVector<uint> &channelDecimals = display.channelDecimals;
     QImage curveImage;
-    QColor backgroundColor = Qt::black;
-    QColor foregroundColor;
+    QColor &backgroundColor = display.backgroundColor;
+    QColor &foregroundColor = display.foregroundColor;
     PlotThread *plotThread = nullptr;
     QTimer *runTimer = nullptr;
     int &zoomIndex = history.index;
     bool rubberBandShown = false;
     bool &skipNextBatch = trace.skipNextBatch;
-    bool individualCoordinates = true;
-    bool autoScale = false;
+    bool &individualCoordinates = display.individualCoordinates;
+    bool &autoScale = display.autoScale;
     SampleBuffer (&samples)[4] = trace.samples;
     QVector<double> lineValues;
     double (&x1CursorTime)[4] = cursors.x1CursorTime;
@@ -183,12 +185,12 @@ public:
     QWidget fftWindow;
     fft fourier;
     QCustomPlot *fftPlots[4] = {};
-    QVector<bool> channelVisible;
-    QVector<QColor> curveColors;
-    QVector<bool> tuneChannels;
-    bool zoomTimeAxis = false;
-    bool zoomValueAxis = false;
-    bool showGrid = false;
+    QVector<bool> &channelVisible = display.channelVisible;
+    QVector<QColor> &curveColors = display.curveColors;
+    QVector<bool> &tuneChannels = display.tuneChannels;
+    bool &zoomTimeAxis = display.zoomTimeAxis;
+    bool &zoomValueAxis = display.zoomValueAxis;
+    bool &showGrid = display.showGrid;
     bool scopeStopped = true;
     bool &measureStale = cursors.measureStale;
     bool (&samplesRising)[4] = trace.samplesRising;
@@ -204,9 +206,14 @@ private:
     // Sets measureStale and repaints the X readout while it is shown.
     void refreshXReadout();
     void zoomView(bool in);
-    // The channels the shift commands act on: the fine-tuning choice, or all four.
-    QVector<int> shiftedChannels() const;
     void drawCursor(MeasurementCursors::Cursor cursor);
+    QPixmap *cursorLayer(MeasurementCursors::Cursor cursor);
+    // Switches the X (first cursor X1) or Y (Y1) measurement on or off.
+    void switchMeasurement(MeasurementCursors::Cursor first, bool on);
+    // Scrolls the current view of the fine-tuning channels by value steps.
+    void scrollTunedChannels(int steps);
+    // Pushes a view with the fine-tuning channels one time step later or earlier.
+    void shiftTunedChannels(bool later);
     MeasuredTrace measuredTrace() const;
     void paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts);
     void releaseRubberBand();

@@ -5,6 +5,7 @@
 #include "fftplots.h"
 #include "measurement.h"
 #include "measurementcursors.h"
+#include "measurementlayers.h"
 #include "plotthread.h"
 #include "settings.h"
 #include "tracefiles.h"
@@ -208,37 +209,15 @@ void Plotter::setCoordinateMode(bool individual)
     redrawPlot();
 }
 
-QPixmap *Plotter::cursorLayer(MeasurementCursors::Cursor cursor)
-{
-    QPixmap *const layers[] = {nullptr, &x1CursorLayer, &x2CursorLayer, &y1CursorLayer, &y2CursorLayer};
-    return layers[cursor];
-}
-
 void Plotter::drawCursor(MeasurementCursors::Cursor cursor)
 {
-    QPixmap &layer = *cursorLayer(cursor);
-    const CursorMark mark = cursors.mark(cursor, size());
-    layer = transparentLayer();
-    QPainter painter(&layer);
-    painter.setPen(QPen(Qt::red, 1));
-    painter.drawLine(mark.line);
-    painter.drawText(mark.labelBox, mark.labelFlags, mark.label);
+    layers.drawCursor(cursor, cursors.mark(cursor, size()), size());
 }
 
 MeasuredTrace Plotter::measuredTrace() const
 {
     return {history.current(), samples, samplesRising, channelMin, channelMax, channelVisible, curveColors,
             channelDecimals};
-}
-
-void Plotter::paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts)
-{
-    layer = transparentLayer();
-    QPainter painter(&layer);
-    for (const ReadoutText &text : texts) {
-        painter.setPen(text.color);
-        painter.drawText(text.box, Qt::AlignLeft | Qt::AlignTop, text.text);
-    }
 }
 
 void Plotter::setXMeasurement(bool on)
@@ -254,12 +233,9 @@ void Plotter::setYMeasurement(bool on)
 void Plotter::switchMeasurement(MeasurementCursors::Cursor first, bool on)
 {
     const bool xAxis = first == MeasurementCursors::X1;
-    const auto second = MeasurementCursors::Cursor(first + 1);
     (xAxis ? xMeasurementOn : yMeasurementOn) = on;
     if (!on) {
-        *cursorLayer(first) = transparentLayer();
-        *cursorLayer(second) = transparentLayer();
-        (xAxis ? xReadoutLayer : yReadoutLayer) = transparentLayer();
+        layers.clearAxis(first, size());
         redrawPlot();
         return;
     }
@@ -268,7 +244,7 @@ void Plotter::switchMeasurement(MeasurementCursors::Cursor first, bool on)
     else
         cursors.placeYCursors(height());
     drawCursor(first);
-    drawCursor(second);
+    drawCursor(MeasurementCursors::Cursor(first + 1));
     if (xAxis)
         paintXMeasurement();
     else
@@ -278,12 +254,12 @@ void Plotter::switchMeasurement(MeasurementCursors::Cursor first, bool on)
 
 void Plotter::paintXMeasurement()
 {
-    paintReadout(xReadoutLayer, cursors.xReadout(measuredTrace(), size(), scopeStopped));
+    layers.paintReadout(xReadoutLayer, cursors.xReadout(measuredTrace(), size(), scopeStopped), size());
 }
 
 void Plotter::paintYMeasurement()
 {
-    paintReadout(yReadoutLayer, cursors.yReadout(measuredTrace(), size()));
+    layers.paintReadout(yReadoutLayer, cursors.yReadout(measuredTrace(), size()), size());
 }
 
 void Plotter::refreshXReadout()
@@ -337,9 +313,7 @@ void Plotter::showFft()
 
 QPixmap Plotter::transparentLayer() const
 {
-    QPixmap layer(size());
-    layer.fill(Qt::transparent);
-    return layer;
+    return MeasurementLayers::transparent(size());
 }
 
 void Plotter::setRunning(bool run)
@@ -361,11 +335,8 @@ void Plotter::setRunning(bool run)
 void Plotter::receiveScopIsStopSlot(bool stopped)
 {
     scopeStopped = stopped;
-    if (!stopped) {
-        for (QPixmap *layer : {&xReadoutLayer, &yReadoutLayer, &x1CursorLayer, &x2CursorLayer, &y1CursorLayer,
-                               &y2CursorLayer})
-            *layer = transparentLayer();
-    }
+    if (!stopped)
+        layers.clearMeasurements(size());
     redrawPlot();
 }
 
@@ -412,12 +383,7 @@ void Plotter::runTimerOutSlot()
 {
     trace.followNewestData();
     // The new view and the channels' curves reach the render thread in one redraw.
-    for (int c = 0; c < 4; ++c) {
-        if (samples[c].isEmpty())
-            continue;
-        curveMap[c] = samples[c].series();
-        lineValues[c] = samples[c].constLast().y();
-    }
+    trace.newestCurves(curveMap, lineValues);
     if (autoScale) {
         autoAdjustView();
     } else {
@@ -589,22 +555,14 @@ void Plotter::redrawPlot()
     if (!plotAreaValid(w, h))
         return;
 
-    RenderParameters parameters;
-    parameters.view = history.current();
     if (scopeStopped) {
         if (xMeasurementOn)
             paintXMeasurement();
         if (yMeasurementOn)
             paintYMeasurement();
     }
-    parameters.plotArea = plotArea;
-    parameters.imageWidth = w;
-    parameters.imageHeight = h;
-    parameters.curves = curveMap;
-    parameters.curveColors = curveColors;
-    parameters.channelVisible = channelVisible;
-    parameters.curveRising = {samplesRising[0], samplesRising[1], samplesRising[2], samplesRising[3]};
-    plotThread->handOff(parameters);
+    plotThread->handOff({plotArea, history.current(), w, h, curveColors, channelVisible, curveMap,
+                         {samplesRising[0], samplesRising[1], samplesRising[2], samplesRising[3]}});
 }
 
 void Plotter::paintAxesGrid(QPainter *painter)
@@ -655,8 +613,7 @@ void Plotter::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     painter.drawPixmap(0, 0, backgroundPixmap);
     painter.drawImage(0, 0, curveImage);
-    for (const QPixmap *layer : {&xReadoutLayer, &yReadoutLayer, &x1CursorLayer, &x2CursorLayer,
-                                 &y1CursorLayer, &y2CursorLayer, &probeLayer})
+    for (const QPixmap *layer : layers.inPaintOrder())
         painter.drawPixmap(0, 0, *layer);
     if (rubberBandShown) {
         painter.setPen(foregroundColor);
@@ -767,17 +724,7 @@ void Plotter::showProbe(const QPoint &pointer)
     QVector<ProbeReadout::Box> boxes;
     if (!probe.place(pointer, measuredTrace(), size(), line, boxes))
         return;
-    probeLayer = transparentLayer();
-    QPainter painter(&probeLayer);
-    painter.setPen(QPen(Qt::red, 1));
-    painter.drawLine(line);
-    for (const ProbeReadout::Box &box : boxes) {
-        painter.fillRect(box.box, QColor(80, 80, 80));
-        painter.setPen(Qt::darkCyan);
-        painter.drawRect(box.box);
-        painter.setPen(box.color);
-        painter.drawText(box.box, Qt::AlignLeft | Qt::AlignTop, box.text);
-    }
+    layers.paintProbe(line, boxes, size());
     update();
 }
 

@@ -3,6 +3,7 @@
 
 #include "fft.h"
 #include "measurementcursors.h"
+#include "measurementlayers.h"
 #include "plottertimes.h"
 #include "samplebuffer.h"
 #include "tracedisplay.h"
@@ -119,6 +120,7 @@ public:
     MeasurementCursors cursors;
     ProbeReadout probe;
     TraceDisplay display;
+    MeasurementLayers layers;
 
     QRect plotArea;
     QRect rubberBandRect;
@@ -129,12 +131,12 @@ public:
     QPixmap backgroundPixmap;
     // The ink of the axis labels the background shows, none overlapping another.
     QVector<QRect> axisLabelRects;
-    QPixmap xReadoutLayer;
-    QPixmap yReadoutLayer;
-    QPixmap x1CursorLayer;
-    QPixmap x2CursorLayer;
-    QPixmap y1CursorLayer;
-    QPixmap y2CursorLayer;
+    QPixmap &xReadoutLayer = layers.xReadoutLayer;
+    QPixmap &yReadoutLayer = layers.yReadoutLayer;
+    QPixmap &x1CursorLayer = layers.x1CursorLayer;
+    QPixmap &x2CursorLayer = layers.x2CursorLayer;
+    QPixmap &y1CursorLayer = layers.y1CursorLayer;
+    QPixmap &y2CursorLayer = layers.y2CursorLayer;
     double &x1CursorPos = cursors.x1CursorPos;
     double &x2CursorPos = cursors.x2CursorPos;
     double &y1CursorPos = cursors.y1CursorPos;
@@ -151,7 +153,7 @@ public:
     double &y2CursorRatio = cursors.y2CursorRatio;
     double (&y1CursorValue)[4] = cursors.y1CursorValue;
     double (&y2CursorValue)[4] = cursors.y2CursorValue;
-    QPixmap probeLayer;
+    QPixmap &probeLayer = layers.probeLayer;
     double &probeX = probe.probeX;
     double &probeY = probe.probeY;
     double (&probeTime)[4] = probe.probeTime;
@@ -207,7 +209,6 @@ private:
     void refreshXReadout();
     void zoomView(bool in);
     void drawCursor(MeasurementCursors::Cursor cursor);
-    QPixmap *cursorLayer(MeasurementCursors::Cursor cursor);
     // Switches the X (first cursor X1) or Y (Y1) measurement on or off.
     void switchMeasurement(MeasurementCursors::Cursor first, bool on);
     // Scrolls the current view of the fine-tuning channels by value steps.
@@ -215,7 +216,6 @@ private:
     // Pushes a view with the fine-tuning channels one time step later or earlier.
     void shiftTunedChannels(bool later);
     MeasuredTrace measuredTrace() const;
-    void paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts);
     void releaseRubberBand();
     void dragCursor(const QPoint &pointer);
     void dropCursor(const QPoint &pointer);

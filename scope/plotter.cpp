@@ -98,9 +98,7 @@ Plotter::Plotter(QWidget *parent)
 
 Plotter::~Plotter()
 {
-    runTimer->stop();
-    plotThread->requestStop();
-    plotThread->wait();
+    stopRendering();
     delete plotThread;
     delete runTimer;
 }
@@ -204,8 +202,8 @@ void Plotter::setChannelDecimals(int channel, uint decimals)
 void Plotter::setCoordinateMode(bool individual)
 {
     individualCoordinates = individual;
-    pushRecord(coordinateModeRecord(history.current(), individual, skipNextBatch, stepTable,
-                                    extentsOfPlotter()));
+    history.push(coordinateModeRecord(history.current(), individual, skipNextBatch, stepTable,
+                                      trace.extents(channelVisible)));
     redrawPlot();
 }
 
@@ -352,25 +350,14 @@ double Plotter::channelExtreme(const double values[4], int mode) const
     return ::channelExtreme(values, channelVisible, mode);
 }
 
-TraceExtents Plotter::extentsOfPlotter() const
-{
-    return trace.extents(channelVisible);
-}
-
-void Plotter::pushRecord(const ZoomRecord &record)
-{
-    history.push(record);
-}
-
 void Plotter::followLatestData()
 {
-    pushRecord(followLatestRecord(history.current(), individualCoordinates, stepTable,
-                                  extentsOfPlotter()));
+    history.push(followLatestRecord(history.current(), individualCoordinates, stepTable, trace.extents(channelVisible)));
 }
 
 void Plotter::autoAdjustView()
 {
-    pushRecord(autoAdjustRecord(individualCoordinates, channelDecimals, extentsOfPlotter()));
+    history.push(autoAdjustRecord(individualCoordinates, channelDecimals, trace.extents(channelVisible)));
     redrawPlot();
     if (xMeasurementOn && scopeStopped) {
         measureStale = true;
@@ -410,7 +397,7 @@ void Plotter::loadYAxisSettings()
     settings.beginGroup(QLatin1String(YAxisGroup));
     ZoomRecord record;
     if (readKeptRanges(settings, QLatin1String(YAxisKey), record))
-        pushRecord(record);
+        history.push(record);
     settings.endGroup();
     redrawPlot();
 }
@@ -472,7 +459,7 @@ void Plotter::advanceButtonSlot()
 
 void Plotter::showAllDataSlot()
 {
-    pushRecord(showAllRecord(individualCoordinates, stepTable, extentsOfPlotter()));
+    history.push(showAllRecord(individualCoordinates, stepTable, trace.extents(channelVisible)));
     redrawPlot();
     refreshXReadout();
 }
@@ -484,7 +471,7 @@ void Plotter::zoomView(bool in)
     const ZoomRecord zoomed = in ? zoomInRecord(view, selection) : zoomOutRecord(view, selection, viewMinX, viewMaxX);
     for (const QString &prompt : zoomPrompts(selection, in))
         showOkBox(this, QMessageBox::Information, QString::fromUtf8(PromptTitle), prompt);
-    pushRecord(zoomed);
+    history.push(zoomed);
     redrawPlot();
     refreshXReadout();
 }
@@ -531,7 +518,7 @@ void Plotter::shiftTunedChannels(bool later)
     ZoomRecord r = history.current();
     for (int c : display.shiftedChannels())
         r = later ? shiftViewLater(r, c) : shiftViewEarlier(r, c);
-    pushRecord(r);
+    history.push(r);
     redrawPlot();
     refreshXReadout();
 }
@@ -666,7 +653,7 @@ void Plotter::releaseRubberBand()
         return;
     if (!plotAreaValid(width(), height()))
         return;
-    pushRecord(rubberBandRecord(history.current(), r, width(), height(), viewMinX, viewMaxX));
+    history.push(rubberBandRecord(history.current(), r, width(), height(), viewMinX, viewMaxX));
     redrawPlot();
     refreshXReadout();
 }
@@ -775,12 +762,16 @@ void Plotter::resizeEvent(QResizeEvent *)
     update();
 }
 
-void Plotter::closeEvent(QCloseEvent *event)
+void Plotter::stopRendering()
 {
-    if (runTimer->isActive())
-        runTimer->stop();
+    runTimer->stop();
     plotThread->requestStop();
     plotThread->wait();
+}
+
+void Plotter::closeEvent(QCloseEvent *event)
+{
+    stopRendering();
     clearCurves();
     event->accept();
 }

@@ -199,12 +199,12 @@ public:
 
 private:
     void initButtons();
-    void pushRecord(const ZoomRecord &record);
+    // Stops the view tick and waits for the render thread to end.
+    void stopRendering();
     void handCurvesOn();
     void paintXMeasurement();
     void paintYMeasurement();
     QPixmap transparentLayer() const;
-    TraceExtents extentsOfPlotter() const;
     // Sets measureStale and repaints the X readout while it is shown.
     void refreshXReadout();
     void zoomView(bool in);

@@ -64,43 +64,30 @@ void MeasurementCursors::grab(QPoint p, QSize size)
     }
 }
 
-double &MeasurementCursors::positionRef(Cursor cursor)
+std::pair<double *, double *> MeasurementCursors::placeOf(Cursor cursor)
 {
     switch (cursor) {
     case X1:
-        return x1CursorPos;
+        return {&x1CursorPos, &x1CursorRatio};
     case X2:
-        return x2CursorPos;
+        return {&x2CursorPos, &x2CursorRatio};
     case Y1:
-        return y1CursorPos;
+        return {&y1CursorPos, &y1CursorRatio};
     default:
-        return y2CursorPos;
-    }
-}
-
-double &MeasurementCursors::ratioRef(Cursor cursor)
-{
-    switch (cursor) {
-    case X1:
-        return x1CursorRatio;
-    case X2:
-        return x2CursorRatio;
-    case Y1:
-        return y1CursorRatio;
-    default:
-        return y2CursorRatio;
+        return {&y2CursorPos, &y2CursorRatio};
     }
 }
 
 double MeasurementCursors::position(Cursor cursor) const
 {
-    return const_cast<MeasurementCursors *>(this)->positionRef(cursor);
+    return *const_cast<MeasurementCursors *>(this)->placeOf(cursor).first;
 }
 
 void MeasurementCursors::moveTo(Cursor cursor, double position, int extent)
 {
-    positionRef(cursor) = position;
-    ratioRef(cursor) = cursorRatio(position, extent);
+    const auto place = placeOf(cursor);
+    *place.first = position;
+    *place.second = cursorRatio(position, extent);
 }
 
 MeasurementCursors::Cursor MeasurementCursors::drag(QPoint pointer, const MeasuredTrace &trace, QSize size,

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
 // The trace widget's measurement cursors and readouts apart from the widget: where the
 // cursors stand, what they measure, and where each line and text of the readouts goes.
 // Pixels are the widget's; the plot's top and left edges lie at pixel 50.
@@ -108,8 +110,8 @@ public:
     QVector<double> valuesBetweenXCursors(int channel, const MeasuredTrace &trace, QSize size);
 
 private:
-    double &positionRef(Cursor cursor);
-    double &ratioRef(Cursor cursor);
+    // The cursor's position and its ratio.
+    std::pair<double *, double *> placeOf(Cursor cursor);
     void moveTo(Cursor cursor, double position, int extent);
 };
 

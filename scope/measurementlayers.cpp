@@ -50,6 +50,9 @@ void MeasurementLayers::drawCursor(MeasurementCursors::Cursor cursor, const Curs
 void MeasurementLayers::paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts, QSize size)
 {
     layer = transparent(size);
+    // Without a plot there is nothing to read out, and perhaps no layer to paint on.
+    if (texts.isEmpty())
+        return;
     QPainter painter(&layer);
     for (const ReadoutText &text : texts) {
         painter.setPen(text.color);

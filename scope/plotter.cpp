@@ -1,51 +1,45 @@
 #include "plotter.h"
 
+#include "axesmarks.h"
 #include "fft.h"
-#include "filedialogs.h"
+#include "fftplots.h"
 #include "measurement.h"
+#include "measurementcursors.h"
+#include "measurementlayers.h"
 #include "plotthread.h"
 #include "scopesettings.h"
 #include "settings.h"
+#include "tracefiles.h"
 #include "traceview.h"
+#include "userdialogs.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QFileInfo>
-#include <QImageWriter>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
-#include <cmath>
-#include <qcustomplot.h>
 
 namespace {
 
-// The zoom prompts are shown as written in every language.
+// The zoom prompts' title is shown as written in every language.
 const char PromptTitle[] = "提示";
-const char ZoomInNoAxis[] = "请选择放大轴线";
-const char ZoomInNoChannel[] = "请选择放大通道";
-const char ZoomOutNoAxis[] = "请选择缩小轴线";
-const char ZoomOutNoChannel[] = "请选择缩小通道";
 
-// The plot's top and left edge, where the cursor strips and readouts are placed from.
-constexpr int PlotTop = 50;
-constexpr int PlotLeft = 50;
 // Axis labels closer than this read as one number.
 constexpr int AxisLabelGap = 2;
-// The wheel's angle delta of one notch.
-constexpr int WheelStep = 120;
 
-QString rangeKey(int channel, const char *end)
+// A box with the one button OK, none of it the default.
+void showOkBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    return QStringLiteral("Channel%1%2").arg(channel + 1).arg(QLatin1String(end));
+    UserDialogs::Message message;
+    message.icon = icon;
+    message.parent = parent;
+    message.title = title;
+    message.text = text;
+    UserDialogs::show(message);
 }
 
 // Where a label's ink lands when drawn in a box: the line's width, the glyphs' height.
@@ -84,7 +78,6 @@ Plotter::Plotter(QWidget *parent)
 {
     stepTable = makeStepTable();
     setCursor(Qt::ArrowCursor);
-    channelDecimals = {0, 0, 0, 0};
 
     plotThread = new PlotThread;
     connect(plotThread, &PlotThread::updateImage, this, &Plotter::receiveIamge);
@@ -105,9 +98,7 @@ Plotter::Plotter(QWidget *parent)
 
 Plotter::~Plotter()
 {
-    runTimer->stop();
-    plotThread->requestStop();
-    plotThread->wait();
+    stopRendering();
     delete plotThread;
     delete runTimer;
 }
@@ -131,48 +122,23 @@ void Plotter::setTimes(const PlotterTimes &newTimes)
 void Plotter::initButtons()
 {
     // The two icons are not among the built-in pictures, so the buttons show none.
-    revocationButton = new QToolButton(this);
-    revocationButton->setIcon(QIcon(QStringLiteral(":/pic/pic/撤销.png")));
-    revocationButton->setToolTip(tr("Revocation"));
-    revocationButton->adjustSize();
-    revocationButton->hide();
-    connect(revocationButton, &QToolButton::clicked, this, &Plotter::backButtonSlot);
+    const auto historyButton = [this](const QString &icon, const QString &tip, void (Plotter::*slot)()) {
+        auto *button = new QToolButton(this);
+        button->setIcon(QIcon(icon));
+        button->setToolTip(tip);
+        button->adjustSize();
+        button->hide();
+        connect(button, &QToolButton::clicked, this, slot);
+        return button;
+    };
+    revocationButton = historyButton(QStringLiteral(":/pic/pic/撤销.png"), tr("Revocation"), &Plotter::backButtonSlot);
+    recoverButton = historyButton(QStringLiteral(":/pic/pic/重做.png"), tr("Recover"), &Plotter::advanceButtonSlot);
 
-    recoverButton = new QToolButton(this);
-    recoverButton->setIcon(QIcon(QStringLiteral(":/pic/pic/重做.png")));
-    recoverButton->setToolTip(tr("Recover"));
-    recoverButton->adjustSize();
-    recoverButton->hide();
-    connect(recoverButton, &QToolButton::clicked, this, &Plotter::advanceButtonSlot);
-
-    curveColors.resize(4);
-    tuneChannels.resize(4);
-    channelVisible.resize(4);
     lineValues.append({0.0, 0.0, 0.0, 0.0});
 
     fftWindow.resize(1200, 600);
     fftWindow.setWindowTitle(tr("Fast Fourier Transform"));
-    auto *toolBar = new QToolBar;
-    toolBar->setFixedHeight(26);
-    for (int c = 0; c < 4; ++c) {
-        auto *plot = new QCustomPlot;
-        plot->resize(300, 150);
-        plot->plotLayout()->insertRow(0);
-        plot->plotLayout()->addElement(0, 0, new QCPTextElement(plot, QStringLiteral("CH%1").arg(c + 1)));
-        fftPlots[c] = plot;
-    }
-    auto *upperRow = new QHBoxLayout;
-    upperRow->addWidget(fftPlots[0]);
-    upperRow->addWidget(fftPlots[1]);
-    auto *lowerRow = new QHBoxLayout;
-    lowerRow->addWidget(fftPlots[2]);
-    lowerRow->addWidget(fftPlots[3]);
-    auto *layout = new QVBoxLayout;
-    layout->setSpacing(0);
-    layout->addWidget(toolBar);
-    layout->addLayout(upperRow);
-    layout->addLayout(lowerRow);
-    fftWindow.setLayout(layout);
+    layOutFftWindow(fftWindow, fftPlots);
 }
 
 void Plotter::setCurveColors(const QColor &color1, const QColor &color2, const QColor &color3,
@@ -184,8 +150,7 @@ void Plotter::setCurveColors(const QColor &color1, const QColor &color2, const Q
 
 void Plotter::setCurveColor(int channel, const QColor &color)
 {
-    if (channel >= 0 && channel < 4)
-        curveColors[channel] = color;
+    display.setCurveColor(channel, color);
     redrawPlot();
 }
 
@@ -201,14 +166,7 @@ void Plotter::setDisplayFlags(bool tune1, bool tune2, bool tune3, bool tune4, bo
 
 void Plotter::setDisplayFlag(int index, bool on)
 {
-    if (index >= 0 && index < 4)
-        tuneChannels[index] = on;
-    else if (index == 4)
-        zoomTimeAxis = on;
-    else if (index == 5)
-        zoomValueAxis = on;
-    else if (index == 6)
-        showGrid = on;
+    display.setDisplayFlag(index, on);
     redrawPlot();
 }
 
@@ -221,15 +179,13 @@ void Plotter::setChannelsVisible(bool visible1, bool visible2, bool visible3, bo
 
 void Plotter::setChannelVisible(int channel, bool visible)
 {
-    if (channel >= 0 && channel < 4)
-        channelVisible[channel] = visible;
+    display.setChannelVisible(channel, visible);
     redrawPlot();
 }
 
 void Plotter::setPlotBackground(const QColor &color)
 {
-    backgroundColor = color;
-    foregroundColor = QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
+    display.setBackground(color);
     redrawPlot();
 }
 
@@ -240,160 +196,68 @@ void Plotter::setAutoScale(bool on)
 
 void Plotter::setChannelDecimals(int channel, uint decimals)
 {
-    if (channel >= 0 && channel < 4)
-        channelDecimals[channel] = decimals;
+    display.setChannelDecimals(channel, decimals);
 }
 
 void Plotter::setCoordinateMode(bool individual)
 {
     individualCoordinates = individual;
-    pushRecord(coordinateModeRecord(history.current(), individual, skipNextBatch, stepTable,
-                                    extentsOfPlotter()));
+    history.push(coordinateModeRecord(history.current(), individual, skipNextBatch, stepTable,
+                                      trace.extents(channelVisible)));
     redrawPlot();
 }
 
-void Plotter::drawXCursor(QPixmap &layer, double position, const QString &label)
+void Plotter::drawCursor(MeasurementCursors::Cursor cursor)
 {
-    layer = transparentLayer();
-    QPainter painter(&layer);
-    painter.setPen(QPen(Qt::red, 1));
-    const int x = int(position);
-    painter.drawLine(x, PlotTop, x, height() - 51);
-    const int x0 = int(position - 10);
-    painter.drawText(QRect(QPoint(x0, PlotTop - 15), QPoint(x0 + 19, PlotTop - 6)), Qt::AlignHCenter | Qt::AlignTop,
-                     label);
+    layers.drawCursor(cursor, cursors.mark(cursor, size()), size());
 }
 
-void Plotter::drawYCursor(QPixmap &layer, double position, const QString &label)
+MeasuredTrace Plotter::measuredTrace() const
 {
-    layer = transparentLayer();
-    QPainter painter(&layer);
-    painter.setPen(QPen(Qt::red, 1));
-    const int y = int(position);
-    painter.drawLine(PlotLeft, y, width() - 51, y);
-    const int y0 = int(position - 5);
-    painter.drawText(QRect(QPoint(PlotLeft - 15, y0), QPoint(PlotLeft + 4, y0 + 14)), Qt::AlignLeft | Qt::AlignTop,
-                     label);
+    return {history.current(), samples, samplesRising, channelMin, channelMax, channelVisible, curveColors,
+            channelDecimals};
 }
 
 void Plotter::setXMeasurement(bool on)
 {
-    xMeasurementOn = on;
-    if (!on) {
-        x1CursorLayer = transparentLayer();
-        x2CursorLayer = transparentLayer();
-        xReadoutLayer = transparentLayer();
-        redrawPlot();
-        return;
-    }
-    x1CursorPos = 50;
-    x1CursorRatio = 0;
-    x2CursorPos = width() - 50;
-    x2CursorRatio = 1;
-    drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
-    drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
-    paintXMeasurement();
-    update();
+    switchMeasurement(MeasurementCursors::X1, on);
 }
 
 void Plotter::setYMeasurement(bool on)
 {
-    yMeasurementOn = on;
+    switchMeasurement(MeasurementCursors::Y1, on);
+}
+
+void Plotter::switchMeasurement(MeasurementCursors::Cursor first, bool on)
+{
+    const bool xAxis = first == MeasurementCursors::X1;
+    (xAxis ? xMeasurementOn : yMeasurementOn) = on;
     if (!on) {
-        y1CursorLayer = transparentLayer();
-        y2CursorLayer = transparentLayer();
-        yReadoutLayer = transparentLayer();
+        layers.clearAxis(first, size());
         redrawPlot();
         return;
     }
-    y1CursorPos = (height() - 100) / 10.0 * 6.5 + 50;
-    y1CursorRatio = 0.65;
-    y2CursorPos = (height() - 100) / 10.0 * 3.5 + 50;
-    y2CursorRatio = 0.35;
-    drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
-    drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
-    paintYMeasurement();
+    if (xAxis)
+        cursors.placeXCursors(width());
+    else
+        cursors.placeYCursors(height());
+    drawCursor(first);
+    drawCursor(MeasurementCursors::Cursor(first + 1));
+    if (xAxis)
+        paintXMeasurement();
+    else
+        paintYMeasurement();
     update();
 }
 
 void Plotter::paintXMeasurement()
 {
-    xReadoutLayer = transparentLayer();
-    const int w = width();
-    // Without a plot area there is no pixel mapping, and nothing to measure.
-    if (!plotAreaValid(w, height()))
-        return;
-    const ZoomRecord &view = history.current();
-    const int d = w / 3;
-    const int top = PlotTop;
-    QPainter painter(&xReadoutLayer);
-    const auto box = [](int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right, bottom)); };
-    if (scopeStopped) {
-        painter.setPen(Qt::red);
-        painter.drawText(box(1, top - 45, 100, top - 31), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Min:"));
-        painter.drawText(box(1, top - 25, 100, top - 11), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Max:"));
-        painter.drawText(box(d + 1, top - 45, d + 100, top - 31), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Ave:"));
-        painter.drawText(box(d + 1, top - 25, d + 100, top - 11), Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("\u2206X:"));
-    }
-    for (int c = 0; c < 4; ++c) {
-        const double t1 = timeAtPixel(view, c, x1CursorPos, w);
-        const double t2 = timeAtPixel(view, c, x2CursorPos, w);
-        x1CursorTime[c] = t1;
-        x2CursorTime[c] = t2;
-        if (!scopeStopped || !channelVisible.value(c))
-            continue;
-        const int o = (c * (d - 49)) / 4;
-        const QString name = QStringLiteral("CH%1:").arg(c + 1);
-        const int decimals = int(channelDecimals.value(c));
-        painter.setPen(curveColors.value(c));
-        const double deltaMs = cursorTimeDifferenceMs(view, c, x1CursorPos, x2CursorPos, w);
-        painter.drawText(box(d + 51 + o, top - 25, d + 150 + o, top - 11), Qt::AlignLeft | Qt::AlignTop,
-                         name + QString::number(deltaMs, 'f', 1));
-        if (measureStale) {
-            SectionStatistics statistics;
-            if (sectionStatistics(samples[c].series(), t1, t2, samplesRising[c], statistics)) {
-                sectionMin[c] = statistics.min;
-                sectionMax[c] = statistics.max;
-                sectionAverage[c] = statistics.average;
-            }
-        }
-        painter.drawText(box(51 + o, top - 45, 150 + o, top - 31), Qt::AlignLeft | Qt::AlignTop,
-                         name + QString::number(sectionMin[c], 'f', decimals));
-        painter.drawText(box(51 + o, top - 25, 150 + o, top - 11), Qt::AlignLeft | Qt::AlignTop,
-                         name + QString::number(sectionMax[c], 'f', decimals));
-        painter.drawText(box(d + 51 + o, top - 45, d + 150 + o, top - 31), Qt::AlignLeft | Qt::AlignTop,
-                         name + QString::number(sectionAverage[c], 'f', decimals));
-    }
-    measureStale = false;
+    layers.paintReadout(xReadoutLayer, cursors.xReadout(measuredTrace(), size(), scopeStopped), size());
 }
 
 void Plotter::paintYMeasurement()
 {
-    yReadoutLayer = transparentLayer();
-    const int w = width();
-    const int h = height();
-    if (!plotAreaValid(w, h))
-        return;
-    const ZoomRecord &view = history.current();
-    const int d = w / 3;
-    const int e = (2 * w) / 3;
-    const int top = PlotTop;
-    QPainter painter(&yReadoutLayer);
-    painter.setPen(Qt::red);
-    painter.drawText(QRect(QPoint(e + 1, top - 45), QPoint(e + 100, top - 31)), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("\u2206Y:"));
-    for (int c = 0; c < 4; ++c) {
-        y1CursorValue[c] = valueAtPixel(view, c, y1CursorPos, h);
-        y2CursorValue[c] = valueAtPixel(view, c, y2CursorPos, h);
-        if (!channelVisible.value(c))
-            continue;
-        const int o = (c * (d - 49)) / 4;
-        painter.setPen(curveColors.value(c));
-        const double delta = cursorValueDifference(view, c, y1CursorPos, y2CursorPos, h);
-        painter.drawText(QRect(QPoint(e + 51 + o, top - 45), QPoint(e + 150 + o, top - 31)),
-                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("CH%1:").arg(c + 1) + QString::number(delta, 'f', 2));
-    }
+    layers.paintReadout(yReadoutLayer, cursors.yReadout(measuredTrace(), size()), size());
 }
 
 void Plotter::refreshXReadout()
@@ -410,65 +274,35 @@ void Plotter::saveWaveImage()
     SettingsFile settings;
     settings.beginGroup(QLatin1String(SavePathGroup));
     const QString folder = settings.value(QLatin1String(SavePixmapPathKey)).toString();
-    const QString name = FileDialogs::getSaveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
-                                                      QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
-                                                                     "SVG(*.svg);; PDF(*.pdf)"));
+    const QString name = UserDialogs::saveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
+                                                   QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
+                                                                  "SVG(*.svg);; PDF(*.pdf)"));
     if (name.isEmpty()) {
         settings.endGroup();
         return;
     }
-    // Only a format an image writer has is tried, so nothing is left behind otherwise.
-    const QByteArray suffix = QFileInfo(name).suffix().toLower().toLatin1();
-    const bool written = !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix)
-        && grab(QRect(0, 0, width(), height())).save(name);
-    const int slash = name.lastIndexOf(QLatin1Char('/'));
-    settings.setValue(QLatin1String(SavePixmapPathKey), slash >= 0 ? name.left(slash) : QString());
+    const bool written = imageFormatWritable(name) && grab(QRect(0, 0, width(), height())).save(name);
+    settings.setValue(QLatin1String(SavePixmapPathKey), folderOfName(name));
     settings.endGroup();
     settings.sync();
-    QMessageBox::information(this, tr("Save  Wave Image"),
-                             written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!"), QMessageBox::Ok);
+    showOkBox(this, QMessageBox::Information, tr("Save  Wave Image"),
+              written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!"));
 }
 
 void Plotter::showFft()
 {
     if (!scopeStopped || !xMeasurementOn) {
-        QMessageBox box(QMessageBox::NoIcon, QString(),
-                        tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"), QMessageBox::Ok, this);
-        box.exec();
+        showOkBox(this, QMessageBox::NoIcon, QString(),
+                  tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"));
         return;
     }
-    const ZoomRecord view = history.current();
-    const int w = width();
+    const MeasuredTrace trace = measuredTrace();
     for (int c = 0; c < 4; ++c) {
-        // Without a plot area the cursors mark no times, and nothing lies between them.
-        QVector<double> selected;
-        if (plotAreaValid(w, height())) {
-            const double t1 = timeAtPixel(view, c, x1CursorPos, w);
-            const double t2 = timeAtPixel(view, c, x2CursorPos, w);
-            x1CursorTime[c] = t1;
-            x2CursorTime[c] = t2;
-            if (channelVisible.value(c))
-                selected = valuesBetween(samples[c].series(), t1, t2, samplesRising[c]);
-        }
-        QCustomPlot *plot = fftPlots[c];
-        if (!channelVisible.value(c)) {
-            plot->clearGraphs();
-            plot->replot();
-            continue;
-        }
-        const Spectrum spectrum = amplitudeSpectrum(fourier, selected);
-        const QColor color = curveColors.value(c);
-        plot->clearGraphs();
-        plot->addGraph();
-        plot->graph(0)->setData(spectrum.frequencies, spectrum.amplitudes, false);
-        plot->graph(0)->setPen(QPen(color));
-        plot->xAxis->setLabel(QStringLiteral("X/Hz"));
-        plot->yAxis->setLabel(QStringLiteral("Y/An"));
-        plot->rescaleAxes(false);
-        plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-        plot->xAxis->setLabelColor(color);
-        plot->yAxis->setLabelColor(color);
-        plot->replot();
+        const QVector<double> selected = cursors.valuesBetweenXCursors(c, trace, size());
+        if (channelVisible.value(c))
+            plotSpectrum(fftPlots[c], amplitudeSpectrum(fourier, selected), curveColors.value(c));
+        else
+            clearSpectrum(fftPlots[c]);
     }
     // Hidden and shown again, so the window comes up in front.
     fftWindow.hide();
@@ -477,9 +311,7 @@ void Plotter::showFft()
 
 QPixmap Plotter::transparentLayer() const
 {
-    QPixmap layer(size());
-    layer.fill(Qt::transparent);
-    return layer;
+    return MeasurementLayers::transparent(size());
 }
 
 void Plotter::setRunning(bool run)
@@ -501,14 +333,8 @@ void Plotter::setRunning(bool run)
 void Plotter::receiveScopIsStopSlot(bool stopped)
 {
     scopeStopped = stopped;
-    if (!stopped) {
-        xReadoutLayer = transparentLayer();
-        yReadoutLayer = transparentLayer();
-        x1CursorLayer = transparentLayer();
-        x2CursorLayer = transparentLayer();
-        y1CursorLayer = transparentLayer();
-        y2CursorLayer = transparentLayer();
-    }
+    if (!stopped)
+        layers.clearMeasurements(size());
     redrawPlot();
 }
 
@@ -524,25 +350,14 @@ double Plotter::channelExtreme(const double values[4], int mode) const
     return ::channelExtreme(values, channelVisible, mode);
 }
 
-TraceExtents Plotter::extentsOfPlotter() const
-{
-    return trace.extents(channelVisible);
-}
-
-void Plotter::pushRecord(const ZoomRecord &record)
-{
-    history.push(record);
-}
-
 void Plotter::followLatestData()
 {
-    pushRecord(followLatestRecord(history.current(), individualCoordinates, stepTable,
-                                  extentsOfPlotter()));
+    history.push(followLatestRecord(history.current(), individualCoordinates, stepTable, trace.extents(channelVisible)));
 }
 
 void Plotter::autoAdjustView()
 {
-    pushRecord(autoAdjustRecord(individualCoordinates, channelDecimals, extentsOfPlotter()));
+    history.push(autoAdjustRecord(individualCoordinates, channelDecimals, trace.extents(channelVisible)));
     redrawPlot();
     if (xMeasurementOn && scopeStopped) {
         measureStale = true;
@@ -555,12 +370,7 @@ void Plotter::runTimerOutSlot()
 {
     trace.followNewestData();
     // The new view and the channels' curves reach the render thread in one redraw.
-    for (int c = 0; c < 4; ++c) {
-        if (samples[c].isEmpty())
-            continue;
-        curveMap[c] = samples[c].series();
-        lineValues[c] = samples[c].constLast().y();
-    }
+    trace.newestCurves(curveMap, lineValues);
     if (autoScale) {
         autoAdjustView();
     } else {
@@ -585,27 +395,18 @@ void Plotter::loadYAxisSettings()
 {
     SettingsFile settings;
     settings.beginGroup(QLatin1String(YAxisGroup));
-    if (settings.value(QLatin1String(YAxisKey), false).toBool()) {
-        ZoomRecord record;
-        for (int c = 0; c < 4; ++c) {
-            record.minY[c] = settings.value(rangeKey(c, "Min"), 0.0).toDouble();
-            record.maxY[c] = settings.value(rangeKey(c, "Max"), 0.0).toDouble();
-        }
-        pushRecord(record);
-    }
+    ZoomRecord record;
+    if (readKeptRanges(settings, QLatin1String(YAxisKey), record))
+        history.push(record);
     settings.endGroup();
     redrawPlot();
 }
 
 void Plotter::saveYAxisSettings()
 {
-    const ZoomRecord &view = history.current();
     SettingsFile settings;
     settings.beginGroup(QLatin1String(YAxisGroup));
-    for (int c = 0; c < 4; ++c) {
-        settings.setValue(rangeKey(c, "Max"), view.maxY[c]);
-        settings.setValue(rangeKey(c, "Min"), view.minY[c]);
-    }
+    writeKeptRanges(settings, history.current());
     settings.endGroup();
 }
 
@@ -658,26 +459,19 @@ void Plotter::advanceButtonSlot()
 
 void Plotter::showAllDataSlot()
 {
-    pushRecord(showAllRecord(individualCoordinates, stepTable, extentsOfPlotter()));
+    history.push(showAllRecord(individualCoordinates, stepTable, trace.extents(channelVisible)));
     redrawPlot();
     refreshXReadout();
 }
 
 void Plotter::zoomView(bool in)
 {
-    ZoomSelection selection;
-    for (int c = 0; c < 4; ++c)
-        selection.channels[c] = tuneChannels.value(c);
-    selection.timeAxis = zoomTimeAxis;
-    selection.valueAxis = zoomValueAxis;
+    const ZoomSelection selection = display.zoomSelection();
     const ZoomRecord &view = history.current();
     const ZoomRecord zoomed = in ? zoomInRecord(view, selection) : zoomOutRecord(view, selection, viewMinX, viewMaxX);
-    const QString title = QString::fromUtf8(PromptTitle);
-    if (!selection.anyAxis())
-        QMessageBox::information(this, title, QString::fromUtf8(in ? ZoomInNoAxis : ZoomOutNoAxis));
-    if (!selection.anyChannel())
-        QMessageBox::information(this, title, QString::fromUtf8(in ? ZoomInNoChannel : ZoomOutNoChannel));
-    pushRecord(zoomed);
+    for (const QString &prompt : zoomPrompts(selection, in))
+        showOkBox(this, QMessageBox::Information, QString::fromUtf8(PromptTitle), prompt);
+    history.push(zoomed);
     redrawPlot();
     refreshXReadout();
 }
@@ -692,46 +486,39 @@ void Plotter::showZoomOut()
     zoomView(false);
 }
 
-QVector<int> Plotter::shiftedChannels() const
-{
-    QVector<int> chosen;
-    for (int c = 0; c < 4; ++c) {
-        if (tuneChannels.value(c))
-            chosen.append(c);
-    }
-    return chosen.isEmpty() ? QVector<int>{0, 1, 2, 3} : chosen;
-}
-
 void Plotter::moveUp()
 {
-    for (int c : shiftedChannels())
-        history.current().scroll(0, -1, c + 1);
-    redrawPlot();
+    scrollTunedChannels(-1);
 }
 
 void Plotter::moveDown()
 {
-    for (int c : shiftedChannels())
-        history.current().scroll(0, 1, c + 1);
+    scrollTunedChannels(1);
+}
+
+void Plotter::scrollTunedChannels(int steps)
+{
+    for (int c : display.shiftedChannels())
+        history.current().scroll(0, steps, c + 1);
     redrawPlot();
 }
 
 void Plotter::moveLeft()
 {
-    ZoomRecord r = history.current();
-    for (int c : shiftedChannels())
-        r = shiftViewLater(r, c);
-    pushRecord(r);
-    redrawPlot();
-    refreshXReadout();
+    shiftTunedChannels(true);
 }
 
 void Plotter::moveRight()
 {
+    shiftTunedChannels(false);
+}
+
+void Plotter::shiftTunedChannels(bool later)
+{
     ZoomRecord r = history.current();
-    for (int c : shiftedChannels())
-        r = shiftViewEarlier(r, c);
-    pushRecord(r);
+    for (int c : display.shiftedChannels())
+        r = later ? shiftViewLater(r, c) : shiftViewEarlier(r, c);
+    history.push(r);
     redrawPlot();
     refreshXReadout();
 }
@@ -755,85 +542,34 @@ void Plotter::redrawPlot()
     if (!plotAreaValid(w, h))
         return;
 
-    RenderParameters parameters;
-    parameters.view = history.current();
     if (scopeStopped) {
         if (xMeasurementOn)
             paintXMeasurement();
         if (yMeasurementOn)
             paintYMeasurement();
     }
-    parameters.plotArea = plotArea;
-    parameters.imageWidth = w;
-    parameters.imageHeight = h;
-    parameters.curves = curveMap;
-    parameters.curveColors = curveColors;
-    parameters.channelVisible = channelVisible;
-    parameters.curveRising = {samplesRising[0], samplesRising[1], samplesRising[2], samplesRising[3]};
-    plotThread->handOff(parameters);
+    plotThread->handOff({plotArea, history.current(), w, h, curveColors, channelVisible, curveMap,
+                         {samplesRising[0], samplesRising[1], samplesRising[2], samplesRising[3]}});
 }
 
 void Plotter::paintAxesGrid(QPainter *painter)
 {
     const int w = width();
     const int h = height();
-    const int right = w - 51;
-    const int bottom = h - 51;
     if (!plotAreaValid(w, h))
         return;
 
     axisLabelRects.clear();
-    const ZoomRecord &view = history.current();
     const QPen gridPen(foregroundColor, 1, Qt::DashLine);
     QPen tickPen(foregroundColor, 1, Qt::DashLine);
-    const auto shown = [this](int n) { return n < channelVisible.size() && channelVisible.at(n); };
-    const auto colorOf = [this](int n) { return n < curveColors.size() ? curveColors.at(n) : QColor(); };
-
-    // Grid and ticks follow CH1's tick counts; an axis without ticks gets neither ticks nor
-    // labels, and a channel without ticks of its own no labels.
-    if (view.xTicks[0] > 0) {
-        for (int i = 0; i <= view.xTicks[0]; ++i) {
-            const int x = 50 + i * (w - 101) / view.xTicks[0];
-            if (showGrid) {
-                painter->setPen(gridPen);
-                painter->drawLine(x, 50, x, bottom);
-            }
-            painter->setPen(tickPen);
-            painter->drawLine(x, bottom, x, h - 46);
-            for (int n = 0; n < 4; ++n) {
-                if (!shown(n) || view.xTicks[n] <= 0)
-                    continue;
-                painter->setPen(colorOf(n));
-                const double label = timeTickLabel(view, n, i, scopeStopped, viewMinX[n]);
-                drawAxisLabel(painter, QRect(QPoint(x - 35, h - 41 + 10 * n), QPoint(x + 34, h - 27 + 10 * n)),
-                              Qt::AlignHCenter | Qt::AlignTop, QString::number(label, 'f', 1));
-                drawAxisLabel(painter, QRect(QPoint(w - 51, h - 41 + 10 * n), QPoint(w + 18, h - 27 + 10 * n)),
-                              Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("(ms)"));
-            }
-        }
-    }
-
-    if (view.yTicks[0] > 0) {
-        for (int j = 0; j <= view.yTicks[0]; ++j) {
-            const int y = bottom - j * (h - 101) / view.yTicks[0];
-            if (showGrid) {
-                painter->setPen(gridPen);
-                painter->drawLine(50, y, right, y);
-            }
-            painter->setPen(tickPen);
-            painter->drawLine(45, y, 50, y);
-            for (int n = 0; n < 4; ++n) {
-                if (!shown(n) || view.yTicks[n] <= 0)
-                    continue;
-                painter->setPen(colorOf(n));
-                const QString label = QString::number(valueTickLabel(view, n, j), 'f', int(channelDecimals.value(n)));
-                // CH1 and CH3 on the left, CH2 and CH4 on the right, the second of each pair lower.
-                const bool onLeft = n % 2 == 0;
-                const int dy = n < 2 ? 0 : 10;
-                const QRect box = onLeft ? QRect(QPoint(0, y - 15 + dy), QPoint(44, y + 4 + dy))
-                                         : QRect(QPoint(w - 46, y - 15 + dy), QPoint(w - 2, y + 4 + dy));
-                drawAxisLabel(painter, box, (onLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
-            }
+    const AxesState state{history.current(), showGrid, scopeStopped, channelVisible, channelDecimals, viewMinX};
+    for (const AxisMark &mark : axesMarks(state, size())) {
+        if (mark.kind == AxisMark::Label) {
+            painter->setPen(curveColors.value(mark.channel));
+            drawAxisLabel(painter, mark.box, mark.flags, mark.text);
+        } else {
+            painter->setPen(mark.kind == AxisMark::GridLine ? gridPen : tickPen);
+            painter->drawLine(mark.line);
         }
     }
 
@@ -864,8 +600,7 @@ void Plotter::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     painter.drawPixmap(0, 0, backgroundPixmap);
     painter.drawImage(0, 0, curveImage);
-    for (const QPixmap *layer : {&xReadoutLayer, &yReadoutLayer, &x1CursorLayer, &x2CursorLayer,
-                                 &y1CursorLayer, &y2CursorLayer, &probeLayer})
+    for (const QPixmap *layer : layers.inPaintOrder())
         painter.drawPixmap(0, 0, *layer);
     if (rubberBandShown) {
         painter.setPen(foregroundColor);
@@ -890,21 +625,7 @@ void Plotter::mousePressEvent(QMouseEvent *event)
         refreshRubberBand();
         setCursor(Qt::CrossCursor);
     }
-    // The strips above and left of the plot meet at the corner; the upper one is asked
-    // first, and with the X measurement off it grabs nothing there either.
-    const bool xStrip = p.x() > 45 && p.x() < width() - 45 && p.y() > 30 && p.y() <= 49;
-    const bool yStrip = p.y() > 45 && p.y() < height() - 45 && p.x() > 30 && p.x() <= 49;
-    if (xStrip) {
-        if (!xMeasurementOn)
-            return;
-        grabX1 = std::abs(p.x() - x1CursorPos) <= 5;
-        grabX2 = !grabX1 && std::abs(p.x() - x2CursorPos) <= 5;
-    } else if (yStrip) {
-        if (!yMeasurementOn)
-            return;
-        grabY1 = std::abs(p.y() - y1CursorPos) <= 5;
-        grabY2 = !grabY1 && std::abs(p.y() - y2CursorPos) <= 5;
-    }
+    cursors.grab(p, size());
 }
 
 void Plotter::mouseReleaseEvent(QMouseEvent *event)
@@ -932,7 +653,7 @@ void Plotter::releaseRubberBand()
         return;
     if (!plotAreaValid(width(), height()))
         return;
-    pushRecord(rubberBandRecord(history.current(), r, width(), height(), viewMinX, viewMaxX));
+    history.push(rubberBandRecord(history.current(), r, width(), height(), viewMinX, viewMaxX));
     redrawPlot();
     refreshXReadout();
 }
@@ -956,72 +677,28 @@ void Plotter::mouseMoveEvent(QMouseEvent *event)
 
 void Plotter::dragCursor(const QPoint &pointer)
 {
-    const int w = width();
-    const int h = height();
-    if (!plotAreaValid(w, h) || !(grabX1 || grabX2 || grabY1 || grabY2))
+    const MeasurementCursors::Cursor moved = cursors.drag(pointer, measuredTrace(), size(), lineValues);
+    if (moved == MeasurementCursors::None)
         return;
-    const ZoomRecord &view = history.current();
-    if (grabX1 || grabX2) {
-        double &position = grabX1 ? x1CursorPos : x2CursorPos;
-        position = dragXCursor(pointer.x(), w);
-        (grabX1 ? x1CursorRatio : x2CursorRatio) = cursorRatio(position, w);
-        drawXCursor(grabX1 ? x1CursorLayer : x2CursorLayer, position,
-                    grabX1 ? QStringLiteral("x1") : QStringLiteral("x2"));
-        for (int c = 0; c < 4; ++c) {
-            const double t = timeAtPixel(view, c, position, w);
-            // Either cursor's time goes where x1's is kept; x2 reads hidden channels too.
-            x1CursorTime[c] = t;
-            if (grabX1 && !channelVisible.value(c))
-                continue;
-            const int i = sampleAtTime(samples[c].series(), t, samplesRising[c]);
-            if (i >= 0)
-                lineValues[c] = samples[c].at(i).y();
-        }
-    } else {
-        double &position = grabY1 ? y1CursorPos : y2CursorPos;
-        position = dragYCursor(pointer.y(), h);
-        (grabY1 ? y1CursorRatio : y2CursorRatio) = cursorRatio(position, h);
-        drawYCursor(grabY1 ? y1CursorLayer : y2CursorLayer, position,
-                    grabY1 ? QStringLiteral("y1") : QStringLiteral("y2"));
-        for (int c = 0; c < 4; ++c) {
-            const double v = valueAtPixel(view, c, position, h);
-            y1CursorValue[c] = v;
-            const double rounded = roundedTo(v, int(channelDecimals.value(c)));
-            if (!channelVisible.value(c) || rounded < channelMin[c] || rounded > channelMax[c])
-                continue;
-            const int i = sampleWithValue(samples[c].series(), rounded);
-            if (i >= 0)
-                lineValues[c] = samples[c].at(i).y();
-        }
-    }
+    drawCursor(moved);
     emit sendMoveLineYSignal(lineValues);
     update();
 }
 
 void Plotter::dropCursor(const QPoint &pointer)
 {
-    const int w = width();
-    const int h = height();
-    if (grabX1 || grabX2) {
-        const bool first = grabX1;
-        grabX1 = grabX2 = false;
-        double &position = first ? x1CursorPos : x2CursorPos;
-        position = dragXCursor(pointer.x(), w);
-        (first ? x1CursorRatio : x2CursorRatio) = cursorRatio(position, w);
-        drawXCursor(first ? x1CursorLayer : x2CursorLayer, position, first ? QStringLiteral("x1") : QStringLiteral("x2"));
+    const MeasurementCursors::Cursor x = cursors.dropX(pointer, width());
+    if (x != MeasurementCursors::None) {
+        drawCursor(x);
         if (xMeasurementOn) {
             measureStale = true;
             paintXMeasurement();
         }
         update();
     }
-    if (grabY1 || grabY2) {
-        const bool first = grabY1;
-        grabY1 = grabY2 = false;
-        double &position = first ? y1CursorPos : y2CursorPos;
-        position = first ? dragYCursor(pointer.y(), h) : dropY2Cursor(pointer.y(), h);
-        (first ? y1CursorRatio : y2CursorRatio) = cursorRatio(position, h);
-        drawYCursor(first ? y1CursorLayer : y2CursorLayer, position, first ? QStringLiteral("y1") : QStringLiteral("y2"));
+    const MeasurementCursors::Cursor y = cursors.dropY(pointer, height());
+    if (y != MeasurementCursors::None) {
+        drawCursor(y);
         update();
     }
     probeLayer = transparentLayer();
@@ -1030,43 +707,11 @@ void Plotter::dropCursor(const QPoint &pointer)
 
 void Plotter::showProbe(const QPoint &pointer)
 {
-    const int w = width();
-    const int h = height();
-    const double px = pointer.x();
-    const double py = pointer.y();
-    if (!plotAreaValid(w, h) || !probeInside(px, py, w, h))
+    QLine line;
+    QVector<ProbeReadout::Box> boxes;
+    if (!probe.place(pointer, measuredTrace(), size(), line, boxes))
         return;
-    probeX = px;
-    probeY = py;
-    const QPointF origin = probeBoxOrigin(px, py, w, h);
-    probeBoxX = origin.x();
-    probeBoxY = origin.y();
-
-    probeLayer = transparentLayer();
-    QPainter painter(&probeLayer);
-    painter.setPen(QPen(Qt::red, 1));
-    painter.drawLine(int(px), PlotTop, int(px), h - 51);
-    const ZoomRecord &view = history.current();
-    for (int c = 0; c < 4; ++c) {
-        const double t = timeAtPixel(view, c, px, w);
-        probeTime[c] = t;
-        const int i = sampleAtTime(samples[c].series(), t, samplesRising[c]);
-        if (i >= 0)
-            probeValue[c] = samples[c].at(i).y();
-        if (!channelVisible.value(c))
-            continue;
-        const QPoint corner(int(probeBoxX + 5), int(probeBoxY + 20 * c));
-        const QRect box(corner, corner + QPoint(249, 14));
-        painter.fillRect(box, QColor(80, 80, 80));
-        painter.setPen(Qt::darkCyan);
-        painter.drawRect(box);
-        painter.setPen(curveColors.value(c));
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("CH%1: X:%2 Y:%3")
-                             .arg(c + 1)
-                             .arg(QString::number(t / 10, 'f', 1))
-                             .arg(QString::number(probeValue[c], 'f', int(channelDecimals.value(c)))));
-    }
+    layers.paintProbe(line, boxes, size());
     update();
 }
 
@@ -1074,44 +719,25 @@ void Plotter::wheelEvent(QWheelEvent *event)
 {
     if (!scopeStopped)
         return;
-    const QPoint delta = event->angleDelta();
-    const bool horizontal = std::abs(delta.x()) > std::abs(delta.y());
-    const int steps = (horizontal ? delta.x() : delta.y()) / WheelStep;
-    if (horizontal)
-        history.current().scroll(steps, 0, 0);
-    else
-        history.current().scroll(0, steps, 0);
+    const QPoint steps = wheelSteps(event->angleDelta());
+    history.current().scroll(steps.x(), steps.y(), 0);
     redrawPlot();
     event->accept();
 }
 
 void Plotter::keyPressEvent(QKeyEvent *event)
 {
-    ZoomRecord &view = history.current();
-    switch (event->key()) {
-    case Qt::Key_Left:
-        view.scroll(-1, 0, 0);
-        break;
-    case Qt::Key_Right:
-        view.scroll(1, 0, 0);
-        break;
-    case Qt::Key_Up:
-        view.scroll(0, 1, 0);
-        break;
-    case Qt::Key_Down:
-        view.scroll(0, -1, 0);
-        break;
-    case Qt::Key_Plus:
+    const ViewKey key = viewKey(event->key());
+    if (key.action == ViewKey::Forward) {
         advanceButtonSlot();
-        return;
-    case Qt::Key_Minus:
+    } else if (key.action == ViewKey::Back) {
         backButtonSlot();
-        return;
-    default:
+    } else if (key.action == ViewKey::Scroll) {
+        history.current().scroll(key.dx, key.dy, 0);
+        redrawPlot();
+    } else {
         QWidget::keyPressEvent(event);
-        return;
     }
-    redrawPlot();
 }
 
 void Plotter::resizeEvent(QResizeEvent *)
@@ -1121,30 +747,31 @@ void Plotter::resizeEvent(QResizeEvent *)
     recoverButton->move(w - revocationButton->width() - 5, 5);
     // The cursors keep their place within the plot, so they are placed again for the new
     // size; the one redraw below paints their readouts.
+    cursors.refit(size());
     if (xMeasurementOn) {
         xReadoutLayer = transparentLayer();
-        x1CursorPos = x1CursorRatio * (w - 100) + 50;
-        x2CursorPos = x2CursorRatio * (w - 100) + 50;
-        drawXCursor(x1CursorLayer, x1CursorPos, QStringLiteral("x1"));
-        drawXCursor(x2CursorLayer, x2CursorPos, QStringLiteral("x2"));
+        drawCursor(MeasurementCursors::X1);
+        drawCursor(MeasurementCursors::X2);
     }
     if (yMeasurementOn) {
         yReadoutLayer = transparentLayer();
-        y1CursorPos = y1CursorRatio * (height() - 100) + 50;
-        y2CursorPos = y2CursorRatio * (height() - 100) + 50;
-        drawYCursor(y1CursorLayer, y1CursorPos, QStringLiteral("y1"));
-        drawYCursor(y2CursorLayer, y2CursorPos, QStringLiteral("y2"));
+        drawCursor(MeasurementCursors::Y1);
+        drawCursor(MeasurementCursors::Y2);
     }
     redrawPlot();
     update();
 }
 
-void Plotter::closeEvent(QCloseEvent *event)
+void Plotter::stopRendering()
 {
-    if (runTimer->isActive())
-        runTimer->stop();
+    runTimer->stop();
     plotThread->requestStop();
     plotThread->wait();
+}
+
+void Plotter::closeEvent(QCloseEvent *event)
+{
+    stopRendering();
     clearCurves();
     event->accept();
 }

@@ -2,8 +2,11 @@
 #define PLOTTER_H
 
 #include "fft.h"
+#include "measurementcursors.h"
+#include "measurementlayers.h"
 #include "plottertimes.h"
 #include "samplebuffer.h"
+#include "tracedisplay.h"
 #include "tracechannels.h"
 #include "viewhistory.h"
 #include "traceview.h"
@@ -112,6 +115,12 @@ public:
     // into it.
     TraceChannels trace;
     ViewHistory history;
+    // The measurement cursors and the pointer readout; the members below that name them
+    // refer into these.
+    MeasurementCursors cursors;
+    ProbeReadout probe;
+    TraceDisplay display;
+    MeasurementLayers layers;
 
     QRect plotArea;
     QRect rubberBandRect;
@@ -122,87 +131,91 @@ public:
     QPixmap backgroundPixmap;
     // The ink of the axis labels the background shows, none overlapping another.
     QVector<QRect> axisLabelRects;
-    QPixmap xReadoutLayer;
-    QPixmap yReadoutLayer;
-    QPixmap x1CursorLayer;
-    QPixmap x2CursorLayer;
-    QPixmap y1CursorLayer;
-    QPixmap y2CursorLayer;
-    double x1CursorPos = 0;
-    double x2CursorPos = 0;
-    double y1CursorPos = 0;
-    double y2CursorPos = 0;
-    bool grabX1 = false;
-    bool grabX2 = false;
-    bool grabY1 = false;
-    bool grabY2 = false;
-    bool xMeasurementOn = false;
-    bool yMeasurementOn = false;
-    double x1CursorRatio = 0;
-    double x2CursorRatio = 0;
-    double y1CursorRatio = 0;
-    double y2CursorRatio = 0;
-    double y1CursorValue[4] = {};
-    double y2CursorValue[4] = {};
-    QPixmap probeLayer;
-    double probeX = 0;
-    double probeY = 0;
-    double probeTime[4] = {};
-    double probeValue[4] = {};
-    double probeBoxX = 0;
-    double probeBoxY = 0;
-    QVector<uint> channelDecimals;
+    QPixmap &xReadoutLayer = layers.xReadoutLayer;
+    QPixmap &yReadoutLayer = layers.yReadoutLayer;
+    QPixmap &x1CursorLayer = layers.x1CursorLayer;
+    QPixmap &x2CursorLayer = layers.x2CursorLayer;
+    QPixmap &y1CursorLayer = layers.y1CursorLayer;
+    QPixmap &y2CursorLayer = layers.y2CursorLayer;
+    double &x1CursorPos = cursors.x1CursorPos;
+    double &x2CursorPos = cursors.x2CursorPos;
+    double &y1CursorPos = cursors.y1CursorPos;
+    double &y2CursorPos = cursors.y2CursorPos;
+    bool &grabX1 = cursors.grabX1;
+    bool &grabX2 = cursors.grabX2;
+    bool &grabY1 = cursors.grabY1;
+    bool &grabY2 = cursors.grabY2;
+    bool &xMeasurementOn = cursors.xMeasurementOn;
+    bool &yMeasurementOn = cursors.yMeasurementOn;
+    double &x1CursorRatio = cursors.x1CursorRatio;
+    double &x2CursorRatio = cursors.x2CursorRatio;
+    double &y1CursorRatio = cursors.y1CursorRatio;
+    double &y2CursorRatio = cursors.y2CursorRatio;
+    double (&y1CursorValue)[4] = cursors.y1CursorValue;
+    double (&y2CursorValue)[4] = cursors.y2CursorValue;
+    QPixmap &probeLayer = layers.probeLayer;
+    double &probeX = probe.probeX;
+    double &probeY = probe.probeY;
+    double (&probeTime)[4] = probe.probeTime;
+    double (&probeValue)[4] = probe.probeValue;
+    double &probeBoxX = probe.probeBoxX;
+    double &probeBoxY = probe.probeBoxY;
+    QVector<uint> &channelDecimals = display.channelDecimals;
     QImage curveImage;
-    QColor backgroundColor = Qt::black;
-    QColor foregroundColor;
+    QColor &backgroundColor = display.backgroundColor;
+    QColor &foregroundColor = display.foregroundColor;
     PlotThread *plotThread = nullptr;
     QTimer *runTimer = nullptr;
     int &zoomIndex = history.index;
     bool rubberBandShown = false;
     bool &skipNextBatch = trace.skipNextBatch;
-    bool individualCoordinates = true;
-    bool autoScale = false;
+    bool &individualCoordinates = display.individualCoordinates;
+    bool &autoScale = display.autoScale;
     SampleBuffer (&samples)[4] = trace.samples;
     QVector<double> lineValues;
-    double x1CursorTime[4] = {};
-    double x2CursorTime[4] = {};
+    double (&x1CursorTime)[4] = cursors.x1CursorTime;
+    double (&x2CursorTime)[4] = cursors.x2CursorTime;
     double (&channelMax)[4] = trace.channelMax;
     double (&channelMin)[4] = trace.channelMin;
     double (&viewMinX)[4] = trace.viewMinX;
     double (&viewMaxX)[4] = trace.viewMaxX;
     double (&nextX)[4] = trace.nextX;
-    double sectionMax[4] = {};
-    double sectionMin[4] = {};
-    double sectionAverage[4] = {};
+    double (&sectionMax)[4] = cursors.sectionMax;
+    double (&sectionMin)[4] = cursors.sectionMin;
+    double (&sectionAverage)[4] = cursors.sectionAverage;
     QList<long double> stepTable;
     QWidget fftWindow;
     fft fourier;
     QCustomPlot *fftPlots[4] = {};
-    QVector<bool> channelVisible;
-    QVector<QColor> curveColors;
-    QVector<bool> tuneChannels;
-    bool zoomTimeAxis = false;
-    bool zoomValueAxis = false;
-    bool showGrid = false;
+    QVector<bool> &channelVisible = display.channelVisible;
+    QVector<QColor> &curveColors = display.curveColors;
+    QVector<bool> &tuneChannels = display.tuneChannels;
+    bool &zoomTimeAxis = display.zoomTimeAxis;
+    bool &zoomValueAxis = display.zoomValueAxis;
+    bool &showGrid = display.showGrid;
     bool scopeStopped = true;
-    bool measureStale = true;
+    bool &measureStale = cursors.measureStale;
     bool (&samplesRising)[4] = trace.samplesRising;
 
 private:
     void initButtons();
-    void pushRecord(const ZoomRecord &record);
+    // Stops the view tick and waits for the render thread to end.
+    void stopRendering();
     void handCurvesOn();
     void paintXMeasurement();
     void paintYMeasurement();
     QPixmap transparentLayer() const;
-    TraceExtents extentsOfPlotter() const;
     // Sets measureStale and repaints the X readout while it is shown.
     void refreshXReadout();
     void zoomView(bool in);
-    // The channels the shift commands act on: the fine-tuning choice, or all four.
-    QVector<int> shiftedChannels() const;
-    void drawXCursor(QPixmap &layer, double position, const QString &label);
-    void drawYCursor(QPixmap &layer, double position, const QString &label);
+    void drawCursor(MeasurementCursors::Cursor cursor);
+    // Switches the X (first cursor X1) or Y (Y1) measurement on or off.
+    void switchMeasurement(MeasurementCursors::Cursor first, bool on);
+    // Scrolls the current view of the fine-tuning channels by value steps.
+    void scrollTunedChannels(int steps);
+    // Pushes a view with the fine-tuning channels one time step later or earlier.
+    void shiftTunedChannels(bool later);
+    MeasuredTrace measuredTrace() const;
     void releaseRubberBand();
     void dragCursor(const QPoint &pointer);
     void dropCursor(const QPoint &pointer);

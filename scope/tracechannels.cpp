@@ -54,3 +54,13 @@ QVector<int> TraceChannels::clear()
     skipNextBatch = true;
     return emptied;
 }
+
+void TraceChannels::newestCurves(QMap<int, PointSeries> &curves, QVector<double> &newest) const
+{
+    for (int c = 0; c < 4; ++c) {
+        if (samples[c].isEmpty())
+            continue;
+        curves[c] = samples[c].series();
+        newest[c] = samples[c].constLast().y();
+    }
+}

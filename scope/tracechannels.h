@@ -4,6 +4,7 @@
 #include "samplebuffer.h"
 #include "traceview.h"
 
+#include <QMap>
 #include <QVector>
 
 // The trace widget's four channels apart from the widget: their sample buffers with the
@@ -35,6 +36,9 @@ public:
     // Forgets the extremes and follow windows; empties the buffers unless no batch has come
     // since the last clear. Returns the channels whose buffers it emptied.
     QVector<int> clear();
+
+    // Each channel with samples hands its buffer on as its curve and its newest value.
+    void newestCurves(QMap<int, PointSeries> &curves, QVector<double> &newest) const;
 
     TraceExtents extents(const QVector<bool> &visible) const
     {

@@ -3,6 +3,7 @@
 
 #include "zoomrecord.h"
 
+#include <QPoint>
 #include <QVector>
 
 // The trace widget's views, apart from the widget: the current one is entry `index`; a new
@@ -27,5 +28,19 @@ public:
     bool back();
     bool forward();
 };
+
+// What a key does to the views: scroll the current one by (dx, dy) steps, or step back or
+// forward; None for a key the views do not take.
+struct ViewKey
+{
+    enum Action { None, Scroll, Back, Forward };
+    Action action = None;
+    int dx = 0;
+    int dy = 0;
+};
+ViewKey viewKey(int key);
+
+// The steps a wheel turn scrolls by: along the axis turned more, one per notch.
+QPoint wheelSteps(QPoint angleDelta);
 
 #endif // VIEWHISTORY_H

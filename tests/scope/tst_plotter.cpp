@@ -1,6 +1,5 @@
 #include "plotter.h"
-#include "filedialogs.h"
-#include "modalboxes.h"
+#include "dialogrecorder.h"
 #include "traceview.h"
 #include "plotthread.h"
 #include "settings.h"
@@ -901,22 +900,24 @@ void tst_Plotter::zoomWithoutAxisOrChannelPromptsAndPushesACopy()
     p.setCoordinateMode(true);
     const ZoomRecord before = view(p);
     {
-        ModalBoxes boxes;
+        DialogRecorder dialogs;
         p.showZoomIn();
-        QCOMPARE(boxes.boxes.size(), 2);
-        QCOMPARE(boxes.boxes.at(0).title, QString::fromUtf8("提示"));
-        QCOMPARE(boxes.boxes.at(0).text, QString::fromUtf8("请选择放大轴线"));
-        QCOMPARE(boxes.boxes.at(1).title, QString::fromUtf8("提示"));
-        QCOMPARE(boxes.boxes.at(1).text, QString::fromUtf8("请选择放大通道"));
+        QCOMPARE(dialogs.messages.size(), 2);
+        for (const DialogRecorder::Message &box : dialogs.messages) {
+            QCOMPARE(box.icon, QMessageBox::Information);
+            QCOMPARE(box.parent, &p);
+            QCOMPARE(box.title, QString::fromUtf8("提示"));
+            QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            QCOMPARE(box.defaultButton, QMessageBox::NoButton);
+        }
+        QCOMPARE(dialogs.texts(), QStringList({QString::fromUtf8("请选择放大轴线"), QString::fromUtf8("请选择放大通道")}));
     }
     QCOMPARE(p.zoomHistory.size(), 3);
     QCOMPARE(view(p), before);
     {
-        ModalBoxes boxes;
+        DialogRecorder dialogs;
         p.showZoomOut();
-        QCOMPARE(boxes.boxes.size(), 2);
-        QCOMPARE(boxes.boxes.at(0).text, QString::fromUtf8("请选择缩小轴线"));
-        QCOMPARE(boxes.boxes.at(1).text, QString::fromUtf8("请选择缩小通道"));
+        QCOMPARE(dialogs.texts(), QStringList({QString::fromUtf8("请选择缩小轴线"), QString::fromUtf8("请选择缩小通道")}));
     }
     QCOMPARE(p.zoomHistory.size(), 4);
     sendKey(p, Qt::Key_Minus);
@@ -1317,12 +1318,16 @@ void tst_Plotter::fftNeedsAStoppedScopeAndTheXMeasurement()
     const QVector<QPointF> before = plotted(p.fftPlots[0]);
     p.receiveScopIsStopSlot(stopped);
     p.xMeasurementOn = xOn;
-    ModalBoxes boxes;
+    DialogRecorder dialogs;
     p.showFft();
-    QCOMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(boxes.boxes.at(0).title, QString());
-    QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"));
-    QCOMPARE(boxes.boxes.at(0).buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(dialogs.messages.size(), 1);
+    const DialogRecorder::Message box = dialogs.messages.at(0);
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.parent, &p);
+    QCOMPARE(box.title, QString());
+    QCOMPARE(box.text, QStringLiteral("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"));
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.defaultButton, QMessageBox::NoButton);
     QVERIFY(!p.fftWindow.isVisible());
     QCOMPARE(plotted(p.fftPlots[0]), before);
 }
@@ -1404,49 +1409,44 @@ void tst_Plotter::fftOfHiddenAndEmptyChannels()
 void tst_Plotter::imageSaveWritesTheWidgetAndKeepsItsFolder()
 {
     QTemporaryDir folder;
-    QVector<FileDialogs::Request> requests;
-    QString answer = folder.filePath(QStringLiteral("run1.png"));
-    FileDialogs::setChooser([&](const FileDialogs::Request &request) {
-        requests.append(request);
-        return FileDialogs::Choice{answer, QString()};
-    });
+    DialogRecorder dialogs;
+    dialogs.fileName = folder.filePath(QStringLiteral("run1.png"));
+    const QList<DialogRecorder::FileRequest> &requests = dialogs.fileRequests;
 
     Plotter p;
     p.resize(420, 310);
     p.setChannelsVisible(true, true, true, true, true);
     p.setXMeasurement(true);
-    {
-        ModalBoxes boxes;
-        p.saveWaveImage();
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("Save  Wave Image"));
-        QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Succeed Save Wave Image "));
-        QCOMPARE(boxes.boxes.at(0).parent, &p);
-    }
+    p.saveWaveImage();
+    QCOMPARE(dialogs.messages.size(), 1);
+    const DialogRecorder::Message box = dialogs.messages.at(0);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.title, QStringLiteral("Save  Wave Image"));
+    QCOMPARE(box.text, QStringLiteral("Succeed Save Wave Image "));
+    QCOMPARE(box.parent, &p);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.defaultButton, QMessageBox::NoButton);
     QCOMPARE(requests.size(), 1);
-    QVERIFY(requests.at(0).save);
+    QCOMPARE(requests.at(0).kind, DialogRecorder::FileRequest::Save);
+    QCOMPARE(requests.at(0).parent, &p);
     QCOMPARE(requests.at(0).caption, QStringLiteral("SaveWaveImage"));
     QCOMPARE(requests.at(0).directory, QStringLiteral("/plotter"));
     QCOMPARE(requests.at(0).filter,
              QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; SVG(*.svg);; PDF(*.pdf)"));
-    QImage saved(answer);
+    QImage saved(dialogs.fileName);
     QCOMPARE(saved.size(), QSize(420, 310));
     // The X cursors are in the image.
     QCOMPARE(saved.pixelColor(50, 150), QColor(Qt::red));
     QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), folder.path());
 
     // Cancelled: nothing written, the folder kept, no box.
-    answer.clear();
-    {
-        ModalBoxes boxes;
-        p.saveWaveImage();
-        QCOMPARE(boxes.boxes.size(), 0);
-    }
+    dialogs.fileName.clear();
+    p.saveWaveImage();
+    QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(1).directory, folder.path() + QStringLiteral("/plotter"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("run1.png")});
     QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), folder.path());
-    FileDialogs::setChooser({});
 }
 
 void tst_Plotter::imageSaveReportsWhatItCouldNotWrite_data()
@@ -1466,21 +1466,18 @@ void tst_Plotter::imageSaveReportsWhatItCouldNotWrite()
 
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
-    FileDialogs::setChooser([&](const FileDialogs::Request &) { return FileDialogs::Choice{path, QString()}; });
+    DialogRecorder dialogs;
+    dialogs.fileName = path;
     Plotter p;
     p.resize(400, 300);
-    {
-        ModalBoxes boxes;
-        p.saveWaveImage();
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.at(0).title, QStringLiteral("Save  Wave Image"));
-        QCOMPARE(boxes.boxes.at(0).text, QStringLiteral("Failed to save wave image!"));
-        QCOMPARE(boxes.boxes.at(0).icon, QMessageBox::Information);
-    }
+    p.saveWaveImage();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.at(0).title, QStringLiteral("Save  Wave Image"));
+    QCOMPARE(dialogs.messages.at(0).text, QStringLiteral("Failed to save wave image!"));
+    QCOMPARE(dialogs.messages.at(0).icon, QMessageBox::Information);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
     QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), QFileInfo(path).path());
-    FileDialogs::setChooser({});
 }
 
 QTEST_MAIN(tst_Plotter)

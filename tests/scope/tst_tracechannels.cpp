@@ -25,6 +25,7 @@ private slots:
     void channelsGoOnFromTheLatestVisibleTime();
     void fullBufferDropsItsOldestPoints();
     void followWindowsSpanTheNewest60s();
+    void channelsWithSamplesHandOnTheirCurves();
 };
 
 void tst_TraceChannels::firstBatchAfterAClearIsDropped()
@@ -87,6 +88,20 @@ void tst_TraceChannels::followWindowsSpanTheNewest60s()
     trace.followNewestData();
     QCOMPARE(trace.viewMinX[0], 500.0);
     QCOMPARE(trace.viewMaxX[0], FollowSpan + 500);
+}
+
+void tst_TraceChannels::channelsWithSamplesHandOnTheirCurves()
+{
+    TraceChannels trace;
+    take(trace, {});
+    take(trace, {4, 5}, {6});
+    QMap<int, PointSeries> curves{{2, PointSeries{QPointF(0, 1)}}};
+    QVector<double> newest{-1, -1, -1, -1};
+    trace.newestCurves(curves, newest);
+    QCOMPARE(curves.keys(), QList<int>({0, 1, 2}));
+    QCOMPARE(curves.value(0).size(), 2);
+    QCOMPARE(curves.value(2).size(), 1); // an empty channel's curve is left as it was
+    QCOMPARE(newest, QVector<double>({5, 6, -1, -1}));
 }
 
 QTEST_APPLESS_MAIN(tst_TraceChannels)

@@ -1,0 +1,52 @@
+#include "fftplots.h"
+
+#include <QHBoxLayout>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+void layOutFftWindow(QWidget &window, QCustomPlot *plots[4])
+{
+    auto *toolBar = new QToolBar;
+    toolBar->setFixedHeight(26);
+    for (int c = 0; c < 4; ++c) {
+        auto *plot = new QCustomPlot;
+        plot->resize(300, 150);
+        plot->plotLayout()->insertRow(0);
+        plot->plotLayout()->addElement(0, 0, new QCPTextElement(plot, QStringLiteral("CH%1").arg(c + 1)));
+        plots[c] = plot;
+    }
+    auto *upperRow = new QHBoxLayout;
+    upperRow->addWidget(plots[0]);
+    upperRow->addWidget(plots[1]);
+    auto *lowerRow = new QHBoxLayout;
+    lowerRow->addWidget(plots[2]);
+    lowerRow->addWidget(plots[3]);
+    auto *layout = new QVBoxLayout;
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addLayout(upperRow);
+    layout->addLayout(lowerRow);
+    window.setLayout(layout);
+}
+
+void plotSpectrum(QCustomPlot *plot, const Spectrum &spectrum, const QColor &color)
+{
+    plot->clearGraphs();
+    plot->addGraph();
+    plot->graph(0)->setData(spectrum.frequencies, spectrum.amplitudes, false);
+    plot->graph(0)->setPen(QPen(color));
+    plot->xAxis->setLabel(QStringLiteral("X/Hz"));
+    plot->yAxis->setLabel(QStringLiteral("Y/An"));
+    plot->rescaleAxes(false);
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot->xAxis->setLabelColor(color);
+    plot->yAxis->setLabelColor(color);
+    plot->replot();
+}
+
+void clearSpectrum(QCustomPlot *plot)
+{
+    plot->clearGraphs();
+    plot->replot();
+}

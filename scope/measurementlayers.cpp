@@ -1,0 +1,81 @@
+#include "measurementlayers.h"
+
+#include <QPainter>
+
+QPixmap MeasurementLayers::transparent(QSize size)
+{
+    QPixmap layer(size);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+QPixmap &MeasurementLayers::cursorLayer(MeasurementCursors::Cursor cursor)
+{
+    switch (cursor) {
+    case MeasurementCursors::X1:
+        return x1CursorLayer;
+    case MeasurementCursors::X2:
+        return x2CursorLayer;
+    case MeasurementCursors::Y1:
+        return y1CursorLayer;
+    default:
+        return y2CursorLayer;
+    }
+}
+
+void MeasurementLayers::clearAxis(MeasurementCursors::Cursor first, QSize size)
+{
+    cursorLayer(first) = transparent(size);
+    cursorLayer(MeasurementCursors::Cursor(first + 1)) = transparent(size);
+    (first == MeasurementCursors::X1 ? xReadoutLayer : yReadoutLayer) = transparent(size);
+}
+
+void MeasurementLayers::clearMeasurements(QSize size)
+{
+    for (QPixmap *layer : {&xReadoutLayer, &yReadoutLayer, &x1CursorLayer, &x2CursorLayer, &y1CursorLayer,
+                           &y2CursorLayer})
+        *layer = transparent(size);
+}
+
+void MeasurementLayers::drawCursor(MeasurementCursors::Cursor cursor, const CursorMark &mark, QSize size)
+{
+    QPixmap &layer = cursorLayer(cursor);
+    layer = transparent(size);
+    QPainter painter(&layer);
+    painter.setPen(QPen(Qt::red, 1));
+    painter.drawLine(mark.line);
+    painter.drawText(mark.labelBox, mark.labelFlags, mark.label);
+}
+
+void MeasurementLayers::paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts, QSize size)
+{
+    layer = transparent(size);
+    // Without a plot there is nothing to read out, and perhaps no layer to paint on.
+    if (texts.isEmpty())
+        return;
+    QPainter painter(&layer);
+    for (const ReadoutText &text : texts) {
+        painter.setPen(text.color);
+        painter.drawText(text.box, Qt::AlignLeft | Qt::AlignTop, text.text);
+    }
+}
+
+void MeasurementLayers::paintProbe(const QLine &line, const QVector<ProbeReadout::Box> &boxes, QSize size)
+{
+    probeLayer = transparent(size);
+    QPainter painter(&probeLayer);
+    painter.setPen(QPen(Qt::red, 1));
+    painter.drawLine(line);
+    for (const ProbeReadout::Box &box : boxes) {
+        painter.fillRect(box.box, QColor(80, 80, 80));
+        painter.setPen(Qt::darkCyan);
+        painter.drawRect(box.box);
+        painter.setPen(box.color);
+        painter.drawText(box.box, Qt::AlignLeft | Qt::AlignTop, box.text);
+    }
+}
+
+QVector<const QPixmap *> MeasurementLayers::inPaintOrder() const
+{
+    return {&xReadoutLayer, &yReadoutLayer, &x1CursorLayer, &x2CursorLayer, &y1CursorLayer, &y2CursorLayer, &probeLayer};
+}

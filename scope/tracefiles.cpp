@@ -1,0 +1,46 @@
+#include "tracefiles.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSettings>
+
+namespace {
+
+QString rangeKey(int channel, const char *end)
+{
+    return QStringLiteral("Channel%1%2").arg(channel + 1).arg(QLatin1String(end));
+}
+
+} // namespace
+
+bool readKeptRanges(const QSettings &group, const QString &keptKey, ZoomRecord &record)
+{
+    if (!group.value(keptKey, false).toBool())
+        return false;
+    record = ZoomRecord();
+    for (int c = 0; c < 4; ++c) {
+        record.minY[c] = group.value(rangeKey(c, "Min"), 0.0).toDouble();
+        record.maxY[c] = group.value(rangeKey(c, "Max"), 0.0).toDouble();
+    }
+    return true;
+}
+
+void writeKeptRanges(QSettings &group, const ZoomRecord &record)
+{
+    for (int c = 0; c < 4; ++c) {
+        group.setValue(rangeKey(c, "Max"), record.maxY[c]);
+        group.setValue(rangeKey(c, "Min"), record.minY[c]);
+    }
+}
+
+bool imageFormatWritable(const QString &fileName)
+{
+    const QByteArray suffix = QFileInfo(fileName).suffix().toLower().toLatin1();
+    return !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix);
+}
+
+QString folderOfName(const QString &fileName)
+{
+    const int slash = fileName.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 ? fileName.left(slash) : QString();
+}

@@ -1,0 +1,26 @@
+#ifndef TRACEFILES_H
+#define TRACEFILES_H
+
+#include "zoomrecord.h"
+
+#include <QString>
+
+class QSettings;
+
+// What the trace widget keeps in files, apart from the widget. The settings are read and
+// written in the group the caller has entered.
+
+// The value ranges kept across program starts, under "Channel<n>Max" and "Channel<n>Min":
+// false when none are kept (the key `keptKey` is not true), otherwise a default record with
+// the kept ranges, a missing one read as 0.
+bool readKeptRanges(const QSettings &group, const QString &keptKey, ZoomRecord &record);
+void writeKeptRanges(QSettings &group, const ZoomRecord &record);
+
+// True when the name's suffix names a format an image writer has; only then is an image
+// written, so that nothing is left behind otherwise.
+bool imageFormatWritable(const QString &fileName);
+
+// The folder part of a chosen name: up to its last '/', empty without one.
+QString folderOfName(const QString &fileName);
+
+#endif // TRACEFILES_H

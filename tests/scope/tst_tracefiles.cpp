@@ -1,0 +1,82 @@
+#include "tracefiles.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_TraceFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keptRangesComeBackAsWritten();
+    void imageIsWrittenOnlyInAKnownFormat_data();
+    void imageIsWrittenOnlyInAKnownFormat();
+    void folderIsTheNameUpToItsLastSlash_data();
+    void folderIsTheNameUpToItsLastSlash();
+};
+
+void tst_TraceFiles::keptRangesComeBackAsWritten()
+{
+    QTemporaryDir folder;
+    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    ZoomRecord record;
+    QVERIFY(!readKeptRanges(settings, QStringLiteral("Kept"), record));
+
+    ZoomRecord view;
+    view.minX[0] = 5;
+    view.minY[1] = -2.5;
+    view.maxY[3] = 7;
+    writeKeptRanges(settings, view);
+    settings.setValue(QStringLiteral("Kept"), true);
+    settings.remove(QStringLiteral("Channel1Max"));
+    QVERIFY(readKeptRanges(settings, QStringLiteral("Kept"), record));
+    // Only the value ranges are kept; a missing one reads 0.
+    ZoomRecord expected;
+    expected.minY[1] = -2.5;
+    expected.maxY[3] = 7;
+    expected.maxY[0] = 0;
+    QCOMPARE(record, expected);
+}
+
+void tst_TraceFiles::imageIsWrittenOnlyInAKnownFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("writable");
+
+    QTest::newRow("PNG") << "C:/data/run1.png" << true;
+    QTest::newRow("upper-case suffix") << "run1.PNG" << true;
+    QTest::newRow("GIF: read only") << "run1.gif" << false;
+    QTest::newRow("BMP") << "run1.bmp" << true;
+    QTest::newRow("PDF") << "run1.pdf" << false;
+    QTest::newRow("no suffix") << "run1" << false;
+}
+
+void tst_TraceFiles::imageIsWrittenOnlyInAKnownFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, writable);
+
+    QCOMPARE(imageFormatWritable(name), writable);
+}
+
+void tst_TraceFiles::folderIsTheNameUpToItsLastSlash_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("path") << "C:/data/run1.png" << "C:/data";
+    QTest::newRow("root") << "/run1.png" << "";
+    QTest::newRow("bare name") << "run1.png" << "";
+}
+
+void tst_TraceFiles::folderIsTheNameUpToItsLastSlash()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+
+    QCOMPARE(folderOfName(name), folder);
+}
+
+QTEST_GUILESS_MAIN(tst_TraceFiles)
+#include "tst_tracefiles.moc"

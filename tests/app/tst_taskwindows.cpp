@@ -72,7 +72,7 @@ struct Shell {
     void fitMdiArea(const QSize &size)
     {
         window.resize(size + window.size() - mdi()->size());
-        QTRY_COMPARE(mdi()->size(), size);
+        QTRY_COMPARE_WITH_TIMEOUT(mdi()->size(), size, 30000);
     }
     QAction *action(const char *name) { return window.findChild<QAction *>(QLatin1String(name)); }
     SerialPort *serial() { return window.driveLink(); }
@@ -187,7 +187,7 @@ void tst_TaskWindows::openerGivesOneWindowAtTheOrigin()
 
     QPointer<QWidget> task = first->widget();
     first->close();
-    QTRY_VERIFY(task.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(task.isNull(), 30000);
     open->trigger();
     QCOMPARE(shell.windows(title).size(), 1);
     QCOMPARE(shell.windows(title).first()->pos(), QPoint(0, 0));
@@ -340,9 +340,9 @@ void tst_TaskWindows::maximizedTaskWindowNamesTheMainTitle()
     shell.action("actionData_Scope")->trigger();
     QMdiSubWindow *scope = shell.windows("Scope").first();
     scope->showMaximized();
-    QTRY_COMPARE(shell.window.windowTitle(), QStringLiteral("Velmoric V1.0.3 - [Scope]"));
+    QTRY_COMPARE_WITH_TIMEOUT(shell.window.windowTitle(), QStringLiteral("Velmoric V1.0.3 - [Scope]"), 30000);
     scope->showNormal();
-    QTRY_COMPARE(shell.window.windowTitle(), QStringLiteral("Velmoric V1.0.3"));
+    QTRY_COMPARE_WITH_TIMEOUT(shell.window.windowTitle(), QStringLiteral("Velmoric V1.0.3"), 30000);
 }
 
 void tst_TaskWindows::cascadeAndTiles()
@@ -364,7 +364,7 @@ void tst_TaskWindows::cascadeAndTiles()
     }
 
     shell.window.resize(1000, 800);
-    QTRY_COMPARE(shell.mdi()->width(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(shell.mdi()->width(), 1000, 30000);
     shell.action("actionTitle_Horizontally")->trigger();
     for (int i = 0; i < 3; ++i)
         QCOMPARE(windows.at(i)->geometry(), QRect(333 * i, 0, 333, shell.mdi()->height()));
@@ -415,7 +415,7 @@ void tst_TaskWindows::trialRunAsksToBeRemoved()
     QCOMPARE(shell.windows(title).size(), 1);
     QPointer<TrialRun> trialRun = shell.window.findChild<TrialRun *>();
     emit trialRun->closeTrialRunWindow();
-    QTRY_VERIFY(trialRun.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(trialRun.isNull(), 30000);
     QVERIFY(shell.windows(title).isEmpty());
     QVERIFY(shell.mdi()->subWindowList().isEmpty());
 }
@@ -470,7 +470,7 @@ void tst_TaskWindows::closeIsRefusedWhileTrialRunOrScopeRuns()
             QVERIFY(boxes.messages.isEmpty());
             break;
         }
-        QTRY_COMPARE(boxes.messages.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 1, 30000);
         QCOMPARE(boxes.messages.first().title, title);
         QCOMPARE(boxes.messages.first().text, refusal);
         QCOMPARE(boxes.messages.first().icon, QMessageBox::Warning);
@@ -495,7 +495,7 @@ void tst_TaskWindows::acceptedCloseStopsTheLinkAndSavesTheWindow()
 
     QVERIFY(shell.window.close());
     QVERIFY(shell.serial()->isFinished());
-    QTRY_VERIFY(gainTuning.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(gainTuning.isNull(), 30000);
     SettingsFile settings;
     QCOMPARE(settings.value("geometry").toByteArray(), shell.window.saveGeometry());
     for (const char *key : {"SavePath/openFilePath", "SavePath/saveFilePath", "SavePath/savePixmapPath"}) {

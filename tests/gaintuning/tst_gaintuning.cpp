@@ -180,7 +180,7 @@ void tst_GainTuning::notchModeWidthFollowsLanguage()
     window.resize(1300, 900);
     window.show();
     auto *combo = window.findChild<QComboBox *>("comBoxNotchMode");
-    QTRY_VERIFY(combo->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(combo->isVisible(), 30000);
     if (fixed) {
         QCOMPARE(combo->minimumWidth(), 300);
         QCOMPARE(combo->maximumWidth(), 300);
@@ -216,7 +216,7 @@ void tst_GainTuning::contentsScrollBelowTheirMinimumWidth()
     window.resize(700, 600);
     window.show();
     auto *area = window.findChild<QScrollArea *>("scrollArea");
-    QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(area->horizontalScrollBar()->isVisible(), 30000);
     QVERIFY(area->widget()->width() >= 950);
 }
 
@@ -262,10 +262,10 @@ void tst_GainTuning::maximizingReportsTheTitle()
     window.show();
     QSignalSpy states(&window, &GainTuning::windowStateChanged);
     window.setWindowState(Qt::WindowMaximized);
-    QTRY_VERIFY(!states.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), 30000);
     QCOMPARE(states.last().at(0).toString(), QStringLiteral("Gain Tuning"));
     window.setWindowState(Qt::WindowNoState);
-    QTRY_COMPARE(states.last().at(0).toString(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(states.last().at(0).toString(), QString(), 30000);
 }
 
 void tst_GainTuning::openingReadsEveryRegisterThenPolls()

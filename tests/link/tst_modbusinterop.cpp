@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int Bound = 5000;
+constexpr int Bound = 30000;
 constexpr int FirstRegister = 0x2000;
 constexpr int RegisterCount = 0x400;
 

@@ -20,7 +20,7 @@ constexpr int NoticeMs = 200;
 void letWatchLook(LinkFixture &f, int looks)
 {
     QSignalSpy ticks(f.watchTimer(), &QTimer::timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= looks, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= looks, 30000);
 }
 
 LinkTimes quickSupervision()

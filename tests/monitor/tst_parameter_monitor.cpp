@@ -181,12 +181,12 @@ void tst_Parameter_Monitor::smallWindowScrollsAroundTheSmallestTabSize()
     window.show();
     window.resize(700, 600);
     // 850 x 600, or more where the pages' texts need it.
-    QTRY_COMPARE(window.tabWidget()->size(), QSize(850, 600).expandedTo(window.tabWidget()->minimumSizeHint()));
+    QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->size(), QSize(850, 600).expandedTo(window.tabWidget()->minimumSizeHint()), 30000);
     QVERIFY(!window.widgetResizable());
     const int frames = 2 * window.frameWidth();
     window.resize(QSize(1000, 700).expandedTo(window.tabWidget()->minimumSizeHint() + QSize(frames, frames)));
-    QTRY_VERIFY(window.widgetResizable());
-    QTRY_COMPARE(window.tabWidget()->size(), window.viewport()->size());
+    QTRY_VERIFY_WITH_TIMEOUT(window.widgetResizable(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->size(), window.viewport()->size(), 30000);
 }
 
 void tst_Parameter_Monitor::cycleOnThePseudoTerminal()

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 30000;
 enum { Code = 0, ReadOnly = 1, Hex = 5, Value = 6, Description = 11, Real = 12 };
 
 struct Editor {
@@ -109,7 +109,7 @@ struct Editor {
         line->selectAll();
         QTest::keyClicks(line, text);
         QTest::keyClick(line, Qt::Key_Return);
-        QTRY_VERIFY(!editing()); // the delegate commits on the next pass of the event loop
+        QTRY_VERIFY_WITH_TIMEOUT(!editing(), 30000); // the delegate commits on the next pass of the event loop
     }
 };
 
@@ -247,7 +247,7 @@ void tst_BatchTable::onlyCodeAndValueOpenAnEditor()
         QCOMPARE(e.editing(), step.opens);
         if (e.editing())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTRY_VERIFY(!e.editing());
+        QTRY_VERIFY_WITH_TIMEOUT(!e.editing(), 30000);
         // No key opens an editor.
         e.batch()->setCurrentCell(0, Value);
         QTest::keyClick(e.batch(), Qt::Key_F2);

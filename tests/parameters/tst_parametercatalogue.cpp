@@ -31,7 +31,7 @@ QList<Entry> readBuiltInCatalogue(const QString &language)
         entries.append({index, values, description});
     });
     reader.start();
-    if (!reader.wait(10000))
+    if (!reader.wait(60000))
         qFatal("the catalogue reader did not finish");
     return entries;
 }

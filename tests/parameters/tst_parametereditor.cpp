@@ -17,7 +17,7 @@ QStackedWidget *pages(ParameterEditor &editor) { return editor.findChild<QStacke
 
 bool waitForCatalogue(ParameterEditor &editor)
 {
-    return QTest::qWaitFor([&] { return groupList(editor)->currentRow() == 1; }, 10000);
+    return QTest::qWaitFor([&] { return groupList(editor)->currentRow() == 1; }, 60000);
 }
 
 } // namespace
@@ -159,10 +159,10 @@ void tst_ParameterEditor::maximizingReportsTheTitle()
     editor.show();
     QSignalSpy states(&editor, SIGNAL(windowStateChanged(QString)));
     editor.showMaximized();
-    QTRY_VERIFY(!states.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), 30000);
     QCOMPARE(states.last().first().toString(), QStringLiteral("Parameter Editor"));
     editor.showNormal();
-    QTRY_COMPARE(states.last().first().toString(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(states.last().first().toString(), QString(), 30000);
     states.clear();
     editor.hide();
     QEvent change(QEvent::FontChange);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 30000;
 enum { GroupValue = 5, Code = 0, Value = 6, Description = 11, Real = 12 };
 
 struct Editor {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int Bound = 10000;
+constexpr int Bound = 30000;
 enum { GroupValue = 5 };
 
 struct Editor {

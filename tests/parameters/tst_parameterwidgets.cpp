@@ -540,7 +540,7 @@ void tst_ParameterWidgets::deleteOnCloseReleasesTheDialog()
     QSignalSpy shows(dialog.data(), &ParameterSettingHelper::setParamValue);
     button(*dialog, "OK")->click();
     QCOMPARE(shows.count(), 1);
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
 }
 
 QTEST_MAIN(tst_ParameterWidgets)

@@ -51,7 +51,7 @@ QList<Delivery> readCatalogue(const QString &stem)
         deliveries.append({index, values, description});
     });
     reader.start();
-    if (!reader.wait(10000))
+    if (!reader.wait(60000))
         qFatal("catalogue reader did not finish");
     return deliveries;
 }

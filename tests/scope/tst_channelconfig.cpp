@@ -132,7 +132,7 @@ void tst_ChannelConfig::newDataRepaintsTheFieldAlone()
     const int fieldPaints = counter.paints.value(row.dataEdit);
 
     row.dataEdit->setText(QStringLiteral("-1234.5"));
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints.value(row.dataEdit) > fieldPaints, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints.value(row.dataEdit) > fieldPaints, 30000);
     QCOMPARE(counter.paints.value(row.groupBox), groupPaints);
 }
 

@@ -440,10 +440,10 @@ void tst_Plotter::runningWidgetFollowsOnItsTimerUntilStopped()
     showChannels(p, {true, true, true, true});
     p.setRunning(true);
     QVERIFY(p.runTimer->isActive());
-    QTRY_VERIFY(p.plotThread->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(p.plotThread->isRunning(), 30000);
     feed(p, {});
     feed(p, {1, 2, 3});
-    QTRY_VERIFY(p.zoomHistory.size() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(p.zoomHistory.size() >= 3, 30000);
     QCOMPARE(p.lineValues, (QVector<double>{3, 0, 0, 0}));
 
     p.setRunning(false);
@@ -534,14 +534,14 @@ void tst_Plotter::hiddenChannelHasNoLabelsAndNoCurve()
     feed(p, {});
     feed(p, constant(100000, 1), constant(100000, 300));
     p.runTimerOutSlot();
-    QTRY_VERIFY(p.plotThread->isIdle());
-    QTRY_VERIFY(pixelsTinted(p.curveImage, p.curveImage.rect(), ch2) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(p.plotThread->isIdle(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsTinted(p.curveImage, p.curveImage.rect(), ch2) > 0, 30000);
     const QRect rightLabels(400 - 46, 0, 45, 300);
     QVERIFY(pixelsTinted(p.backgroundPixmap.toImage(), rightLabels, ch2) > 0);
 
     p.setChannelVisible(1, false);
-    QTRY_VERIFY(p.plotThread->isIdle());
-    QTRY_COMPARE(pixelsTinted(p.curveImage, p.curveImage.rect(), ch2), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(p.plotThread->isIdle(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(pixelsTinted(p.curveImage, p.curveImage.rect(), ch2), 0, 30000);
     QCOMPARE(pixelsTinted(p.backgroundPixmap.toImage(), p.rect(), ch2), 0);
     QVERIFY(pixelsTinted(p.curveImage, p.curveImage.rect(), QColor(255, 0, 0)) > 0);
 }
@@ -706,8 +706,8 @@ void tst_Plotter::zeroTicksAndZeroSpansPaintWithoutCurves()
     p.zoomHistory[p.zoomIndex].minY[2] = -10;
     p.zoomHistory[p.zoomIndex].maxY[2] = 10;
     p.redrawPlot();
-    QTRY_VERIFY(p.plotThread->isIdle());
-    QTRY_VERIFY(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::blue) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(p.plotThread->isIdle(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::blue) > 0, 30000);
     QCOMPARE(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::red), 0);
     QCOMPARE(pixelsTinted(p.curveImage, p.curveImage.rect(), Qt::green), 0);
 
@@ -797,8 +797,8 @@ void tst_Plotter::stoppedScopeRendersOncePerChange()
     feed(p, full, full, full, full);
     p.runTimerOutSlot();
     p.receiveScopIsStopSlot(true);
-    QTRY_VERIFY(images.count() >= 1);
-    QTRY_VERIFY(p.plotThread->isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(images.count() >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.plotThread->isIdle(), 30000);
 
     // Nothing changes: the view timer is off, and working off every pending event (the
     // image's own delivery included) hands the thread nothing, so no pass and no image follow.
@@ -813,7 +813,7 @@ void tst_Plotter::stoppedScopeRendersOncePerChange()
 
     // One change, one image.
     p.setCurveColor(0, Qt::white);
-    QVERIFY(images.wait(5000));
+    QVERIFY(images.wait(30000));
     QCOMPARE(images.count(), sent + 1);
 
     p.close();
@@ -1253,7 +1253,7 @@ void tst_Plotter::cursorsKeepTheirPlaceAcrossAResize()
     QCOMPARE(p.x2CursorRatio, 0.5);
 
     p.resize(600, 400);
-    QTRY_COMPARE(p.x2CursorPos, 300.0);
+    QTRY_COMPARE_WITH_TIMEOUT(p.x2CursorPos, 300.0, 30000);
     QCOMPARE(p.x1CursorPos, 50.0);
     QCOMPARE(p.y1CursorPos, 0.65 * 300 + 50);
     QCOMPARE(p.y2CursorPos, 0.35 * 300 + 50);

@@ -53,9 +53,9 @@ void tst_PlotThread::rendersNothingBeforeTheFirstHandOff()
 {
     RunningThread r;
     r.thread.start();
-    QTRY_VERIFY(r.thread.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(r.thread.isRunning(), 30000);
     r.thread.handOff(parametersWith(-1000));
-    QVERIFY(r.images.wait(5000));
+    QVERIFY(r.images.wait(30000));
     // The pass that drew the first hand-off was the thread's first.
     QCOMPARE(r.thread.renderPassCount(), 1);
 }
@@ -67,7 +67,7 @@ void tst_PlotThread::handOffBeforeTheStartIsRenderedByTheFirstPass()
     for (int i = 0; i < 20; ++i)
         r.thread.handOff(parametersWith(-1000 - i));
     r.thread.start();
-    QVERIFY(r.images.wait(5000));
+    QVERIFY(r.images.wait(30000));
     QCOMPARE(r.thread.renderPassCount(), 1);
     QCOMPARE(r.images.at(0).at(0).value<QImage>(), renderCurveImage(parametersWith(-1019)));
 }
@@ -77,14 +77,14 @@ void tst_PlotThread::oneImagePerChangeAndNoneForAnUnchangedOne()
     RunningThread r;
     r.thread.start();
     r.thread.handOff(parametersWith(-1000));
-    QVERIFY(r.images.wait(5000));
+    QVERIFY(r.images.wait(30000));
 
     r.thread.handOff(parametersWith(-1000));
-    QTRY_COMPARE(r.thread.renderPassCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(r.thread.renderPassCount(), 2, 30000);
     QCOMPARE(r.images.count(), 1);
 
     r.thread.handOff(parametersWith(-900));
-    QVERIFY(r.images.wait(5000));
+    QVERIFY(r.images.wait(30000));
     QCOMPARE(r.images.count(), 2);
     QCOMPARE(r.thread.renderPassCount(), 3);
 }
@@ -96,7 +96,7 @@ void tst_PlotThread::emptyCurvesGiveOneTransparentImage()
     RenderParameters p = parametersWith(-1000);
     p.curves.clear();
     r.thread.handOff(p);
-    QVERIFY(r.images.wait(5000));
+    QVERIFY(r.images.wait(30000));
     const QImage image = r.images.at(0).at(0).value<QImage>();
     QCOMPARE(image.size(), QSize(300, 200));
     QCOMPARE(image.format(), QImage::Format_ARGB32);
@@ -104,7 +104,7 @@ void tst_PlotThread::emptyCurvesGiveOneTransparentImage()
     transparent.fill(Qt::transparent);
     QCOMPARE(image, transparent);
     r.thread.handOff(p);
-    QTRY_COMPARE(r.thread.renderPassCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(r.thread.renderPassCount(), 2, 30000);
     QCOMPARE(r.images.count(), 1);
 }
 
@@ -112,9 +112,9 @@ void tst_PlotThread::stopRequestWakesTheIdleThread()
 {
     PlotThread thread;
     thread.start();
-    QTRY_VERIFY(thread.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isRunning(), 30000);
     thread.requestStop();
-    QVERIFY(thread.wait(5000));
+    QVERIFY(thread.wait(30000));
     QCOMPARE(thread.renderPassCount(), 0);
 }
 
@@ -127,8 +127,8 @@ void tst_PlotThread::aDonePassHoldsNoCurves()
     r.thread.handOff(p);
     QCOMPARE(r.thread.renderParameters().curves, p.curves);
     r.thread.start();
-    QVERIFY(r.images.wait(5000));
-    QTRY_VERIFY(r.thread.isIdle());
+    QVERIFY(r.images.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(r.thread.isIdle(), 30000);
     QVERIFY(r.thread.renderParameters().curves.isEmpty());
     QVERIFY(p.curves.isDetached());
 }

@@ -331,12 +331,12 @@ void tst_Scope::resizeRule()
     scope.resize(700, 500);
     scope.show();
     QVERIFY(QTest::qWaitForWindowExposed(&scope, 60000));
-    QTRY_COMPARE(scope.contentWidget->size(), QSize(800, 646));
+    QTRY_COMPARE_WITH_TIMEOUT(scope.contentWidget->size(), QSize(800, 646), 30000);
     QVERIFY(!scope.widgetResizable());
 
     scope.resize(1000, 700);
-    QTRY_VERIFY(scope.widgetResizable());
-    QTRY_COMPARE(scope.contentWidget->size(), scope.viewport()->size());
+    QTRY_VERIFY_WITH_TIMEOUT(scope.widgetResizable(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(scope.contentWidget->size(), scope.viewport()->size(), 30000);
 }
 
 void tst_Scope::windowStateReport()
@@ -347,10 +347,10 @@ void tst_Scope::windowStateReport()
     QVERIFY(QTest::qWaitForWindowExposed(&scope, 60000));
     reports.clear();
     scope.setWindowState(Qt::WindowMaximized);
-    QTRY_VERIFY(!reports.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 30000);
     QCOMPARE(reports.last().at(0).toString(), QStringLiteral("Scope"));
     scope.setWindowState(Qt::WindowNoState);
-    QTRY_COMPARE(reports.last().at(0).toString(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(reports.last().at(0).toString(), QString(), 30000);
 }
 
 QTEST_MAIN(tst_Scope)

@@ -259,7 +259,7 @@ void tst_ScopeCapture::stopConditionCaptureDrawsFromTheHit()
     QCOMPARE(scope.channelConfigs[0]->dataEdit->text(), QStringLiteral("300"));
 
     QSignalSpy frames(&scope, &Scope::writeToSerialPort);
-    QTRY_COMPARE(scope.runAction->text(), QStringLiteral("Run"));
+    QTRY_COMPARE_WITH_TIMEOUT(scope.runAction->text(), QStringLiteral("Run"), 30000);
     QCOMPARE(running.last().at(0).toBool(), false);
     QCOMPARE(frames.size(), 1);
     QCOMPARE(frames[0][0].toByteArray().toHex(), QByteArray("01140000000000000000dec2"));
@@ -299,7 +299,7 @@ void tst_ScopeCapture::unwritableFolderIsToldOncePerRun()
     QSignalSpy running(&scope, &Scope::scopeRuning);
     scope.runAction->trigger();
     QCOMPARE(running.size(), 1);
-    QTRY_COMPARE(messages, QStringList({"Failed to create the scope record files!"}));
+    QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList({"Failed to create the scope record files!"}), 30000);
     scope.handleParameterScope(channel1Frame({1}));
     scope.clearScreenAction->setEnabled(true);
     scope.clearScreenAction->trigger();

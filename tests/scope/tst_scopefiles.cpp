@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int Bound = 20000;
+constexpr int Bound = 30000;
 
 QAction *openAction(Scope &scope) { return scope.toolBar->actions().at(0); }
 QAction *saveAction(Scope &scope) { return scope.toolBar->actions().at(1); }

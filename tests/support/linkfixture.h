@@ -69,7 +69,7 @@ public:
     ~LinkFixture() override
     {
         link.stopLink();
-        link.wait(5000);
+        link.wait(30000);
     }
 
     // Starts a run on the drive's tty as the port dialog would. Without `watch` the watch

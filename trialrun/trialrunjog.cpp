@@ -31,21 +31,7 @@ constexpr char StepJogRollbackStyle[] = "border-image:url(:/pic/pic/rollbackPres
 
 bool TrialRun::checkInputValue(const QString &range, const QString &text)
 {
-    if (inputTextAccepted(range, text))
-        return true;
-    showPlainBox(QMessageBox::Critical, QString(), tr("Paramter Value Input Error!"));
-    return false;
-}
-
-bool TrialRun::valueInsideRange(const QString &range, double value)
-{
-    const ValueCheck check = checkRange(range, value);
-    if (!check.refused())
-        return true;
-    const QString text = check.result == ValueCheck::AboveMaximum ? tr("Input value execteeds the range!\n \nMax:%1")
-                                                                   : tr("Input value execteeds the range!\n \nMin:%1");
-    showPlainBox(QMessageBox::NoIcon, QString(), text.arg(check.limit));
-    return false;
+    return inputAccepted(range, text);
 }
 
 // Servo and jog ---------------------------------------------------------------------------------
@@ -109,12 +95,12 @@ void TrialRun::jogrollbackReleasedSlt()
 
 void TrialRun::jogitemChanged(QTableWidgetItem *item)
 {
-    if (item->text().isEmpty() || session->requestMode() == RequestMode::JogRead || fillingFromDrive)
+    if (item->text().isEmpty() || session->requestMode() == RequestMode::JogRead)
         return;
     const int row = item->row();
     const QString range = jogTable->item(row, RangeColumn)->text();
     const QString text = item->text();
-    if (!checkInputValue(range, text) || !valueInsideRange(range, text.toDouble())) {
+    if (!checkInputValue(range, text) || !rangeAccepted(range, text.toDouble())) {
         item->setText(QString());
         return;
     }
@@ -156,16 +142,13 @@ void TrialRun::handleAbsolutePosition(const QByteArray &answer)
 
 void TrialRun::nextStepSlt()
 {
-    const QByteArray inputsOff = inputWordFrame(InputWord::Off);
     session->setPositionPolling(false);
     setOperationStepEnabled(true);
     setJogStepEnabled(false);
     setPositionInfoStepEnabled(false);
     positionRunButton->setEnabled(false);
     jogRunButton->setEnabled(true);
-    session->queueFrames(RequestMode::OperationEntry,
-                         {packParameterWrite(QStringLiteral("Pn011"), QStringLiteral("0000")),
-                          limitsFrame(forwardLimit, rollbackLimit), inputsOff});
+    session->queueFrames(RequestMode::OperationEntry, operationEntryFrames(forwardLimit, rollbackLimit));
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
     jogRollbackButton->setStyleSheet(QLatin1String(StepJogRollbackStyle));
     operationStepLabel->setStyleSheet(QLatin1String(ActiveStepStyle));

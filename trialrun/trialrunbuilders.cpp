@@ -1,5 +1,7 @@
 #include "trialrunbuilders.h"
 
+#include "indicationlable.h"
+
 #include "trialrunlook.h"
 #include "trialrunvalues.h"
 #include "userdialogs.h"
@@ -15,6 +17,8 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using TrialRunLook::ValueColumn;
 
@@ -179,6 +183,24 @@ void emptyValueColumn(QTableWidget *table)
         if (QTableWidgetItem *item = table->item(row, ValueColumn))
             item->setText(QString());
     }
+}
+
+void clearRunTypeChoice(QRadioButton *once, QRadioButton *continuous)
+{
+    for (QRadioButton *radio : {once, continuous}) {
+        radio->setCheckable(false);
+        radio->update();
+        radio->setCheckable(true);
+    }
+}
+
+void showPositionMarker(IndicationLable *indicator, int position, int forwardLimit, int rollbackLimit)
+{
+    indicator->position = position;
+    indicator->forwardLimit = forwardLimit;
+    indicator->rollbackLimit = rollbackLimit;
+    indicator->range = std::abs(static_cast<double>(forwardLimit)) + std::abs(static_cast<double>(rollbackLimit));
+    indicator->update();
 }
 
 QStringList valueColumnTexts(const QTableWidget *table)

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+class IndicationLable;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -40,6 +41,10 @@ void fillOperationTable(QTableWidget *table);
 // A click on the Value column lets that cell be edited; a click elsewhere lets none be.
 void editOnlyValueColumn(QTableWidget *table, int clickedColumn);
 void emptyValueColumn(QTableWidget *table);
+// Neither run type chosen; an exclusive radio button cannot be unchecked while checkable.
+void clearRunTypeChoice(QRadioButton *once, QRadioButton *continuous);
+// The marker at `position` between the limits given, repainted.
+void showPositionMarker(IndicationLable *indicator, int position, int forwardLimit, int rollbackLimit);
 // The Value texts of a table, one per row (empty where a row has no cell).
 QStringList valueColumnTexts(const QTableWidget *table);
 // A value the drive sent, shown in a row's Value cell without the table reporting an edit.

@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace TrialRunLook;
 
@@ -123,11 +122,7 @@ void TrialRun::handleAbsolutePosition(const QByteArray &answer)
     const int f = forwardLimitGroup->valueLabel->text().toInt();
     const int r = rollbackLimitGroup->valueLabel->text().toInt();
     // The marker follows the limits shown before this answer.
-    positionIndicator->position = p;
-    positionIndicator->forwardLimit = f;
-    positionIndicator->rollbackLimit = r;
-    positionIndicator->range = std::abs(static_cast<double>(f)) + std::abs(static_cast<double>(r));
-    positionIndicator->update();
+    showPositionMarker(positionIndicator, p, f, r);
     if (p > 0)
         forwardLimit = std::max(forwardLimit, p);
     if (p < 0)
@@ -167,12 +162,7 @@ void TrialRun::previousStepSlt()
     operationStepLabel->setEnabled(false);
     positionRunButton->setEnabled(true);
     setJogStepEnabled(true);
-    // An exclusive radio button cannot be unchecked while it is checkable.
-    for (QRadioButton *radio : {onceRadio, continuousRadio}) {
-        radio->setCheckable(false);
-        radio->update();
-        radio->setCheckable(true);
-    }
+    clearRunTypeChoice(onceRadio, continuousRadio);
     setOperationStepEnabled(false);
     setPositionButtonsEnabled(false);
     initWrite();

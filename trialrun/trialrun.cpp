@@ -120,8 +120,5 @@ void TrialRun::handleJogValues(quint16 reg, const QByteArray &answer)
     const std::optional<JogCell> cell = jogCellFromReply(reg, answer);
     if (!cell)
         return;
-    fillingFromDrive = true;
-    if (QTableWidgetItem *item = jogTable->item(cell->row, TrialRunLook::ValueColumn))
-        item->setText(cell->text);
-    fillingFromDrive = false;
+    showDriveValue(jogTable, cell->row, cell->text);
 }

@@ -75,27 +75,18 @@ private:
 
     // Servo, jog, position and steps.
     bool checkInputValue(const QString &range, const QString &text);
-    // Shows the range message and tells whether the value lies inside the row's range.
-    bool valueInsideRange(const QString &range, double value);
     void handleAbsolutePosition(const QByteArray &answer);
 
     // Operation table and position runs.
     void showRunType(bool once);
-    void readSingleOperationValues();
-    void readContinuousOperationValues();
     void handleSingleOperationValues(quint16 reg, const QByteArray &answer);
     void handleContinuousOperationValues(quint16 reg, const QByteArray &answer);
     void showOperationCell(const std::optional<OperationCell> &cell, quint16 reg);
-    // The Value texts of the operation table, one per row.
-    QStringList operationValues() const;
     void writeSingleOperationItem(QTableWidgetItem *item);
     void writeContinuousOperationItem(QTableWidgetItem *item);
     void writeSecondSection();
     void writeSingleOperationTable();
     void writeContinuousOperationTable();
-    QTableWidgetItem *operationValueItem(int row) const;
-    // Queues the distance and then the trigger word, in `mode`.
-    void queuePositionMove(RequestMode mode);
     void releasePositionButton();
 
     // Layout.
@@ -117,8 +108,6 @@ private:
     int currentPosition = 0;
     int movingDistance = 0;
     bool tableNeedsRead = true;
-    // Set while a decoder writes table cells, so that no such cell counts as an edit.
-    bool fillingFromDrive = false;
 
     const QSize buttonSize{46, 46};
     QWidget *contentWidget;

@@ -1,6 +1,9 @@
 #include "trialrunbuilders.h"
 
+#include "indicationlable.h"
+
 #include "trialrunlook.h"
+#include "trialrunvalues.h"
 #include "userdialogs.h"
 
 #include <QCoreApplication>
@@ -10,9 +13,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using TrialRunLook::ValueColumn;
 
@@ -179,6 +185,41 @@ void emptyValueColumn(QTableWidget *table)
     }
 }
 
+void clearRunTypeChoice(QRadioButton *once, QRadioButton *continuous)
+{
+    for (QRadioButton *radio : {once, continuous}) {
+        radio->setCheckable(false);
+        radio->update();
+        radio->setCheckable(true);
+    }
+}
+
+void showPositionMarker(IndicationLable *indicator, int position, int forwardLimit, int rollbackLimit)
+{
+    indicator->position = position;
+    indicator->forwardLimit = forwardLimit;
+    indicator->rollbackLimit = rollbackLimit;
+    indicator->range = std::abs(static_cast<double>(forwardLimit)) + std::abs(static_cast<double>(rollbackLimit));
+    indicator->update();
+}
+
+QStringList valueColumnTexts(const QTableWidget *table)
+{
+    QStringList values;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *item = table->item(row, ValueColumn);
+        values.append(item ? item->text() : QString());
+    }
+    return values;
+}
+
+void showDriveValue(QTableWidget *table, int row, const QString &text)
+{
+    const QSignalBlocker blocker(table);
+    if (QTableWidgetItem *item = table->item(row, ValueColumn))
+        item->setText(text);
+}
+
 void showPlainBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     UserDialogs::Message box;
@@ -186,4 +227,24 @@ void showPlainBox(QMessageBox::Icon icon, const QString &title, const QString &t
     box.title = title;
     box.text = text;
     UserDialogs::show(box);
+}
+
+bool inputAccepted(const QString &range, const QString &text)
+{
+    if (inputTextAccepted(range, text))
+        return true;
+    showPlainBox(QMessageBox::Critical, QString(), QCoreApplication::translate("TrialRun", "Paramter Value Input Error!"));
+    return false;
+}
+
+bool rangeAccepted(const QString &range, double value)
+{
+    const ValueCheck check = checkRange(range, value);
+    if (!check.refused())
+        return true;
+    const QString text = check.result == ValueCheck::AboveMaximum
+                             ? QCoreApplication::translate("TrialRun", "Input value execteeds the range!\n \nMax:%1")
+                             : QCoreApplication::translate("TrialRun", "Input value execteeds the range!\n \nMin:%1");
+    showPlainBox(QMessageBox::NoIcon, QString(), text.arg(check.limit));
+    return false;
 }

@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
+class IndicationLable;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -39,8 +41,20 @@ void fillOperationTable(QTableWidget *table);
 // A click on the Value column lets that cell be edited; a click elsewhere lets none be.
 void editOnlyValueColumn(QTableWidget *table, int clickedColumn);
 void emptyValueColumn(QTableWidget *table);
+// Neither run type chosen; an exclusive radio button cannot be unchecked while checkable.
+void clearRunTypeChoice(QRadioButton *once, QRadioButton *continuous);
+// The marker at `position` between the limits given, repainted.
+void showPositionMarker(IndicationLable *indicator, int position, int forwardLimit, int rollbackLimit);
+// The Value texts of a table, one per row (empty where a row has no cell).
+QStringList valueColumnTexts(const QTableWidget *table);
+// A value the drive sent, shown in a row's Value cell without the table reporting an edit.
+void showDriveValue(QTableWidget *table, int row, const QString &text);
 
 // A modal box without parent and with one OK button, as every box of the window.
 void showPlainBox(QMessageBox::Icon icon, const QString &title, const QString &text);
+// Whether a typed text is a value its row takes, and whether it lies inside the row's range;
+// each says why in a box when it refuses.
+bool inputAccepted(const QString &range, const QString &text);
+bool rangeAccepted(const QString &range, double value);
 
 #endif // TRIALRUNBUILDERS_H

@@ -43,7 +43,6 @@ void TrialRunEngine::sendQueuedFrame()
     sinceInputRestore.invalidate();
     const Frame &head = sendQueue.first();
     headOnItsWay = true;
-    lastQueuedRegister = head.reg;
     if (head.queuedMode == RequestMode::WritingBack && head.reg == TrialRunRegister::Pn202)
         sinceInputRestore.start();
     emitFrame(head);

@@ -59,12 +59,9 @@ public:
     void handleAnswer(const QByteArray &answer);
 
     bool queueIsEmpty() const { return sendQueue.isEmpty(); }
-    int queuedCount() const { return sendQueue.size(); }
     bool positionPollOutstanding() const;
     // Whether a frame whose answer goes to `decoder` is queued or on its way.
     bool decoderPending(RequestMode decoder) const;
-    // Register of the last frame sent from the queue.
-    quint16 lastRegister() const { return lastQueuedRegister; }
 
 signals:
     void frameReady(const QByteArray &frame);
@@ -92,7 +89,6 @@ private:
     bool headOnItsWay = false;
     QList<Frame> outstanding;
     quint64 nextId = 1;
-    quint16 lastQueuedRegister = 0;
 
     int inputRestoreGapMs;
     QElapsedTimer sinceInputRestore;

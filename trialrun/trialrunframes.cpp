@@ -140,6 +140,12 @@ QByteArray limitsFrame(qint32 forwardLimit, qint32 rollbackLimit)
     return writeRequest(TrialRunRegister::SoftwareLimits, bigEndian32(forwardLimit) + bigEndian32(rollbackLimit));
 }
 
+QList<QByteArray> operationEntryFrames(qint32 forwardLimit, qint32 rollbackLimit)
+{
+    return {packParameterWrite(QStringLiteral("Pn011"), QStringLiteral("0000")), limitsFrame(forwardLimit, rollbackLimit),
+            inputWordFrame(InputWord::Off)};
+}
+
 std::optional<qint32> positionFromReply(const QByteArray &answer)
 {
     constexpr int PositionBytes = 4;
@@ -236,6 +242,11 @@ QByteArray operationWriteFrame(quint16 reg, int registerCount, qint32 value)
     // A one-register field keeps the low 16 bits.
     const QByteArray bytes = bigEndian32(value);
     return writeRequest(reg, registerCount == 2 ? bytes : toTwoBytes(bytes));
+}
+
+QList<QByteArray> positionMoveFrames(qint32 distance)
+{
+    return {operationWriteFrame(TrialRunRegister::MovingDistance, 2, distance), inputWordFrame(InputWord::PositionTrigger)};
 }
 
 QByteArray onceRowFrame(int row, double value)

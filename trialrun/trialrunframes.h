@@ -80,6 +80,9 @@ QByteArray jogWriteFrame(int row, int value);
 // The software forward and reverse limits (Pn-818, Pn-820), each 32-bit, high word first.
 QByteArray limitsFrame(qint32 forwardLimit, qint32 rollbackLimit);
 
+// Entering step 3: jog control off (Pn-011 := 0000), the limits seen, the virtual inputs off.
+QList<QByteArray> operationEntryFrames(qint32 forwardLimit, qint32 rollbackLimit);
+
 // The signed position of an answer to the position read; nothing for any other answer.
 std::optional<qint32> positionFromReply(const QByteArray &answer);
 
@@ -105,6 +108,9 @@ QList<QByteArray> continuousReadFrames();
 // The function-0x10 write of a value to one register (its low 16 bits) or, for a 32-bit
 // value, two (high word first), in two's complement.
 QByteArray operationWriteFrame(quint16 reg, int registerCount, qint32 value);
+
+// A single move: the distance (negative backwards), then the trigger input.
+QList<QByteArray> positionMoveFrames(qint32 distance);
 
 // The Once frame of a row; empty for the Wait Time row, which a single move has not.
 QByteArray onceRowFrame(int row, double value);

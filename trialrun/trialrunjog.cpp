@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace TrialRunLook;
 
@@ -31,21 +30,7 @@ constexpr char StepJogRollbackStyle[] = "border-image:url(:/pic/pic/rollbackPres
 
 bool TrialRun::checkInputValue(const QString &range, const QString &text)
 {
-    if (inputTextAccepted(range, text))
-        return true;
-    showPlainBox(QMessageBox::Critical, QString(), tr("Paramter Value Input Error!"));
-    return false;
-}
-
-bool TrialRun::valueInsideRange(const QString &range, double value)
-{
-    const ValueCheck check = checkRange(range, value);
-    if (!check.refused())
-        return true;
-    const QString text = check.result == ValueCheck::AboveMaximum ? tr("Input value execteeds the range!\n \nMax:%1")
-                                                                   : tr("Input value execteeds the range!\n \nMin:%1");
-    showPlainBox(QMessageBox::NoIcon, QString(), text.arg(check.limit));
-    return false;
+    return inputAccepted(range, text);
 }
 
 // Servo and jog ---------------------------------------------------------------------------------
@@ -109,12 +94,12 @@ void TrialRun::jogrollbackReleasedSlt()
 
 void TrialRun::jogitemChanged(QTableWidgetItem *item)
 {
-    if (item->text().isEmpty() || session->requestMode() == RequestMode::JogRead || fillingFromDrive)
+    if (item->text().isEmpty() || session->requestMode() == RequestMode::JogRead)
         return;
     const int row = item->row();
     const QString range = jogTable->item(row, RangeColumn)->text();
     const QString text = item->text();
-    if (!checkInputValue(range, text) || !valueInsideRange(range, text.toDouble())) {
+    if (!checkInputValue(range, text) || !rangeAccepted(range, text.toDouble())) {
         item->setText(QString());
         return;
     }
@@ -137,11 +122,7 @@ void TrialRun::handleAbsolutePosition(const QByteArray &answer)
     const int f = forwardLimitGroup->valueLabel->text().toInt();
     const int r = rollbackLimitGroup->valueLabel->text().toInt();
     // The marker follows the limits shown before this answer.
-    positionIndicator->position = p;
-    positionIndicator->forwardLimit = f;
-    positionIndicator->rollbackLimit = r;
-    positionIndicator->range = std::abs(static_cast<double>(f)) + std::abs(static_cast<double>(r));
-    positionIndicator->update();
+    showPositionMarker(positionIndicator, p, f, r);
     if (p > 0)
         forwardLimit = std::max(forwardLimit, p);
     if (p < 0)
@@ -156,16 +137,13 @@ void TrialRun::handleAbsolutePosition(const QByteArray &answer)
 
 void TrialRun::nextStepSlt()
 {
-    const QByteArray inputsOff = inputWordFrame(InputWord::Off);
     session->setPositionPolling(false);
     setOperationStepEnabled(true);
     setJogStepEnabled(false);
     setPositionInfoStepEnabled(false);
     positionRunButton->setEnabled(false);
     jogRunButton->setEnabled(true);
-    session->queueFrames(RequestMode::OperationEntry,
-                         {packParameterWrite(QStringLiteral("Pn011"), QStringLiteral("0000")),
-                          limitsFrame(forwardLimit, rollbackLimit), inputsOff});
+    session->queueFrames(RequestMode::OperationEntry, operationEntryFrames(forwardLimit, rollbackLimit));
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
     jogRollbackButton->setStyleSheet(QLatin1String(StepJogRollbackStyle));
     operationStepLabel->setStyleSheet(QLatin1String(ActiveStepStyle));
@@ -184,12 +162,7 @@ void TrialRun::previousStepSlt()
     operationStepLabel->setEnabled(false);
     positionRunButton->setEnabled(true);
     setJogStepEnabled(true);
-    // An exclusive radio button cannot be unchecked while it is checkable.
-    for (QRadioButton *radio : {onceRadio, continuousRadio}) {
-        radio->setCheckable(false);
-        radio->update();
-        radio->setCheckable(true);
-    }
+    clearRunTypeChoice(onceRadio, continuousRadio);
     setOperationStepEnabled(false);
     setPositionButtonsEnabled(false);
     initWrite();

@@ -1,6 +1,7 @@
 // Step 3: the operation table with its reads and writes, and the position runs.
 #include "trialrun.h"
 
+#include "trialrunbuilders.h"
 #include "trialrunframes.h"
 #include "trialrunlook.h"
 #include "trialrunsession.h"
@@ -10,9 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-
-#include <cstdlib>
-#include <limits>
 
 using namespace TrialRunLook;
 
@@ -27,11 +25,6 @@ constexpr char SegmentCommands[] = "0002";
 
 } // namespace
 
-QTableWidgetItem *TrialRun::operationValueItem(int row) const
-{
-    return operationTable->item(row, ValueColumn);
-}
-
 // Run type ------------------------------------------------------------------------------------
 
 void TrialRun::singleBtnToggledSlt(bool checked)
@@ -40,7 +33,7 @@ void TrialRun::singleBtnToggledSlt(bool checked)
         return;
     showRunType(true);
     if (tableNeedsRead)
-        readSingleOperationValues();
+        session->readOnceTable();
     else
         writeSingleOperationTable();
 }
@@ -51,7 +44,7 @@ void TrialRun::continuousBtnToggledSlt(bool checked)
         return;
     showRunType(false);
     if (tableNeedsRead) {
-        readContinuousOperationValues();
+        session->readContinuousTable();
         return;
     }
     writeContinuousOperationTable();
@@ -63,7 +56,7 @@ void TrialRun::continuousBtnToggledSlt(bool checked)
 // it has a wait time.
 void TrialRun::showRunType(bool once)
 {
-    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
+    if (QTableWidgetItem *wait = operationTable->item(OperationRow::WaitTime, ValueColumn))
         wait->setFlags(once ? wait->flags() & ~Qt::ItemIsEditable : wait->flags() | Qt::ItemIsEditable);
     positionRollbackButton->setEnabled(once);
     positionForwardButton->setEnabled(once);
@@ -74,17 +67,6 @@ void TrialRun::showRunType(bool once)
 }
 
 // Reading the table ----------------------------------------------------------------------------
-
-void TrialRun::readSingleOperationValues()
-{
-    session->clearQueue();
-    session->queueFrames(RequestMode::OnceRead, onceReadFrames());
-}
-
-void TrialRun::readContinuousOperationValues()
-{
-    session->queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
-}
 
 void TrialRun::handleSingleOperationValues(quint16 reg, const QByteArray &answer)
 {
@@ -103,30 +85,17 @@ void TrialRun::showOperationCell(const std::optional<OperationCell> &cell, quint
 {
     if (!cell)
         return;
-    fillingFromDrive = true;
-    if (QTableWidgetItem *item = operationValueItem(cell->row))
-        item->setText(cell->text);
-    fillingFromDrive = false;
+    showDriveValue(operationTable, cell->row, cell->text);
     // The last register of either read: the table now holds the drive's values.
     if (reg == TrialRunRegister::DeviationThreshold)
         tableNeedsRead = false;
-}
-
-QStringList TrialRun::operationValues() const
-{
-    QStringList values;
-    for (int row = 0; row < operationTable->rowCount(); ++row) {
-        const QTableWidgetItem *item = operationValueItem(row);
-        values.append(item ? item->text() : QString());
-    }
-    return values;
 }
 
 // Writing rows ------------------------------------------------------------------------------------
 
 void TrialRun::positionItemChanged(QTableWidgetItem *item)
 {
-    if (fillingFromDrive || session->operationTableFilling() || item->text().isEmpty())
+    if (session->operationTableFilling() || item->text().isEmpty())
         return;
     const int row = item->row();
     const QTableWidgetItem *rangeItem = operationTable->item(row, RangeColumn);
@@ -134,7 +103,7 @@ void TrialRun::positionItemChanged(QTableWidgetItem *item)
         return;
     const QString range = rangeItem->text();
     const QString text = item->text();
-    if (!checkInputValue(range, text) || !valueInsideRange(range, text.toDouble())) {
+    if (!checkInputValue(range, text) || !rangeAccepted(range, text.toDouble())) {
         item->setText(QString());
         return;
     }
@@ -174,15 +143,15 @@ void TrialRun::writeContinuousOperationItem(QTableWidgetItem *item)
 
 void TrialRun::writeSecondSection()
 {
-    session->queueFrames(RequestMode::SectionTwoWrite, sectionTwoFrames(operationValues()));
+    session->queueFrames(RequestMode::SectionTwoWrite, sectionTwoFrames(valueColumnTexts(operationTable)));
 }
 
 void TrialRun::writeSingleOperationTable()
 {
     // A single move has no wait time.
-    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
+    if (QTableWidgetItem *wait = operationTable->item(OperationRow::WaitTime, ValueColumn))
         wait->setText(QString());
-    const QStringList values = operationValues();
+    const QStringList values = valueColumnTexts(operationTable);
     movingDistance = operationDriveValue(values.value(OperationRow::MovingDistance).toDouble(), OperationEncoding::Whole);
     session->queueFrames(RequestMode::OnceTableWrite, onceTableFrames(values));
 }
@@ -191,9 +160,9 @@ void TrialRun::writeContinuousOperationTable()
 {
     session->setRequestMode(RequestMode::ContinuousTableWrite);
     // A changed cell is an edit like any other and writes its row at once.
-    if (QTableWidgetItem *wait = operationValueItem(OperationRow::WaitTime))
+    if (QTableWidgetItem *wait = operationTable->item(OperationRow::WaitTime, ValueColumn))
         wait->setText(QString::number(session->waitTime()));
-    session->queueInCurrentMode(continuousTableFrames(operationValues()));
+    session->queueInCurrentMode(continuousTableFrames(valueColumnTexts(operationTable)));
 }
 
 // Position runs -------------------------------------------------------------------------------
@@ -201,26 +170,17 @@ void TrialRun::writeContinuousOperationTable()
 void TrialRun::positionforewardPressedSlt()
 {
     continuousRadio->setEnabled(false);
-    // The smallest 32-bit number has no positive counterpart; the largest stands in for it.
-    movingDistance = movingDistance == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
-                                                                        : std::abs(movingDistance);
-    queuePositionMove(RequestMode::PositionForwardWrite);
+    movingDistance = forwardDistance(movingDistance);
+    session->queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(movingDistance));
     positionForwardButton->setStyleSheet(QLatin1String(PositionForwardPressedStyle));
 }
 
 void TrialRun::positionrollbackPressedSlt()
 {
     continuousRadio->setEnabled(false);
-    if (movingDistance > 0)
-        movingDistance = -movingDistance;
-    queuePositionMove(RequestMode::PositionRollbackWrite);
+    movingDistance = rollbackDistance(movingDistance);
+    session->queueFrames(RequestMode::PositionRollbackWrite, positionMoveFrames(movingDistance));
     positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackPressedStyle));
-}
-
-void TrialRun::queuePositionMove(RequestMode mode)
-{
-    session->queueFrames(mode, {operationWriteFrame(TrialRunRegister::MovingDistance, 2, movingDistance),
-                                inputWordFrame(InputWord::PositionTrigger)});
 }
 
 void TrialRun::positionforewardReleasedSlt()

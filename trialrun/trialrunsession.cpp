@@ -189,6 +189,17 @@ void TrialRunSession::readJogValues()
     queueFrames(RequestMode::JogRead, jogReadFrames());
 }
 
+void TrialRunSession::readOnceTable()
+{
+    clearQueue();
+    queueFrames(RequestMode::OnceRead, onceReadFrames());
+}
+
+void TrialRunSession::readContinuousTable()
+{
+    queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
+}
+
 bool TrialRunSession::closeRequested()
 {
     if (!linkOpen) {

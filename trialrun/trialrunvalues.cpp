@@ -67,3 +67,15 @@ qint32 operationDriveValue(double shown, OperationEncoding encoding)
         return std::numeric_limits<qint32>::min();
     return static_cast<qint32>(value);
 }
+
+qint32 forwardDistance(qint32 distance)
+{
+    if (distance == std::numeric_limits<qint32>::min())
+        return std::numeric_limits<qint32>::max();
+    return distance < 0 ? -distance : distance;
+}
+
+qint32 rollbackDistance(qint32 distance)
+{
+    return distance > 0 ? -distance : distance;
+}

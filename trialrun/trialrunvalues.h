@@ -32,4 +32,9 @@ enum class OperationEncoding {
 // a 32-bit number: it saturates at the bounds, and what is no number gives 0.
 qint32 operationDriveValue(double shown, OperationEncoding encoding);
 
+// A single move's distance forwards (positive; the largest number stands in for the
+// smallest, which has no positive counterpart) and backwards (negative).
+qint32 forwardDistance(qint32 distance);
+qint32 rollbackDistance(qint32 distance);
+
 #endif // TRIALRUNVALUES_H

@@ -36,6 +36,9 @@ private slots:
     void operationRowsReachTheirRegisters();
     void operationValuesStayThirtyTwoBit_data();
     void operationValuesStayThirtyTwoBit();
+    void singleMovesGoTheirWay_data();
+    void singleMovesGoTheirWay();
+    void stepThreeStartsWithJogControlOffAndTheLimits();
     void operationCellsFromAnswers_data();
     void operationCellsFromAnswers();
     void registerIsNamedByItsCatalogueCode_data();
@@ -244,6 +247,37 @@ void tst_TrialRunFrames::operationValuesStayThirtyTwoBit()
     QFETCH(int, encoding);
     QFETCH(int, driveValue);
     QCOMPARE(operationDriveValue(value, static_cast<OperationEncoding>(encoding)), driveValue);
+}
+
+void tst_TrialRunFrames::singleMovesGoTheirWay_data()
+{
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<int>("forward");
+    QTest::addColumn<int>("rollback");
+    constexpr int Largest = std::numeric_limits<int>::max();
+    constexpr int Smallest = std::numeric_limits<int>::min();
+    QTest::newRow("positive") << 10000 << 10000 << -10000;
+    QTest::newRow("negative") << -10000 << 10000 << -10000;
+    QTest::newRow("zero") << 0 << 0 << 0;
+    QTest::newRow("smallest") << Smallest << Largest << Smallest;
+}
+
+void tst_TrialRunFrames::singleMovesGoTheirWay()
+{
+    QFETCH(int, distance);
+    QFETCH(int, forward);
+    QFETCH(int, rollback);
+    QCOMPARE(forwardDistance(distance), forward);
+    QCOMPARE(rollbackDistance(distance), rollback);
+}
+
+void tst_TrialRunFrames::stepThreeStartsWithJogControlOffAndTheLimits()
+{
+    const QList<QByteArray> entry{framed("0106200b0000"), framed("011023320004080001869ffffffffb"),
+                                  hex("010620ca0000a234")};
+    QCOMPARE(operationEntryFrames(99999, -5), entry);
+    const QList<QByteArray> move{framed("0110213a000204ffffd8f0"), hex("010620ca04016134")};
+    QCOMPARE(positionMoveFrames(-10000), move);
 }
 
 void tst_TrialRunFrames::operationCellsFromAnswers_data()

@@ -1,5 +1,6 @@
 #include "catalogueregisters.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QtMath>
 
@@ -80,4 +81,22 @@ QList<CatalogueRegister> catalogueRegisters(const QString &table)
         }
     }
     return out;
+}
+
+// The catalogue tables are compiled into this library; a static library registers its
+// resources by hand, and only from outside any namespace.
+static void initCatalogueTables()
+{
+    Q_INIT_RESOURCE(simulator);
+}
+
+QList<CatalogueRegister> catalogueDefaults(const QString &language)
+{
+    initCatalogueTables();
+    const QString table = language == QLatin1String("zh_CN") ? QStringLiteral(":/simulator/parameters_zh_CN.table")
+                                                               : QStringLiteral(":/simulator/parameters_en_US.table");
+    QFile file(table);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return catalogueRegisters(QString::fromUtf8(file.readAll()));
 }

@@ -15,5 +15,7 @@ struct CatalogueRegister
 };
 
 QList<CatalogueRegister> catalogueRegisters(const QString &table);
+// The same for the built-in catalogue of `language` ("zh_CN", or else the English one).
+QList<CatalogueRegister> catalogueDefaults(const QString &language);
 
 #endif // CATALOGUEREGISTERS_H

@@ -1,12 +1,13 @@
 #ifndef SIMULATEDDRIVE_H
 #define SIMULATEDDRIVE_H
 
-#include "drivemotion.h"
-#include "livequantities.h"
+#include "driveport.h"
+#include "driveregisters.h"
+#include "faultplans.h"
+#include "repeatingsender.h"
 #include "simulatedscopestream.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <condition_variable>
@@ -20,19 +21,7 @@
 class SimulatedDrive
 {
 public:
-    enum class Fault {
-        None,
-        Silent,         // no reply
-        BadCrc,         // the reply with its last CRC byte spoiled
-        SplitReply,     // the reply in two writes with a gap (faultMs, default 2 ms)
-        DelayReply,     // the reply after faultMs
-        Garbage,        // bytes that make no frame instead of the reply
-        ExceptionReply, // an exception reply with exceptionCode
-        ScopeChunk,     // a chunk that begins 01 14 instead of the reply
-        Vanish,         // the drive closes its side of the pty
-        StrayFirst,     // the stray bytes (setStray), then after faultMs the reply
-        Duplicate,      // the reply, then after faultMs (default 2 ms) the same reply again
-    };
+    using Fault = DriveFault;
     static constexpr int UntilCleared = -1;
 
     SimulatedDrive();
@@ -68,10 +57,7 @@ public:
 
     // Answers for reads that start at `address`, used up one per read, in order: the
     // values to return, or an exception code (values empty). Afterwards reads are normal.
-    struct ScriptedAnswer {
-        QList<quint16> values;
-        quint8 exceptionCode = 0;
-    };
+    using ScriptedAnswer = DriveRegisters::ReadAnswer;
     void scriptReads(quint16 address, const QList<ScriptedAnswer> &answers);
     // Writes that start at `address` are refused with this exception code (0: accepted again).
     void refuseWrites(quint16 address, quint8 exceptionCode);
@@ -120,72 +106,31 @@ public:
     QList<qint64> requestTimesUs() const;
 
 private:
-    struct FaultPlan {
-        Fault fault = Fault::None;
-        int times = 0;
-        int faultMs = 0;
-        quint8 exceptionCode = 0;
-    };
-
-    // The absolute position PnF15 (0x25EB-0x25EC, high word first).
-    void addPositionRegisters();
-    // Moves the simulated motor on to now; called with the registers locked.
-    void advanceMotion();
-    bool openPty();
-    void closePty();
     void serve();
     void handleFrame(const QByteArray &frame, qint64 readUs);
     QByteArray replyTo(const QByteArray &frame);
-    FaultPlan takeFault(quint16 address);
     void send(const QByteArray &bytes);
     void writeBytes(const QByteArray &bytes);
     void pace(int characters) const;
     void wake();
-    // The gain tuning window's settings and readings: plausible values, and readings
-    // that move one step at every read so that polls show change. Callers hold `mutex`
-    // for driftReading().
-    void addGainTuningRegisters();
-    void driftReading(quint16 address);
 
+    // Shared by the server thread and the callers' threads, under `mutex`.
     mutable std::mutex mutex;
     mutable std::condition_variable requestArrived;
-    QHash<quint16, quint16> registers;
-    QHash<quint16, QList<ScriptedAnswer>> scripted;
-    QHash<quint16, quint8> refusedWrites;
-    bool storedWritesReachWorking = true;
-    DriveMotion motion;
+    DriveRegisters registers;
+    FaultPlans faults;
     QList<QByteArray> received;
     QList<qint64> receivedUs;
-    FaultPlan plan;
-    QHash<quint16, FaultPlan> addressPlans;
+    QList<qint64> silences;
     int wireRate = 0;
-    bool live = false;
-    qint64 liveSinceUs = 0;
-    LiveQuantities liveQuantities;
-    QHash<quint16, int> driftReads;
+    bool stopping = false;
+    bool vanishRequested = false;
 
     // Held for all the writes of one frame, so that a reply never lands inside a stream frame.
     std::mutex lineMutex;
-    mutable std::mutex writeMutex;
-    std::condition_variable ptyClosed;
-    int master = -1;
-    int slave = -1;
+    DrivePort port;
     int wakePipe[2] = {-1, -1};
-    bool stopping = false;
-    bool vanishRequested = false;
-    QByteArray stray;
-    // Steady-clock microseconds; 0 while the drive has sent nothing.
-    qint64 lastSentUs = 0;
-    QList<qint64> silences;
-    std::thread flooder;
-    std::mutex floodMutex;
-    std::condition_variable floodChanged;
-    QByteArray floodChunk;
-    int floodEveryMs = 0;
-    bool floodStopping = false;
-    void floodLoop();
-    QString linkDir;
-    QString linkPath;
+    RepeatingSender flooder;
     std::thread server;
     // Last, so that it is gone before anything it sends through.
     std::unique_ptr<SimulatedScopeStream> stream;

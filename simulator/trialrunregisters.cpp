@@ -1,5 +1,5 @@
 // The registers a trial run reads and changes, as a drive in ordinary service holds them.
-#include "simulateddrive.h"
+#include "driveregisters.h"
 
 #include <QPair>
 
@@ -34,18 +34,13 @@ const QPair<quint16, quint16> TrialRunValues[] = {
 
 } // namespace
 
-void SimulatedDrive::addPositionRegisters()
-{
-    addRegisters(DriveMotion::PositionRegister, 2);
-}
-
-void SimulatedDrive::loadTrialRunValues()
+void DriveRegisters::loadTrialRunValues()
 {
     for (const auto &entry : TrialRunValues)
-        setRegister(entry.first, entry.second);
+        set(entry.first, entry.second);
 }
 
-void SimulatedDrive::advanceMotion()
+void DriveRegisters::advanceMotion()
 {
     motion.advance(registers, DriveMotion::Clock::now());
 }

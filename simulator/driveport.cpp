@@ -1,0 +1,130 @@
+#include "driveport.h"
+
+#include "rawpty.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// How long a write may wait for the program to read before the rest is dropped, as a
+// wire would drop it. Far above any scheduling delay of a loaded machine, so a program
+// that is reading never loses bytes; only one that has closed the port does.
+constexpr int WriteBoundMs = 3000;
+
+std::atomic<int> instanceCounter{0};
+
+} // namespace
+
+qint64 steadyNowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+DrivePort::DrivePort()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velmoric-drive-XXXXXX"));
+    dir.setAutoRemove(false);
+    linkDir = dir.path();
+    linkPath = QStringLiteral("%1/ttyHZ%2_%3").arg(linkDir).arg(::getpid()).arg(instanceCounter++);
+    open();
+}
+
+DrivePort::~DrivePort()
+{
+    close();
+    QDir(linkDir).removeRecursively();
+}
+
+bool DrivePort::open()
+{
+    int newMaster = -1;
+    int newSlave = -1;
+    if (!openRawPty(&newMaster, &newSlave))
+        return false;
+    ::fcntl(newMaster, F_SETFL, ::fcntl(newMaster, F_GETFL) | O_NONBLOCK);
+
+    const QString ttyName = QString::fromLocal8Bit(::ttyname(newSlave));
+    QFile::remove(linkPath);
+    QFile::link(ttyName, linkPath);
+
+    std::lock_guard<std::mutex> lock(mutex);
+    master = newMaster;
+    // Holding the slave open keeps the master from seeing a hang-up between the program's opens.
+    slave = newSlave;
+    return true;
+}
+
+void DrivePort::close()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (master >= 0)
+            ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+        master = slave = -1;
+        QFile::remove(linkPath);
+    }
+    closed.notify_all();
+}
+
+bool DrivePort::isOpen() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return master >= 0;
+}
+
+QString DrivePort::path() const
+{
+    return linkPath;
+}
+
+int DrivePort::fd() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return master;
+}
+
+void DrivePort::waitClosed(int boundMs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    closed.wait_for(lock, std::chrono::milliseconds(boundMs), [this] { return master < 0; });
+}
+
+void DrivePort::write(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    int offset = 0;
+    while (master >= 0 && offset < bytes.size()) {
+        // Taken before the write: the program may read the bytes before write() returns,
+        // and a silence must never be measured shorter than it was.
+        const qint64 writeStartUs = steadyNowUs();
+        const ssize_t n = ::write(master, bytes.constData() + offset, static_cast<size_t>(bytes.size() - offset));
+        if (n > 0) {
+            offset += static_cast<int>(n);
+            lastWriteUs = writeStartUs;
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd out{master, POLLOUT, 0};
+            if (::poll(&out, 1, WriteBoundMs) <= 0)
+                return; // nobody reads: drop the rest, as a wire would
+        } else {
+            return;
+        }
+    }
+}
+
+qint64 DrivePort::lastSentUs() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return lastWriteUs;
+}

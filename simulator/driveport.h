@@ -1,0 +1,51 @@
+#ifndef DRIVEPORT_H
+#define DRIVEPORT_H
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <mutex>
+
+// Steady-clock microseconds: the time base of every time the simulated drive records.
+qint64 steadyNowUs();
+
+// The drive's side of a pseudo-terminal, behind a link whose path stays the same when the
+// pty is closed and opened again. Any thread may write or close: the descriptors and the
+// time of the last write are under the port's own lock.
+class DrivePort
+{
+public:
+    // Opens a first pty.
+    DrivePort();
+    ~DrivePort();
+    DrivePort(const DrivePort &) = delete;
+    DrivePort &operator=(const DrivePort &) = delete;
+
+    // A new pty behind the link.
+    bool open();
+    void close();
+    bool isOpen() const;
+    QString path() const;
+    // The master side, for the server's poll; -1 while closed.
+    int fd() const;
+    // Waits until the port is closed, at most `boundMs`.
+    void waitClosed(int boundMs);
+
+    // Drops the rest when nobody reads for a long time, as a wire would.
+    void write(const QByteArray &bytes);
+    // When the last write began; 0 while nothing was sent.
+    qint64 lastSentUs() const;
+
+private:
+    mutable std::mutex mutex;
+    std::condition_variable closed;
+    int master = -1;
+    int slave = -1;
+    qint64 lastWriteUs = 0;
+    QString linkDir;
+    QString linkPath;
+};
+
+#endif // DRIVEPORT_H

@@ -220,7 +220,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         else if (window->windowTitle() == tr("Scope") && !scopeIdle)
             refusal = tr("Please close \"Scope\" window frist");
         if (!refusal.isEmpty()) {
-            UserDialogs::show({QMessageBox::Warning, nullptr, tr("Warnig"), refusal});
+            UserDialogs::Message warning;
+            warning.icon = QMessageBox::Warning;
+            warning.title = tr("Warnig");
+            warning.text = refusal;
+            UserDialogs::show(warning);
             event->ignore();
             return;
         }

@@ -60,12 +60,12 @@ void showPlainMessage(const QString &text)
 
 Scope::Scope(QWidget *parent)
     : QScrollArea(parent)
+    , plotter(new Plotter)
 {
     setCursor(Qt::ArrowCursor);
 
     doubleCodes = readDoubleAddressList(QString::fromLatin1(DoubleCodesPath));
 
-    plotter = new Plotter;
     connect(this, &Scope::sendPlotterDataSignal, plotter, &Plotter::receivePlotterDataScopeSlot);
     connect(plotter, &Plotter::sendMoveLineYSignal, this, &Scope::setchannelConfigValueSlot);
     connect(this, &Scope::sendScopeIsStopSignal, plotter, &Plotter::receiveScopIsStopSlot);
@@ -117,12 +117,7 @@ QStringList Scope::quantityRecordAt(int index) const
 
 ChannelUses Scope::channelUses() const
 {
-    ChannelUses uses;
-    for (int c = 0; c < 4 && c < channelConfigs.size(); ++c) {
-        uses[c].checked = channelConfigs[c]->channelCheckBox->isChecked();
-        uses[c].wide = channelConfigs[c]->typeEdit->text().contains(QLatin1String("32bit"));
-    }
-    return uses;
+    return channelRows.uses();
 }
 
 void Scope::loadScopeParameters()
@@ -233,7 +228,7 @@ void Scope::initToolBar()
     toolBar->setFixedHeight(ToolBarHeight);
     mainColumn->addWidget(toolBar, 0);
     setActionsEnabled(false);
-    setChannelWidgetsEnabled(true);
+    channelRows.setWidgetsEnabled(true);
 }
 
 void Scope::initPlotLayout()
@@ -260,7 +255,7 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
     const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
     for (int c = 0; c < 4; ++c) {
         auto *row = new ChannelConfig(titles[c], quantityNames);
-        row->setChannelColor(channelColor(c));
+        row->setChannelColor(colors.channels[c]);
         connect(row->channelCheckBox, &QCheckBox::clicked, this, &Scope::hidePlot);
         connect(row->colorButton, &QPushButton::clicked, this, &Scope::setNewColor);
         channelConfigs.append(row);
@@ -280,8 +275,7 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
     plotColumn->addLayout(bottomBlock(hideBottomButton, bottomFrame, bottomScroll, rows));
     fitChannelRow();
 
-    for (int c = 0; c < 4; ++c)
-        channelMap.append({{c, quantityRecordAt(c).at(QuantityCode)}});
+    channelMap = channelRows.channelMap(false);
 }
 
 void Scope::initPropertiesGroup()
@@ -327,77 +321,15 @@ void Scope::initStopConditionGroup()
     rightContent->addWidget(built.group);
 }
 
-QString Scope::channelColor(int channel) const
-{
-    return colors.channels[channel];
-}
-
-void Scope::updateChannelTypeLabels()
-{
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        ChannelConfig *row = channelConfigs[c];
-        row->typeEdit->setText(doubleCodes.contains(channelCode(c)) ? QStringLiteral("32bit") : QStringLiteral("16bit"));
-        if (!row->channelCheckBox->isChecked())
-            plotter->setChannelVisible(c, false);
-    }
-}
-
-void Scope::dropChannel(int channel)
-{
-    ChannelConfig *row = channelConfigs[channel];
-    row->setEnabled(false);
-    row->channelCheckBox->setChecked(false);
-    emit row->channelCheckBox->clicked(false);
-}
-
-// The budget rules leave some sets over four words (three checked 32-bit channels, or four
-// checked with two of them 32-bit); the drive cannot stream those, so the last one gives way.
-void Scope::dropChannelsOverBudget()
-{
-    for (int channel = channelOverBudget(channelUses()); channel >= 0; channel = channelOverBudget(channelUses()))
-        dropChannel(channel);
-}
-
 void Scope::comboxCurrentIndexChanged(int)
 {
-    updateChannelTypeLabels();
-    int channel = -1;
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        if (sender() && sender()->objectName() == QStringLiteral("CH%1").arg(c + 1))
-            channel = c;
-    }
-    if (channel < 0 || !channelConfigs[channel]->channelCheckBox->isChecked())
-        return;
-    const ChannelUses uses = channelUses();
-    for (ChannelConfig *row : qAsConst(channelConfigs))
-        row->setEnabled(true);
-    for (int drop : channelsDroppedOnQuantityChange(uses, channel))
-        dropChannel(drop);
-    dropChannelsOverBudget();
+    channelRows.quantityChanged(sender());
 }
 
 void Scope::hidePlot(bool on)
 {
-    const RowChanges changes = rowChangesOnSwitch(channelUses());
-    for (int c : changes.enable)
-        channelConfigs[c]->setEnabled(true);
-    for (int c : changes.disable) {
-        channelConfigs[c]->setEnabled(false);
-        channelConfigs[c]->channelCheckBox->setChecked(false);
-    }
-    dropChannelsOverBudget();
-
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        if (sender() == channelConfigs[c]->channelCheckBox)
-            plotter->setChannelVisible(c, on);
-    }
-    updateChannelTypeLabels();
-
-    channelMap.clear();
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        if (channelConfigs[c]->channelCheckBox->isChecked())
-            channelMap.append({{c, channelCode(c)}});
-    }
+    channelRows.switched(sender(), on);
+    channelMap = channelRows.channelMap(true);
     capture.takeChannelScales(quantityRecords);
     emit writeToSerialPort(QByteArray(), QStringLiteral("Scope"));
     if (!scopeStopped) {
@@ -422,13 +354,12 @@ void Scope::getNewColor(QColor color)
 
 void Scope::applyChannelColor(const QString &channelTitle, const QColor &color)
 {
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        if (channelConfigs[c]->objectName() != channelTitle)
-            continue;
-        channelConfigs[c]->setChannelColor(ScopeColors::argbName(color));
-        colors.setChannel(c, color);
-        plotter->setCurveColor(c, QColor(colors.channels[c]));
-    }
+    const int c = channelRows.rowTitled(channelTitle);
+    if (c < 0)
+        return;
+    channelConfigs[c]->setChannelColor(ScopeColors::argbName(color));
+    colors.setChannel(c, color);
+    plotter->setCurveColor(c, QColor(colors.channels[c]));
 }
 
 void Scope::setScopeBackColor()
@@ -487,14 +418,6 @@ void Scope::setActionsEnabled(bool enabled)
     for (QAction *action : {clearScreenAction, printScreenAction, showAllAdjustAction, showAllAction,
                             xMeasurementAction, yMeasurementAction, fftAction})
         action->setEnabled(enabled);
-}
-
-void Scope::setChannelWidgetsEnabled(bool enabled)
-{
-    for (ChannelConfig *row : qAsConst(channelConfigs)) {
-        row->quantityCombo->setEnabled(enabled);
-        row->channelCheckBox->setEnabled(enabled);
-    }
 }
 
 void Scope::hideBottomFrame()
@@ -587,15 +510,8 @@ void Scope::autoScaleSlt(bool on)
 
 void Scope::setchannelConfigValueSlot(QVector<double> values)
 {
-    if (values.isEmpty())
-        return;
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        ChannelConfig *row = channelConfigs[c];
-        if (row->channelCheckBox->isChecked() && c < values.size())
-            row->dataEdit->setText(QString::number(values[c], 'f', int(channelDecimals[c])));
-        else
-            row->dataEdit->setText(QStringLiteral("0"));
-    }
+    if (!values.isEmpty())
+        channelRows.showValues(values);
 }
 
 
@@ -650,11 +566,6 @@ constexpr char ScopeWindowName[] = "Scope";
 void Scope::setClock(std::function<QDateTime()> newClock)
 {
     clock = std::move(newClock);
-}
-
-QString Scope::channelCode(int channel) const
-{
-    return quantityRecordAt(channelConfigs[channel]->quantityCombo->currentIndex()).at(QuantityCode);
 }
 
 bool Scope::checkStopCondition(QString operation, double level, QVector<double> values)
@@ -726,12 +637,11 @@ void Scope::runActSlot()
             plotter->setChannelDecimals(c, 0);
         }
         setActionsEnabled(false);
-        setChannelWidgetsEnabled(false);
+        channelRows.setWidgetsEnabled(false);
         setRunActionShowsStop(true);
 
         scopeStopped = false;
-        for (int c = 0; c < 4; ++c)
-            channelMap.append({{c, channelCode(c)}});
+        channelMap = channelRows.channelMap(false);
         capture.takeChannelScales(quantityRecords);
         stopConditionCheck->setEnabled(false);
         // The condition's widgets stay open only with a stop condition, whose channel alone is kept.
@@ -750,8 +660,7 @@ void Scope::runActSlot()
     setRunActionShowsStop(false);
     scopeStopped = true;
     sendScopeConfig({});
-    for (QFile &file : channelFiles)
-        file.close();
+    capture.closeChannelFiles();
     stopConditionCheck->setEnabled(true);
     captureMode = 0;
     updateConditionButtons(false);
@@ -759,7 +668,7 @@ void Scope::runActSlot()
     emit scopeRuning(false);
     if (!linkFailed)
         sendStopFrame();
-    updateChannelTypeLabels();
+    channelRows.updateTypeLabels();
     showStopped();
 }
 
@@ -783,7 +692,7 @@ void Scope::showStopped()
     plotter->setRunning(false);
     emit sendScopeIsStopSignal(true);
     setActionsEnabled(true);
-    setChannelWidgetsEnabled(true);
+    channelRows.setWidgetsEnabled(true);
 }
 
 void Scope::measurementsOff()
@@ -805,13 +714,9 @@ void Scope::clearSreenSlot()
     }
     plotter->clearCurves();
     plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
-    for (int c = 0; c < channelConfigs.size(); ++c)
-        plotter->setChannelVisible(c, channelConfigs[c]->channelCheckBox->isChecked());
-    for (ChannelConfig *row : qAsConst(channelConfigs))
-        row->dataEdit->setText(QStringLiteral("0"));
+    channelRows.clearValues();
     plotter->redrawPlot();
-    for (QFile &file : channelFiles)
-        file.close();
+    capture.closeChannelFiles();
     createChannelFiles();
     writeHeaders(channelMap);
 }
@@ -840,21 +745,10 @@ void Scope::setStopCondition(bool checked)
     }
 }
 
-int Scope::conditionChannel() const
-{
-    return capture.conditionChannel();
-}
-
 void Scope::updateConditionButtons(bool lockToConditionChannel)
 {
-    if (lockToConditionChannel) {
-        const int channel = conditionChannel();
-        for (int c = 0; c < channelConfigs.size(); ++c) {
-            QCheckBox *box = channelConfigs[c]->channelCheckBox;
-            box->setEnabled(c + 1 == channel);
-            box->setChecked(c + 1 == channel);
-        }
-    }
+    if (lockToConditionChannel)
+        channelRows.lockTo(capture.conditionChannel());
     setConditionEditable(conditionButtons, stopValueEdit, durationEdit, stopConditionCheck->isChecked());
 }
 
@@ -885,26 +779,14 @@ void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> sa
 
 void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4])
 {
-    bool checked[4];
-    for (int c = 0; c < 4; ++c)
-        checked[c] = channelConfigs[c]->channelCheckBox->isChecked();
+    const ChannelUses uses = channelUses();
     if (byteCounts.size() < 4)
         return;
     recordSamples(byteCounts, samples);
     if (!CaptureSession::carriesSamples(byteCounts))
         return;
     emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
-    showLatestValues(CaptureSession::latestValues(samples));
-    for (int c = 0; c < 4; ++c) {
-        if (!checked[c])
-            channelConfigs[c]->dataEdit->setText(QStringLiteral("0"));
-    }
-}
-
-void Scope::showLatestValues(const QVector<double> &values)
-{
-    for (int c = 0; c < 4 && c < values.size(); ++c)
-        channelConfigs[c]->dataEdit->setText(QString::number(values[c], 'f', int(channelDecimals[c])));
+    channelRows.showLatest(CaptureSession::latestValues(samples), uses);
 }
 
 void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4])
@@ -914,7 +796,7 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
         stopTimer->stop();
         sendStopFrame();
     }
-    const int channel = conditionChannel();
+    const int channel = capture.conditionChannel();
     bool hit = false;
     if (channel >= 1 && channel <= 4) {
         const double level = CaptureSession::stopLevel(stopValueEdit->text());
@@ -923,19 +805,13 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
             plotter->setChannelsVisible(channel == 1, channel == 2, channel == 3, channel == 4, false);
             emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
             if (!samples[channel - 1].isEmpty())
-                channelConfigs[channel - 1]->dataEdit->setText(
-                    QString::number(samples[channel - 1].last(), 'f', int(channelDecimals[channel - 1])));
+                channelRows.showValue(channel - 1, samples[channel - 1].last());
         }
     }
     if (byteCounts.size() >= 4)
         recordSamples(byteCounts, samples);
     if (hit && !stopTimer->isActive() && !ended)
         stopTimer->start(CaptureSession::stopDurationMs(durationEdit->text()));
-    if (runAction->text() == tr("Run")) {
-        stopTimer->stop();
-        if (!ended)
-            sendStopFrame();
-    }
 }
 
 void Scope::closeEvent(QCloseEvent *event)
@@ -1027,7 +903,7 @@ void Scope::readDataSlot()
     plotter->setRunning(true);
     emit sendScopeIsStopSignal(false);
     setActionsEnabled(false);
-    setChannelWidgetsEnabled(false);
+    channelRows.setWidgetsEnabled(false);
     plotter->setChannelsVisible(true, false, false, false, false);
     reader->start(QThread::HighestPriority);
 }
@@ -1046,7 +922,7 @@ void Scope::getPnValue(QString code)
         return;
     const QStringList &record = quantityRecords[index];
     channelConfigs[0]->quantityCombo->setCurrentIndex(index);
-    updateChannelTypeLabels();
+    channelRows.updateTypeLabels();
     channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
     plotter->setChannelDecimals(0, channelDecimals[0]);
 }

@@ -3,6 +3,7 @@
 
 #include "capturesession.h"
 #include "channelbudget.h"
+#include "channelrows.h"
 #include "scopecolors.h"
 #include "scopestream.h"
 #include "scopetimes.h"
@@ -197,24 +198,16 @@ private:
     void initPropertiesGroup();
     void initFineTuningGroup();
     void initStopConditionGroup();
-    void updateChannelTypeLabels();
     void setActionsEnabled(bool enabled);
-    void setChannelWidgetsEnabled(bool enabled);
-    void dropChannel(int channel);
-    void dropChannelsOverBudget();
-    QString channelColor(int channel) const;
-    QString channelCode(int channel) const;
     void writeHeaders(const QList<QMap<int, QString>> &map);
     void recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void updateConditionButtons(bool lockToConditionChannel);
-    void showLatestValues(const QVector<double> &values);
     void setRunActionShowsStop(bool stop);
     void showStopped();
     void measurementsOff();
     void sendStopFrame();
-    int conditionChannel() const;
     void reportRecordFailure();
     // The colour of the channel titled `channelTitle` (its row, curve and stored setting).
     void applyChannelColor(const QString &channelTitle, const QColor &color);
@@ -224,6 +217,7 @@ private:
     // From the end of a reading until its stop has run.
     bool readingStopPending = false;
     bool recordFailureReported = false;
+    ChannelRows channelRows{channelConfigs, plotter, quantityRecords, doubleCodes, channelDecimals};
 };
 
 #endif // SCOPE_H

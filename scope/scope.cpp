@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QScrollBar>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,12 +37,7 @@
 namespace {
 
 constexpr char DoubleCodesPath[] = ":/config/config/scope_double_address.txt";
-constexpr char HideBottomPicture[] = ":/pic/pic/DownUp1.bmp";
-constexpr char ShowBottomPicture[] = ":/pic/pic/DownUp2.bmp";
-constexpr char HideRightPicture[] = ":/pic/pic/ScrR.bmp";
-constexpr char ShowRightPicture[] = ":/pic/pic/ScrL.bmp";
 constexpr int ToolBarHeight = 26;
-constexpr int GroupSpacing = 10;
 constexpr int TimeAxisFlag = 4;
 constexpr int ValueAxisFlag = 5;
 constexpr int GridFlag = 6;
@@ -147,21 +141,9 @@ void Scope::initUi(const QStringList &quantityNames)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mainColumn = new QVBoxLayout(contentWidget);
-
-    plotColumn = new QVBoxLayout;
-    hideBottomButton = pictureButton(HideBottomPicture);
+    panels.build(contentWidget);
     connect(hideBottomButton, &QPushButton::clicked, this, &Scope::hideBottomFrame);
-
-    rightFrame = new QFrame;
-    hideRightButton = pictureButton(HideRightPicture);
     connect(hideRightButton, &QPushButton::clicked, this, &Scope::hideRightFrame);
-    hideRightRow = new QHBoxLayout;
-    hideRightRow->addWidget(hideRightButton);
-    hideRightRow->addStretch();
-    hideRightRow->setContentsMargins(0, 5, -20, 0);
-    rightContent = new QVBoxLayout(rightFrame);
-    rightContent->setContentsMargins(0, 0, 0, 0);
 
     initToolBar();
     initPlotLayout();
@@ -169,27 +151,7 @@ void Scope::initUi(const QStringList &quantityNames)
     initPropertiesGroup();
     initFineTuningGroup();
     initStopConditionGroup();
-
-    rightContent->setSpacing(GroupSpacing);
-    rightContent->addStretch();
-    rightColumn = new QVBoxLayout;
-    rightColumn->setSpacing(5);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    rightColumn->addLayout(hideRightRow);
-    rightScroll = heightScroller(rightFrame);
-    rightColumn->addWidget(rightScroll, 1);
-    fitRightColumn();
-    rightColumn->addStretch();
-
-    mainRow = new QHBoxLayout;
-    mainRow->setContentsMargins(0, 0, 0, 0);
-    mainRow->addLayout(plotColumn, 2);
-    mainRow->addLayout(rightColumn, 0);
-
-    mainColumn->setContentsMargins(0, 0, 0, 0);
-    mainColumn->setSpacing(0);
-    mainColumn->addWidget(sunkenRule());
-    mainColumn->addLayout(mainRow);
+    panels.finish();
 }
 
 void Scope::initToolBar()
@@ -237,13 +199,7 @@ void Scope::initPlotLayout()
     plotter->setDisplayFlags(false, false, false, false, true, true, true, false);
     plotter->setChannelsVisible(true, true, true, true, true);
 
-    plotSpacer = new QLabel;
-    plotSpacer->setFixedWidth(hideBottomButton->width());
-    auto *plotRow = new QHBoxLayout;
-    plotRow->addWidget(plotter);
-    plotRow->addWidget(plotSpacer);
-    plotColumn->addLayout(plotRow);
-    plotColumn->setContentsMargins(hideBottomButton->width(), 5, 2, 0);
+    panels.addPlot(plotter);
 }
 
 void Scope::initBottomFrame(const QStringList &quantityNames)
@@ -271,9 +227,7 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
     QList<QWidget *> rows;
     for (ChannelConfig *row : qAsConst(channelConfigs))
         rows.append(row);
-    bottomScroll = new QScrollArea;
-    plotColumn->addLayout(bottomBlock(hideBottomButton, bottomFrame, bottomScroll, rows));
-    fitChannelRow();
+    panels.addChannelRows(rows);
 
     channelMap = channelRows.channelMap(false);
 }
@@ -290,8 +244,7 @@ void Scope::initPropertiesGroup()
     connect(individualCoordinateButton, &QRadioButton::clicked, this, &Scope::individualCoordonateSlt);
     connect(sameCoordinateButton, &QRadioButton::clicked, this, &Scope::sameCoordonateSlt);
     emit sameCoordinateButton->clicked(false);
-    rightContent->addWidget(built.group);
-    rightContent->addSpacing(GroupSpacing);
+    panels.addGroup(built.group, true);
 }
 
 void Scope::initFineTuningGroup()
@@ -304,8 +257,7 @@ void Scope::initFineTuningGroup()
     connect(enableTuningBox, &QCheckBox::toggled, this, &Scope::enableTuning);
     for (QCheckBox *box : qAsConst(fineTuningBoxes))
         connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
-    rightContent->addWidget(built.group);
-    rightContent->addSpacing(GroupSpacing);
+    panels.addGroup(built.group, true);
 }
 
 void Scope::initStopConditionGroup()
@@ -318,7 +270,7 @@ void Scope::initStopConditionGroup()
     connect(stopConditionCheck, &QCheckBox::clicked, this, &Scope::setStopCondition);
     for (QRadioButton *button : qAsConst(conditionButtons))
         connect(button, &QRadioButton::clicked, this, &Scope::radioButtonClicked);
-    rightContent->addWidget(built.group);
+    panels.addGroup(built.group, false);
 }
 
 void Scope::comboxCurrentIndexChanged(int)
@@ -422,26 +374,12 @@ void Scope::setActionsEnabled(bool enabled)
 
 void Scope::hideBottomFrame()
 {
-    if (bottomScroll->isVisible()) {
-        bottomScroll->hide();
-        hideBottomButton->setStyleSheet(borderImage(ShowBottomPicture));
-    } else {
-        bottomScroll->show();
-        hideBottomButton->setStyleSheet(borderImage(HideBottomPicture));
-    }
+    panels.toggleBottom();
 }
 
 void Scope::hideRightFrame()
 {
-    if (rightScroll->isHidden()) {
-        rightScroll->show();
-        hideRightButton->setStyleSheet(borderImage(HideRightPicture));
-    } else {
-        rightScroll->hide();
-        hideRightButton->setStyleSheet(borderImage(ShowRightPicture));
-        hideRightRow->setContentsMargins(0, 0, 0, 0);
-        hideRightRow->addStretch(0);
-    }
+    panels.toggleRight();
 }
 
 void Scope::showGridSlt()
@@ -519,26 +457,10 @@ void Scope::timerEvent(QTimerEvent *)
 {
 }
 
-// The property groups keep every control at its size hint; only their height scrolls.
-void Scope::fitRightColumn()
-{
-    if (rightScroll)
-        rightScroll->setMinimumWidth(rightFrame->minimumSizeHint().width()
-                                     + rightScroll->verticalScrollBar()->sizeHint().width());
-}
-
-// The channel row keeps its height, with room for the scroll bar below it.
-void Scope::fitChannelRow()
-{
-    if (bottomScroll)
-        bottomScroll->setFixedHeight(bottomFrame->sizeHint().height()
-                                     + bottomScroll->horizontalScrollBar()->sizeHint().height());
-}
-
 void Scope::resizeEvent(QResizeEvent *event)
 {
-    fitRightColumn();
-    fitChannelRow();
+    panels.fitRightColumn();
+    panels.fitChannelRow();
     const QSize size = event->size();
     if (contentWidget) {
         contentWidget->resize(std::max(size.width(), MinimumContentWidth), std::max(size.height(), MinimumContentHeight));

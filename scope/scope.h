@@ -5,6 +5,7 @@
 #include "channelbudget.h"
 #include "channelrows.h"
 #include "scopecolors.h"
+#include "scopepanels.h"
 #include "scopestream.h"
 #include "scopetimes.h"
 
@@ -65,22 +66,24 @@ public:
     // The capture the window shows and drives; the members below that name its parts refer
     // into it.
     CaptureSession capture;
+    // The columns and side panels; the layout and panel members below refer into it.
+    ScopePanels panels;
 
     // The window's parts, read by its tests as by the window itself.
     Plotter *plotter = nullptr;
     QWidget *contentWidget = nullptr;
-    QLabel *plotSpacer = nullptr;
+    QLabel *&plotSpacer = panels.plotSpacer;
     QFile (&channelFiles)[4] = capture.channelFiles;
     QTimer *stopTimer = nullptr;
     QString &scopeFolder = capture.scopeFolder;
     QList<QStringList> quantityRecords;
     bool scopeStopped = true;
-    QVBoxLayout *plotColumn = nullptr;
-    QVBoxLayout *rightColumn = nullptr;
-    QVBoxLayout *rightContent = nullptr;
-    QHBoxLayout *mainRow = nullptr;
-    QVBoxLayout *mainColumn = nullptr;
-    QHBoxLayout *hideRightRow = nullptr;
+    QVBoxLayout *&plotColumn = panels.plotColumn;
+    QVBoxLayout *&rightColumn = panels.rightColumn;
+    QVBoxLayout *&rightContent = panels.rightContent;
+    QHBoxLayout *&mainRow = panels.mainRow;
+    QVBoxLayout *&mainColumn = panels.mainColumn;
+    QHBoxLayout *&hideRightRow = panels.hideRightRow;
     QList<QCheckBox *> fineTuningBoxes;
     QAction *zoomInAction = nullptr;
     QAction *zoomOutAction = nullptr;
@@ -88,12 +91,12 @@ public:
     QCheckBox *valueAxisBox = nullptr;
     QCheckBox *enableTuningBox = nullptr;
     QStringList doubleCodes;
-    QFrame *bottomFrame = nullptr;
+    QFrame *&bottomFrame = panels.bottomFrame;
     // Scrolls the channel frames sideways when the plot column is narrower than they are.
-    QScrollArea *bottomScroll = nullptr;
-    QFrame *rightFrame = nullptr;
+    QScrollArea *&bottomScroll = panels.bottomScroll;
+    QFrame *&rightFrame = panels.rightFrame;
     // Scrolls the property groups when the window is too low for them.
-    QScrollArea *rightScroll = nullptr;
+    QScrollArea *&rightScroll = panels.rightScroll;
     QRadioButton *individualCoordinateButton = nullptr;
     QRadioButton *sameCoordinateButton = nullptr;
     QLineEdit *stopValueEdit = nullptr;
@@ -110,8 +113,8 @@ public:
     QString &color4 = colors.channels[3];
     QCheckBox *showGridBox = nullptr;
     int &captureMode = capture.captureMode;
-    QPushButton *hideBottomButton = nullptr;
-    QPushButton *hideRightButton = nullptr;
+    QPushButton *&hideBottomButton = panels.hideBottomButton;
+    QPushButton *&hideRightButton = panels.hideRightButton;
     QCheckBox *keepMaxMinCheck = nullptr;
     bool xMeasurementOff = true;
     bool yMeasurementOff = true;
@@ -183,8 +186,6 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void fitRightColumn();
-    void fitChannelRow();
     void closeEvent(QCloseEvent *event) override;
     void actionEvent(QActionEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -15,6 +15,36 @@ constexpr char RecordStampFormat[] = "yyyy-MM-dd hh.mm";
 void CaptureSession::startRun()
 {
     incomplete.clear();
+    channelMap.clear();
+    decimalsPending = true;
+    std::fill(std::begin(channelDecimals), std::end(channelDecimals), 0u);
+}
+
+void CaptureSession::mapChannels(const QList<QMap<int, QString>> &map, bool conditional,
+                                 const QList<QStringList> &quantityRecords)
+{
+    channelMap = map;
+    takeChannelScales(quantityRecords);
+    captureMode = conditional ? StopConditionRun : FreeRun;
+}
+
+void CaptureSession::endRun()
+{
+    channelMap.clear();
+    closeChannelFiles();
+    captureMode = NoCapture;
+}
+
+bool CaptureSession::takeDecimals(const CapturedSamples &block, const ChannelUses &uses)
+{
+    if (!decimalsPending)
+        return false;
+    for (int c = 0; c < 4; ++c) {
+        if (uses[c].checked)
+            channelDecimals[c] = block.samples[c].isEmpty() ? 0 : channelScales[c].decimals;
+    }
+    decimalsPending = false;
+    return true;
 }
 
 void CaptureSession::takeChannelScales(const QList<QStringList> &quantityRecords)

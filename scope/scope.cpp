@@ -527,6 +527,12 @@ void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
     emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(ScopeWindowName));
 }
 
+void Scope::showDecimals()
+{
+    for (int c = 0; c < 4; ++c)
+        plotter->setChannelDecimals(c, channelDecimals[c]);
+}
+
 void Scope::sendStopFrame()
 {
     emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
@@ -548,27 +554,20 @@ void Scope::runActSlot()
             showPlainMessage(tr("Fail to connect to the device via USB!"));
             return;
         }
-        channelMap.clear();
         recordFailureReported = false;
         capture.startRun();
-        decimalsPending = true;
         clearSreenSlot();
         emit sendScopeIsStopSignal(false);
-        for (int c = 0; c < 4; ++c) {
-            channelDecimals[c] = 0;
-            plotter->setChannelDecimals(c, 0);
-        }
+        showDecimals();
         setActionsEnabled(false);
         channelRows.setWidgetsEnabled(false);
         setRunActionShowsStop(true);
 
         scopeStopped = false;
-        channelMap = channelRows.channelMap(false);
-        capture.takeChannelScales(quantityRecords);
-        stopConditionCheck->setEnabled(false);
         // The condition's widgets stay open only with a stop condition, whose channel alone is kept.
         const bool conditional = stopConditionCheck->isChecked();
-        captureMode = conditional ? 2 : 1;
+        capture.mapChannels(channelRows.channelMap(false), conditional, quantityRecords);
+        stopConditionCheck->setEnabled(false);
         updateConditionButtons(conditional);
         createChannelFiles();
         sendScopeConfig(channelMap);
@@ -577,14 +576,12 @@ void Scope::runActSlot()
         return;
     }
 
-    channelMap.clear();
+    capture.endRun();
     measurementsOff();
     setRunActionShowsStop(false);
     scopeStopped = true;
     sendScopeConfig({});
-    capture.closeChannelFiles();
     stopConditionCheck->setEnabled(true);
-    captureMode = 0;
     updateConditionButtons(false);
     stopTimer->stop();
     emit scopeRuning(false);
@@ -680,13 +677,8 @@ void Scope::handleParameterScope(QByteArray b)
     CapturedSamples block;
     if (channelConfigs.size() < 4 || !capture.decodeBlock(b, uses, &block))
         return;
-    for (int c = 0; c < 4; ++c) {
-        if (decimalsPending && uses[c].checked) {
-            channelDecimals[c] = block.samples[c].isEmpty() ? 0 : capture.channelScale(c).decimals;
-            plotter->setChannelDecimals(c, channelDecimals[c]);
-        }
-    }
-    decimalsPending = false;
+    if (capture.takeDecimals(block, uses))
+        showDecimals();
     if (captureMode == 1)
         handleFreeRunData(block.byteCounts, block.samples);
     else if (captureMode == 2)

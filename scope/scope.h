@@ -130,8 +130,8 @@ public:
     QAction *fftAction = nullptr;
 
     QMap<QString, QString> &stopCondition = capture.stopCondition;
-    bool decimalsPending = false;
-    uint channelDecimals[4] = {0, 0, 0, 0};
+    bool &decimalsPending = capture.decimalsPending;
+    uint (&channelDecimals)[4] = capture.channelDecimals;
     // The reader of a record file while it runs; it deletes itself when its thread ends.
     QPointer<ReadPlotData> reader;
 
@@ -209,6 +209,7 @@ private:
     void showStopped();
     void measurementsOff();
     void sendStopFrame();
+    void showDecimals();
     void reportRecordFailure();
     // The colour of the channel titled `channelTitle` (its row, curve and stored setting).
     void applyChannelColor(const QString &channelTitle, const QColor &color);

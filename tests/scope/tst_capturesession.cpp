@@ -49,6 +49,8 @@ private slots:
     void blockWithoutFrameOrMapGivesNothing();
     void typedStopInputs_data();
     void typedStopInputs();
+    void runTakesDecimalsFromItsFirstBlock();
+    void runMapsItsChannelsUntilItEnds();
 };
 
 void tst_CaptureSession::scalesComeFromTheMappedQuantities()
@@ -179,6 +181,45 @@ void tst_CaptureSession::typedStopInputs()
     QFETCH(int, durationMs);
     QCOMPARE(CaptureSession::stopLevel(text), level);
     QCOMPARE(CaptureSession::stopDurationMs(text), durationMs);
+}
+
+void tst_CaptureSession::runTakesDecimalsFromItsFirstBlock()
+{
+    CaptureSession session;
+    session.channelDecimals[1] = 3;
+    CapturedSamples block;
+    block.samples[0] = {1.5};
+    QVERIFY(!session.takeDecimals(block, ChannelUses()));
+    session.startRun();
+    QCOMPARE(session.channelDecimals[1], 0u);
+    session.mapChannels({{{0, "Pn-F01"}}, {{1, "Pn-F02"}}, {{2, "Pn-F02"}}}, false, Records);
+    ChannelUses uses;
+    uses[2].checked = false;
+    session.channelDecimals[2] = 5;
+    QVERIFY(session.takeDecimals(block, uses));
+    // Channel 2 brought no samples, channel 3 is not checked and keeps its decimals.
+    QCOMPARE(QVector<uint>(std::begin(session.channelDecimals), std::end(session.channelDecimals)),
+             QVector<uint>({1, 0, 5, 0}));
+    block.samples[1] = {2.0};
+    QVERIFY(!session.takeDecimals(block, uses));
+    QCOMPARE(session.channelDecimals[1], 0u);
+}
+
+void tst_CaptureSession::runMapsItsChannelsUntilItEnds()
+{
+    CaptureSession session;
+    session.startRun();
+    session.mapChannels({{{0, "Pn-F01"}}}, true, Records);
+    QCOMPARE(session.captureMode, CaptureSession::StopConditionRun);
+    QCOMPARE(session.channelScale(0).factor, 0.1);
+    session.mapChannels({{{0, "Pn-F00"}}}, false, Records);
+    QCOMPARE(session.captureMode, CaptureSession::FreeRun);
+    session.endRun();
+    QCOMPARE(session.captureMode, CaptureSession::NoCapture);
+    QVERIFY(session.channelMap.isEmpty());
+    session.channelMap = {{{0, "Pn-F00"}}};
+    session.startRun();
+    QVERIFY(session.channelMap.isEmpty());
 }
 
 #include "tst_capturesession.moc"

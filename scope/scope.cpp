@@ -80,12 +80,7 @@ Scope::Scope(QWidget *parent)
     stopTimer->setTimerType(Qt::PreciseTimer);
     connect(stopTimer, &QTimer::timeout, this, &Scope::stopReceiveSlot);
 
-    bool restoreRanges = false;
-    {
-        SettingsFile settings;
-        restoreRanges = settings.value(QStringLiteral("%1/%2").arg(QLatin1String(YAxisGroup), QLatin1String(YAxisKey)), false).toBool();
-    }
-    if (restoreRanges)
+    if (keepsValueRanges())
         plotter->loadYAxisSettings();
 }
 
@@ -731,11 +726,7 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
 void Scope::closeEvent(QCloseEvent *event)
 {
     if (keepMaxMinCheck) {
-        {
-            SettingsFile settings;
-            settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(YAxisGroup), QLatin1String(YAxisKey)),
-                              keepMaxMinCheck->isChecked());
-        }
+        setKeepsValueRanges(keepMaxMinCheck->isChecked());
         if (keepMaxMinCheck->isChecked())
             plotter->saveYAxisSettings();
     }
@@ -765,22 +756,14 @@ void Scope::saveWaveData()
         showPlainMessage(tr("Stop the scope before saving!"));
         return;
     }
-    SettingsFile settings;
-    settings.beginGroup(QLatin1String(SavePathGroup));
-    const QString stored = settings.value(QLatin1String(SaveFilePathKey)).toString();
+    const QString stored = rememberedRecordPath(SaveFilePathKey);
     const QString folder = UserDialogs::existingFolder(this, tr("Save File"),
                                                             stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
     if (folder.isEmpty())
         return;
     const RecordCopyReport report = copyRecordFiles(scopeFolder, folder, capture.incompleteFiles());
-    settings.setValue(QLatin1String(SaveFilePathKey), folder);
-    settings.endGroup();
-    QStringList lists;
-    if (!report.notCopied.isEmpty())
-        lists.append(tr("These files were not copied:") + QLatin1Char('\n') + report.notCopied.join(QLatin1Char('\n')));
-    if (!report.incomplete.isEmpty())
-        lists.append(tr("These files are incomplete:") + QLatin1Char('\n') + report.incomplete.join(QLatin1Char('\n')));
-    showPlainMessage(lists.isEmpty() ? tr("Successfully save scope data file!") : lists.join(QLatin1Char('\n')));
+    rememberRecordPath(SaveFilePathKey, folder);
+    showPlainMessage(recordCopyMessage(report));
 }
 
 void Scope::readDataSlot()
@@ -790,16 +773,11 @@ void Scope::readDataSlot()
         showPlainMessage(tr("Stop the scope before opening a file!"));
         return;
     }
-    QString fileName;
-    {
-        SettingsFile settings;
-        settings.beginGroup(QLatin1String(SavePathGroup));
-        const QString stored = settings.value(QLatin1String(OpenFilePathKey)).toString();
-        fileName = UserDialogs::openFileName(nullptr, tr("Open txt file"), stored, QStringLiteral("Parameter File(*.txt)"));
-        if (fileName.isEmpty())
-            return;
-        settings.setValue(QLatin1String(OpenFilePathKey), fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
-    }
+    const QString fileName = UserDialogs::openFileName(nullptr, tr("Open txt file"), rememberedRecordPath(OpenFilePathKey),
+                                                       QStringLiteral("Parameter File(*.txt)"));
+    if (fileName.isEmpty())
+        return;
+    rememberRecordPath(OpenFilePathKey, fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
 
     reader = new ReadPlotData(plotter, fileName);
     connect(reader, &ReadPlotData::openFailed, this, &Scope::openFailed, Qt::BlockingQueuedConnection);

@@ -151,18 +151,7 @@ void Scope::initUi(const QStringList &quantityNames)
 
 void Scope::initToolBar()
 {
-    ScopeToolBarActions actions;
     toolBar = buildScopeToolBar(this, &actions);
-    printScreenAction = actions.printScreen;
-    zoomInAction = actions.zoomIn;
-    zoomOutAction = actions.zoomOut;
-    showAllAction = actions.showAll;
-    showAllAdjustAction = actions.showAllAdjust;
-    xMeasurementAction = actions.xMeasurement;
-    yMeasurementAction = actions.yMeasurement;
-    clearScreenAction = actions.clearScreen;
-    fftAction = actions.fft;
-    runAction = actions.run;
 
     connect(actions.open, &QAction::triggered, this, &Scope::readDataSlot);
     connect(actions.save, &QAction::triggered, this, &Scope::saveWaveData);
@@ -229,43 +218,33 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
 
 void Scope::initPropertiesGroup()
 {
-    const PropertiesGroup built = buildPropertiesGroup();
-    showGridBox = built.showGrid;
-    keepMaxMinCheck = built.keepMaxMin;
-    individualCoordinateButton = built.individualCoordinate;
-    sameCoordinateButton = built.sameCoordinate;
+    properties = buildPropertiesGroup();
     connect(showGridBox, &QCheckBox::clicked, this, &Scope::showGridSlt);
-    connect(built.autoScale, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
+    connect(properties.autoScale, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
     connect(individualCoordinateButton, &QRadioButton::clicked, this, &Scope::individualCoordonateSlt);
     connect(sameCoordinateButton, &QRadioButton::clicked, this, &Scope::sameCoordonateSlt);
     emit sameCoordinateButton->clicked(false);
-    panels.addGroup(built.group, true);
+    panels.addGroup(properties.group, true);
 }
 
 void Scope::initFineTuningGroup()
 {
-    const FineTuningGroup built = buildFineTuningGroup();
-    enableTuningBox = built.enable;
-    fineTuningBoxes = built.boxes;
+    fineTuning = buildFineTuningGroup();
     timeAxisBox = fineTuningBoxes[4];
     valueAxisBox = fineTuningBoxes[5];
     connect(enableTuningBox, &QCheckBox::toggled, this, &Scope::enableTuning);
     for (QCheckBox *box : qAsConst(fineTuningBoxes))
         connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
-    panels.addGroup(built.group, true);
+    panels.addGroup(fineTuning.group, true);
 }
 
 void Scope::initStopConditionGroup()
 {
-    const StopConditionGroup built = buildStopConditionGroup();
-    stopConditionCheck = built.enable;
-    conditionButtons = built.conditionButtons;
-    stopValueEdit = built.stopValue;
-    durationEdit = built.duration;
+    condition = buildStopConditionGroup();
     connect(stopConditionCheck, &QCheckBox::clicked, this, &Scope::setStopCondition);
     for (QRadioButton *button : qAsConst(conditionButtons))
         connect(button, &QRadioButton::clicked, this, &Scope::radioButtonClicked);
-    panels.addGroup(built.group, false);
+    panels.addGroup(condition.group, false);
 }
 
 void Scope::comboxCurrentIndexChanged(int)
@@ -320,13 +299,9 @@ void Scope::setScopeBackColor()
 
 void Scope::enableTuning(bool on)
 {
-    for (QCheckBox *box : qAsConst(fineTuningBoxes)) {
-        box->setEnabled(on);
-        zoomInAction->setEnabled(on);
-        zoomOutAction->setEnabled(on);
-        if (box == timeAxisBox || box == valueAxisBox || !on)
-            box->setChecked(on);
-    }
+    zoomInAction->setEnabled(on);
+    zoomOutAction->setEnabled(on);
+    fineTuning.openBoxes(on);
 }
 
 void Scope::tuningCheckBoxToggled(bool on)
@@ -589,7 +564,7 @@ void Scope::runActSlot()
 void Scope::stopReceiveSlot()
 {
     stopConditionCheck->setEnabled(true);
-    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, true);
+    condition.setEditable(true);
     setRunActionShowsStop(false);
     scopeStopped = true;
     // The capture is over for the main window and the link too: otherwise the link would
@@ -621,11 +596,7 @@ void Scope::clearSreenSlot()
 {
     zoomInAction->setChecked(false);
     zoomOutAction->setChecked(false);
-    enableTuningBox->setChecked(false);
-    for (QCheckBox *box : qAsConst(fineTuningBoxes)) {
-        box->setChecked(false);
-        box->setEnabled(false);
-    }
+    fineTuning.reset();
     plotter->clearCurves();
     plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
     channelRows.clearValues();
@@ -638,20 +609,13 @@ void Scope::clearSreenSlot()
 // The condition the user sees: the checked channel and operation buttons.
 void Scope::radioButtonClicked()
 {
-    QString channel;
-    QString operation;
-    for (int i = 0; i < conditionButtons.size(); ++i) {
-        if (conditionButtons[i]->isChecked())
-            (i < 4 ? channel : operation) = conditionButtons[i]->text();
-    }
-    stopCondition.clear();
-    stopCondition.insert(channel, operation);
+    stopCondition = condition.chosen();
 }
 
 void Scope::setStopCondition(bool checked)
 {
     stopCondition.clear();
-    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, checked);
+    condition.setEditable(checked);
     if (checked) {
         radioButtonClicked();
         setRunActionShowsStop(false);
@@ -663,7 +627,7 @@ void Scope::updateConditionButtons(bool lockToConditionChannel)
 {
     if (lockToConditionChannel)
         channelRows.lockTo(capture.conditionChannel());
-    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, stopConditionCheck->isChecked());
+    condition.setEditable(stopConditionCheck->isChecked());
 }
 
 void Scope::handleParameterScope(QByteArray b)

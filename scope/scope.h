@@ -5,6 +5,7 @@
 #include "channelbudget.h"
 #include "channelrows.h"
 #include "scopecolors.h"
+#include "scopeform.h"
 #include "scopepanels.h"
 #include "scopestream.h"
 #include "scopetimes.h"
@@ -68,6 +69,12 @@ public:
     CaptureSession capture;
     // The columns and side panels; the layout and panel members below refer into it.
     ScopePanels panels;
+    // The tool bar's actions and the property groups; the members below that name their
+    // widgets refer into them.
+    ScopeToolBarActions actions;
+    PropertiesGroup properties;
+    FineTuningGroup fineTuning;
+    StopConditionGroup condition;
 
     // The window's parts, read by its tests as by the window itself.
     Plotter *plotter = nullptr;
@@ -84,12 +91,12 @@ public:
     QHBoxLayout *&mainRow = panels.mainRow;
     QVBoxLayout *&mainColumn = panels.mainColumn;
     QHBoxLayout *&hideRightRow = panels.hideRightRow;
-    QList<QCheckBox *> fineTuningBoxes;
-    QAction *zoomInAction = nullptr;
-    QAction *zoomOutAction = nullptr;
+    QList<QCheckBox *> &fineTuningBoxes = fineTuning.boxes;
+    QAction *&zoomInAction = actions.zoomIn;
+    QAction *&zoomOutAction = actions.zoomOut;
     QCheckBox *timeAxisBox = nullptr;
     QCheckBox *valueAxisBox = nullptr;
-    QCheckBox *enableTuningBox = nullptr;
+    QCheckBox *&enableTuningBox = fineTuning.enable;
     QStringList doubleCodes;
     QFrame *&bottomFrame = panels.bottomFrame;
     // Scrolls the channel frames sideways when the plot column is narrower than they are.
@@ -97,12 +104,12 @@ public:
     QFrame *&rightFrame = panels.rightFrame;
     // Scrolls the property groups when the window is too low for them.
     QScrollArea *&rightScroll = panels.rightScroll;
-    QRadioButton *individualCoordinateButton = nullptr;
-    QRadioButton *sameCoordinateButton = nullptr;
-    QLineEdit *stopValueEdit = nullptr;
-    QLineEdit *durationEdit = nullptr;
-    QList<QRadioButton *> conditionButtons;
-    QCheckBox *stopConditionCheck = nullptr;
+    QRadioButton *&individualCoordinateButton = properties.individualCoordinate;
+    QRadioButton *&sameCoordinateButton = properties.sameCoordinate;
+    QLineEdit *&stopValueEdit = condition.stopValue;
+    QLineEdit *&durationEdit = condition.duration;
+    QList<QRadioButton *> &conditionButtons = condition.conditionButtons;
+    QCheckBox *&stopConditionCheck = condition.enable;
     QList<ChannelConfig *> channelConfigs;
     QList<QMap<int, QString>> &channelMap = capture.channelMap;
     // The colours the window shows and keeps; the four members below refer into it.
@@ -111,23 +118,23 @@ public:
     QString &color2 = colors.channels[1];
     QString &color3 = colors.channels[2];
     QString &color4 = colors.channels[3];
-    QCheckBox *showGridBox = nullptr;
+    QCheckBox *&showGridBox = properties.showGrid;
     int &captureMode = capture.captureMode;
     QPushButton *&hideBottomButton = panels.hideBottomButton;
     QPushButton *&hideRightButton = panels.hideRightButton;
-    QCheckBox *keepMaxMinCheck = nullptr;
+    QCheckBox *&keepMaxMinCheck = properties.keepMaxMin;
     bool xMeasurementOff = true;
     bool yMeasurementOff = true;
 
     QToolBar *toolBar = nullptr;
-    QAction *showAllAction = nullptr;
-    QAction *showAllAdjustAction = nullptr;
-    QAction *clearScreenAction = nullptr;
-    QAction *printScreenAction = nullptr;
-    QAction *xMeasurementAction = nullptr;
-    QAction *yMeasurementAction = nullptr;
-    QAction *runAction = nullptr;
-    QAction *fftAction = nullptr;
+    QAction *&showAllAction = actions.showAll;
+    QAction *&showAllAdjustAction = actions.showAllAdjust;
+    QAction *&clearScreenAction = actions.clearScreen;
+    QAction *&printScreenAction = actions.printScreen;
+    QAction *&xMeasurementAction = actions.xMeasurement;
+    QAction *&yMeasurementAction = actions.yMeasurement;
+    QAction *&runAction = actions.run;
+    QAction *&fftAction = actions.fft;
 
     QMap<QString, QString> &stopCondition = capture.stopCondition;
     bool &decimalsPending = capture.decimalsPending;

@@ -239,10 +239,40 @@ StopConditionGroup buildStopConditionGroup()
     return built;
 }
 
-void setConditionEditable(const QList<QRadioButton *> &buttons, QLineEdit *stopValue, QLineEdit *duration, bool on)
+void StopConditionGroup::setEditable(bool on) const
 {
-    for (QRadioButton *button : buttons)
+    for (QRadioButton *button : conditionButtons)
         button->setEnabled(on);
     stopValue->setEnabled(on);
     duration->setEnabled(on);
+}
+
+QMap<QString, QString> StopConditionGroup::chosen() const
+{
+    QString channel;
+    QString operation;
+    for (int i = 0; i < conditionButtons.size(); ++i) {
+        if (conditionButtons[i]->isChecked())
+            (i < 4 ? channel : operation) = conditionButtons[i]->text();
+    }
+    return {{channel, operation}};
+}
+
+void FineTuningGroup::openBoxes(bool on) const
+{
+    for (int i = 0; i < boxes.size(); ++i) {
+        boxes[i]->setEnabled(on);
+        // The time and value axis boxes, last in the list, start checked.
+        if (i >= 4 || !on)
+            boxes[i]->setChecked(on);
+    }
+}
+
+void FineTuningGroup::reset() const
+{
+    enable->setChecked(false);
+    for (QCheckBox *box : boxes) {
+        box->setChecked(false);
+        box->setEnabled(false);
+    }
 }

@@ -141,11 +141,12 @@ void Scope::initUi(const QStringList &quantityNames)
     connect(hideRightButton, &QPushButton::clicked, this, &Scope::hideRightFrame);
 
     initToolBar();
-    initPlotLayout();
+    plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
+    plotter->setDisplayFlags(false, false, false, false, true, true, true, false);
+    plotter->setChannelsVisible(true, true, true, true, true);
+    panels.addPlot(plotter);
     initBottomFrame(quantityNames);
-    initPropertiesGroup();
-    initFineTuningGroup();
-    initStopConditionGroup();
+    initPropertyGroups();
     panels.finish();
 }
 
@@ -174,49 +175,22 @@ void Scope::initToolBar()
     toolBar->setFixedHeight(ToolBarHeight);
     mainColumn->addWidget(toolBar, 0);
     setActionsEnabled(false);
-    channelRows.setWidgetsEnabled(true);
-}
-
-void Scope::initPlotLayout()
-{
-    plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
-    plotter->setDisplayFlags(false, false, false, false, true, true, true, false);
-    plotter->setChannelsVisible(true, true, true, true, true);
-
-    panels.addPlot(plotter);
 }
 
 void Scope::initBottomFrame(const QStringList &quantityNames)
 {
-    bottomFrame = new QFrame;
-    bottomFrame->setContentsMargins(-10, 0, 0, 0);
-    bottomFrame->setObjectName(QStringLiteral("bottomFrame"));
-
-    const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
-    for (int c = 0; c < 4; ++c) {
-        auto *row = new ChannelConfig(titles[c], quantityNames);
-        row->setChannelColor(colors.channels[c]);
+    channelConfigs = buildChannelRows(quantityNames, colors.channels);
+    for (ChannelConfig *row : qAsConst(channelConfigs)) {
         connect(row->channelCheckBox, &QCheckBox::clicked, this, &Scope::hidePlot);
         connect(row->colorButton, &QPushButton::clicked, this, &Scope::setNewColor);
-        channelConfigs.append(row);
+        connect(row->quantityCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &Scope::comboxCurrentIndexChanged);
     }
-    for (int c = 1; c < 4; ++c)
-        channelConfigs[c]->quantityCombo->setCurrentIndex(c);
-    for (int c = 0; c < 4; ++c) {
-        QComboBox *combo = channelConfigs[c]->quantityCombo;
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Scope::comboxCurrentIndexChanged);
-        combo->setObjectName(QStringLiteral("CH%1").arg(c + 1));
-    }
-
-    QList<QWidget *> rows;
-    for (ChannelConfig *row : qAsConst(channelConfigs))
-        rows.append(row);
-    panels.addChannelRows(rows);
-
+    panels.addChannelRows(QList<QWidget *>(channelConfigs.begin(), channelConfigs.end()));
     channelMap = channelRows.channelMap(false);
 }
 
-void Scope::initPropertiesGroup()
+void Scope::initPropertyGroups()
 {
     properties = buildPropertiesGroup();
     connect(showGridBox, &QCheckBox::clicked, this, &Scope::showGridSlt);
@@ -225,10 +199,7 @@ void Scope::initPropertiesGroup()
     connect(sameCoordinateButton, &QRadioButton::clicked, this, &Scope::sameCoordonateSlt);
     emit sameCoordinateButton->clicked(false);
     panels.addGroup(properties.group, true);
-}
 
-void Scope::initFineTuningGroup()
-{
     fineTuning = buildFineTuningGroup();
     timeAxisBox = fineTuningBoxes[4];
     valueAxisBox = fineTuningBoxes[5];
@@ -236,10 +207,7 @@ void Scope::initFineTuningGroup()
     for (QCheckBox *box : qAsConst(fineTuningBoxes))
         connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
     panels.addGroup(fineTuning.group, true);
-}
 
-void Scope::initStopConditionGroup()
-{
     condition = buildStopConditionGroup();
     connect(stopConditionCheck, &QCheckBox::clicked, this, &Scope::setStopCondition);
     for (QRadioButton *button : qAsConst(conditionButtons))

@@ -201,11 +201,8 @@ private:
     void loadScopeParameters();
     void initUi(const QStringList &quantityNames);
     void initToolBar();
-    void initPlotLayout();
     void initBottomFrame(const QStringList &quantityNames);
-    void initPropertiesGroup();
-    void initFineTuningGroup();
-    void initStopConditionGroup();
+    void initPropertyGroups();
     void setActionsEnabled(bool enabled);
     void writeHeaders(const QList<QMap<int, QString>> &map);
     void recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4]);

@@ -1,7 +1,10 @@
 #include "scopeform.h"
 
+#include "channelconfig.h"
+
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -137,6 +140,22 @@ QVBoxLayout *bottomBlock(QPushButton *hideButton, QFrame *frame, QScrollArea *sc
     scroll->setWidget(frame);
     block->addWidget(scroll);
     return block;
+}
+
+QList<ChannelConfig *> buildChannelRows(const QStringList &quantityNames, const QString (&colors)[4])
+{
+    const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
+    QList<ChannelConfig *> rows;
+    for (int c = 0; c < 4; ++c) {
+        auto *row = new ChannelConfig(titles[c], quantityNames);
+        row->setChannelColor(colors[c]);
+        rows.append(row);
+    }
+    for (int c = 1; c < 4; ++c)
+        rows[c]->quantityCombo->setCurrentIndex(c);
+    for (int c = 0; c < 4; ++c)
+        rows[c]->quantityCombo->setObjectName(QStringLiteral("CH%1").arg(c + 1));
+    return rows;
 }
 
 PropertiesGroup buildPropertiesGroup()

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
+class ChannelConfig;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -60,6 +62,10 @@ QLabel *sunkenRule();
 // Below the trace: a row with the hide button at its right end (a blank as wide as the
 // button after it), then `frame` holding `rows` side by side inside `scroll`.
 QVBoxLayout *bottomBlock(QPushButton *hideButton, QFrame *frame, QScrollArea *scroll, const QList<QWidget *> &rows);
+
+// The four channel rows, titled CH1 .. CH4 in `colors`, on the first four quantities; their
+// quantity lists are named CH1 .. CH4 too.
+QList<ChannelConfig *> buildChannelRows(const QStringList &quantityNames, const QString (&colors)[4]);
 
 struct PropertiesGroup
 {

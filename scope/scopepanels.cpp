@@ -50,6 +50,9 @@ void ScopePanels::addPlot(QWidget *plotter)
 
 void ScopePanels::addChannelRows(const QList<QWidget *> &rows)
 {
+    bottomFrame = new QFrame;
+    bottomFrame->setContentsMargins(-10, 0, 0, 0);
+    bottomFrame->setObjectName(QStringLiteral("bottomFrame"));
     bottomScroll = new QScrollArea;
     plotColumn->addLayout(bottomBlock(hideBottomButton, bottomFrame, bottomScroll, rows));
     fitChannelRow();

@@ -19,7 +19,7 @@ public:
     // The columns inside `content`, empty but for the two hide buttons.
     void build(QWidget *content);
     void addPlot(QWidget *plotter);
-    // The channel rows in `bottomFrame`, which the window made.
+    // The channel rows side by side in `bottomFrame`, below the plot.
     void addChannelRows(const QList<QWidget *> &rows);
     void addGroup(QWidget *group, bool spaceAfter);
     // Puts the right column beside the plot column, below what `content` holds already.

@@ -85,6 +85,13 @@ int CaptureSession::conditionChannel() const
     return stopCondition.firstKey().mid(2).toInt();
 }
 
+bool CaptureSession::stopConditionMet(const QVector<double> samples[4], const QString &levelText) const
+{
+    const int channel = conditionChannel();
+    return channel >= 1 && channel <= 4
+           && checkStopCondition(stopCondition.first(), stopLevel(levelText), samples[channel - 1]);
+}
+
 double CaptureSession::stopLevel(const QString &text)
 {
     bool isNumber = false;

@@ -63,6 +63,8 @@ public:
     static bool checkStopCondition(const QString &operation, double level, const QVector<double> &values);
     // The condition's channel number 1..4, or 0 without a condition.
     int conditionChannel() const;
+    // True when the condition channel's samples meet the condition at the level typed.
+    bool stopConditionMet(const QVector<double> samples[4], const QString &levelText) const;
     // The level and the time (ms) the user typed; what is not a number reads as 0, and a
     // time must be whole and not below 0.
     static double stopLevel(const QString &text);

@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -87,15 +86,10 @@ Scope::Scope(QWidget *parent)
 Scope::~Scope()
 {
     if (reader) {
-        // Let a reader blocked on a batch for this window go, then let it end.
-        disconnect(reader, nullptr, this, nullptr);
-        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-        reader->requestInterruption();
-        reader->wait();
+        reader->abandon(this);
         delete reader;
     }
-    for (QFile &file : channelFiles)
-        file.close();
+    capture.closeChannelFiles();
     delete plotter;
 }
 
@@ -638,16 +632,12 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
         sendStopFrame();
     }
     const int channel = capture.conditionChannel();
-    bool hit = false;
-    if (channel >= 1 && channel <= 4) {
-        const double level = CaptureSession::stopLevel(stopValueEdit->text());
-        hit = checkStopCondition(stopCondition.first(), level, samples[channel - 1]);
-        if (hit || stopTimer->isActive()) {
-            plotter->setChannelsVisible(channel == 1, channel == 2, channel == 3, channel == 4, false);
-            emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
-            if (!samples[channel - 1].isEmpty())
-                channelRows.showValue(channel - 1, samples[channel - 1].last());
-        }
+    const bool hit = capture.stopConditionMet(samples, stopValueEdit->text());
+    if (channel >= 1 && channel <= 4 && (hit || stopTimer->isActive())) {
+        plotter->setChannelsVisible(channel == 1, channel == 2, channel == 3, channel == 4, false);
+        emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
+        if (!samples[channel - 1].isEmpty())
+            channelRows.showValue(channel - 1, samples[channel - 1].last());
     }
     if (byteCounts.size() >= 4)
         recordSamples(byteCounts, samples);

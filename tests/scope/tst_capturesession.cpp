@@ -43,6 +43,8 @@ private slots:
     void scalesComeFromTheMappedQuantities();
     void conditionChannelIsTheNumberInItsText_data();
     void conditionChannelIsTheNumberInItsText();
+    void stopConditionLooksAtItsChannelOnly_data();
+    void stopConditionLooksAtItsChannelOnly();
     void recordFilesGetHeadersAndLines();
     void aFileThatLosesDataIsNamedUntilTheNextRun();
     void blockIsDecodedForTheCheckedChannels();
@@ -90,6 +92,29 @@ void tst_CaptureSession::conditionChannelIsTheNumberInItsText()
     if (!channel.isNull())
         session.stopCondition.insert(channel, "<=");
     QCOMPARE(session.conditionChannel(), number);
+}
+
+void tst_CaptureSession::stopConditionLooksAtItsChannelOnly_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("met");
+    QTest::newRow("its channel meets it") << "CH2" << "5" << true;
+    QTest::newRow("its channel does not") << "CH2" << "6" << false;
+    QTest::newRow("another channel would") << "CH1" << "5" << false;
+    QTest::newRow("no condition") << QString() << "0" << false;
+}
+
+void tst_CaptureSession::stopConditionLooksAtItsChannelOnly()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, level);
+    QFETCH(bool, met);
+    CaptureSession session;
+    if (!channel.isNull())
+        session.stopCondition.insert(channel, ">=");
+    const QVector<double> samples[4] = {{1, 2}, {3, 5}, {9}, {}};
+    QCOMPARE(session.stopConditionMet(samples, level), met);
 }
 
 void tst_CaptureSession::recordFilesGetHeadersAndLines()

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -148,27 +149,23 @@ void Scope::initToolBar()
 {
     toolBar = buildScopeToolBar(this, &actions);
 
-    connect(actions.open, &QAction::triggered, this, &Scope::readDataSlot);
-    connect(actions.save, &QAction::triggered, this, &Scope::saveWaveData);
-    connect(printScreenAction, &QAction::triggered, this, &Scope::saveWaveSlot);
-    connect(actions.background, &QAction::triggered, this, &Scope::setScopeBackColor);
+    const std::pair<QAction *, void (Scope::*)()> commands[] = {
+        {actions.open, &Scope::readDataSlot},         {actions.save, &Scope::saveWaveData},
+        {printScreenAction, &Scope::saveWaveSlot},    {actions.background, &Scope::setScopeBackColor},
+        {showAllAction, &Scope::displayAllActSlot},   {showAllAdjustAction, &Scope::displayAllAutoAdjustActSlot},
+        {actions.left, &Scope::moveLeftSlt},          {actions.right, &Scope::moveRigthSlt},
+        {actions.up, &Scope::moveUpSlt},              {actions.down, &Scope::moveDownSlt},
+        {xMeasurementAction, &Scope::xAxisMeasurement}, {yMeasurementAction, &Scope::yAxisMeasurement},
+        {clearScreenAction, &Scope::clearSreenSlot},  {fftAction, &Scope::FFTActSlot},
+        {runAction, &Scope::runActSlot}};
+    for (const auto &command : commands)
+        connect(command.first, &QAction::triggered, this, command.second);
     connect(zoomInAction, &QAction::triggered, this, &Scope::zoomInSlt);
     connect(zoomOutAction, &QAction::triggered, this, &Scope::zoomOutSlt);
-    connect(showAllAction, &QAction::triggered, this, &Scope::displayAllActSlot);
-    connect(showAllAdjustAction, &QAction::triggered, this, &Scope::displayAllAutoAdjustActSlot);
-    connect(actions.left, &QAction::triggered, this, &Scope::moveLeftSlt);
-    connect(actions.right, &QAction::triggered, this, &Scope::moveRigthSlt);
-    connect(actions.up, &QAction::triggered, this, &Scope::moveUpSlt);
-    connect(actions.down, &QAction::triggered, this, &Scope::moveDownSlt);
-    connect(xMeasurementAction, &QAction::triggered, this, &Scope::xAxisMeasurement);
-    connect(yMeasurementAction, &QAction::triggered, this, &Scope::yAxisMeasurement);
-    connect(clearScreenAction, &QAction::triggered, this, &Scope::clearSreenSlot);
-    connect(fftAction, &QAction::triggered, this, &Scope::FFTActSlot);
-    connect(runAction, &QAction::triggered, this, &Scope::runActSlot);
 
     toolBar->setFixedHeight(ToolBarHeight);
     mainColumn->addWidget(toolBar, 0);
-    setActionsEnabled(false);
+    setCommandsEnabled(false);
 }
 
 void Scope::initBottomFrame(const QStringList &quantityNames)
@@ -297,11 +294,13 @@ void Scope::FFTActSlot()
     plotter->showFft();
 }
 
-void Scope::setActionsEnabled(bool enabled)
+// The commands that would disturb a capture or a reading: the view commands and the rows.
+void Scope::setCommandsEnabled(bool enabled)
 {
     for (QAction *action : {clearScreenAction, printScreenAction, showAllAdjustAction, showAllAction,
                             xMeasurementAction, yMeasurementAction, fftAction})
         action->setEnabled(enabled);
+    channelRows.setWidgetsEnabled(enabled);
 }
 
 void Scope::hideBottomFrame()
@@ -491,8 +490,7 @@ void Scope::runActSlot()
         clearSreenSlot();
         emit sendScopeIsStopSignal(false);
         showDecimals();
-        setActionsEnabled(false);
-        channelRows.setWidgetsEnabled(false);
+        setCommandsEnabled(false);
         setRunActionShowsStop(true);
 
         scopeStopped = false;
@@ -542,8 +540,7 @@ void Scope::showStopped()
 {
     plotter->setRunning(false);
     emit sendScopeIsStopSignal(true);
-    setActionsEnabled(true);
-    channelRows.setWidgetsEnabled(true);
+    setCommandsEnabled(true);
 }
 
 void Scope::measurementsOff()
@@ -716,8 +713,7 @@ void Scope::readDataSlot()
     setRunActionShowsStop(true);
     plotter->setRunning(true);
     emit sendScopeIsStopSignal(false);
-    setActionsEnabled(false);
-    channelRows.setWidgetsEnabled(false);
+    setCommandsEnabled(false);
     plotter->setChannelsVisible(true, false, false, false, false);
     reader->start(QThread::HighestPriority);
 }

@@ -203,7 +203,7 @@ private:
     void initToolBar();
     void initBottomFrame(const QStringList &quantityNames);
     void initPropertyGroups();
-    void setActionsEnabled(bool enabled);
+    void setCommandsEnabled(bool enabled);
     void writeHeaders(const QList<QMap<int, QString>> &map);
     void recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4]);

@@ -1,4 +1,5 @@
 #include "channelconfig.h"
+#include "channelrowstates.h"
 #include "channelrows.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
@@ -18,18 +19,6 @@ QStringList record(const QString &code)
         fields.append(QString());
     fields[QuantityCode] = code;
     return fields;
-}
-
-// "1w": checked 32-bit; "2n": checked 16-bit; "3-": unchecked 16-bit; "4W": unchecked 32-bit.
-QString rowStates(const QList<ChannelConfig *> &rows)
-{
-    QStringList states;
-    for (int c = 0; c < rows.size(); ++c) {
-        const bool wide = rows[c]->typeEdit->text() == QLatin1String("32bit");
-        const QChar kind = rows[c]->channelCheckBox->isChecked() ? (wide ? 'w' : 'n') : (wide ? 'W' : '-');
-        states.append(QString::number(c + 1) + kind);
-    }
-    return states.join(QLatin1Char(' '));
 }
 
 } // namespace

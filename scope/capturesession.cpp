@@ -15,6 +15,36 @@ constexpr char RecordStampFormat[] = "yyyy-MM-dd hh.mm";
 void CaptureSession::startRun()
 {
     incomplete.clear();
+    channelMap.clear();
+    decimalsPending = true;
+    std::fill(std::begin(channelDecimals), std::end(channelDecimals), 0u);
+}
+
+void CaptureSession::mapChannels(const QList<QMap<int, QString>> &map, bool conditional,
+                                 const QList<QStringList> &quantityRecords)
+{
+    channelMap = map;
+    takeChannelScales(quantityRecords);
+    captureMode = conditional ? StopConditionRun : FreeRun;
+}
+
+void CaptureSession::endRun()
+{
+    channelMap.clear();
+    closeChannelFiles();
+    captureMode = NoCapture;
+}
+
+bool CaptureSession::takeDecimals(const CapturedSamples &block, const ChannelUses &uses)
+{
+    if (!decimalsPending)
+        return false;
+    for (int c = 0; c < 4; ++c) {
+        if (uses[c].checked)
+            channelDecimals[c] = block.samples[c].isEmpty() ? 0 : channelScales[c].decimals;
+    }
+    decimalsPending = false;
+    return true;
 }
 
 void CaptureSession::takeChannelScales(const QList<QStringList> &quantityRecords)
@@ -53,6 +83,13 @@ int CaptureSession::conditionChannel() const
     if (stopCondition.isEmpty())
         return 0;
     return stopCondition.firstKey().mid(2).toInt();
+}
+
+bool CaptureSession::stopConditionMet(const QVector<double> samples[4], const QString &levelText) const
+{
+    const int channel = conditionChannel();
+    return channel >= 1 && channel <= 4
+           && checkStopCondition(stopCondition.first(), stopLevel(levelText), samples[channel - 1]);
 }
 
 double CaptureSession::stopLevel(const QString &text)

@@ -38,8 +38,21 @@ public:
     QString scopeFolder;
     QFile channelFiles[4];
 
-    // A new capture: nothing has been lost yet.
+    // Decimals each channel's values are shown with; a run takes them from its first block.
+    bool decimalsPending = false;
+    uint channelDecimals[4] = {0, 0, 0, 0};
+
+    // A new capture: nothing has been lost yet, no channel is mapped, and the decimals, at
+    // 0, wait for the first block.
     void startRun();
+    // The channels to capture, with the scales of their quantities, in a free run or one
+    // that ends on the stop condition.
+    void mapChannels(const QList<QMap<int, QString>> &map, bool conditional, const QList<QStringList> &quantityRecords);
+    // No capture: nothing mapped, the record files closed.
+    void endRun();
+    // While the decimals are pending, each checked channel takes its quantity's from the
+    // block, 0 when the block held no samples for it. True when they were taken.
+    bool takeDecimals(const CapturedSamples &block, const ChannelUses &uses);
 
     // The scale of each mapped channel's quantity from the catalogue records, looked up
     // once when the map is made rather than for every block; unmapped ones read as 1:1.
@@ -50,6 +63,8 @@ public:
     static bool checkStopCondition(const QString &operation, double level, const QVector<double> &values);
     // The condition's channel number 1..4, or 0 without a condition.
     int conditionChannel() const;
+    // True when the condition channel's samples meet the condition at the level typed.
+    bool stopConditionMet(const QVector<double> samples[4], const QString &levelText) const;
     // The level and the time (ms) the user typed; what is not a number reads as 0, and a
     // time must be whole and not below 0.
     static double stopLevel(const QString &text);

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 
 // One channel row of the scope: on/off box, colour swatch, quantity list and the "Data:"
-// and "Type:" fields. The scope window owns the behaviour and uses the widgets directly.
+// and "Type:" fields. The scope window and its ChannelRows own the behaviour.
 class ChannelConfig : public QFrame
 {
     Q_OBJECT

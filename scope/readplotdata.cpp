@@ -1,5 +1,7 @@
 #include "readplotdata.h"
 
+#include <QCoreApplication>
+
 #include "recordlinereader.h"
 
 #include <QFile>
@@ -54,4 +56,12 @@ void ReadPlotData::run()
     if (result == RecordLineReader::TooLong)
         emit openFailed();
     emit readFinishSignal();
+}
+
+void ReadPlotData::abandon(QObject *receiver)
+{
+    disconnect(this, nullptr, receiver, nullptr);
+    QCoreApplication::removePostedEvents(receiver, QEvent::MetaCall);
+    requestInterruption();
+    wait();
 }

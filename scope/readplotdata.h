@@ -22,6 +22,10 @@ public:
     Plotter *plotter;
     QString fileName;
 
+    // Lets go of `receiver` before it goes: a batch it has not taken is dropped, so the
+    // reading, blocked on it, goes on, and ends at once.
+    void abandon(QObject *receiver);
+
 signals:
     void openFailed();
     void readFilePlot(QVector<double> values);

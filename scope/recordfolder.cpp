@@ -55,3 +55,16 @@ void emptyRecordFolder(const QString &folder, const QStringList &keep)
             QFile::remove(file.absoluteFilePath());
     }
 }
+
+QString recordCopyMessage(const RecordCopyReport &report)
+{
+    QStringList lists;
+    if (!report.notCopied.isEmpty())
+        lists.append(QCoreApplication::translate("Scope", "These files were not copied:") + QLatin1Char('\n')
+                     + report.notCopied.join(QLatin1Char('\n')));
+    if (!report.incomplete.isEmpty())
+        lists.append(QCoreApplication::translate("Scope", "These files are incomplete:") + QLatin1Char('\n')
+                     + report.incomplete.join(QLatin1Char('\n')));
+    return lists.isEmpty() ? QCoreApplication::translate("Scope", "Successfully save scope data file!")
+                           : lists.join(QLatin1Char('\n'));
+}

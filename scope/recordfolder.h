@@ -26,5 +26,7 @@ struct RecordCopyReport
 // never overwritten and no partial copy is left. `lostData` names the files known to have
 // lost data.
 RecordCopyReport copyRecordFiles(const QString &from, const QString &to, const QStringList &lostData);
+// What the window tells after a copy: the lists of what was left undone, or success.
+QString recordCopyMessage(const RecordCopyReport &report);
 
 #endif // RECORDFOLDER_H

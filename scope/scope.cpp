@@ -18,9 +18,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
-#include <QScrollBar>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,16 +32,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr char DoubleCodesPath[] = ":/config/config/scope_double_address.txt";
-constexpr char HideBottomPicture[] = ":/pic/pic/DownUp1.bmp";
-constexpr char ShowBottomPicture[] = ":/pic/pic/DownUp2.bmp";
-constexpr char HideRightPicture[] = ":/pic/pic/ScrR.bmp";
-constexpr char ShowRightPicture[] = ":/pic/pic/ScrL.bmp";
 constexpr int ToolBarHeight = 26;
-constexpr int GroupSpacing = 10;
 constexpr int TimeAxisFlag = 4;
 constexpr int ValueAxisFlag = 5;
 constexpr int GridFlag = 6;
@@ -60,12 +54,12 @@ void showPlainMessage(const QString &text)
 
 Scope::Scope(QWidget *parent)
     : QScrollArea(parent)
+    , plotter(new Plotter)
 {
     setCursor(Qt::ArrowCursor);
 
     doubleCodes = readDoubleAddressList(QString::fromLatin1(DoubleCodesPath));
 
-    plotter = new Plotter;
     connect(this, &Scope::sendPlotterDataSignal, plotter, &Plotter::receivePlotterDataScopeSlot);
     connect(plotter, &Plotter::sendMoveLineYSignal, this, &Scope::setchannelConfigValueSlot);
     connect(this, &Scope::sendScopeIsStopSignal, plotter, &Plotter::receiveScopIsStopSlot);
@@ -86,27 +80,17 @@ Scope::Scope(QWidget *parent)
     stopTimer->setTimerType(Qt::PreciseTimer);
     connect(stopTimer, &QTimer::timeout, this, &Scope::stopReceiveSlot);
 
-    bool restoreRanges = false;
-    {
-        SettingsFile settings;
-        restoreRanges = settings.value(QStringLiteral("%1/%2").arg(QLatin1String(YAxisGroup), QLatin1String(YAxisKey)), false).toBool();
-    }
-    if (restoreRanges)
+    if (keepsValueRanges())
         plotter->loadYAxisSettings();
 }
 
 Scope::~Scope()
 {
     if (reader) {
-        // Let a reader blocked on a batch for this window go, then let it end.
-        disconnect(reader, nullptr, this, nullptr);
-        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-        reader->requestInterruption();
-        reader->wait();
+        reader->abandon(this);
         delete reader;
     }
-    for (QFile &file : channelFiles)
-        file.close();
+    capture.closeChannelFiles();
     delete plotter;
 }
 
@@ -117,12 +101,7 @@ QStringList Scope::quantityRecordAt(int index) const
 
 ChannelUses Scope::channelUses() const
 {
-    ChannelUses uses;
-    for (int c = 0; c < 4 && c < channelConfigs.size(); ++c) {
-        uses[c].checked = channelConfigs[c]->channelCheckBox->isChecked();
-        uses[c].wide = channelConfigs[c]->typeEdit->text().contains(QLatin1String("32bit"));
-    }
-    return uses;
+    return channelRows.uses();
 }
 
 void Scope::loadScopeParameters()
@@ -152,252 +131,90 @@ void Scope::initUi(const QStringList &quantityNames)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mainColumn = new QVBoxLayout(contentWidget);
-
-    plotColumn = new QVBoxLayout;
-    hideBottomButton = pictureButton(HideBottomPicture);
+    panels.build(contentWidget);
     connect(hideBottomButton, &QPushButton::clicked, this, &Scope::hideBottomFrame);
-
-    rightFrame = new QFrame;
-    hideRightButton = pictureButton(HideRightPicture);
     connect(hideRightButton, &QPushButton::clicked, this, &Scope::hideRightFrame);
-    hideRightRow = new QHBoxLayout;
-    hideRightRow->addWidget(hideRightButton);
-    hideRightRow->addStretch();
-    hideRightRow->setContentsMargins(0, 5, -20, 0);
-    rightContent = new QVBoxLayout(rightFrame);
-    rightContent->setContentsMargins(0, 0, 0, 0);
 
     initToolBar();
-    initPlotLayout();
+    plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
+    plotter->setDisplayFlags(false, false, false, false, true, true, true, false);
+    plotter->setChannelsVisible(true, true, true, true, true);
+    panels.addPlot(plotter);
     initBottomFrame(quantityNames);
-    initPropertiesGroup();
-    initFineTuningGroup();
-    initStopConditionGroup();
-
-    rightContent->setSpacing(GroupSpacing);
-    rightContent->addStretch();
-    rightColumn = new QVBoxLayout;
-    rightColumn->setSpacing(5);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    rightColumn->addLayout(hideRightRow);
-    rightScroll = heightScroller(rightFrame);
-    rightColumn->addWidget(rightScroll, 1);
-    fitRightColumn();
-    rightColumn->addStretch();
-
-    mainRow = new QHBoxLayout;
-    mainRow->setContentsMargins(0, 0, 0, 0);
-    mainRow->addLayout(plotColumn, 2);
-    mainRow->addLayout(rightColumn, 0);
-
-    mainColumn->setContentsMargins(0, 0, 0, 0);
-    mainColumn->setSpacing(0);
-    mainColumn->addWidget(sunkenRule());
-    mainColumn->addLayout(mainRow);
+    initPropertyGroups();
+    panels.finish();
 }
 
 void Scope::initToolBar()
 {
-    ScopeToolBarActions actions;
     toolBar = buildScopeToolBar(this, &actions);
-    printScreenAction = actions.printScreen;
-    zoomInAction = actions.zoomIn;
-    zoomOutAction = actions.zoomOut;
-    showAllAction = actions.showAll;
-    showAllAdjustAction = actions.showAllAdjust;
-    xMeasurementAction = actions.xMeasurement;
-    yMeasurementAction = actions.yMeasurement;
-    clearScreenAction = actions.clearScreen;
-    fftAction = actions.fft;
-    runAction = actions.run;
 
-    connect(actions.open, &QAction::triggered, this, &Scope::readDataSlot);
-    connect(actions.save, &QAction::triggered, this, &Scope::saveWaveData);
-    connect(printScreenAction, &QAction::triggered, this, &Scope::saveWaveSlot);
-    connect(actions.background, &QAction::triggered, this, &Scope::setScopeBackColor);
+    const std::pair<QAction *, void (Scope::*)()> commands[] = {
+        {actions.open, &Scope::readDataSlot},         {actions.save, &Scope::saveWaveData},
+        {printScreenAction, &Scope::saveWaveSlot},    {actions.background, &Scope::setScopeBackColor},
+        {showAllAction, &Scope::displayAllActSlot},   {showAllAdjustAction, &Scope::displayAllAutoAdjustActSlot},
+        {actions.left, &Scope::moveLeftSlt},          {actions.right, &Scope::moveRigthSlt},
+        {actions.up, &Scope::moveUpSlt},              {actions.down, &Scope::moveDownSlt},
+        {xMeasurementAction, &Scope::xAxisMeasurement}, {yMeasurementAction, &Scope::yAxisMeasurement},
+        {clearScreenAction, &Scope::clearSreenSlot},  {fftAction, &Scope::FFTActSlot},
+        {runAction, &Scope::runActSlot}};
+    for (const auto &command : commands)
+        connect(command.first, &QAction::triggered, this, command.second);
     connect(zoomInAction, &QAction::triggered, this, &Scope::zoomInSlt);
     connect(zoomOutAction, &QAction::triggered, this, &Scope::zoomOutSlt);
-    connect(showAllAction, &QAction::triggered, this, &Scope::displayAllActSlot);
-    connect(showAllAdjustAction, &QAction::triggered, this, &Scope::displayAllAutoAdjustActSlot);
-    connect(actions.left, &QAction::triggered, this, &Scope::moveLeftSlt);
-    connect(actions.right, &QAction::triggered, this, &Scope::moveRigthSlt);
-    connect(actions.up, &QAction::triggered, this, &Scope::moveUpSlt);
-    connect(actions.down, &QAction::triggered, this, &Scope::moveDownSlt);
-    connect(xMeasurementAction, &QAction::triggered, this, &Scope::xAxisMeasurement);
-    connect(yMeasurementAction, &QAction::triggered, this, &Scope::yAxisMeasurement);
-    connect(clearScreenAction, &QAction::triggered, this, &Scope::clearSreenSlot);
-    connect(fftAction, &QAction::triggered, this, &Scope::FFTActSlot);
-    connect(runAction, &QAction::triggered, this, &Scope::runActSlot);
 
     toolBar->setFixedHeight(ToolBarHeight);
     mainColumn->addWidget(toolBar, 0);
-    setActionsEnabled(false);
-    setChannelWidgetsEnabled(true);
-}
-
-void Scope::initPlotLayout()
-{
-    plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
-    plotter->setDisplayFlags(false, false, false, false, true, true, true, false);
-    plotter->setChannelsVisible(true, true, true, true, true);
-
-    plotSpacer = new QLabel;
-    plotSpacer->setFixedWidth(hideBottomButton->width());
-    auto *plotRow = new QHBoxLayout;
-    plotRow->addWidget(plotter);
-    plotRow->addWidget(plotSpacer);
-    plotColumn->addLayout(plotRow);
-    plotColumn->setContentsMargins(hideBottomButton->width(), 5, 2, 0);
+    setCommandsEnabled(false);
 }
 
 void Scope::initBottomFrame(const QStringList &quantityNames)
 {
-    bottomFrame = new QFrame;
-    bottomFrame->setContentsMargins(-10, 0, 0, 0);
-    bottomFrame->setObjectName(QStringLiteral("bottomFrame"));
-
-    const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
-    for (int c = 0; c < 4; ++c) {
-        auto *row = new ChannelConfig(titles[c], quantityNames);
-        row->setChannelColor(channelColor(c));
+    channelConfigs = buildChannelRows(quantityNames, colors.channels);
+    for (ChannelConfig *row : qAsConst(channelConfigs)) {
         connect(row->channelCheckBox, &QCheckBox::clicked, this, &Scope::hidePlot);
         connect(row->colorButton, &QPushButton::clicked, this, &Scope::setNewColor);
-        channelConfigs.append(row);
+        connect(row->quantityCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &Scope::comboxCurrentIndexChanged);
     }
-    for (int c = 1; c < 4; ++c)
-        channelConfigs[c]->quantityCombo->setCurrentIndex(c);
-    for (int c = 0; c < 4; ++c) {
-        QComboBox *combo = channelConfigs[c]->quantityCombo;
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Scope::comboxCurrentIndexChanged);
-        combo->setObjectName(QStringLiteral("CH%1").arg(c + 1));
-    }
-
-    QList<QWidget *> rows;
-    for (ChannelConfig *row : qAsConst(channelConfigs))
-        rows.append(row);
-    bottomScroll = new QScrollArea;
-    plotColumn->addLayout(bottomBlock(hideBottomButton, bottomFrame, bottomScroll, rows));
-    fitChannelRow();
-
-    for (int c = 0; c < 4; ++c)
-        channelMap.append({{c, quantityRecordAt(c).at(QuantityCode)}});
+    panels.addChannelRows(QList<QWidget *>(channelConfigs.begin(), channelConfigs.end()));
+    channelMap = channelRows.channelMap(false);
 }
 
-void Scope::initPropertiesGroup()
+void Scope::initPropertyGroups()
 {
-    const PropertiesGroup built = buildPropertiesGroup();
-    showGridBox = built.showGrid;
-    keepMaxMinCheck = built.keepMaxMin;
-    individualCoordinateButton = built.individualCoordinate;
-    sameCoordinateButton = built.sameCoordinate;
+    properties = buildPropertiesGroup();
     connect(showGridBox, &QCheckBox::clicked, this, &Scope::showGridSlt);
-    connect(built.autoScale, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
+    connect(properties.autoScale, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
     connect(individualCoordinateButton, &QRadioButton::clicked, this, &Scope::individualCoordonateSlt);
     connect(sameCoordinateButton, &QRadioButton::clicked, this, &Scope::sameCoordonateSlt);
     emit sameCoordinateButton->clicked(false);
-    rightContent->addWidget(built.group);
-    rightContent->addSpacing(GroupSpacing);
-}
+    panels.addGroup(properties.group, true);
 
-void Scope::initFineTuningGroup()
-{
-    const FineTuningGroup built = buildFineTuningGroup();
-    enableTuningBox = built.enable;
-    fineTuningBoxes = built.boxes;
+    fineTuning = buildFineTuningGroup();
     timeAxisBox = fineTuningBoxes[4];
     valueAxisBox = fineTuningBoxes[5];
     connect(enableTuningBox, &QCheckBox::toggled, this, &Scope::enableTuning);
     for (QCheckBox *box : qAsConst(fineTuningBoxes))
         connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
-    rightContent->addWidget(built.group);
-    rightContent->addSpacing(GroupSpacing);
-}
+    panels.addGroup(fineTuning.group, true);
 
-void Scope::initStopConditionGroup()
-{
-    const StopConditionGroup built = buildStopConditionGroup();
-    stopConditionCheck = built.enable;
-    conditionButtons = built.conditionButtons;
-    stopValueEdit = built.stopValue;
-    durationEdit = built.duration;
+    condition = buildStopConditionGroup();
     connect(stopConditionCheck, &QCheckBox::clicked, this, &Scope::setStopCondition);
     for (QRadioButton *button : qAsConst(conditionButtons))
         connect(button, &QRadioButton::clicked, this, &Scope::radioButtonClicked);
-    rightContent->addWidget(built.group);
-}
-
-QString Scope::channelColor(int channel) const
-{
-    return colors.channels[channel];
-}
-
-void Scope::updateChannelTypeLabels()
-{
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        ChannelConfig *row = channelConfigs[c];
-        row->typeEdit->setText(doubleCodes.contains(channelCode(c)) ? QStringLiteral("32bit") : QStringLiteral("16bit"));
-        if (!row->channelCheckBox->isChecked())
-            plotter->setChannelVisible(c, false);
-    }
-}
-
-void Scope::dropChannel(int channel)
-{
-    ChannelConfig *row = channelConfigs[channel];
-    row->setEnabled(false);
-    row->channelCheckBox->setChecked(false);
-    emit row->channelCheckBox->clicked(false);
-}
-
-// The budget rules leave some sets over four words (three checked 32-bit channels, or four
-// checked with two of them 32-bit); the drive cannot stream those, so the last one gives way.
-void Scope::dropChannelsOverBudget()
-{
-    for (int channel = channelOverBudget(channelUses()); channel >= 0; channel = channelOverBudget(channelUses()))
-        dropChannel(channel);
+    panels.addGroup(condition.group, false);
 }
 
 void Scope::comboxCurrentIndexChanged(int)
 {
-    updateChannelTypeLabels();
-    int channel = -1;
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        if (sender() && sender()->objectName() == QStringLiteral("CH%1").arg(c + 1))
-            channel = c;
-    }
-    if (channel < 0 || !channelConfigs[channel]->channelCheckBox->isChecked())
-        return;
-    const ChannelUses uses = channelUses();
-    for (ChannelConfig *row : qAsConst(channelConfigs))
-        row->setEnabled(true);
-    for (int drop : channelsDroppedOnQuantityChange(uses, channel))
-        dropChannel(drop);
-    dropChannelsOverBudget();
+    channelRows.quantityChanged(sender());
 }
 
 void Scope::hidePlot(bool on)
 {
-    const RowChanges changes = rowChangesOnSwitch(channelUses());
-    for (int c : changes.enable)
-        channelConfigs[c]->setEnabled(true);
-    for (int c : changes.disable) {
-        channelConfigs[c]->setEnabled(false);
-        channelConfigs[c]->channelCheckBox->setChecked(false);
-    }
-    dropChannelsOverBudget();
-
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        if (sender() == channelConfigs[c]->channelCheckBox)
-            plotter->setChannelVisible(c, on);
-    }
-    updateChannelTypeLabels();
-
-    channelMap.clear();
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        if (channelConfigs[c]->channelCheckBox->isChecked())
-            channelMap.append({{c, channelCode(c)}});
-    }
+    channelRows.switched(sender(), on);
+    channelMap = channelRows.channelMap(true);
     capture.takeChannelScales(quantityRecords);
     emit writeToSerialPort(QByteArray(), QStringLiteral("Scope"));
     if (!scopeStopped) {
@@ -422,13 +239,12 @@ void Scope::getNewColor(QColor color)
 
 void Scope::applyChannelColor(const QString &channelTitle, const QColor &color)
 {
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        if (channelConfigs[c]->objectName() != channelTitle)
-            continue;
-        channelConfigs[c]->setChannelColor(ScopeColors::argbName(color));
-        colors.setChannel(c, color);
-        plotter->setCurveColor(c, QColor(colors.channels[c]));
-    }
+    const int c = channelRows.rowTitled(channelTitle);
+    if (c < 0)
+        return;
+    channelConfigs[c]->setChannelColor(ScopeColors::argbName(color));
+    colors.setChannel(c, color);
+    plotter->setCurveColor(c, QColor(colors.channels[c]));
 }
 
 void Scope::setScopeBackColor()
@@ -442,13 +258,9 @@ void Scope::setScopeBackColor()
 
 void Scope::enableTuning(bool on)
 {
-    for (QCheckBox *box : qAsConst(fineTuningBoxes)) {
-        box->setEnabled(on);
-        zoomInAction->setEnabled(on);
-        zoomOutAction->setEnabled(on);
-        if (box == timeAxisBox || box == valueAxisBox || !on)
-            box->setChecked(on);
-    }
+    zoomInAction->setEnabled(on);
+    zoomOutAction->setEnabled(on);
+    fineTuning.openBoxes(on);
 }
 
 void Scope::tuningCheckBoxToggled(bool on)
@@ -482,43 +294,23 @@ void Scope::FFTActSlot()
     plotter->showFft();
 }
 
-void Scope::setActionsEnabled(bool enabled)
+// The commands that would disturb a capture or a reading: the view commands and the rows.
+void Scope::setCommandsEnabled(bool enabled)
 {
     for (QAction *action : {clearScreenAction, printScreenAction, showAllAdjustAction, showAllAction,
                             xMeasurementAction, yMeasurementAction, fftAction})
         action->setEnabled(enabled);
-}
-
-void Scope::setChannelWidgetsEnabled(bool enabled)
-{
-    for (ChannelConfig *row : qAsConst(channelConfigs)) {
-        row->quantityCombo->setEnabled(enabled);
-        row->channelCheckBox->setEnabled(enabled);
-    }
+    channelRows.setWidgetsEnabled(enabled);
 }
 
 void Scope::hideBottomFrame()
 {
-    if (bottomScroll->isVisible()) {
-        bottomScroll->hide();
-        hideBottomButton->setStyleSheet(borderImage(ShowBottomPicture));
-    } else {
-        bottomScroll->show();
-        hideBottomButton->setStyleSheet(borderImage(HideBottomPicture));
-    }
+    panels.toggleBottom();
 }
 
 void Scope::hideRightFrame()
 {
-    if (rightScroll->isHidden()) {
-        rightScroll->show();
-        hideRightButton->setStyleSheet(borderImage(HideRightPicture));
-    } else {
-        rightScroll->hide();
-        hideRightButton->setStyleSheet(borderImage(ShowRightPicture));
-        hideRightRow->setContentsMargins(0, 0, 0, 0);
-        hideRightRow->addStretch(0);
-    }
+    panels.toggleRight();
 }
 
 void Scope::showGridSlt()
@@ -587,15 +379,8 @@ void Scope::autoScaleSlt(bool on)
 
 void Scope::setchannelConfigValueSlot(QVector<double> values)
 {
-    if (values.isEmpty())
-        return;
-    for (int c = 0; c < channelConfigs.size(); ++c) {
-        ChannelConfig *row = channelConfigs[c];
-        if (row->channelCheckBox->isChecked() && c < values.size())
-            row->dataEdit->setText(QString::number(values[c], 'f', int(channelDecimals[c])));
-        else
-            row->dataEdit->setText(QStringLiteral("0"));
-    }
+    if (!values.isEmpty())
+        channelRows.showValues(values);
 }
 
 
@@ -603,26 +388,10 @@ void Scope::timerEvent(QTimerEvent *)
 {
 }
 
-// The property groups keep every control at its size hint; only their height scrolls.
-void Scope::fitRightColumn()
-{
-    if (rightScroll)
-        rightScroll->setMinimumWidth(rightFrame->minimumSizeHint().width()
-                                     + rightScroll->verticalScrollBar()->sizeHint().width());
-}
-
-// The channel row keeps its height, with room for the scroll bar below it.
-void Scope::fitChannelRow()
-{
-    if (bottomScroll)
-        bottomScroll->setFixedHeight(bottomFrame->sizeHint().height()
-                                     + bottomScroll->horizontalScrollBar()->sizeHint().height());
-}
-
 void Scope::resizeEvent(QResizeEvent *event)
 {
-    fitRightColumn();
-    fitChannelRow();
+    panels.fitRightColumn();
+    panels.fitChannelRow();
     const QSize size = event->size();
     if (contentWidget) {
         contentWidget->resize(std::max(size.width(), MinimumContentWidth), std::max(size.height(), MinimumContentHeight));
@@ -650,11 +419,6 @@ constexpr char ScopeWindowName[] = "Scope";
 void Scope::setClock(std::function<QDateTime()> newClock)
 {
     clock = std::move(newClock);
-}
-
-QString Scope::channelCode(int channel) const
-{
-    return quantityRecordAt(channelConfigs[channel]->quantityCombo->currentIndex()).at(QuantityCode);
 }
 
 bool Scope::checkStopCondition(QString operation, double level, QVector<double> values)
@@ -694,6 +458,12 @@ void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
     emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(ScopeWindowName));
 }
 
+void Scope::showDecimals()
+{
+    for (int c = 0; c < 4; ++c)
+        plotter->setChannelDecimals(c, channelDecimals[c]);
+}
+
 void Scope::sendStopFrame()
 {
     emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
@@ -715,28 +485,19 @@ void Scope::runActSlot()
             showPlainMessage(tr("Fail to connect to the device via USB!"));
             return;
         }
-        channelMap.clear();
         recordFailureReported = false;
         capture.startRun();
-        decimalsPending = true;
         clearSreenSlot();
         emit sendScopeIsStopSignal(false);
-        for (int c = 0; c < 4; ++c) {
-            channelDecimals[c] = 0;
-            plotter->setChannelDecimals(c, 0);
-        }
-        setActionsEnabled(false);
-        setChannelWidgetsEnabled(false);
+        showDecimals();
+        setCommandsEnabled(false);
         setRunActionShowsStop(true);
 
         scopeStopped = false;
-        for (int c = 0; c < 4; ++c)
-            channelMap.append({{c, channelCode(c)}});
-        capture.takeChannelScales(quantityRecords);
-        stopConditionCheck->setEnabled(false);
         // The condition's widgets stay open only with a stop condition, whose channel alone is kept.
         const bool conditional = stopConditionCheck->isChecked();
-        captureMode = conditional ? 2 : 1;
+        capture.mapChannels(channelRows.channelMap(false), conditional, quantityRecords);
+        stopConditionCheck->setEnabled(false);
         updateConditionButtons(conditional);
         createChannelFiles();
         sendScopeConfig(channelMap);
@@ -745,28 +506,25 @@ void Scope::runActSlot()
         return;
     }
 
-    channelMap.clear();
+    capture.endRun();
     measurementsOff();
     setRunActionShowsStop(false);
     scopeStopped = true;
     sendScopeConfig({});
-    for (QFile &file : channelFiles)
-        file.close();
     stopConditionCheck->setEnabled(true);
-    captureMode = 0;
     updateConditionButtons(false);
     stopTimer->stop();
     emit scopeRuning(false);
     if (!linkFailed)
         sendStopFrame();
-    updateChannelTypeLabels();
+    channelRows.updateTypeLabels();
     showStopped();
 }
 
 void Scope::stopReceiveSlot()
 {
     stopConditionCheck->setEnabled(true);
-    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, true);
+    condition.setEditable(true);
     setRunActionShowsStop(false);
     scopeStopped = true;
     // The capture is over for the main window and the link too: otherwise the link would
@@ -782,8 +540,7 @@ void Scope::showStopped()
 {
     plotter->setRunning(false);
     emit sendScopeIsStopSignal(true);
-    setActionsEnabled(true);
-    setChannelWidgetsEnabled(true);
+    setCommandsEnabled(true);
 }
 
 void Scope::measurementsOff()
@@ -798,20 +555,12 @@ void Scope::clearSreenSlot()
 {
     zoomInAction->setChecked(false);
     zoomOutAction->setChecked(false);
-    enableTuningBox->setChecked(false);
-    for (QCheckBox *box : qAsConst(fineTuningBoxes)) {
-        box->setChecked(false);
-        box->setEnabled(false);
-    }
+    fineTuning.reset();
     plotter->clearCurves();
     plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
-    for (int c = 0; c < channelConfigs.size(); ++c)
-        plotter->setChannelVisible(c, channelConfigs[c]->channelCheckBox->isChecked());
-    for (ChannelConfig *row : qAsConst(channelConfigs))
-        row->dataEdit->setText(QStringLiteral("0"));
+    channelRows.clearValues();
     plotter->redrawPlot();
-    for (QFile &file : channelFiles)
-        file.close();
+    capture.closeChannelFiles();
     createChannelFiles();
     writeHeaders(channelMap);
 }
@@ -819,20 +568,13 @@ void Scope::clearSreenSlot()
 // The condition the user sees: the checked channel and operation buttons.
 void Scope::radioButtonClicked()
 {
-    QString channel;
-    QString operation;
-    for (int i = 0; i < conditionButtons.size(); ++i) {
-        if (conditionButtons[i]->isChecked())
-            (i < 4 ? channel : operation) = conditionButtons[i]->text();
-    }
-    stopCondition.clear();
-    stopCondition.insert(channel, operation);
+    stopCondition = condition.chosen();
 }
 
 void Scope::setStopCondition(bool checked)
 {
     stopCondition.clear();
-    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, checked);
+    condition.setEditable(checked);
     if (checked) {
         radioButtonClicked();
         setRunActionShowsStop(false);
@@ -840,22 +582,11 @@ void Scope::setStopCondition(bool checked)
     }
 }
 
-int Scope::conditionChannel() const
-{
-    return capture.conditionChannel();
-}
-
 void Scope::updateConditionButtons(bool lockToConditionChannel)
 {
-    if (lockToConditionChannel) {
-        const int channel = conditionChannel();
-        for (int c = 0; c < channelConfigs.size(); ++c) {
-            QCheckBox *box = channelConfigs[c]->channelCheckBox;
-            box->setEnabled(c + 1 == channel);
-            box->setChecked(c + 1 == channel);
-        }
-    }
-    setConditionEditable(conditionButtons, stopValueEdit, durationEdit, stopConditionCheck->isChecked());
+    if (lockToConditionChannel)
+        channelRows.lockTo(capture.conditionChannel());
+    condition.setEditable(stopConditionCheck->isChecked());
 }
 
 void Scope::handleParameterScope(QByteArray b)
@@ -864,13 +595,8 @@ void Scope::handleParameterScope(QByteArray b)
     CapturedSamples block;
     if (channelConfigs.size() < 4 || !capture.decodeBlock(b, uses, &block))
         return;
-    for (int c = 0; c < 4; ++c) {
-        if (decimalsPending && uses[c].checked) {
-            channelDecimals[c] = block.samples[c].isEmpty() ? 0 : capture.channelScale(c).decimals;
-            plotter->setChannelDecimals(c, channelDecimals[c]);
-        }
-    }
-    decimalsPending = false;
+    if (capture.takeDecimals(block, uses))
+        showDecimals();
     if (captureMode == 1)
         handleFreeRunData(block.byteCounts, block.samples);
     else if (captureMode == 2)
@@ -885,26 +611,14 @@ void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> sa
 
 void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4])
 {
-    bool checked[4];
-    for (int c = 0; c < 4; ++c)
-        checked[c] = channelConfigs[c]->channelCheckBox->isChecked();
+    const ChannelUses uses = channelUses();
     if (byteCounts.size() < 4)
         return;
     recordSamples(byteCounts, samples);
     if (!CaptureSession::carriesSamples(byteCounts))
         return;
     emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
-    showLatestValues(CaptureSession::latestValues(samples));
-    for (int c = 0; c < 4; ++c) {
-        if (!checked[c])
-            channelConfigs[c]->dataEdit->setText(QStringLiteral("0"));
-    }
-}
-
-void Scope::showLatestValues(const QVector<double> &values)
-{
-    for (int c = 0; c < 4 && c < values.size(); ++c)
-        channelConfigs[c]->dataEdit->setText(QString::number(values[c], 'f', int(channelDecimals[c])));
+    channelRows.showLatest(CaptureSession::latestValues(samples), uses);
 }
 
 void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4])
@@ -914,38 +628,24 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
         stopTimer->stop();
         sendStopFrame();
     }
-    const int channel = conditionChannel();
-    bool hit = false;
-    if (channel >= 1 && channel <= 4) {
-        const double level = CaptureSession::stopLevel(stopValueEdit->text());
-        hit = checkStopCondition(stopCondition.first(), level, samples[channel - 1]);
-        if (hit || stopTimer->isActive()) {
-            plotter->setChannelsVisible(channel == 1, channel == 2, channel == 3, channel == 4, false);
-            emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
-            if (!samples[channel - 1].isEmpty())
-                channelConfigs[channel - 1]->dataEdit->setText(
-                    QString::number(samples[channel - 1].last(), 'f', int(channelDecimals[channel - 1])));
-        }
+    const int channel = capture.conditionChannel();
+    const bool hit = capture.stopConditionMet(samples, stopValueEdit->text());
+    if (channel >= 1 && channel <= 4 && (hit || stopTimer->isActive())) {
+        plotter->setChannelsVisible(channel == 1, channel == 2, channel == 3, channel == 4, false);
+        emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
+        if (!samples[channel - 1].isEmpty())
+            channelRows.showValue(channel - 1, samples[channel - 1].last());
     }
     if (byteCounts.size() >= 4)
         recordSamples(byteCounts, samples);
     if (hit && !stopTimer->isActive() && !ended)
         stopTimer->start(CaptureSession::stopDurationMs(durationEdit->text()));
-    if (runAction->text() == tr("Run")) {
-        stopTimer->stop();
-        if (!ended)
-            sendStopFrame();
-    }
 }
 
 void Scope::closeEvent(QCloseEvent *event)
 {
     if (keepMaxMinCheck) {
-        {
-            SettingsFile settings;
-            settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(YAxisGroup), QLatin1String(YAxisKey)),
-                              keepMaxMinCheck->isChecked());
-        }
+        setKeepsValueRanges(keepMaxMinCheck->isChecked());
         if (keepMaxMinCheck->isChecked())
             plotter->saveYAxisSettings();
     }
@@ -975,22 +675,14 @@ void Scope::saveWaveData()
         showPlainMessage(tr("Stop the scope before saving!"));
         return;
     }
-    SettingsFile settings;
-    settings.beginGroup(QLatin1String(SavePathGroup));
-    const QString stored = settings.value(QLatin1String(SaveFilePathKey)).toString();
+    const QString stored = rememberedRecordPath(SaveFilePathKey);
     const QString folder = UserDialogs::existingFolder(this, tr("Save File"),
                                                             stored.isEmpty() ? QLatin1String(DefaultSaveFolder) : stored);
     if (folder.isEmpty())
         return;
     const RecordCopyReport report = copyRecordFiles(scopeFolder, folder, capture.incompleteFiles());
-    settings.setValue(QLatin1String(SaveFilePathKey), folder);
-    settings.endGroup();
-    QStringList lists;
-    if (!report.notCopied.isEmpty())
-        lists.append(tr("These files were not copied:") + QLatin1Char('\n') + report.notCopied.join(QLatin1Char('\n')));
-    if (!report.incomplete.isEmpty())
-        lists.append(tr("These files are incomplete:") + QLatin1Char('\n') + report.incomplete.join(QLatin1Char('\n')));
-    showPlainMessage(lists.isEmpty() ? tr("Successfully save scope data file!") : lists.join(QLatin1Char('\n')));
+    rememberRecordPath(SaveFilePathKey, folder);
+    showPlainMessage(recordCopyMessage(report));
 }
 
 void Scope::readDataSlot()
@@ -1000,16 +692,11 @@ void Scope::readDataSlot()
         showPlainMessage(tr("Stop the scope before opening a file!"));
         return;
     }
-    QString fileName;
-    {
-        SettingsFile settings;
-        settings.beginGroup(QLatin1String(SavePathGroup));
-        const QString stored = settings.value(QLatin1String(OpenFilePathKey)).toString();
-        fileName = UserDialogs::openFileName(nullptr, tr("Open txt file"), stored, QStringLiteral("Parameter File(*.txt)"));
-        if (fileName.isEmpty())
-            return;
-        settings.setValue(QLatin1String(OpenFilePathKey), fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
-    }
+    const QString fileName = UserDialogs::openFileName(nullptr, tr("Open txt file"), rememberedRecordPath(OpenFilePathKey),
+                                                       QStringLiteral("Parameter File(*.txt)"));
+    if (fileName.isEmpty())
+        return;
+    rememberRecordPath(OpenFilePathKey, fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
 
     reader = new ReadPlotData(plotter, fileName);
     connect(reader, &ReadPlotData::openFailed, this, &Scope::openFailed, Qt::BlockingQueuedConnection);
@@ -1026,8 +713,7 @@ void Scope::readDataSlot()
     setRunActionShowsStop(true);
     plotter->setRunning(true);
     emit sendScopeIsStopSignal(false);
-    setActionsEnabled(false);
-    setChannelWidgetsEnabled(false);
+    setCommandsEnabled(false);
     plotter->setChannelsVisible(true, false, false, false, false);
     reader->start(QThread::HighestPriority);
 }
@@ -1046,7 +732,7 @@ void Scope::getPnValue(QString code)
         return;
     const QStringList &record = quantityRecords[index];
     channelConfigs[0]->quantityCombo->setCurrentIndex(index);
-    updateChannelTypeLabels();
+    channelRows.updateTypeLabels();
     channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
     plotter->setChannelDecimals(0, channelDecimals[0]);
 }

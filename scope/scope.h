@@ -3,7 +3,10 @@
 
 #include "capturesession.h"
 #include "channelbudget.h"
+#include "channelrows.h"
 #include "scopecolors.h"
+#include "scopeform.h"
+#include "scopepanels.h"
 #include "scopestream.h"
 #include "scopetimes.h"
 
@@ -64,41 +67,49 @@ public:
     // The capture the window shows and drives; the members below that name its parts refer
     // into it.
     CaptureSession capture;
+    // The columns and side panels; the layout and panel members below refer into it.
+    ScopePanels panels;
+    // The tool bar's actions and the property groups; the members below that name their
+    // widgets refer into them.
+    ScopeToolBarActions actions;
+    PropertiesGroup properties;
+    FineTuningGroup fineTuning;
+    StopConditionGroup condition;
 
     // The window's parts, read by its tests as by the window itself.
     Plotter *plotter = nullptr;
     QWidget *contentWidget = nullptr;
-    QLabel *plotSpacer = nullptr;
+    QLabel *&plotSpacer = panels.plotSpacer;
     QFile (&channelFiles)[4] = capture.channelFiles;
     QTimer *stopTimer = nullptr;
     QString &scopeFolder = capture.scopeFolder;
     QList<QStringList> quantityRecords;
     bool scopeStopped = true;
-    QVBoxLayout *plotColumn = nullptr;
-    QVBoxLayout *rightColumn = nullptr;
-    QVBoxLayout *rightContent = nullptr;
-    QHBoxLayout *mainRow = nullptr;
-    QVBoxLayout *mainColumn = nullptr;
-    QHBoxLayout *hideRightRow = nullptr;
-    QList<QCheckBox *> fineTuningBoxes;
-    QAction *zoomInAction = nullptr;
-    QAction *zoomOutAction = nullptr;
+    QVBoxLayout *&plotColumn = panels.plotColumn;
+    QVBoxLayout *&rightColumn = panels.rightColumn;
+    QVBoxLayout *&rightContent = panels.rightContent;
+    QHBoxLayout *&mainRow = panels.mainRow;
+    QVBoxLayout *&mainColumn = panels.mainColumn;
+    QHBoxLayout *&hideRightRow = panels.hideRightRow;
+    QList<QCheckBox *> &fineTuningBoxes = fineTuning.boxes;
+    QAction *&zoomInAction = actions.zoomIn;
+    QAction *&zoomOutAction = actions.zoomOut;
     QCheckBox *timeAxisBox = nullptr;
     QCheckBox *valueAxisBox = nullptr;
-    QCheckBox *enableTuningBox = nullptr;
+    QCheckBox *&enableTuningBox = fineTuning.enable;
     QStringList doubleCodes;
-    QFrame *bottomFrame = nullptr;
+    QFrame *&bottomFrame = panels.bottomFrame;
     // Scrolls the channel frames sideways when the plot column is narrower than they are.
-    QScrollArea *bottomScroll = nullptr;
-    QFrame *rightFrame = nullptr;
+    QScrollArea *&bottomScroll = panels.bottomScroll;
+    QFrame *&rightFrame = panels.rightFrame;
     // Scrolls the property groups when the window is too low for them.
-    QScrollArea *rightScroll = nullptr;
-    QRadioButton *individualCoordinateButton = nullptr;
-    QRadioButton *sameCoordinateButton = nullptr;
-    QLineEdit *stopValueEdit = nullptr;
-    QLineEdit *durationEdit = nullptr;
-    QList<QRadioButton *> conditionButtons;
-    QCheckBox *stopConditionCheck = nullptr;
+    QScrollArea *&rightScroll = panels.rightScroll;
+    QRadioButton *&individualCoordinateButton = properties.individualCoordinate;
+    QRadioButton *&sameCoordinateButton = properties.sameCoordinate;
+    QLineEdit *&stopValueEdit = condition.stopValue;
+    QLineEdit *&durationEdit = condition.duration;
+    QList<QRadioButton *> &conditionButtons = condition.conditionButtons;
+    QCheckBox *&stopConditionCheck = condition.enable;
     QList<ChannelConfig *> channelConfigs;
     QList<QMap<int, QString>> &channelMap = capture.channelMap;
     // The colours the window shows and keeps; the four members below refer into it.
@@ -107,27 +118,27 @@ public:
     QString &color2 = colors.channels[1];
     QString &color3 = colors.channels[2];
     QString &color4 = colors.channels[3];
-    QCheckBox *showGridBox = nullptr;
+    QCheckBox *&showGridBox = properties.showGrid;
     int &captureMode = capture.captureMode;
-    QPushButton *hideBottomButton = nullptr;
-    QPushButton *hideRightButton = nullptr;
-    QCheckBox *keepMaxMinCheck = nullptr;
+    QPushButton *&hideBottomButton = panels.hideBottomButton;
+    QPushButton *&hideRightButton = panels.hideRightButton;
+    QCheckBox *&keepMaxMinCheck = properties.keepMaxMin;
     bool xMeasurementOff = true;
     bool yMeasurementOff = true;
 
     QToolBar *toolBar = nullptr;
-    QAction *showAllAction = nullptr;
-    QAction *showAllAdjustAction = nullptr;
-    QAction *clearScreenAction = nullptr;
-    QAction *printScreenAction = nullptr;
-    QAction *xMeasurementAction = nullptr;
-    QAction *yMeasurementAction = nullptr;
-    QAction *runAction = nullptr;
-    QAction *fftAction = nullptr;
+    QAction *&showAllAction = actions.showAll;
+    QAction *&showAllAdjustAction = actions.showAllAdjust;
+    QAction *&clearScreenAction = actions.clearScreen;
+    QAction *&printScreenAction = actions.printScreen;
+    QAction *&xMeasurementAction = actions.xMeasurement;
+    QAction *&yMeasurementAction = actions.yMeasurement;
+    QAction *&runAction = actions.run;
+    QAction *&fftAction = actions.fft;
 
     QMap<QString, QString> &stopCondition = capture.stopCondition;
-    bool decimalsPending = false;
-    uint channelDecimals[4] = {0, 0, 0, 0};
+    bool &decimalsPending = capture.decimalsPending;
+    uint (&channelDecimals)[4] = capture.channelDecimals;
     // The reader of a record file while it runs; it deletes itself when its thread ends.
     QPointer<ReadPlotData> reader;
 
@@ -182,8 +193,6 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void fitRightColumn();
-    void fitChannelRow();
     void closeEvent(QCloseEvent *event) override;
     void actionEvent(QActionEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -192,29 +201,19 @@ private:
     void loadScopeParameters();
     void initUi(const QStringList &quantityNames);
     void initToolBar();
-    void initPlotLayout();
     void initBottomFrame(const QStringList &quantityNames);
-    void initPropertiesGroup();
-    void initFineTuningGroup();
-    void initStopConditionGroup();
-    void updateChannelTypeLabels();
-    void setActionsEnabled(bool enabled);
-    void setChannelWidgetsEnabled(bool enabled);
-    void dropChannel(int channel);
-    void dropChannelsOverBudget();
-    QString channelColor(int channel) const;
-    QString channelCode(int channel) const;
+    void initPropertyGroups();
+    void setCommandsEnabled(bool enabled);
     void writeHeaders(const QList<QMap<int, QString>> &map);
     void recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void updateConditionButtons(bool lockToConditionChannel);
-    void showLatestValues(const QVector<double> &values);
     void setRunActionShowsStop(bool stop);
     void showStopped();
     void measurementsOff();
     void sendStopFrame();
-    int conditionChannel() const;
+    void showDecimals();
     void reportRecordFailure();
     // The colour of the channel titled `channelTitle` (its row, curve and stored setting).
     void applyChannelColor(const QString &channelTitle, const QColor &color);
@@ -224,6 +223,7 @@ private:
     // From the end of a reading until its stop has run.
     bool readingStopPending = false;
     bool recordFailureReported = false;
+    ChannelRows channelRows{channelConfigs, plotter, quantityRecords, doubleCodes, channelDecimals};
 };
 
 #endif // SCOPE_H

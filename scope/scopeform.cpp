@@ -1,7 +1,10 @@
 #include "scopeform.h"
 
+#include "channelconfig.h"
+
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -139,6 +142,22 @@ QVBoxLayout *bottomBlock(QPushButton *hideButton, QFrame *frame, QScrollArea *sc
     return block;
 }
 
+QList<ChannelConfig *> buildChannelRows(const QStringList &quantityNames, const QString (&colors)[4])
+{
+    const QString titles[4] = {tr("CH1"), tr("CH2"), tr("CH3"), tr("CH4")};
+    QList<ChannelConfig *> rows;
+    for (int c = 0; c < 4; ++c) {
+        auto *row = new ChannelConfig(titles[c], quantityNames);
+        row->setChannelColor(colors[c]);
+        rows.append(row);
+    }
+    for (int c = 1; c < 4; ++c)
+        rows[c]->quantityCombo->setCurrentIndex(c);
+    for (int c = 0; c < 4; ++c)
+        rows[c]->quantityCombo->setObjectName(QStringLiteral("CH%1").arg(c + 1));
+    return rows;
+}
+
 PropertiesGroup buildPropertiesGroup()
 {
     PropertiesGroup built;
@@ -239,10 +258,40 @@ StopConditionGroup buildStopConditionGroup()
     return built;
 }
 
-void setConditionEditable(const QList<QRadioButton *> &buttons, QLineEdit *stopValue, QLineEdit *duration, bool on)
+void StopConditionGroup::setEditable(bool on) const
 {
-    for (QRadioButton *button : buttons)
+    for (QRadioButton *button : conditionButtons)
         button->setEnabled(on);
     stopValue->setEnabled(on);
     duration->setEnabled(on);
+}
+
+QMap<QString, QString> StopConditionGroup::chosen() const
+{
+    QString channel;
+    QString operation;
+    for (int i = 0; i < conditionButtons.size(); ++i) {
+        if (conditionButtons[i]->isChecked())
+            (i < 4 ? channel : operation) = conditionButtons[i]->text();
+    }
+    return {{channel, operation}};
+}
+
+void FineTuningGroup::openBoxes(bool on) const
+{
+    for (int i = 0; i < boxes.size(); ++i) {
+        boxes[i]->setEnabled(on);
+        // The time and value axis boxes, last in the list, start checked.
+        if (i >= 4 || !on)
+            boxes[i]->setChecked(on);
+    }
+}
+
+void FineTuningGroup::reset() const
+{
+    enable->setChecked(false);
+    for (QCheckBox *box : boxes) {
+        box->setChecked(false);
+        box->setEnabled(false);
+    }
 }

@@ -2,8 +2,11 @@
 #define SCOPEFORM_H
 
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
+class ChannelConfig;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -60,6 +63,10 @@ QLabel *sunkenRule();
 // button after it), then `frame` holding `rows` side by side inside `scroll`.
 QVBoxLayout *bottomBlock(QPushButton *hideButton, QFrame *frame, QScrollArea *scroll, const QList<QWidget *> &rows);
 
+// The four channel rows, titled CH1 .. CH4 in `colors`, on the first four quantities; their
+// quantity lists are named CH1 .. CH4 too.
+QList<ChannelConfig *> buildChannelRows(const QStringList &quantityNames, const QString (&colors)[4]);
+
 struct PropertiesGroup
 {
     QGroupBox *group = nullptr;
@@ -77,6 +84,11 @@ struct FineTuningGroup
     QCheckBox *enable = nullptr;
     // CH1 .. CH4, then the time axis and the value axis; all disabled at first.
     QList<QCheckBox *> boxes;
+
+    // The boxes open, with the two axis boxes checked, or all closed and unchecked.
+    void openBoxes(bool on) const;
+    // The switch and every box off, the boxes closed.
+    void reset() const;
 };
 FineTuningGroup buildFineTuningGroup();
 
@@ -88,10 +100,12 @@ struct StopConditionGroup
     QList<QRadioButton *> conditionButtons;
     QLineEdit *stopValue = nullptr;
     QLineEdit *duration = nullptr;
+
+    // The condition's buttons and edits open (or closed) for the user.
+    void setEditable(bool on) const;
+    // The checked channel's text ("CH1" .. "CH4") to the checked operation's.
+    QMap<QString, QString> chosen() const;
 };
 StopConditionGroup buildStopConditionGroup();
-
-// The condition's buttons and edits open (or closed) for the user.
-void setConditionEditable(const QList<QRadioButton *> &buttons, QLineEdit *stopValue, QLineEdit *duration, bool on);
 
 #endif // SCOPEFORM_H

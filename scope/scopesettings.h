@@ -7,4 +7,13 @@
 constexpr char YAxisGroup[] = "NeedSetYaxis";
 constexpr char YAxisKey[] = "NeedSetYaxis";
 
+#include <QString>
+
+bool keepsValueRanges();
+void setKeepsValueRanges(bool keep);
+
+// The folder a record was last saved to or opened from ("SavePath" group), empty if none.
+QString rememberedRecordPath(const char *key);
+void rememberRecordPath(const char *key, const QString &path);
+
 #endif // SCOPESETTINGS_H

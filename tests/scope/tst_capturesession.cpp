@@ -43,12 +43,16 @@ private slots:
     void scalesComeFromTheMappedQuantities();
     void conditionChannelIsTheNumberInItsText_data();
     void conditionChannelIsTheNumberInItsText();
+    void stopConditionLooksAtItsChannelOnly_data();
+    void stopConditionLooksAtItsChannelOnly();
     void recordFilesGetHeadersAndLines();
     void aFileThatLosesDataIsNamedUntilTheNextRun();
     void blockIsDecodedForTheCheckedChannels();
     void blockWithoutFrameOrMapGivesNothing();
     void typedStopInputs_data();
     void typedStopInputs();
+    void runTakesDecimalsFromItsFirstBlock();
+    void runMapsItsChannelsUntilItEnds();
 };
 
 void tst_CaptureSession::scalesComeFromTheMappedQuantities()
@@ -88,6 +92,29 @@ void tst_CaptureSession::conditionChannelIsTheNumberInItsText()
     if (!channel.isNull())
         session.stopCondition.insert(channel, "<=");
     QCOMPARE(session.conditionChannel(), number);
+}
+
+void tst_CaptureSession::stopConditionLooksAtItsChannelOnly_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("met");
+    QTest::newRow("its channel meets it") << "CH2" << "5" << true;
+    QTest::newRow("its channel does not") << "CH2" << "6" << false;
+    QTest::newRow("another channel would") << "CH1" << "5" << false;
+    QTest::newRow("no condition") << QString() << "0" << false;
+}
+
+void tst_CaptureSession::stopConditionLooksAtItsChannelOnly()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, level);
+    QFETCH(bool, met);
+    CaptureSession session;
+    if (!channel.isNull())
+        session.stopCondition.insert(channel, ">=");
+    const QVector<double> samples[4] = {{1, 2}, {3, 5}, {9}, {}};
+    QCOMPARE(session.stopConditionMet(samples, level), met);
 }
 
 void tst_CaptureSession::recordFilesGetHeadersAndLines()
@@ -179,6 +206,45 @@ void tst_CaptureSession::typedStopInputs()
     QFETCH(int, durationMs);
     QCOMPARE(CaptureSession::stopLevel(text), level);
     QCOMPARE(CaptureSession::stopDurationMs(text), durationMs);
+}
+
+void tst_CaptureSession::runTakesDecimalsFromItsFirstBlock()
+{
+    CaptureSession session;
+    session.channelDecimals[1] = 3;
+    CapturedSamples block;
+    block.samples[0] = {1.5};
+    QVERIFY(!session.takeDecimals(block, ChannelUses()));
+    session.startRun();
+    QCOMPARE(session.channelDecimals[1], 0u);
+    session.mapChannels({{{0, "Pn-F01"}}, {{1, "Pn-F02"}}, {{2, "Pn-F02"}}}, false, Records);
+    ChannelUses uses;
+    uses[2].checked = false;
+    session.channelDecimals[2] = 5;
+    QVERIFY(session.takeDecimals(block, uses));
+    // Channel 2 brought no samples, channel 3 is not checked and keeps its decimals.
+    QCOMPARE(QVector<uint>(std::begin(session.channelDecimals), std::end(session.channelDecimals)),
+             QVector<uint>({1, 0, 5, 0}));
+    block.samples[1] = {2.0};
+    QVERIFY(!session.takeDecimals(block, uses));
+    QCOMPARE(session.channelDecimals[1], 0u);
+}
+
+void tst_CaptureSession::runMapsItsChannelsUntilItEnds()
+{
+    CaptureSession session;
+    session.startRun();
+    session.mapChannels({{{0, "Pn-F01"}}}, true, Records);
+    QCOMPARE(session.captureMode, CaptureSession::StopConditionRun);
+    QCOMPARE(session.channelScale(0).factor, 0.1);
+    session.mapChannels({{{0, "Pn-F00"}}}, false, Records);
+    QCOMPARE(session.captureMode, CaptureSession::FreeRun);
+    session.endRun();
+    QCOMPARE(session.captureMode, CaptureSession::NoCapture);
+    QVERIFY(session.channelMap.isEmpty());
+    session.channelMap = {{{0, "Pn-F00"}}};
+    session.startRun();
+    QVERIFY(session.channelMap.isEmpty());
 }
 
 #include "tst_capturesession.moc"

@@ -10,6 +10,8 @@ class tst_RecordFolder : public QObject
 private slots:
     void copiesNeverOverwriteAndNameWhatLostData();
     void emptyingKeepsTheOpenFiles();
+    void copyMessageNamesWhatWasLeftUndone_data();
+    void copyMessageNamesWhatWasLeftUndone();
 
 private:
     static void write(const QString &path, const QByteArray &content);
@@ -62,6 +64,26 @@ void tst_RecordFolder::emptyingKeepsTheOpenFiles()
     write(folder + "/open.txt", "y");
     emptyRecordFolder(folder, {folder + "/open.txt"});
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"open.txt"});
+}
+
+void tst_RecordFolder::copyMessageNamesWhatWasLeftUndone_data()
+{
+    QTest::addColumn<QStringList>("notCopied");
+    QTest::addColumn<QStringList>("incomplete");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all copied") << QStringList() << QStringList() << "Successfully save scope data file!";
+    QTest::newRow("not copied") << QStringList{"a.txt", "b.txt"} << QStringList()
+                                << "These files were not copied:\na.txt\nb.txt";
+    QTest::newRow("both") << QStringList{"a.txt"} << QStringList{"c.txt"}
+                          << "These files were not copied:\na.txt\nThese files are incomplete:\nc.txt";
+}
+
+void tst_RecordFolder::copyMessageNamesWhatWasLeftUndone()
+{
+    QFETCH(QStringList, notCopied);
+    QFETCH(QStringList, incomplete);
+    QFETCH(QString, message);
+    QCOMPARE(recordCopyMessage({notCopied, incomplete}), message);
 }
 
 QTEST_GUILESS_MAIN(tst_RecordFolder)

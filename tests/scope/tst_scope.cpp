@@ -1,4 +1,5 @@
 #include "channelconfig.h"
+#include "channelrowstates.h"
 #include "dialogrecorder.h"
 #include "plotter.h"
 #include "quantitycatalogue.h"
@@ -27,17 +28,9 @@ int indexOfCode(const Scope &scope, const QString &code)
     return -1;
 }
 
-// "1w": checked 32-bit; "2n": checked 16-bit; "3-": unchecked 16-bit; "4W": unchecked 32-bit.
 QString rowStates(const Scope &scope)
 {
-    QStringList states;
-    for (int c = 0; c < 4; ++c) {
-        const ChannelConfig *row = scope.channelConfigs[c];
-        const bool wide = row->typeEdit->text() == QLatin1String("32bit");
-        const QChar kind = row->channelCheckBox->isChecked() ? (wide ? 'w' : 'n') : (wide ? 'W' : '-');
-        states.append(QString::number(c + 1) + kind);
-    }
-    return states.join(QLatin1Char(' '));
+    return rowStates(scope.channelConfigs);
 }
 
 } // namespace

@@ -28,9 +28,6 @@ namespace {
 // The zoom prompts' title is shown as written in every language.
 const char PromptTitle[] = "提示";
 
-// Axis labels closer than this read as one number.
-constexpr int AxisLabelGap = 2;
-
 // A box with the one button OK, none of it the default.
 void showOkBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
@@ -42,36 +39,7 @@ void showOkBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, co
     UserDialogs::show(message);
 }
 
-// Where a label's ink lands when drawn in a box: the line's width, the glyphs' height.
-QRect labelInk(QPainter *painter, const QRect &box, int flags, const QString &text)
-{
-    const QFontMetrics metrics = painter->fontMetrics();
-    const QRect line = painter->boundingRect(box, flags, text);
-    const QRect glyphs = metrics.tightBoundingRect(text);
-    return QRect(line.left(), line.top() + metrics.ascent() + glyphs.top(), line.width(), glyphs.height());
-}
-
 } // namespace
-
-// Draws an axis label unless it would run into a label already drawn: cut by the widget's
-// edge or overlapping, it would read as another number. One that runs off the widget is
-// moved back inside, even over the plot, and left out only when the widget is too small.
-void Plotter::drawAxisLabel(QPainter *painter, const QRect &box, int flags, const QString &text)
-{
-    QRect ink = labelInk(painter, box, flags, text);
-    const int dx = ink.left() < 0 ? -ink.left() : std::min(0, width() - 1 - ink.right());
-    const int dy = ink.top() < 0 ? -ink.top() : std::min(0, height() - 1 - ink.bottom());
-    ink.translate(dx, dy);
-    if (ink.left() < 0 || ink.top() < 0 || ink.right() >= width() || ink.bottom() >= height())
-        return;
-    const QRect spaced = ink.adjusted(-AxisLabelGap, 0, AxisLabelGap, 0);
-    for (const QRect &taken : axisLabelRects) {
-        if (taken.intersects(spaced))
-            return;
-    }
-    axisLabelRects.append(ink);
-    painter->drawText(box.translated(dx, dy), flags | Qt::TextDontClip, text);
-}
 
 Plotter::Plotter(QWidget *parent)
     : QWidget(parent)
@@ -554,29 +522,10 @@ void Plotter::redrawPlot()
 
 void Plotter::paintAxesGrid(QPainter *painter)
 {
-    const int w = width();
-    const int h = height();
-    if (!plotAreaValid(w, h))
+    if (!plotAreaValid(width(), height()))
         return;
-
-    axisLabelRects.clear();
-    const QPen gridPen(foregroundColor, 1, Qt::DashLine);
-    QPen tickPen(foregroundColor, 1, Qt::DashLine);
     const AxesState state{history.current(), showGrid, scopeStopped, channelVisible, channelDecimals, viewMinX};
-    for (const AxisMark &mark : axesMarks(state, size())) {
-        if (mark.kind == AxisMark::Label) {
-            painter->setPen(curveColors.value(mark.channel));
-            drawAxisLabel(painter, mark.box, mark.flags, mark.text);
-        } else {
-            painter->setPen(mark.kind == AxisMark::GridLine ? gridPen : tickPen);
-            painter->drawLine(mark.line);
-        }
-    }
-
-    tickPen.setStyle(Qt::SolidLine);
-    painter->setPen(tickPen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(QRect(QPoint(50, 50), QPoint(w - 52, h - 52)));
+    paintAxesMarks(painter, axesMarks(state, size()), size(), foregroundColor, curveColors, axisLabelRects);
     update();
 }
 

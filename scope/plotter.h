@@ -71,7 +71,6 @@ public:
     void autoAdjustView();
     void redrawPlot();
     void paintAxesGrid(QPainter *painter);
-    void drawAxisLabel(QPainter *painter, const QRect &box, int flags, const QString &text);
     void refreshRubberBand();
     void setCurveData(int channel, const PointSeries &points);
     void resetZoomHistory(const ZoomRecord &record);

@@ -125,10 +125,7 @@ void Plotter::setCurveColor(int channel, const QColor &color)
 void Plotter::setDisplayFlags(bool tune1, bool tune2, bool tune3, bool tune4, bool timeAxis,
                               bool valueAxis, bool grid, bool)
 {
-    tuneChannels = {tune1, tune2, tune3, tune4};
-    zoomTimeAxis = timeAxis;
-    zoomValueAxis = valueAxis;
-    showGrid = grid;
+    display.setDisplayFlags({tune1, tune2, tune3, tune4}, timeAxis, valueAxis, grid);
     redrawPlot();
 }
 
@@ -265,13 +262,10 @@ void Plotter::showFft()
         return;
     }
     const MeasuredTrace trace = measuredTrace();
-    for (int c = 0; c < 4; ++c) {
-        const QVector<double> selected = cursors.valuesBetweenXCursors(c, trace, size());
-        if (channelVisible.value(c))
-            plotSpectrum(fftPlots[c], amplitudeSpectrum(fourier, selected), curveColors.value(c));
-        else
-            clearSpectrum(fftPlots[c]);
-    }
+    QVector<double> selected[4];
+    for (int c = 0; c < 4; ++c)
+        selected[c] = cursors.valuesBetweenXCursors(c, trace, size());
+    plotSpectra(fftPlots, fourier, selected, channelVisible, curveColors);
     // Hidden and shown again, so the window comes up in front.
     fftWindow.hide();
     fftWindow.show();
@@ -392,23 +386,17 @@ void Plotter::resetZoomHistory(const ZoomRecord &record)
 
 ZoomRecord Plotter::zoomViewTime(const ZoomRecord &record, int channel, int direction) const
 {
-    if (channel < 0 || channel > 3)
-        return record;
-    return ::zoomViewTime(record, channel, direction, viewMinX[channel], viewMaxX[channel]);
+    return trace.zoomedTime(record, channel, direction);
 }
 
 ZoomRecord Plotter::shiftViewLater(const ZoomRecord &record, int channel) const
 {
-    if (channel < 0 || channel > 3)
-        return record;
-    return ::shiftViewLater(record, channel, viewMaxX[channel]);
+    return trace.shiftedTime(record, channel, true);
 }
 
 ZoomRecord Plotter::shiftViewEarlier(const ZoomRecord &record, int channel) const
 {
-    if (channel < 0 || channel > 3)
-        return record;
-    return ::shiftViewEarlier(record, channel, viewMinX[channel]);
+    return trace.shiftedTime(record, channel, false);
 }
 
 void Plotter::backButtonSlot()
@@ -485,7 +473,7 @@ void Plotter::shiftTunedChannels(bool later)
 {
     ZoomRecord r = history.current();
     for (int c : display.shiftedChannels())
-        r = later ? shiftViewLater(r, c) : shiftViewEarlier(r, c);
+        r = trace.shiftedTime(r, c, later);
     history.push(r);
     redrawPlot();
     refreshXReadout();

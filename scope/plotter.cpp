@@ -519,11 +519,8 @@ void Plotter::paintAxesGrid(QPainter *painter)
 
 void Plotter::refreshRubberBand()
 {
-    const QRect r = rubberBandRect.normalized();
-    update(QRect(r.left(), r.top(), r.width(), 1));
-    update(QRect(r.left(), r.top(), 1, r.height()));
-    update(QRect(r.left(), r.bottom(), r.width(), 1));
-    update(QRect(r.right(), r.top(), 1, r.height()));
+    for (const QRect &edge : band.edges())
+        update(edge);
 }
 
 void Plotter::receiveIamge(QImage image)
@@ -556,9 +553,7 @@ void Plotter::mousePressEvent(QMouseEvent *event)
     if (!scopeStopped || event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->pos();
-    if (plotArea.contains(p)) {
-        rubberBandShown = true;
-        rubberBandRect = QRect(p, p);
+    if (band.start(p, plotArea)) {
         refreshRubberBand();
         setCursor(Qt::CrossCursor);
     }
@@ -579,18 +574,14 @@ void Plotter::mouseReleaseEvent(QMouseEvent *event)
 
 void Plotter::releaseRubberBand()
 {
-    rubberBandShown = false;
+    const bool zooms = band.finish();
     refreshRubberBand();
     unsetCursor();
     probeLayer = transparentLayer();
     redrawPlot();
-    const QRect r = rubberBandRect.normalized();
-    // A click or a band narrower or lower than 4 pixels is not a zoom.
-    if (r.right() - r.left() < 3 || r.bottom() - r.top() < 3)
+    if (!zooms || !plotAreaValid(width(), height()))
         return;
-    if (!plotAreaValid(width(), height()))
-        return;
-    history.push(rubberBandRecord(history.current(), r, width(), height(), viewMinX, viewMaxX));
+    history.push(rubberBandRecord(history.current(), band.rect.normalized(), width(), height(), viewMinX, viewMaxX));
     redrawPlot();
     refreshXReadout();
 }
@@ -627,11 +618,7 @@ void Plotter::dropCursor(const QPoint &pointer)
     const MeasurementCursors::Cursor x = cursors.dropX(pointer, width());
     if (x != MeasurementCursors::None) {
         drawCursor(x);
-        if (xMeasurementOn) {
-            measureStale = true;
-            paintXMeasurement();
-        }
-        update();
+        refreshXReadout();
     }
     const MeasurementCursors::Cursor y = cursors.dropY(pointer, height());
     if (y != MeasurementCursors::None) {

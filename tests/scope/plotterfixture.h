@@ -122,4 +122,16 @@ inline QVector<QPointF> plotted(const QCustomPlot *plot)
     return points;
 }
 
+// CH1 alone holds an 800-sample ramp in a 1000 x 600 widget, one time unit per pixel.
+inline void showRampOneUnitPerPixel(Plotter &p)
+{
+    p.resize(1000, 600);
+    p.setChannelsVisible(true, false, false, false, true);
+    feedRamp(p, 800);
+    ZoomRecord oneUnitPerPixel;
+    oneUnitPerPixel.minX[0] = 0;
+    oneUnitPerPixel.maxX[0] = 900;
+    p.resetZoomHistory(oneUnitPerPixel);
+}
+
 #endif // PLOTTERFIXTURE_H

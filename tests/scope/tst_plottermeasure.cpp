@@ -136,13 +136,7 @@ void tst_PlotterMeasure::pressStartsRubberBandOrGrabsCursor()
 void tst_PlotterMeasure::xCursorsMeasureAndSendTheValuesUnderThem()
 {
     Plotter p;
-    p.resize(1000, 600);
-    p.setChannelsVisible(true, false, false, false, true);
-    feedRamp(p, 800);
-    ZoomRecord oneUnitPerPixel;
-    oneUnitPerPixel.minX[0] = 0;
-    oneUnitPerPixel.maxX[0] = 900;
-    p.resetZoomHistory(oneUnitPerPixel);
+    showRampOneUnitPerPixel(p);
 
     p.setXMeasurement(true);
     QCOMPARE(p.x1CursorPos, 50.0);
@@ -244,13 +238,7 @@ void tst_PlotterMeasure::pointerReadout()
     QFETCH(double, value);
 
     Plotter p;
-    p.resize(1000, 600);
-    p.setChannelsVisible(true, false, false, false, true);
-    feedRamp(p, 800);
-    ZoomRecord oneUnitPerPixel;
-    oneUnitPerPixel.minX[0] = 0;
-    oneUnitPerPixel.maxX[0] = 900;
-    p.resetZoomHistory(oneUnitPerPixel);
+    showRampOneUnitPerPixel(p);
     p.receiveScopIsStopSlot(stopped);
     p.probeValue[0] = -1;
     sendMouse(p, QEvent::MouseButtonPress, Qt::RightButton, at);

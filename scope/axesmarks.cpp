@@ -3,7 +3,23 @@
 #include "measurement.h"
 #include "traceview.h"
 
+#include <QPainter>
+
+#include <algorithm>
+
 namespace {
+
+// Axis labels closer than this read as one number.
+constexpr int AxisLabelGap = 2;
+
+// Where a label's ink lands when drawn in a box: the line's width, the glyphs' height.
+QRect labelInk(QPainter *painter, const QRect &box, int flags, const QString &text)
+{
+    const QFontMetrics metrics = painter->fontMetrics();
+    const QRect line = painter->boundingRect(box, flags, text);
+    const QRect glyphs = metrics.tightBoundingRect(text);
+    return QRect(line.left(), line.top() + metrics.ascent() + glyphs.top(), line.width(), glyphs.height());
+}
 
 AxisMark line(AxisMark::Kind kind, int x1, int y1, int x2, int y2)
 {
@@ -75,4 +91,46 @@ QVector<AxisMark> axesMarks(const AxesState &state, QSize size)
         }
     }
     return marks;
+}
+
+void drawAxisLabel(QPainter *painter, QSize size, QVector<QRect> &labelRects, const QRect &box, int flags,
+                   const QString &text)
+{
+    const int width = size.width();
+    const int height = size.height();
+    QRect ink = labelInk(painter, box, flags, text);
+    const int dx = ink.left() < 0 ? -ink.left() : std::min(0, width - 1 - ink.right());
+    const int dy = ink.top() < 0 ? -ink.top() : std::min(0, height - 1 - ink.bottom());
+    ink.translate(dx, dy);
+    if (ink.left() < 0 || ink.top() < 0 || ink.right() >= width || ink.bottom() >= height)
+        return;
+    const QRect spaced = ink.adjusted(-AxisLabelGap, 0, AxisLabelGap, 0);
+    for (const QRect &taken : labelRects) {
+        if (taken.intersects(spaced))
+            return;
+    }
+    labelRects.append(ink);
+    painter->drawText(box.translated(dx, dy), flags | Qt::TextDontClip, text);
+}
+
+void paintAxesMarks(QPainter *painter, const QVector<AxisMark> &marks, QSize size, const QColor &foreground,
+                    const QVector<QColor> &labelColors, QVector<QRect> &labelRects)
+{
+    labelRects.clear();
+    const QPen gridPen(foreground, 1, Qt::DashLine);
+    QPen tickPen(foreground, 1, Qt::DashLine);
+    for (const AxisMark &mark : marks) {
+        if (mark.kind == AxisMark::Label) {
+            painter->setPen(labelColors.value(mark.channel));
+            drawAxisLabel(painter, size, labelRects, mark.box, mark.flags, mark.text);
+        } else {
+            painter->setPen(mark.kind == AxisMark::GridLine ? gridPen : tickPen);
+            painter->drawLine(mark.line);
+        }
+    }
+
+    tickPen.setStyle(Qt::SolidLine);
+    painter->setPen(tickPen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRect(QPoint(50, 50), QPoint(size.width() - 52, size.height() - 52)));
 }

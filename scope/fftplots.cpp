@@ -50,3 +50,14 @@ void clearSpectrum(QCustomPlot *plot)
     plot->clearGraphs();
     plot->replot();
 }
+
+void plotSpectra(QCustomPlot *const plots[4], fft &transform, const QVector<double> selected[4],
+                 const QVector<bool> &visible, const QVector<QColor> &colors)
+{
+    for (int c = 0; c < 4; ++c) {
+        if (visible.value(c))
+            plotSpectrum(plots[c], amplitudeSpectrum(transform, selected[c]), colors.value(c));
+        else
+            clearSpectrum(plots[c]);
+    }
+}

@@ -4,6 +4,7 @@
 #include "fft.h"
 
 #include <QColor>
+#include <QVector>
 
 class QCustomPlot;
 class QWidget;
@@ -17,5 +18,9 @@ void plotSpectrum(QCustomPlot *plot, const Spectrum &spectrum, const QColor &col
 
 // A hidden channel's plot: no graph, its labels kept.
 void clearSpectrum(QCustomPlot *plot);
+
+// Each visible channel's spectrum of its selected samples; hidden channels' plots cleared.
+void plotSpectra(QCustomPlot *const plots[4], fft &transform, const QVector<double> selected[4],
+                 const QVector<bool> &visible, const QVector<QColor> &colors);
 
 #endif // FFTPLOTS_H

@@ -28,9 +28,6 @@ namespace {
 // The zoom prompts' title is shown as written in every language.
 const char PromptTitle[] = "提示";
 
-// Axis labels closer than this read as one number.
-constexpr int AxisLabelGap = 2;
-
 // A box with the one button OK, none of it the default.
 void showOkBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
@@ -42,36 +39,7 @@ void showOkBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, co
     UserDialogs::show(message);
 }
 
-// Where a label's ink lands when drawn in a box: the line's width, the glyphs' height.
-QRect labelInk(QPainter *painter, const QRect &box, int flags, const QString &text)
-{
-    const QFontMetrics metrics = painter->fontMetrics();
-    const QRect line = painter->boundingRect(box, flags, text);
-    const QRect glyphs = metrics.tightBoundingRect(text);
-    return QRect(line.left(), line.top() + metrics.ascent() + glyphs.top(), line.width(), glyphs.height());
-}
-
 } // namespace
-
-// Draws an axis label unless it would run into a label already drawn: cut by the widget's
-// edge or overlapping, it would read as another number. One that runs off the widget is
-// moved back inside, even over the plot, and left out only when the widget is too small.
-void Plotter::drawAxisLabel(QPainter *painter, const QRect &box, int flags, const QString &text)
-{
-    QRect ink = labelInk(painter, box, flags, text);
-    const int dx = ink.left() < 0 ? -ink.left() : std::min(0, width() - 1 - ink.right());
-    const int dy = ink.top() < 0 ? -ink.top() : std::min(0, height() - 1 - ink.bottom());
-    ink.translate(dx, dy);
-    if (ink.left() < 0 || ink.top() < 0 || ink.right() >= width() || ink.bottom() >= height())
-        return;
-    const QRect spaced = ink.adjusted(-AxisLabelGap, 0, AxisLabelGap, 0);
-    for (const QRect &taken : axisLabelRects) {
-        if (taken.intersects(spaced))
-            return;
-    }
-    axisLabelRects.append(ink);
-    painter->drawText(box.translated(dx, dy), flags | Qt::TextDontClip, text);
-}
 
 Plotter::Plotter(QWidget *parent)
     : QWidget(parent)
@@ -157,10 +125,7 @@ void Plotter::setCurveColor(int channel, const QColor &color)
 void Plotter::setDisplayFlags(bool tune1, bool tune2, bool tune3, bool tune4, bool timeAxis,
                               bool valueAxis, bool grid, bool)
 {
-    tuneChannels = {tune1, tune2, tune3, tune4};
-    zoomTimeAxis = timeAxis;
-    zoomValueAxis = valueAxis;
-    showGrid = grid;
+    display.setDisplayFlags({tune1, tune2, tune3, tune4}, timeAxis, valueAxis, grid);
     redrawPlot();
 }
 
@@ -297,13 +262,10 @@ void Plotter::showFft()
         return;
     }
     const MeasuredTrace trace = measuredTrace();
-    for (int c = 0; c < 4; ++c) {
-        const QVector<double> selected = cursors.valuesBetweenXCursors(c, trace, size());
-        if (channelVisible.value(c))
-            plotSpectrum(fftPlots[c], amplitudeSpectrum(fourier, selected), curveColors.value(c));
-        else
-            clearSpectrum(fftPlots[c]);
-    }
+    QVector<double> selected[4];
+    for (int c = 0; c < 4; ++c)
+        selected[c] = cursors.valuesBetweenXCursors(c, trace, size());
+    plotSpectra(fftPlots, fourier, selected, channelVisible, curveColors);
     // Hidden and shown again, so the window comes up in front.
     fftWindow.hide();
     fftWindow.show();
@@ -424,23 +386,17 @@ void Plotter::resetZoomHistory(const ZoomRecord &record)
 
 ZoomRecord Plotter::zoomViewTime(const ZoomRecord &record, int channel, int direction) const
 {
-    if (channel < 0 || channel > 3)
-        return record;
-    return ::zoomViewTime(record, channel, direction, viewMinX[channel], viewMaxX[channel]);
+    return trace.zoomedTime(record, channel, direction);
 }
 
 ZoomRecord Plotter::shiftViewLater(const ZoomRecord &record, int channel) const
 {
-    if (channel < 0 || channel > 3)
-        return record;
-    return ::shiftViewLater(record, channel, viewMaxX[channel]);
+    return trace.shiftedTime(record, channel, true);
 }
 
 ZoomRecord Plotter::shiftViewEarlier(const ZoomRecord &record, int channel) const
 {
-    if (channel < 0 || channel > 3)
-        return record;
-    return ::shiftViewEarlier(record, channel, viewMinX[channel]);
+    return trace.shiftedTime(record, channel, false);
 }
 
 void Plotter::backButtonSlot()
@@ -517,7 +473,7 @@ void Plotter::shiftTunedChannels(bool later)
 {
     ZoomRecord r = history.current();
     for (int c : display.shiftedChannels())
-        r = later ? shiftViewLater(r, c) : shiftViewEarlier(r, c);
+        r = trace.shiftedTime(r, c, later);
     history.push(r);
     redrawPlot();
     refreshXReadout();
@@ -554,39 +510,17 @@ void Plotter::redrawPlot()
 
 void Plotter::paintAxesGrid(QPainter *painter)
 {
-    const int w = width();
-    const int h = height();
-    if (!plotAreaValid(w, h))
+    if (!plotAreaValid(width(), height()))
         return;
-
-    axisLabelRects.clear();
-    const QPen gridPen(foregroundColor, 1, Qt::DashLine);
-    QPen tickPen(foregroundColor, 1, Qt::DashLine);
     const AxesState state{history.current(), showGrid, scopeStopped, channelVisible, channelDecimals, viewMinX};
-    for (const AxisMark &mark : axesMarks(state, size())) {
-        if (mark.kind == AxisMark::Label) {
-            painter->setPen(curveColors.value(mark.channel));
-            drawAxisLabel(painter, mark.box, mark.flags, mark.text);
-        } else {
-            painter->setPen(mark.kind == AxisMark::GridLine ? gridPen : tickPen);
-            painter->drawLine(mark.line);
-        }
-    }
-
-    tickPen.setStyle(Qt::SolidLine);
-    painter->setPen(tickPen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(QRect(QPoint(50, 50), QPoint(w - 52, h - 52)));
+    paintAxesMarks(painter, axesMarks(state, size()), size(), foregroundColor, curveColors, axisLabelRects);
     update();
 }
 
 void Plotter::refreshRubberBand()
 {
-    const QRect r = rubberBandRect.normalized();
-    update(QRect(r.left(), r.top(), r.width(), 1));
-    update(QRect(r.left(), r.top(), 1, r.height()));
-    update(QRect(r.left(), r.bottom(), r.width(), 1));
-    update(QRect(r.right(), r.top(), 1, r.height()));
+    for (const QRect &edge : band.edges())
+        update(edge);
 }
 
 void Plotter::receiveIamge(QImage image)
@@ -619,9 +553,7 @@ void Plotter::mousePressEvent(QMouseEvent *event)
     if (!scopeStopped || event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->pos();
-    if (plotArea.contains(p)) {
-        rubberBandShown = true;
-        rubberBandRect = QRect(p, p);
+    if (band.start(p, plotArea)) {
         refreshRubberBand();
         setCursor(Qt::CrossCursor);
     }
@@ -642,18 +574,14 @@ void Plotter::mouseReleaseEvent(QMouseEvent *event)
 
 void Plotter::releaseRubberBand()
 {
-    rubberBandShown = false;
+    const bool zooms = band.finish();
     refreshRubberBand();
     unsetCursor();
     probeLayer = transparentLayer();
     redrawPlot();
-    const QRect r = rubberBandRect.normalized();
-    // A click or a band narrower or lower than 4 pixels is not a zoom.
-    if (r.right() - r.left() < 3 || r.bottom() - r.top() < 3)
+    if (!zooms || !plotAreaValid(width(), height()))
         return;
-    if (!plotAreaValid(width(), height()))
-        return;
-    history.push(rubberBandRecord(history.current(), r, width(), height(), viewMinX, viewMaxX));
+    history.push(rubberBandRecord(history.current(), band.rect.normalized(), width(), height(), viewMinX, viewMaxX));
     redrawPlot();
     refreshXReadout();
 }
@@ -690,11 +618,7 @@ void Plotter::dropCursor(const QPoint &pointer)
     const MeasurementCursors::Cursor x = cursors.dropX(pointer, width());
     if (x != MeasurementCursors::None) {
         drawCursor(x);
-        if (xMeasurementOn) {
-            measureStale = true;
-            paintXMeasurement();
-        }
-        update();
+        refreshXReadout();
     }
     const MeasurementCursors::Cursor y = cursors.dropY(pointer, height());
     if (y != MeasurementCursors::None) {

@@ -5,6 +5,7 @@
 #include "measurementcursors.h"
 #include "measurementlayers.h"
 #include "plottertimes.h"
+#include "rubberband.h"
 #include "samplebuffer.h"
 #include "tracedisplay.h"
 #include "tracechannels.h"
@@ -71,7 +72,6 @@ public:
     void autoAdjustView();
     void redrawPlot();
     void paintAxesGrid(QPainter *painter);
-    void drawAxisLabel(QPainter *painter, const QRect &box, int flags, const QString &text);
     void refreshRubberBand();
     void setCurveData(int channel, const PointSeries &points);
     void resetZoomHistory(const ZoomRecord &record);
@@ -123,7 +123,8 @@ public:
     MeasurementLayers layers;
 
     QRect plotArea;
-    QRect rubberBandRect;
+    RubberBand band;
+    QRect &rubberBandRect = band.rect;
     QToolButton *recoverButton = nullptr;
     QToolButton *revocationButton = nullptr;
     QMap<int, PointSeries> curveMap;
@@ -167,7 +168,7 @@ public:
     PlotThread *plotThread = nullptr;
     QTimer *runTimer = nullptr;
     int &zoomIndex = history.index;
-    bool rubberBandShown = false;
+    bool &rubberBandShown = band.shown;
     bool &skipNextBatch = trace.skipNextBatch;
     bool &individualCoordinates = display.individualCoordinates;
     bool &autoScale = display.autoScale;

@@ -64,3 +64,18 @@ void TraceChannels::newestCurves(QMap<int, PointSeries> &curves, QVector<double>
         newest[c] = samples[c].constLast().y();
     }
 }
+
+ZoomRecord TraceChannels::zoomedTime(const ZoomRecord &record, int channel, int direction) const
+{
+    if (channel < 0 || channel > 3)
+        return record;
+    return zoomViewTime(record, channel, direction, viewMinX[channel], viewMaxX[channel]);
+}
+
+ZoomRecord TraceChannels::shiftedTime(const ZoomRecord &record, int channel, bool later) const
+{
+    if (channel < 0 || channel > 3)
+        return record;
+    return later ? shiftViewLater(record, channel, viewMaxX[channel])
+                 : shiftViewEarlier(record, channel, viewMinX[channel]);
+}

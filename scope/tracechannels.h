@@ -3,6 +3,7 @@
 
 #include "samplebuffer.h"
 #include "traceview.h"
+#include "zoomrecord.h"
 
 #include <QMap>
 #include <QVector>
@@ -39,6 +40,11 @@ public:
 
     // Each channel with samples hands its buffer on as its curve and its newest value.
     void newestCurves(QMap<int, PointSeries> &curves, QVector<double> &newest) const;
+
+    // The bounded record operations on a channel's follow window; a channel out of range
+    // leaves the record as it is.
+    ZoomRecord zoomedTime(const ZoomRecord &record, int channel, int direction) const;
+    ZoomRecord shiftedTime(const ZoomRecord &record, int channel, bool later) const;
 
     TraceExtents extents(const QVector<bool> &visible) const
     {

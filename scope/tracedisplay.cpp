@@ -82,3 +82,11 @@ QStringList zoomPrompts(const ZoomSelection &selection, bool in)
         prompts.append(QString::fromUtf8(in ? ZoomInNoChannel : ZoomOutNoChannel));
     return prompts;
 }
+
+void TraceDisplay::setDisplayFlags(const QVector<bool> &tune, bool timeAxis, bool valueAxis, bool grid)
+{
+    tuneChannels = tune;
+    zoomTimeAxis = timeAxis;
+    zoomValueAxis = valueAxis;
+    showGrid = grid;
+}

@@ -26,6 +26,8 @@ public:
     bool zoomValueAxis = false; // flag 5
     bool showGrid = false;      // flag 6
 
+    // Flags 0..6 at once, in the order of setDisplayFlag.
+    void setDisplayFlags(const QVector<bool> &tune, bool timeAxis, bool valueAxis, bool grid);
     // A channel number or flag index out of range changes nothing; flag 7 is ignored.
     void setCurveColor(int channel, const QColor &color);
     void setDisplayFlag(int index, bool on);

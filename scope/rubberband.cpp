@@ -1,0 +1,31 @@
+#include "rubberband.h"
+
+namespace {
+
+// A click or a band narrower or lower than this is not a zoom.
+constexpr int MinimumZoomPixels = 4;
+
+} // namespace
+
+bool RubberBand::start(const QPoint &at, const QRect &plotArea)
+{
+    if (!plotArea.contains(at))
+        return false;
+    shown = true;
+    rect = QRect(at, at);
+    return true;
+}
+
+QVector<QRect> RubberBand::edges() const
+{
+    const QRect r = rect.normalized();
+    return {QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.top(), 1, r.height()),
+            QRect(r.left(), r.bottom(), r.width(), 1), QRect(r.right(), r.top(), 1, r.height())};
+}
+
+bool RubberBand::finish()
+{
+    shown = false;
+    const QRect r = rect.normalized();
+    return r.right() - r.left() >= MinimumZoomPixels - 1 && r.bottom() - r.top() >= MinimumZoomPixels - 1;
+}

@@ -1,0 +1,23 @@
+#ifndef RUBBERBAND_H
+#define RUBBERBAND_H
+
+#include <QPoint>
+#include <QRect>
+#include <QVector>
+
+// The trace widget's rubber band, apart from the widget: a zoom area drawn with the left
+// button from a press inside the plot.
+struct RubberBand
+{
+    bool shown = false;
+    QRect rect;
+
+    // Starts a band at a press inside the plot area (edges included); false elsewhere.
+    bool start(const QPoint &at, const QRect &plotArea);
+    // The four one-pixel edges of the normalised band in repaint order: top, left, bottom, right.
+    QVector<QRect> edges() const;
+    // Ends the band; true when it spans 4 pixels or more each way, so that it zooms.
+    bool finish();
+};
+
+#endif // RUBBERBAND_H

@@ -119,6 +119,12 @@ void ChannelRows::lockTo(int channel)
     }
 }
 
+void ChannelRows::showDecimals() const
+{
+    for (int c = 0; c < 4; ++c)
+        plotter->setChannelDecimals(c, decimals[c]);
+}
+
 void ChannelRows::showValue(int channel, double value)
 {
     rows[channel]->dataEdit->setText(QString::number(value, 'f', int(decimals[channel])));

@@ -38,6 +38,8 @@ public:
     void lockTo(int channel);
 
     void showValue(int channel, double value);
+    // The trace shows each channel's values with the row's decimals.
+    void showDecimals() const;
     // The values by channel; a row without a value, or unchecked, reads "0".
     void showValues(const QVector<double> &values);
     // The last values of a block; `uses` says which rows were checked when it came.

@@ -4,6 +4,7 @@
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "scopequantities.h"
+#include "scopestream.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +124,18 @@ void ChannelRows::showDecimals() const
 {
     for (int c = 0; c < 4; ++c)
         plotter->setChannelDecimals(c, decimals[c]);
+}
+
+bool ChannelRows::showReadQuantity(const QString &code, uint *decimals)
+{
+    const int index = quantityIndexOfCode(records, code);
+    if (index < 0)
+        return false;
+    const QStringList &record = records[index];
+    rows[0]->quantityCombo->setCurrentIndex(index);
+    updateTypeLabels();
+    *decimals = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
+    return true;
 }
 
 void ChannelRows::showValue(int channel, double value)

@@ -695,14 +695,8 @@ void Scope::readFilePlot(QVector<double> values)
 
 void Scope::getPnValue(QString code)
 {
-    const int index = quantityIndexOfCode(quantityRecords, code);
-    if (index < 0)
-        return;
-    const QStringList &record = quantityRecords[index];
-    channelConfigs[0]->quantityCombo->setCurrentIndex(index);
-    channelRows.updateTypeLabels();
-    channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
-    plotter->setChannelDecimals(0, channelDecimals[0]);
+    if (channelRows.showReadQuantity(code, &channelDecimals[0]))
+        plotter->setChannelDecimals(0, channelDecimals[0]);
 }
 
 void Scope::openFailed()

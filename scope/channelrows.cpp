@@ -4,6 +4,7 @@
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "scopequantities.h"
+#include "scopestream.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,6 +118,24 @@ void ChannelRows::lockTo(int channel)
         box->setEnabled(c + 1 == channel);
         box->setChecked(c + 1 == channel);
     }
+}
+
+void ChannelRows::showDecimals() const
+{
+    for (int c = 0; c < 4; ++c)
+        plotter->setChannelDecimals(c, decimals[c]);
+}
+
+bool ChannelRows::showReadQuantity(const QString &code, uint *decimals)
+{
+    const int index = quantityIndexOfCode(records, code);
+    if (index < 0)
+        return false;
+    const QStringList &record = records[index];
+    rows[0]->quantityCombo->setCurrentIndex(index);
+    updateTypeLabels();
+    *decimals = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
+    return true;
 }
 
 void ChannelRows::showValue(int channel, double value)

@@ -37,7 +37,12 @@ public:
     // Only the row of `channel` (1-4) stays checked and switchable.
     void lockTo(int channel);
 
+    // A record file's quantity on the first row, with the decimals its values are shown with;
+    // false for a code the catalogue lacks.
+    bool showReadQuantity(const QString &code, uint *decimals);
     void showValue(int channel, double value);
+    // The trace shows each channel's values with the row's decimals.
+    void showDecimals() const;
     // The values by channel; a row without a value, or unchecked, reads "0".
     void showValues(const QVector<double> &values);
     // The last values of a block; `uses` says which rows were checked when it came.

@@ -297,9 +297,7 @@ void Scope::FFTActSlot()
 // The commands that would disturb a capture or a reading: the view commands and the rows.
 void Scope::setCommandsEnabled(bool enabled)
 {
-    for (QAction *action : {clearScreenAction, printScreenAction, showAllAdjustAction, showAllAction,
-                            xMeasurementAction, yMeasurementAction, fftAction})
-        action->setEnabled(enabled);
+    actions.setViewCommandsEnabled(enabled);
     channelRows.setWidgetsEnabled(enabled);
 }
 
@@ -428,23 +426,16 @@ bool Scope::checkStopCondition(QString operation, double level, QVector<double> 
 
 void Scope::createChannelFiles()
 {
-    if (!capture.createChannelFiles(clock ? clock() : QDateTime::currentDateTime()))
-        reportRecordFailure();
+    reportRecordFailure(capture.createChannelFiles(clock ? clock() : QDateTime::currentDateTime()));
 }
 
 // A recording that cannot be kept is told once per run; the capture itself goes on.
-void Scope::reportRecordFailure()
+void Scope::reportRecordFailure(bool recorded)
 {
-    if (recordFailureReported)
+    if (recorded || recordFailureReported)
         return;
     recordFailureReported = true;
     QTimer::singleShot(0, this, [] { showPlainMessage(tr("Failed to create the scope record files!")); });
-}
-
-void Scope::writeHeaders(const QList<QMap<int, QString>> &map)
-{
-    if (!capture.writeHeaders(map, quantityRecords))
-        reportRecordFailure();
 }
 
 void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
@@ -453,26 +444,9 @@ void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
         emit writeToSerialPort(QByteArray(), QLatin1String(ScopeWindowName));
         return;
     }
-    writeHeaders(map);
+    reportRecordFailure(capture.writeHeaders(map, quantityRecords));
     const auto channels = scopeChannelSettings(map, channelUses(), quantityRecords);
     emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(ScopeWindowName));
-}
-
-void Scope::showDecimals()
-{
-    for (int c = 0; c < 4; ++c)
-        plotter->setChannelDecimals(c, channelDecimals[c]);
-}
-
-void Scope::sendStopFrame()
-{
-    emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
-}
-
-void Scope::setRunActionShowsStop(bool stop)
-{
-    runAction->setText(stop ? tr("Stop") : tr("Run"));
-    runAction->setIcon(QIcon(stop ? QStringLiteral(":/pic/pic/stop.png") : QStringLiteral(":/pic/pic/start.png")));
 }
 
 void Scope::runActSlot()
@@ -489,9 +463,9 @@ void Scope::runActSlot()
         capture.startRun();
         clearSreenSlot();
         emit sendScopeIsStopSignal(false);
-        showDecimals();
+        channelRows.showDecimals();
         setCommandsEnabled(false);
-        setRunActionShowsStop(true);
+        actions.showRunAsStop(true);
 
         scopeStopped = false;
         // The condition's widgets stay open only with a stop condition, whose channel alone is kept.
@@ -508,7 +482,7 @@ void Scope::runActSlot()
 
     capture.endRun();
     measurementsOff();
-    setRunActionShowsStop(false);
+    actions.showRunAsStop(false);
     scopeStopped = true;
     sendScopeConfig({});
     stopConditionCheck->setEnabled(true);
@@ -516,7 +490,7 @@ void Scope::runActSlot()
     stopTimer->stop();
     emit scopeRuning(false);
     if (!linkFailed)
-        sendStopFrame();
+        emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
     channelRows.updateTypeLabels();
     showStopped();
 }
@@ -525,12 +499,12 @@ void Scope::stopReceiveSlot()
 {
     stopConditionCheck->setEnabled(true);
     condition.setEditable(true);
-    setRunActionShowsStop(false);
+    actions.showRunAsStop(false);
     scopeStopped = true;
     // The capture is over for the main window and the link too: otherwise the link would
     // drop the stop frame and, once the drive obeys it, take the silence for a lost link.
     emit scopeRuning(false);
-    sendStopFrame();
+    emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
     stopTimer->stop();
     showStopped();
 }
@@ -562,7 +536,7 @@ void Scope::clearSreenSlot()
     plotter->redrawPlot();
     capture.closeChannelFiles();
     createChannelFiles();
-    writeHeaders(channelMap);
+    reportRecordFailure(capture.writeHeaders(channelMap, quantityRecords));
 }
 
 // The condition the user sees: the checked channel and operation buttons.
@@ -577,7 +551,7 @@ void Scope::setStopCondition(bool checked)
     condition.setEditable(checked);
     if (checked) {
         radioButtonClicked();
-        setRunActionShowsStop(false);
+        actions.showRunAsStop(false);
         emit writeToSerialPort(QByteArray(), QLatin1String(ScopeWindowName));
     }
 }
@@ -596,17 +570,11 @@ void Scope::handleParameterScope(QByteArray b)
     if (channelConfigs.size() < 4 || !capture.decodeBlock(b, uses, &block))
         return;
     if (capture.takeDecimals(block, uses))
-        showDecimals();
+        channelRows.showDecimals();
     if (captureMode == 1)
         handleFreeRunData(block.byteCounts, block.samples);
     else if (captureMode == 2)
         handleStopConditionData(block.byteCounts, block.samples);
-}
-
-void Scope::recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4])
-{
-    if (!capture.recordSamples(byteCounts, samples))
-        reportRecordFailure();
 }
 
 void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4])
@@ -614,7 +582,7 @@ void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double
     const ChannelUses uses = channelUses();
     if (byteCounts.size() < 4)
         return;
-    recordSamples(byteCounts, samples);
+    reportRecordFailure(capture.recordSamples(byteCounts, samples));
     if (!CaptureSession::carriesSamples(byteCounts))
         return;
     emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
@@ -626,7 +594,7 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
     const bool ended = runAction->text() == tr("Run");
     if (ended) {
         stopTimer->stop();
-        sendStopFrame();
+        emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
     }
     const int channel = capture.conditionChannel();
     const bool hit = capture.stopConditionMet(samples, stopValueEdit->text());
@@ -637,7 +605,7 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
             channelRows.showValue(channel - 1, samples[channel - 1].last());
     }
     if (byteCounts.size() >= 4)
-        recordSamples(byteCounts, samples);
+        reportRecordFailure(capture.recordSamples(byteCounts, samples));
     if (hit && !stopTimer->isActive() && !ended)
         stopTimer->start(CaptureSession::stopDurationMs(durationEdit->text()));
 }
@@ -651,7 +619,7 @@ void Scope::closeEvent(QCloseEvent *event)
     }
     emit scopeRuning(false);
     if (!scopeStopped)
-        sendStopFrame();
+        emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
     stopTimer->stop();
     plotter->close();
     event->accept();
@@ -710,7 +678,7 @@ void Scope::readDataSlot()
     // The trace drops the first batch after a clear; a file's first values must be drawn.
     plotter->receivePlotterDataScopeSlot({}, {}, {}, {});
     measurementsOff();
-    setRunActionShowsStop(true);
+    actions.showRunAsStop(true);
     plotter->setRunning(true);
     emit sendScopeIsStopSignal(false);
     setCommandsEnabled(false);
@@ -727,14 +695,8 @@ void Scope::readFilePlot(QVector<double> values)
 
 void Scope::getPnValue(QString code)
 {
-    const int index = quantityIndexOfCode(quantityRecords, code);
-    if (index < 0)
-        return;
-    const QStringList &record = quantityRecords[index];
-    channelConfigs[0]->quantityCombo->setCurrentIndex(index);
-    channelRows.updateTypeLabels();
-    channelDecimals[0] = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
-    plotter->setChannelDecimals(0, channelDecimals[0]);
+    if (channelRows.showReadQuantity(code, &channelDecimals[0]))
+        plotter->setChannelDecimals(0, channelDecimals[0]);
 }
 
 void Scope::openFailed()

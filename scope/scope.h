@@ -204,17 +204,13 @@ private:
     void initBottomFrame(const QStringList &quantityNames);
     void initPropertyGroups();
     void setCommandsEnabled(bool enabled);
-    void writeHeaders(const QList<QMap<int, QString>> &map);
-    void recordSamples(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void updateConditionButtons(bool lockToConditionChannel);
-    void setRunActionShowsStop(bool stop);
     void showStopped();
     void measurementsOff();
-    void sendStopFrame();
-    void showDecimals();
-    void reportRecordFailure();
+    // A record step that failed is told once per run.
+    void reportRecordFailure(bool recorded);
     // The colour of the channel titled `channelTitle` (its row, curve and stored setting).
     void applyChannelColor(const QString &channelTitle, const QColor &color);
 

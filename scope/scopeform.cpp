@@ -45,6 +45,18 @@ QLineEdit *conditionEdit(const QString &text)
 
 } // namespace
 
+void ScopeToolBarActions::showRunAsStop(bool stop) const
+{
+    run->setText(stop ? tr("Stop") : tr("Run"));
+    run->setIcon(QIcon(stop ? QStringLiteral(":/pic/pic/stop.png") : QStringLiteral(":/pic/pic/start.png")));
+}
+
+void ScopeToolBarActions::setViewCommandsEnabled(bool enabled) const
+{
+    for (QAction *action : {clearScreen, printScreen, showAllAdjust, showAll, xMeasurement, yMeasurement, fft})
+        action->setEnabled(enabled);
+}
+
 QToolBar *buildScopeToolBar(QObject *actionParent, ScopeToolBarActions *actions)
 {
     struct Entry {

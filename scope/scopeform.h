@@ -45,6 +45,11 @@ struct ScopeToolBarActions
     QAction *clearScreen = nullptr;
     QAction *fft = nullptr;
     QAction *run = nullptr;
+
+    // Run reads "Stop" with its picture while a capture or a reading goes on.
+    void showRunAsStop(bool stop) const;
+    // The view commands that would disturb a capture or a reading.
+    void setViewCommandsEnabled(bool enabled) const;
 };
 // The actions are children of `actionParent`; Run stands apart behind a separator, and
 // the zoom commands start disabled.

@@ -220,11 +220,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         else if (window->windowTitle() == tr("Scope") && !scopeIdle)
             refusal = tr("Please close \"Scope\" window frist");
         if (!refusal.isEmpty()) {
-            UserDialogs::Message warning;
-            warning.icon = QMessageBox::Warning;
-            warning.title = tr("Warnig");
-            warning.text = refusal;
-            UserDialogs::show(warning);
+            UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, nullptr, tr("Warnig"), refusal));
             event->ignore();
             return;
         }

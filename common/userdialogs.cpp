@@ -69,6 +69,16 @@ QMessageBox::StandardButton show(const Message &message)
     return current().show(message);
 }
 
+Message okBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text)
+{
+    Message message;
+    message.icon = icon;
+    message.parent = parent;
+    message.title = title;
+    message.text = text;
+    return message;
+}
+
 FileChoice chooseFile(const FileRequest &request)
 {
     return current().chooseFile(request);

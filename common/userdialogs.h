@@ -62,6 +62,8 @@ public:
 };
 
 QMessageBox::StandardButton show(const Message &message);
+// The usual box: an icon over `parent`, one OK button and no default button.
+Message okBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text);
 FileChoice chooseFile(const FileRequest &request);
 QColor chooseColor(const ColorRequest &request);
 

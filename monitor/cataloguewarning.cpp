@@ -9,12 +9,8 @@ bool catalogueRead(QWidget *page, CatalogueReadResult result, const QString &tit
 {
     if (result == CatalogueReadResult::Read)
         return true;
-    UserDialogs::Message warning;
-    warning.icon = QMessageBox::Warning;
-    warning.parent = page;
-    warning.title = title;
-    warning.text = result == CatalogueReadResult::Missing ? missing : unopenable;
-    UserDialogs::show(warning);
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, page, title,
+                                         result == CatalogueReadResult::Missing ? missing : unopenable));
     return false;
 }
 

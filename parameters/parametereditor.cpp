@@ -686,8 +686,8 @@ void ParameterEditor::createPDFSlot()
     reportProgress->close();
     if (!written)
         UserDialogs::show(
-            ParameterMessages::box(QMessageBox::Warning, this, tr("Create Parameter PDF"), tr("Save file failed!")));
+            UserDialogs::okBox(QMessageBox::Warning, this, tr("Create Parameter PDF"), tr("Save file failed!")));
     else
-        UserDialogs::show(ParameterMessages::box(QMessageBox::Information, this, tr("Create Parameter PDF"),
+        UserDialogs::show(UserDialogs::okBox(QMessageBox::Information, this, tr("Create Parameter PDF"),
                                                  tr("Finish create Parameter PDF ")));
 }

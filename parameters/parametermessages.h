@@ -15,17 +15,6 @@ inline UserDialogs::Message notice(const QString &text, const QString &detail = 
     return message;
 }
 
-// A box with an icon, over `parent`, with one OK button and no default button.
-inline UserDialogs::Message box(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text)
-{
-    UserDialogs::Message message;
-    message.icon = icon;
-    message.parent = parent;
-    message.title = title;
-    message.text = text;
-    return message;
-}
-
 } // namespace ParameterMessages
 
 #endif // PARAMETERMESSAGES_H

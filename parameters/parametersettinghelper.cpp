@@ -73,7 +73,7 @@ void showValueRefusal(const ValueCheck &check)
     case ValueCheck::Accepted:
         break;
     case ValueCheck::Unreadable:
-        UserDialogs::show(ParameterMessages::box(QMessageBox::Critical, nullptr, QString(),
+        UserDialogs::show(UserDialogs::okBox(QMessageBox::Critical, nullptr, QString(),
                                                  ParameterSettingHelper::tr("Paramter Value Input Error!")));
         break;
     case ValueCheck::AboveMaximum:
@@ -250,11 +250,11 @@ void ParameterSettingHelper::readDiDoInformation()
 {
     switch (readDiDoCatalogue(diDoCataloguePath(diDoStem), diDoEntryElements())) {
     case CatalogueReadResult::Missing:
-        UserDialogs::show(ParameterMessages::box(QMessageBox::Warning, this, tr("Open Failed"), tr("File does not exist")));
+        UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, this, tr("Open Failed"), tr("File does not exist")));
         break;
     case CatalogueReadResult::Unopenable:
         UserDialogs::show(
-            ParameterMessages::box(QMessageBox::Warning, this, tr("Open Failed"), tr("Failed opening parameter XML!")));
+            UserDialogs::okBox(QMessageBox::Warning, this, tr("Open Failed"), tr("Failed opening parameter XML!")));
         break;
     case CatalogueReadResult::Read:
         break;

@@ -28,17 +28,6 @@ namespace {
 // The zoom prompts' title is shown as written in every language.
 const char PromptTitle[] = "提示";
 
-// A box with the one button OK, none of it the default.
-void showOkBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    UserDialogs::Message message;
-    message.icon = icon;
-    message.parent = parent;
-    message.title = title;
-    message.text = text;
-    UserDialogs::show(message);
-}
-
 } // namespace
 
 Plotter::Plotter(QWidget *parent)
@@ -250,15 +239,15 @@ void Plotter::saveWaveImage()
     settings.setValue(QLatin1String(SavePixmapPathKey), folderOfName(name));
     settings.endGroup();
     settings.sync();
-    showOkBox(this, QMessageBox::Information, tr("Save  Wave Image"),
-              written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!"));
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::Information, this, tr("Save  Wave Image"),
+              written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!")));
 }
 
 void Plotter::showFft()
 {
     if (!scopeStopped || !xMeasurementOn) {
-        showOkBox(this, QMessageBox::NoIcon, QString(),
-                  tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement"));
+        UserDialogs::show(UserDialogs::okBox(QMessageBox::NoIcon, this, QString(),
+                  tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement")));
         return;
     }
     const MeasuredTrace trace = measuredTrace();
@@ -426,7 +415,7 @@ void Plotter::zoomView(bool in)
     const ZoomRecord &view = history.current();
     const ZoomRecord zoomed = in ? zoomInRecord(view, selection) : zoomOutRecord(view, selection, viewMinX, viewMaxX);
     for (const QString &prompt : zoomPrompts(selection, in))
-        showOkBox(this, QMessageBox::Information, QString::fromUtf8(PromptTitle), prompt);
+        UserDialogs::show(UserDialogs::okBox(QMessageBox::Information, this, QString::fromUtf8(PromptTitle), prompt));
     history.push(zoomed);
     redrawPlot();
     refreshXReadout();

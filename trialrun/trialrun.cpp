@@ -7,6 +7,7 @@
 #include "trialrunframes.h"
 #include "trialrunlook.h"
 #include "trialrunsession.h"
+#include "userdialogs.h"
 
 #include <QCloseEvent>
 #include <QScrollBar>
@@ -103,7 +104,7 @@ void TrialRun::writeBackEnded(const QStringList &refusedCodes)
     emit closeTrialRunWindow();
     if (!refusedCodes.isEmpty()) {
         const QString text = tr("Some parameters could not be restored: %1").arg(refusedCodes.join(QStringLiteral(", ")));
-        showPlainBox(QMessageBox::Critical, tr("失败"), text);
+        UserDialogs::show(UserDialogs::okBox(QMessageBox::Critical, nullptr, tr("失败"), text));
     }
     close();
 }
@@ -111,7 +112,7 @@ void TrialRun::writeBackEnded(const QStringList &refusedCodes)
 void TrialRun::writeBackAbandoned()
 {
     emit closeTrialRunWindow();
-    showPlainBox(QMessageBox::Critical, tr("失败"), tr("初始参数回写失败！"));
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::Critical, nullptr, tr("失败"), tr("初始参数回写失败！")));
     close();
 }
 

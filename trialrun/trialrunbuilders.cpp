@@ -220,20 +220,11 @@ void showDriveValue(QTableWidget *table, int row, const QString &text)
         item->setText(text);
 }
 
-void showPlainBox(QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    UserDialogs::Message box;
-    box.icon = icon;
-    box.title = title;
-    box.text = text;
-    UserDialogs::show(box);
-}
-
 bool inputAccepted(const QString &range, const QString &text)
 {
     if (inputTextAccepted(range, text))
         return true;
-    showPlainBox(QMessageBox::Critical, QString(), QCoreApplication::translate("TrialRun", "Paramter Value Input Error!"));
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::Critical, nullptr, QString(), QCoreApplication::translate("TrialRun", "Paramter Value Input Error!")));
     return false;
 }
 
@@ -245,6 +236,6 @@ bool rangeAccepted(const QString &range, double value)
     const QString text = check.result == ValueCheck::AboveMaximum
                              ? QCoreApplication::translate("TrialRun", "Input value execteeds the range!\n \nMax:%1")
                              : QCoreApplication::translate("TrialRun", "Input value execteeds the range!\n \nMin:%1");
-    showPlainBox(QMessageBox::NoIcon, QString(), text.arg(check.limit));
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::NoIcon, nullptr, QString(), text.arg(check.limit)));
     return false;
 }

@@ -50,8 +50,6 @@ QStringList valueColumnTexts(const QTableWidget *table);
 // A value the drive sent, shown in a row's Value cell without the table reporting an edit.
 void showDriveValue(QTableWidget *table, int row, const QString &text);
 
-// A modal box without parent and with one OK button, as every box of the window.
-void showPlainBox(QMessageBox::Icon icon, const QString &title, const QString &text);
 // Whether a typed text is a value its row takes, and whether it lies inside the row's range;
 // each says why in a box when it refuses.
 bool inputAccepted(const QString &range, const QString &text);

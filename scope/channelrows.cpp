@@ -41,7 +41,7 @@ QList<QMap<int, QString>> ChannelRows::channelMap(bool checkedOnly) const
     return map;
 }
 
-void ChannelRows::updateTypeLabels()
+void ChannelRows::updateChannelTypeLabels()
 {
     for (int c = 0; c < rows.size(); ++c) {
         ChannelConfig *row = rows[c];
@@ -69,7 +69,7 @@ void ChannelRows::dropOverBudget()
 
 void ChannelRows::quantityChanged(const QObject *combo)
 {
-    updateTypeLabels();
+    updateChannelTypeLabels();
     int channel = -1;
     for (int c = 0; c < rows.size(); ++c) {
         if (combo && combo->objectName() == QStringLiteral("CH%1").arg(c + 1))
@@ -100,10 +100,10 @@ void ChannelRows::switched(const QObject *box, bool on)
         if (box == rows[c]->channelCheckBox)
             plotter->setChannelVisible(c, on);
     }
-    updateTypeLabels();
+    updateChannelTypeLabels();
 }
 
-void ChannelRows::setWidgetsEnabled(bool enabled)
+void ChannelRows::setChannelWidgetsEnabled(bool enabled)
 {
     for (ChannelConfig *row : rows) {
         row->quantityCombo->setEnabled(enabled);
@@ -133,7 +133,7 @@ bool ChannelRows::showReadQuantity(const QString &code, uint *decimals)
         return false;
     const QStringList &record = records[index];
     rows[0]->quantityCombo->setCurrentIndex(index);
-    updateTypeLabels();
+    updateChannelTypeLabels();
     *decimals = sampleScale(code, record.at(QuantityMin), record.at(QuantityMax), record.at(QuantityUnit)).decimals;
     return true;
 }
@@ -153,7 +153,7 @@ void ChannelRows::showValues(const QVector<double> &values)
     }
 }
 
-void ChannelRows::showLatest(const QVector<double> &values, const ChannelUses &uses)
+void ChannelRows::showLatestValues(const QVector<double> &values, const ChannelUses &uses)
 {
     for (int c = 0; c < 4 && c < values.size(); ++c)
         showValue(c, values[c]);

@@ -29,11 +29,11 @@ public:
     QList<QMap<int, QString>> channelMap(bool checkedOnly) const;
 
     // Marks each row 32bit or 16bit by its code and hides the curves of unchecked rows.
-    void updateTypeLabels();
+    void updateChannelTypeLabels();
     // After the quantity list named `combo` changed, or the switch `box` was clicked.
     void quantityChanged(const QObject *combo);
     void switched(const QObject *box, bool on);
-    void setWidgetsEnabled(bool enabled);
+    void setChannelWidgetsEnabled(bool enabled);
     // Only the row of `channel` (1-4) stays checked and switchable.
     void lockTo(int channel);
 
@@ -46,7 +46,7 @@ public:
     // The values by channel; a row without a value, or unchecked, reads "0".
     void showValues(const QVector<double> &values);
     // The last values of a block; `uses` says which rows were checked when it came.
-    void showLatest(const QVector<double> &values, const ChannelUses &uses);
+    void showLatestValues(const QVector<double> &values, const ChannelUses &uses);
     // Empties the value fields and shows the curves of the checked rows.
     void clearValues();
     // The row whose object name is `title`, or -1.

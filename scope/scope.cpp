@@ -94,16 +94,6 @@ Scope::~Scope()
     delete plotter;
 }
 
-QStringList Scope::quantityRecordAt(int index) const
-{
-    return ::quantityRecordAt(quantityRecords, index);
-}
-
-ChannelUses Scope::channelUses() const
-{
-    return channelRows.uses();
-}
-
 void Scope::loadScopeParameters()
 {
     ScopeQuantities read;
@@ -132,8 +122,8 @@ void Scope::initUi(const QStringList &quantityNames)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     panels.build(contentWidget);
-    connect(hideBottomButton, &QPushButton::clicked, this, &Scope::hideBottomFrame);
-    connect(hideRightButton, &QPushButton::clicked, this, &Scope::hideRightFrame);
+    connect(panels.hideBottomButton, &QPushButton::clicked, this, &Scope::hideBottomFrame);
+    connect(panels.hideRightButton, &QPushButton::clicked, this, &Scope::hideRightFrame);
 
     initToolBar();
     plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
@@ -151,20 +141,20 @@ void Scope::initToolBar()
 
     const std::pair<QAction *, void (Scope::*)()> commands[] = {
         {actions.open, &Scope::readDataSlot},         {actions.save, &Scope::saveWaveData},
-        {printScreenAction, &Scope::saveWaveSlot},    {actions.background, &Scope::setScopeBackColor},
-        {showAllAction, &Scope::displayAllActSlot},   {showAllAdjustAction, &Scope::displayAllAutoAdjustActSlot},
+        {actions.printScreen, &Scope::saveWaveSlot},    {actions.background, &Scope::setScopeBackColor},
+        {actions.showAll, &Scope::displayAllActSlot},   {actions.showAllAdjust, &Scope::displayAllAutoAdjustActSlot},
         {actions.left, &Scope::moveLeftSlt},          {actions.right, &Scope::moveRigthSlt},
         {actions.up, &Scope::moveUpSlt},              {actions.down, &Scope::moveDownSlt},
-        {xMeasurementAction, &Scope::xAxisMeasurement}, {yMeasurementAction, &Scope::yAxisMeasurement},
-        {clearScreenAction, &Scope::clearSreenSlot},  {fftAction, &Scope::FFTActSlot},
+        {actions.xMeasurement, &Scope::xAxisMeasurement}, {actions.yMeasurement, &Scope::yAxisMeasurement},
+        {actions.clearScreen, &Scope::clearSreenSlot},  {actions.fft, &Scope::FFTActSlot},
         {runAction, &Scope::runActSlot}};
     for (const auto &command : commands)
         connect(command.first, &QAction::triggered, this, command.second);
-    connect(zoomInAction, &QAction::triggered, this, &Scope::zoomInSlt);
-    connect(zoomOutAction, &QAction::triggered, this, &Scope::zoomOutSlt);
+    connect(actions.zoomIn, &QAction::triggered, this, &Scope::zoomInSlt);
+    connect(actions.zoomOut, &QAction::triggered, this, &Scope::zoomOutSlt);
 
     toolBar->setFixedHeight(ToolBarHeight);
-    mainColumn->addWidget(toolBar, 0);
+    panels.mainColumn->addWidget(toolBar, 0);
     setCommandsEnabled(false);
 }
 
@@ -184,17 +174,15 @@ void Scope::initBottomFrame(const QStringList &quantityNames)
 void Scope::initPropertyGroups()
 {
     properties = buildPropertiesGroup();
-    connect(showGridBox, &QCheckBox::clicked, this, &Scope::showGridSlt);
+    connect(properties.showGrid, &QCheckBox::clicked, this, &Scope::showGridSlt);
     connect(properties.autoScale, &QCheckBox::toggled, this, &Scope::autoScaleSlt);
-    connect(individualCoordinateButton, &QRadioButton::clicked, this, &Scope::individualCoordonateSlt);
-    connect(sameCoordinateButton, &QRadioButton::clicked, this, &Scope::sameCoordonateSlt);
-    emit sameCoordinateButton->clicked(false);
+    connect(properties.individualCoordinate, &QRadioButton::clicked, this, &Scope::individualCoordonateSlt);
+    connect(properties.sameCoordinate, &QRadioButton::clicked, this, &Scope::sameCoordonateSlt);
+    emit properties.sameCoordinate->clicked(false);
     panels.addGroup(properties.group, true);
 
     fineTuning = buildFineTuningGroup();
-    timeAxisBox = fineTuningBoxes[4];
-    valueAxisBox = fineTuningBoxes[5];
-    connect(enableTuningBox, &QCheckBox::toggled, this, &Scope::enableTuning);
+    connect(fineTuning.enable, &QCheckBox::toggled, this, &Scope::enableTuning);
     for (QCheckBox *box : qAsConst(fineTuningBoxes))
         connect(box, &QCheckBox::toggled, this, &Scope::tuningCheckBoxToggled);
     panels.addGroup(fineTuning.group, true);
@@ -258,8 +246,8 @@ void Scope::setScopeBackColor()
 
 void Scope::enableTuning(bool on)
 {
-    zoomInAction->setEnabled(on);
-    zoomOutAction->setEnabled(on);
+    actions.zoomIn->setEnabled(on);
+    actions.zoomOut->setEnabled(on);
     fineTuning.openBoxes(on);
 }
 
@@ -297,8 +285,8 @@ void Scope::FFTActSlot()
 // The commands that would disturb a capture or a reading: the view commands and the rows.
 void Scope::setCommandsEnabled(bool enabled)
 {
-    actions.setViewCommandsEnabled(enabled);
-    channelRows.setWidgetsEnabled(enabled);
+    actions.setActionsEnabled(enabled);
+    channelRows.setChannelWidgetsEnabled(enabled);
 }
 
 void Scope::hideBottomFrame()
@@ -313,20 +301,20 @@ void Scope::hideRightFrame()
 
 void Scope::showGridSlt()
 {
-    plotter->setDisplayFlag(GridFlag, showGridBox->isChecked());
+    plotter->setDisplayFlag(GridFlag, properties.showGrid->isChecked());
 }
 
 void Scope::zoomInSlt(bool)
 {
-    plotter->setDisplayFlag(TimeAxisFlag, timeAxisBox->isChecked());
-    plotter->setDisplayFlag(ValueAxisFlag, valueAxisBox->isChecked());
+    plotter->setDisplayFlag(TimeAxisFlag, fineTuning.timeAxis()->isChecked());
+    plotter->setDisplayFlag(ValueAxisFlag, fineTuning.valueAxis()->isChecked());
     plotter->showZoomIn();
 }
 
 void Scope::zoomOutSlt(bool)
 {
-    plotter->setDisplayFlag(TimeAxisFlag, timeAxisBox->isChecked());
-    plotter->setDisplayFlag(ValueAxisFlag, valueAxisBox->isChecked());
+    plotter->setDisplayFlag(TimeAxisFlag, fineTuning.timeAxis()->isChecked());
+    plotter->setDisplayFlag(ValueAxisFlag, fineTuning.valueAxis()->isChecked());
     plotter->showZoomOut();
 }
 
@@ -445,7 +433,7 @@ void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
         return;
     }
     reportRecordFailure(capture.writeHeaders(map, quantityRecords));
-    const auto channels = scopeChannelSettings(map, channelUses(), quantityRecords);
+    const auto channels = scopeChannelSettings(map, channelRows.uses(), quantityRecords);
     emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(ScopeWindowName));
 }
 
@@ -491,7 +479,7 @@ void Scope::runActSlot()
     emit scopeRuning(false);
     if (!linkFailed)
         emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
-    channelRows.updateTypeLabels();
+    channelRows.updateChannelTypeLabels();
     showStopped();
 }
 
@@ -527,8 +515,8 @@ void Scope::measurementsOff()
 
 void Scope::clearSreenSlot()
 {
-    zoomInAction->setChecked(false);
-    zoomOutAction->setChecked(false);
+    actions.zoomIn->setChecked(false);
+    actions.zoomOut->setChecked(false);
     fineTuning.reset();
     plotter->clearCurves();
     plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
@@ -565,7 +553,7 @@ void Scope::updateConditionButtons(bool lockToConditionChannel)
 
 void Scope::handleParameterScope(QByteArray b)
 {
-    const ChannelUses uses = channelUses();
+    const ChannelUses uses = channelRows.uses();
     CapturedSamples block;
     if (channelConfigs.size() < 4 || !capture.decodeBlock(b, uses, &block))
         return;
@@ -579,14 +567,14 @@ void Scope::handleParameterScope(QByteArray b)
 
 void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4])
 {
-    const ChannelUses uses = channelUses();
+    const ChannelUses uses = channelRows.uses();
     if (byteCounts.size() < 4)
         return;
     reportRecordFailure(capture.recordSamples(byteCounts, samples));
     if (!CaptureSession::carriesSamples(byteCounts))
         return;
     emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
-    channelRows.showLatest(CaptureSession::latestValues(samples), uses);
+    channelRows.showLatestValues(CaptureSession::latestValues(samples), uses);
 }
 
 void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4])

@@ -49,10 +49,6 @@ public:
     static constexpr int MinimumContentWidth = 800;
     static constexpr int MinimumContentHeight = 646;
 
-    // The record at a combo index; an index without a record reads as empty texts.
-    QStringList quantityRecordAt(int index) const;
-    ChannelUses channelUses() const;
-
     // True when any value meets the condition; false for another operation or no values.
     static bool checkStopCondition(QString operation, double level, QVector<double> values);
     // Makes the record folder, empties it but for the open record files, and opens a new
@@ -79,33 +75,14 @@ public:
     // The window's parts, read by its tests as by the window itself.
     Plotter *plotter = nullptr;
     QWidget *contentWidget = nullptr;
-    QLabel *&plotSpacer = panels.plotSpacer;
     QFile (&channelFiles)[4] = capture.channelFiles;
     QTimer *stopTimer = nullptr;
     QString &scopeFolder = capture.scopeFolder;
     QList<QStringList> quantityRecords;
     bool scopeStopped = true;
-    QVBoxLayout *&plotColumn = panels.plotColumn;
-    QVBoxLayout *&rightColumn = panels.rightColumn;
-    QVBoxLayout *&rightContent = panels.rightContent;
-    QHBoxLayout *&mainRow = panels.mainRow;
-    QVBoxLayout *&mainColumn = panels.mainColumn;
-    QHBoxLayout *&hideRightRow = panels.hideRightRow;
     QList<QCheckBox *> &fineTuningBoxes = fineTuning.boxes;
-    QAction *&zoomInAction = actions.zoomIn;
-    QAction *&zoomOutAction = actions.zoomOut;
-    QCheckBox *timeAxisBox = nullptr;
-    QCheckBox *valueAxisBox = nullptr;
-    QCheckBox *&enableTuningBox = fineTuning.enable;
     QStringList doubleCodes;
     QFrame *&bottomFrame = panels.bottomFrame;
-    // Scrolls the channel frames sideways when the plot column is narrower than they are.
-    QScrollArea *&bottomScroll = panels.bottomScroll;
-    QFrame *&rightFrame = panels.rightFrame;
-    // Scrolls the property groups when the window is too low for them.
-    QScrollArea *&rightScroll = panels.rightScroll;
-    QRadioButton *&individualCoordinateButton = properties.individualCoordinate;
-    QRadioButton *&sameCoordinateButton = properties.sameCoordinate;
     QLineEdit *&stopValueEdit = condition.stopValue;
     QLineEdit *&durationEdit = condition.duration;
     QList<QRadioButton *> &conditionButtons = condition.conditionButtons;
@@ -118,23 +95,13 @@ public:
     QString &color2 = colors.channels[1];
     QString &color3 = colors.channels[2];
     QString &color4 = colors.channels[3];
-    QCheckBox *&showGridBox = properties.showGrid;
     int &captureMode = capture.captureMode;
-    QPushButton *&hideBottomButton = panels.hideBottomButton;
-    QPushButton *&hideRightButton = panels.hideRightButton;
     QCheckBox *&keepMaxMinCheck = properties.keepMaxMin;
     bool xMeasurementOff = true;
     bool yMeasurementOff = true;
 
     QToolBar *toolBar = nullptr;
-    QAction *&showAllAction = actions.showAll;
-    QAction *&showAllAdjustAction = actions.showAllAdjust;
-    QAction *&clearScreenAction = actions.clearScreen;
-    QAction *&printScreenAction = actions.printScreen;
-    QAction *&xMeasurementAction = actions.xMeasurement;
-    QAction *&yMeasurementAction = actions.yMeasurement;
     QAction *&runAction = actions.run;
-    QAction *&fftAction = actions.fft;
 
     QMap<QString, QString> &stopCondition = capture.stopCondition;
     bool &decimalsPending = capture.decimalsPending;

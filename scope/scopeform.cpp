@@ -51,7 +51,7 @@ void ScopeToolBarActions::showRunAsStop(bool stop) const
     run->setIcon(QIcon(stop ? QStringLiteral(":/pic/pic/stop.png") : QStringLiteral(":/pic/pic/start.png")));
 }
 
-void ScopeToolBarActions::setViewCommandsEnabled(bool enabled) const
+void ScopeToolBarActions::setActionsEnabled(bool enabled) const
 {
     for (QAction *action : {clearScreen, printScreen, showAllAdjust, showAll, xMeasurement, yMeasurement, fft})
         action->setEnabled(enabled);

@@ -49,7 +49,7 @@ struct ScopeToolBarActions
     // Run reads "Stop" with its picture while a capture or a reading goes on.
     void showRunAsStop(bool stop) const;
     // The view commands that would disturb a capture or a reading.
-    void setViewCommandsEnabled(bool enabled) const;
+    void setActionsEnabled(bool enabled) const;
 };
 // The actions are children of `actionParent`; Run stands apart behind a separator, and
 // the zoom commands start disabled.
@@ -90,6 +90,8 @@ struct FineTuningGroup
     // CH1 .. CH4, then the time axis and the value axis; all disabled at first.
     QList<QCheckBox *> boxes;
 
+    QCheckBox *timeAxis() const { return boxes.value(4); }
+    QCheckBox *valueAxis() const { return boxes.value(5); }
     // The boxes open, with the two axis boxes checked, or all closed and unchecked.
     void openBoxes(bool on) const;
     // The switch and every box off, the boxes closed.

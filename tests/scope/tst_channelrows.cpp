@@ -44,7 +44,7 @@ private:
                 rows[c]->quantityCombo->setObjectName(QStringLiteral("CH%1").arg(c + 1));
                 rows[c]->quantityCombo->setCurrentIndex(c);
             }
-            group.updateTypeLabels();
+            group.updateChannelTypeLabels();
         }
         ~Fixture() { qDeleteAll(rows); }
 

@@ -160,15 +160,15 @@ void tst_Scope::fineTuningSwitch()
     for (QCheckBox *box : scope.fineTuningBoxes)
         QVERIFY(!box->isEnabled() && !box->isChecked());
 
-    scope.enableTuningBox->setChecked(true);
-    QVERIFY(scope.zoomInAction->isEnabled() && scope.zoomOutAction->isEnabled());
-    QVERIFY(scope.timeAxisBox->isChecked() && scope.valueAxisBox->isChecked());
+    scope.fineTuning.enable->setChecked(true);
+    QVERIFY(scope.actions.zoomIn->isEnabled() && scope.actions.zoomOut->isEnabled());
+    QVERIFY(scope.fineTuning.timeAxis()->isChecked() && scope.fineTuning.valueAxis()->isChecked());
     scope.fineTuningBoxes[2]->setChecked(true);
     QVERIFY(scope.plotter->tuneChannels[2]);
     QVERIFY(!scope.plotter->tuneChannels[0]);
 
-    scope.enableTuningBox->setChecked(false);
-    QVERIFY(!scope.zoomInAction->isEnabled() && !scope.zoomOutAction->isEnabled());
+    scope.fineTuning.enable->setChecked(false);
+    QVERIFY(!scope.actions.zoomIn->isEnabled() && !scope.actions.zoomOut->isEnabled());
     for (QCheckBox *box : scope.fineTuningBoxes)
         QVERIFY(!box->isEnabled() && !box->isChecked());
     QVERIFY(!scope.plotter->tuneChannels[2]);
@@ -178,10 +178,10 @@ void tst_Scope::measurementTogglesReachTheTrace()
 {
     Scope scope;
     QVERIFY(scope.xMeasurementOff && scope.yMeasurementOff);
-    scope.xMeasurementAction->trigger();
+    scope.actions.xMeasurement->trigger();
     QVERIFY(!scope.xMeasurementOff);
-    scope.yMeasurementAction->trigger();
-    scope.xMeasurementAction->trigger();
+    scope.actions.yMeasurement->trigger();
+    scope.actions.xMeasurement->trigger();
     QVERIFY(scope.xMeasurementOff && !scope.yMeasurementOff);
 }
 
@@ -190,9 +190,9 @@ void tst_Scope::viewControlsReachTheTrace()
     Scope scope;
     QVERIFY(scope.plotter->showGrid);
     QVERIFY(!scope.plotter->individualCoordinates);
-    scope.showGridBox->click();
+    scope.properties.showGrid->click();
     QVERIFY(!scope.plotter->showGrid);
-    scope.individualCoordinateButton->click();
+    scope.properties.individualCoordinate->click();
     QVERIFY(scope.plotter->individualCoordinates);
     auto *autoAdjust = scope.findChild<QCheckBox *>();
     for (QCheckBox *box : scope.findChildren<QCheckBox *>()) {

@@ -178,7 +178,7 @@ void tst_ScopeCapture::stopSendsEmptyFrameReportThenStopFrame()
     QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
     QVERIFY(scope.scopeStopped);
     QVERIFY(!scope.channelFiles[0].isOpen());
-    QVERIFY(scope.clearScreenAction->isEnabled() && scope.channelConfigs[0]->quantityCombo->isEnabled());
+    QVERIFY(scope.actions.clearScreen->isEnabled() && scope.channelConfigs[0]->quantityCombo->isEnabled());
 }
 
 void tst_ScopeCapture::switchingChannelWhileRunningKeepsOpenFiles()
@@ -301,8 +301,8 @@ void tst_ScopeCapture::unwritableFolderIsToldOncePerRun()
     QCOMPARE(running.size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList({"Failed to create the scope record files!"}), 30000);
     scope.handleParameterScope(channel1Frame({1}));
-    scope.clearScreenAction->setEnabled(true);
-    scope.clearScreenAction->trigger();
+    scope.actions.clearScreen->setEnabled(true);
+    scope.actions.clearScreen->trigger();
     QTest::qWait(0);
     QCOMPARE(messages.size(), 1);
     scope.runAction->trigger();

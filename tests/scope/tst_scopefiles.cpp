@@ -205,10 +205,10 @@ void tst_ScopeFiles::refusedFiles()
     }
     QCOMPARE(messages, QStringList{message});
     QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
-    QVERIFY(!scope.clearScreenAction->isEnabled());
+    QVERIFY(!scope.actions.clearScreen->isEnabled());
     scope.runAction->trigger();
     QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
-    QVERIFY(scope.clearScreenAction->isEnabled());
+    QVERIFY(scope.actions.clearScreen->isEnabled());
 }
 
 void tst_ScopeFiles::oddValueLinesNeverEndTheProgram_data()

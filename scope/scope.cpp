@@ -101,12 +101,7 @@ void Scope::loadScopeParameters()
     if (result != CatalogueReadResult::Read) {
         const QString text = result == CatalogueReadResult::Missing ? tr("File does not exist")
                                                                     : tr("Failed opening parameter XML!");
-        UserDialogs::Message box;
-        box.icon = QMessageBox::Warning;
-        box.parent = this;
-        box.title = tr("Open Failed");
-        box.text = text;
-        UserDialogs::show(box);
+        UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, this, tr("Open Failed"), text));
         return;
     }
     quantityRecords = read.records;
@@ -567,14 +562,13 @@ void Scope::handleParameterScope(QByteArray b)
 
 void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4])
 {
-    const ChannelUses uses = channelRows.uses();
     if (byteCounts.size() < 4)
         return;
     reportRecordFailure(capture.recordSamples(byteCounts, samples));
     if (!CaptureSession::carriesSamples(byteCounts))
         return;
     emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
-    channelRows.showLatestValues(CaptureSession::latestValues(samples), uses);
+    channelRows.showLatestValues(CaptureSession::latestValues(samples), channelRows.uses());
 }
 
 void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4])

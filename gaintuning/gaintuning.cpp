@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "taskwindow.h"
 #include "userdialogs.h"
+#include "windownames.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -82,7 +83,7 @@ GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
         colourRigidityBars(0, prevGrade);
 
     connect(requests, &GainTuningRequests::frameReady, this,
-            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QString::fromLatin1(WindowName)); });
+            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowNames::GainTuning)); });
     connect(requests, &GainTuningRequests::loadAnswer, this, [this](const QByteArray &data) { decodeLoadAnswer(data); });
     connect(requests, &GainTuningRequests::pollAnswer, this, [this](const QByteArray &data) { decodePollAnswer(data); });
     connect(requests, &GainTuningRequests::gainBlockFinished, this, &GainTuning::gainBlockFinished);

@@ -68,8 +68,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    static constexpr char WindowName[] = "Gain Tuning";
-
     void initGainGroup();
     void initInertiaGroup();
     void initVibrationGroup();

@@ -61,7 +61,7 @@ CommunicationSetting::CommunicationSetting(QWidget *parent)
         baudCombo->addItem(QString::fromLatin1(rate.text), rate.baud);
 
     auto *detectButton = new QPushButton(tr("Start Auto Detect"));
-    connect(detectButton, SIGNAL(clicked()), this, SLOT(detecDeviceSlt()));
+    connect(detectButton, &QPushButton::clicked, this, &CommunicationSetting::detecDeviceSlt);
 
     auto *detectBox = new QGroupBox(tr("Auto Detect"));
     auto *detectLayout = new QVBoxLayout(detectBox);
@@ -71,8 +71,8 @@ CommunicationSetting::CommunicationSetting(QWidget *parent)
 
     auto *cancelButton = new QPushButton(tr("Cancel"));
     auto *okButton = new QPushButton(tr("Ok"));
-    connect(cancelButton, SIGNAL(clicked()), this, SLOT(close()));
-    connect(okButton, SIGNAL(clicked()), this, SLOT(getPortSlt()));
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(okButton, &QPushButton::clicked, this, &CommunicationSetting::getPortSlt);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cancelButton);
     buttons->addWidget(okButton);

@@ -5,6 +5,7 @@
 #include "portlist.h"
 #include "receivedbytes.h"
 #include "userdialogs.h"
+#include "windownames.h"
 
 #include <QMutexLocker>
 #include <QSerialPort>
@@ -59,8 +60,8 @@ SerialPort::SerialPort()
       baudRate(UsbRate),
       closing(false)
 {
-    connect(usbTimer, SIGNAL(timeout()), this, SLOT(checkUsbSlt()));
-    connect(this, SIGNAL(connetFailedSig()), this, SLOT(connetFailedSlt()));
+    connect(usbTimer, &QTimer::timeout, this, &SerialPort::checkUsbSlt);
+    connect(this, &SerialPort::connetFailedSig, this, &SerialPort::connetFailedSlt);
 }
 
 SerialPort::~SerialPort()
@@ -97,15 +98,15 @@ void SerialPort::dispatchAnswer(const QByteArray &answer)
     // The register field of the request the answer belongs to.
     const int address = requestRegister(lastTaken);
 
-    if (currentSender == QLatin1String("Monitor")) {
+    if (currentSender == QLatin1String(WindowNames::Monitor)) {
         emit handleParameterMonitor(answer);
         if (address == FaultHistoryRegister)
             emit handlefault(answer);
-    } else if (currentSender == QLatin1String("Editor")) {
+    } else if (currentSender == QLatin1String(WindowNames::Editor)) {
         emit handleBaseParameter(answer);
-    } else if (currentSender == QLatin1String("Gain Tuning")) {
+    } else if (currentSender == QLatin1String(WindowNames::GainTuning)) {
         emit handleGaintuning(answer, address);
-    } else if (currentSender == QLatin1String("Trial Run")) {
+    } else if (currentSender == QLatin1String(WindowNames::TrialRun)) {
         emit handleTrialRun(answer);
     }
 }

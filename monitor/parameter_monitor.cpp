@@ -9,6 +9,7 @@
 #include "monitoranswers.h"
 #include "parameter_status.h"
 #include "taskwindow.h"
+#include "windownames.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -24,7 +25,6 @@ constexpr int GridMargin = 5;
 constexpr int GridSpacing = 2;
 constexpr int MonitorTab = 0;
 
-const char WindowName[] = "Monitor";
 
 } // namespace
 
@@ -36,7 +36,7 @@ Parameter_Monitor::Parameter_Monitor(SerialPort *, QWidget *parent, const Monito
 {
     setWindowTitle(tr("Monitor"));
     connect(cycle, &MonitorRequestCycle::frameReady, this,
-            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowName)); });
+            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowNames::Monitor)); });
     connect(cycle, &MonitorRequestCycle::blockAnswered, this, &Parameter_Monitor::routeBlock);
     connect(cycle, &MonitorRequestCycle::readFinished, this, &Parameter_Monitor::readFinishSignal);
     initWidget();

@@ -17,6 +17,7 @@
 #include "sunkenlabel.h"
 #include "taskwindow.h"
 #include "userdialogs.h"
+#include "windownames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -444,7 +445,7 @@ void ParameterEditor::connectRequestCycle()
     requestCycle = new EditorRequestCycle(*requestTimer, doubleWordCodes, this);
     using Cycle = EditorRequestCycle;
     connect(requestCycle, &Cycle::requestReady, this,
-            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QStringLiteral("Editor")); });
+            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowNames::Editor)); });
     connect(requestCycle, &Cycle::parameterRead, this, &ParameterEditor::showParameterValue);
     connect(requestCycle, &Cycle::batchParameterRead, this,
             [this](int row, const QString &dataHex) { EditorTables::showBatchValue(batchTable, row, dataHex); });

@@ -14,6 +14,7 @@
 #include "settings.h"
 #include "taskwindow.h"
 #include "userdialogs.h"
+#include "windownames.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -199,7 +200,7 @@ void Scope::hidePlot(bool on)
     channelRows.switched(sender(), on);
     channelMap = channelRows.channelMap(true);
     capture.takeChannelScales(quantityRecords);
-    emit writeToSerialPort(QByteArray(), QStringLiteral("Scope"));
+    emit writeToSerialPort(QByteArray(), QLatin1String(WindowNames::Scope));
     if (!scopeStopped) {
         createChannelFiles();
         sendScopeConfig(channelMap);
@@ -393,10 +394,6 @@ void Scope::changeEvent(QEvent *event)
 
 // ---- Capture: run control, stream decoding and record files ----
 
-namespace {
-constexpr char ScopeWindowName[] = "Scope";
-} // namespace
-
 void Scope::setClock(std::function<QDateTime()> newClock)
 {
     clock = std::move(newClock);
@@ -424,12 +421,12 @@ void Scope::reportRecordFailure(bool recorded)
 void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
 {
     if (map.isEmpty()) {
-        emit writeToSerialPort(QByteArray(), QLatin1String(ScopeWindowName));
+        emit writeToSerialPort(QByteArray(), QLatin1String(WindowNames::Scope));
         return;
     }
     reportRecordFailure(capture.writeHeaders(map, quantityRecords));
     const auto channels = scopeChannelSettings(map, channelRows.uses(), quantityRecords);
-    emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(ScopeWindowName));
+    emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(WindowNames::Scope));
 }
 
 void Scope::runActSlot()
@@ -473,7 +470,7 @@ void Scope::runActSlot()
     stopTimer->stop();
     emit scopeRuning(false);
     if (!linkFailed)
-        emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
+        emit writeToSerialPort(scopeStopFrame(), QLatin1String(WindowNames::Scope));
     channelRows.updateChannelTypeLabels();
     showStopped();
 }
@@ -487,7 +484,7 @@ void Scope::stopReceiveSlot()
     // The capture is over for the main window and the link too: otherwise the link would
     // drop the stop frame and, once the drive obeys it, take the silence for a lost link.
     emit scopeRuning(false);
-    emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
+    emit writeToSerialPort(scopeStopFrame(), QLatin1String(WindowNames::Scope));
     stopTimer->stop();
     showStopped();
 }
@@ -535,7 +532,7 @@ void Scope::setStopCondition(bool checked)
     if (checked) {
         radioButtonClicked();
         actions.showRunAsStop(false);
-        emit writeToSerialPort(QByteArray(), QLatin1String(ScopeWindowName));
+        emit writeToSerialPort(QByteArray(), QLatin1String(WindowNames::Scope));
     }
 }
 
@@ -576,7 +573,7 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
     const bool ended = runAction->text() == tr("Run");
     if (ended) {
         stopTimer->stop();
-        emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
+        emit writeToSerialPort(scopeStopFrame(), QLatin1String(WindowNames::Scope));
     }
     const int channel = capture.conditionChannel();
     const bool hit = capture.stopConditionMet(samples, stopValueEdit->text());
@@ -601,7 +598,7 @@ void Scope::closeEvent(QCloseEvent *event)
     }
     emit scopeRuning(false);
     if (!scopeStopped)
-        emit writeToSerialPort(scopeStopFrame(), QLatin1String(ScopeWindowName));
+        emit writeToSerialPort(scopeStopFrame(), QLatin1String(WindowNames::Scope));
     stopTimer->stop();
     plotter->close();
     event->accept();

@@ -8,6 +8,7 @@
 #include "trialrunlook.h"
 #include "trialrunsession.h"
 #include "userdialogs.h"
+#include "windownames.h"
 
 #include <QCloseEvent>
 #include <QScrollBar>
@@ -17,7 +18,6 @@
 #include <algorithm>
 
 namespace {
-constexpr char WindowName[] = "Trial Run";
 constexpr char WindowFont[] = "微软雅黑";
 } // namespace
 
@@ -26,7 +26,7 @@ TrialRun::TrialRun(const TrialRunTimes &times)
 {
     setWindowTitle(tr("Trial Run"));
     connect(session, &TrialRunSession::frameReady, this,
-            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowName)); });
+            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowNames::TrialRun)); });
     connect(session, &TrialRunSession::jogAnswer, this, &TrialRun::handleJogValues);
     connect(session, &TrialRunSession::onceAnswer, this, &TrialRun::handleSingleOperationValues);
     connect(session, &TrialRunSession::continuousAnswer, this, &TrialRun::handleContinuousOperationValues);

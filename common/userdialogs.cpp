@@ -79,6 +79,14 @@ Message okBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, con
     return message;
 }
 
+Message notice(const QString &text, const QString &detail)
+{
+    Message message;
+    message.text = text;
+    message.informativeText = detail;
+    return message;
+}
+
 FileChoice chooseFile(const FileRequest &request)
 {
     return current().chooseFile(request);

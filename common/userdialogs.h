@@ -64,6 +64,8 @@ public:
 QMessageBox::StandardButton show(const Message &message);
 // The usual box: an icon over `parent`, one OK button and no default button.
 Message okBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text);
+// The plain notice: no icon, parent or title, one OK button, `detail` as informative text.
+Message notice(const QString &text, const QString &detail = QString());
 FileChoice chooseFile(const FileRequest &request);
 QColor chooseColor(const ColorRequest &request);
 

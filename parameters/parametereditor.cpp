@@ -7,7 +7,6 @@
 #include "grouptable.h"
 #include "linkflags.h"
 #include "parametercodes.h"
-#include "parametermessages.h"
 #include "parameterreport.h"
 #include "parametertable.h"
 #include "printpreview.h"
@@ -367,7 +366,7 @@ QList<QTableWidget *> ParameterEditor::tables() const
 // The program's plain notice: no parent, title or icon, one OK button.
 void ParameterEditor::showPlainNotice(const QString &text, const QString &detail)
 {
-    UserDialogs::show(ParameterMessages::notice(text, detail));
+    UserDialogs::show(UserDialogs::notice(text, detail));
 }
 
 void ParameterEditor::openExistParameter()

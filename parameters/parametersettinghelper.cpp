@@ -3,7 +3,6 @@
 #include "grouptable.h"
 #include "linkflags.h"
 #include "parametercodes.h"
-#include "parametermessages.h"
 #include "settingpagebuilder.h"
 #include "settingpages.h"
 #include "sunkenlabel.h"
@@ -77,11 +76,11 @@ void showValueRefusal(const ValueCheck &check)
                                                  ParameterSettingHelper::tr("Paramter Value Input Error!")));
         break;
     case ValueCheck::AboveMaximum:
-        UserDialogs::show(ParameterMessages::notice(
+        UserDialogs::show(UserDialogs::notice(
             ParameterSettingHelper::tr("Input value execteeds the range!\n \nMax:%1").arg(check.limit)));
         break;
     case ValueCheck::BelowMinimum:
-        UserDialogs::show(ParameterMessages::notice(
+        UserDialogs::show(UserDialogs::notice(
             ParameterSettingHelper::tr("Input value execteeds the range!\n \nMin:%1").arg(check.limit)));
         break;
     }
@@ -270,7 +269,7 @@ void ParameterSettingHelper::submitValue(bool isWriteRAM)
         return;
     }
     if (!linkOpen) {
-        UserDialogs::show(ParameterMessages::notice(tr("Fail to connect to the device via USB!")));
+        UserDialogs::show(UserDialogs::notice(tr("Fail to connect to the device via USB!")));
         return;
     }
 

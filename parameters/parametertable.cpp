@@ -4,7 +4,6 @@
 #include "grouptable.h"
 #include "linkflags.h"
 #include "parametercodes.h"
-#include "parametermessages.h"
 #include "parametersettinghelper.h"
 #include "userdialogs.h"
 
@@ -155,7 +154,7 @@ bool ParameterTable::linkIsOpenOrTell()
 {
     if (linkOpen)
         return true;
-    UserDialogs::show(ParameterMessages::notice(tr("Fail to connect to the device via USB!")));
+    UserDialogs::show(UserDialogs::notice(tr("Fail to connect to the device via USB!")));
     return false;
 }
 

@@ -46,9 +46,7 @@ constexpr int GridFlag = 6;
 // The scope's notices: a box without parent, title or icon, with one OK button.
 void showPlainMessage(const QString &text)
 {
-    UserDialogs::Message message;
-    message.text = text;
-    UserDialogs::show(message);
+    UserDialogs::show(UserDialogs::notice(text));
 }
 
 } // namespace

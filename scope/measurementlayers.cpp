@@ -47,6 +47,45 @@ void MeasurementLayers::drawCursor(MeasurementCursors::Cursor cursor, const Curs
     painter.drawText(mark.labelBox, mark.labelFlags, mark.label);
 }
 
+void MeasurementLayers::drawAxisCursors(const MeasurementCursors &cursors, MeasurementCursors::Cursor first,
+                                        QSize size)
+{
+    const auto second = MeasurementCursors::Cursor(first + 1);
+    drawCursor(first, cursors.mark(first, size), size);
+    drawCursor(second, cursors.mark(second, size), size);
+}
+
+void MeasurementLayers::showAxisCursors(MeasurementCursors &cursors, MeasurementCursors::Cursor first, QSize size)
+{
+    if (first == MeasurementCursors::X1)
+        cursors.placeXCursors(size.width());
+    else
+        cursors.placeYCursors(size.height());
+    drawAxisCursors(cursors, first, size);
+}
+
+void MeasurementLayers::refit(MeasurementCursors &cursors, QSize size)
+{
+    cursors.refit(size);
+    if (cursors.xMeasurementOn) {
+        xReadoutLayer = transparent(size);
+        drawAxisCursors(cursors, MeasurementCursors::X1, size);
+    }
+    if (cursors.yMeasurementOn) {
+        yReadoutLayer = transparent(size);
+        drawAxisCursors(cursors, MeasurementCursors::Y1, size);
+    }
+}
+
+void MeasurementLayers::paintReadouts(MeasurementCursors &cursors, const MeasuredTrace &trace, QSize size,
+                                      bool scopeStopped)
+{
+    if (cursors.xMeasurementOn)
+        paintReadout(xReadoutLayer, cursors.xReadout(trace, size, scopeStopped), size);
+    if (cursors.yMeasurementOn)
+        paintReadout(yReadoutLayer, cursors.yReadout(trace, size), size);
+}
+
 void MeasurementLayers::paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts, QSize size)
 {
     layer = transparent(size);

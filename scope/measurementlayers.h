@@ -27,6 +27,15 @@ public:
     void clearMeasurements(QSize size);
 
     void drawCursor(MeasurementCursors::Cursor cursor, const CursorMark &mark, QSize size);
+    // Both cursor lines of an axis (the first cursor X1 or Y1) drawn where the cursors stand.
+    void drawAxisCursors(const MeasurementCursors &cursors, MeasurementCursors::Cursor first, QSize size);
+    // Switched on, an axis's cursors stand at their first places and are drawn there.
+    void showAxisCursors(MeasurementCursors &cursors, MeasurementCursors::Cursor first, QSize size);
+    // After a resize the shown cursors keep their place within the plot and are drawn again;
+    // their readouts stay clear until the next paint.
+    void refit(MeasurementCursors &cursors, QSize size);
+    // The readouts of the measurements that are on.
+    void paintReadouts(MeasurementCursors &cursors, const MeasuredTrace &trace, QSize size, bool scopeStopped);
     void paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts, QSize size);
     void paintProbe(const QLine &line, const QVector<ProbeReadout::Box> &boxes, QSize size);
 

@@ -191,12 +191,7 @@ void Plotter::switchMeasurement(MeasurementCursors::Cursor first, bool on)
         redrawPlot();
         return;
     }
-    if (xAxis)
-        cursors.placeXCursors(width());
-    else
-        cursors.placeYCursors(height());
-    drawCursor(first);
-    drawCursor(MeasurementCursors::Cursor(first + 1));
+    layers.showAxisCursors(cursors, first, size());
     if (xAxis)
         paintXMeasurement();
     else
@@ -487,12 +482,8 @@ void Plotter::redrawPlot()
     if (!plotAreaValid(w, h))
         return;
 
-    if (scopeStopped) {
-        if (xMeasurementOn)
-            paintXMeasurement();
-        if (yMeasurementOn)
-            paintYMeasurement();
-    }
+    if (scopeStopped)
+        layers.paintReadouts(cursors, measuredTrace(), size(), scopeStopped);
     plotThread->handOff({plotArea, history.current(), w, h, curveColors, channelVisible, curveMap,
                          {samplesRising[0], samplesRising[1], samplesRising[2], samplesRising[3]}});
 }
@@ -586,10 +577,7 @@ void Plotter::mouseMoveEvent(QMouseEvent *event)
     if (!scopeStopped)
         return;
     dragCursor(event->pos());
-    if (xMeasurementOn)
-        paintXMeasurement();
-    if (yMeasurementOn)
-        paintYMeasurement();
+    layers.paintReadouts(cursors, measuredTrace(), size(), scopeStopped);
 }
 
 void Plotter::dragCursor(const QPoint &pointer)
@@ -660,17 +648,7 @@ void Plotter::resizeEvent(QResizeEvent *)
     recoverButton->move(w - revocationButton->width() - 5, 5);
     // The cursors keep their place within the plot, so they are placed again for the new
     // size; the one redraw below paints their readouts.
-    cursors.refit(size());
-    if (xMeasurementOn) {
-        xReadoutLayer = transparentLayer();
-        drawCursor(MeasurementCursors::X1);
-        drawCursor(MeasurementCursors::X2);
-    }
-    if (yMeasurementOn) {
-        yReadoutLayer = transparentLayer();
-        drawCursor(MeasurementCursors::Y1);
-        drawCursor(MeasurementCursors::Y2);
-    }
+    layers.refit(cursors, size());
     redrawPlot();
     update();
 }

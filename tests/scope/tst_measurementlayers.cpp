@@ -10,7 +10,22 @@ private slots:
     void cursorLineIsRedOnATransparentLayer();
     void clearingAnAxisLeavesTheOther();
     void probeBoxesAreFilledGray();
+    void switchedOnCursorsStandAtTheirFirstPlaces_data();
+    void switchedOnCursorsStandAtTheirFirstPlaces();
+    void refitRedrawsOnlyTheShownAxes_data();
+    void refitRedrawsOnlyTheShownAxes();
+    void onlyTheShownReadoutsArePainted_data();
+    void onlyTheShownReadoutsArePainted();
 };
+
+namespace {
+
+bool redAt(const QPixmap &layer, int x, int y)
+{
+    return layer.rect().contains(x, y) && layer.toImage().pixelColor(x, y) == QColor(Qt::red);
+}
+
+} // namespace
 
 void tst_MeasurementLayers::cursorLineIsRedOnATransparentLayer()
 {
@@ -52,6 +67,115 @@ void tst_MeasurementLayers::probeBoxesAreFilledGray()
     QCOMPARE(image.pixelColor(60, 55), QColor(Qt::red));
     QCOMPARE(image.pixelColor(100, 60), QColor(Qt::darkCyan));
     QCOMPARE(image.pixelColor(150, 67), QColor(80, 80, 80));
+}
+
+void tst_MeasurementLayers::switchedOnCursorsStandAtTheirFirstPlaces_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QPoint>("firstAt");
+    QTest::addColumn<QPoint>("secondAt");
+
+    // 300 x 200: x1 and x2 at the plot's edges, y1 and y2 at 65 % and 35 % of its height.
+    QTest::newRow("X") << int(MeasurementCursors::X1) << QPoint(50, 100) << QPoint(250, 100);
+    QTest::newRow("Y") << int(MeasurementCursors::Y1) << QPoint(150, 115) << QPoint(150, 85);
+}
+
+void tst_MeasurementLayers::switchedOnCursorsStandAtTheirFirstPlaces()
+{
+    QFETCH(int, first);
+    QFETCH(QPoint, firstAt);
+    QFETCH(QPoint, secondAt);
+
+    MeasurementLayers layers;
+    MeasurementCursors cursors;
+    const QSize size(300, 200);
+    const auto cursor = MeasurementCursors::Cursor(first);
+    layers.showAxisCursors(cursors, cursor, size);
+    const bool xAxis = cursor == MeasurementCursors::X1;
+    QCOMPARE(cursors.position(cursor), double(xAxis ? firstAt.x() : firstAt.y()));
+    QVERIFY(redAt(layers.cursorLayer(cursor), firstAt.x(), firstAt.y()));
+    QVERIFY(redAt(layers.cursorLayer(MeasurementCursors::Cursor(first + 1)), secondAt.x(), secondAt.y()));
+    QVERIFY(layers.cursorLayer(xAxis ? MeasurementCursors::Y1 : MeasurementCursors::X1).isNull());
+}
+
+void tst_MeasurementLayers::refitRedrawsOnlyTheShownAxes_data()
+{
+    QTest::addColumn<bool>("xOn");
+    QTest::addColumn<bool>("yOn");
+
+    QTest::newRow("X") << true << false;
+    QTest::newRow("Y") << false << true;
+    QTest::newRow("both") << true << true;
+    QTest::newRow("none") << false << false;
+}
+
+void tst_MeasurementLayers::refitRedrawsOnlyTheShownAxes()
+{
+    QFETCH(bool, xOn);
+    QFETCH(bool, yOn);
+
+    MeasurementLayers layers;
+    MeasurementCursors cursors;
+    layers.showAxisCursors(cursors, MeasurementCursors::X1, QSize(300, 200));
+    layers.showAxisCursors(cursors, MeasurementCursors::Y1, QSize(300, 200));
+    cursors.xMeasurementOn = xOn;
+    cursors.yMeasurementOn = yOn;
+    const QSize size(500, 300);
+    layers.refit(cursors, size);
+    // A shown axis keeps its ratios: x2 at the right edge, y1 at 65 % of the height.
+    QCOMPARE(layers.x2CursorLayer.size(), xOn ? size : QSize(300, 200));
+    QCOMPARE(redAt(layers.x2CursorLayer, 450, 150), xOn);
+    QCOMPARE(layers.y1CursorLayer.size(), yOn ? size : QSize(300, 200));
+    QCOMPARE(redAt(layers.y1CursorLayer, 250, 180), yOn);
+    // Its readout waits, cleared, for the next paint.
+    QCOMPARE(layers.xReadoutLayer.size(), xOn ? size : QSize(0, 0));
+    QCOMPARE(layers.yReadoutLayer.size(), yOn ? size : QSize(0, 0));
+}
+
+void tst_MeasurementLayers::onlyTheShownReadoutsArePainted_data()
+{
+    QTest::addColumn<bool>("xOn");
+    QTest::addColumn<bool>("yOn");
+
+    QTest::newRow("X") << true << false;
+    QTest::newRow("Y") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void tst_MeasurementLayers::onlyTheShownReadoutsArePainted()
+{
+    QFETCH(bool, xOn);
+    QFETCH(bool, yOn);
+
+    const ZoomRecord view;
+    const SampleBuffer samples[4];
+    const bool rising[4] = {true, true, true, true};
+    const double channelMin[4] = {};
+    const double channelMax[4] = {};
+    const QVector<bool> visible{true, false, false, false};
+    const QVector<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    const QVector<uint> decimals{0, 0, 0, 0};
+    const MeasuredTrace trace{view, samples, rising, channelMin, channelMax, visible, colors, decimals};
+
+    MeasurementLayers layers;
+    MeasurementCursors cursors;
+    cursors.xMeasurementOn = xOn;
+    cursors.yMeasurementOn = yOn;
+    const QSize size(600, 400);
+    layers.paintReadouts(cursors, trace, size, true);
+    QCOMPARE(layers.xReadoutLayer.isNull(), !xOn);
+    QCOMPARE(layers.yReadoutLayer.isNull(), !yOn);
+    // The red labels of a shown readout are in its layer.
+    const auto inked = [](const QPixmap &layer) {
+        const QImage image = layer.toImage();
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 0)
+                    return true;
+        return false;
+    };
+    QCOMPARE(inked(layers.xReadoutLayer), xOn);
+    QCOMPARE(inked(layers.yReadoutLayer), yOn);
 }
 
 QTEST_MAIN(tst_MeasurementLayers)

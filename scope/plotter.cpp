@@ -220,20 +220,14 @@ void Plotter::refreshXReadout()
 
 void Plotter::saveWaveImage()
 {
-    SettingsFile settings;
-    settings.beginGroup(QLatin1String(SavePathGroup));
-    const QString folder = settings.value(QLatin1String(SavePixmapPathKey)).toString();
+    const QString folder = rememberedRecordPath(SavePixmapPathKey);
     const QString name = UserDialogs::saveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
                                                    QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
                                                                   "SVG(*.svg);; PDF(*.pdf)"));
-    if (name.isEmpty()) {
-        settings.endGroup();
+    if (name.isEmpty())
         return;
-    }
     const bool written = imageFormatWritable(name) && grab(QRect(0, 0, width(), height())).save(name);
-    settings.setValue(QLatin1String(SavePixmapPathKey), folderOfName(name));
-    settings.endGroup();
-    settings.sync();
+    rememberRecordPath(SavePixmapPathKey, folderOfName(name));
     UserDialogs::show(UserDialogs::okBox(QMessageBox::Information, this, tr("Save  Wave Image"),
               written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!")));
 }
@@ -339,21 +333,15 @@ void Plotter::clearCurves()
 
 void Plotter::loadYAxisSettings()
 {
-    SettingsFile settings;
-    settings.beginGroup(QLatin1String(YAxisGroup));
     ZoomRecord record;
-    if (readKeptRanges(settings, QLatin1String(YAxisKey), record))
+    if (loadKeptRanges(record))
         history.push(record);
-    settings.endGroup();
     redrawPlot();
 }
 
 void Plotter::saveYAxisSettings()
 {
-    SettingsFile settings;
-    settings.beginGroup(QLatin1String(YAxisGroup));
-    writeKeptRanges(settings, history.current());
-    settings.endGroup();
+    saveKeptRanges(history.current());
 }
 
 void Plotter::setCurveData(int channel, const PointSeries &points)

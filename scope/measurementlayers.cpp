@@ -47,12 +47,16 @@ void MeasurementLayers::drawCursor(MeasurementCursors::Cursor cursor, const Curs
     painter.drawText(mark.labelBox, mark.labelFlags, mark.label);
 }
 
+void MeasurementLayers::drawCursor(const MeasurementCursors &cursors, MeasurementCursors::Cursor cursor, QSize size)
+{
+    drawCursor(cursor, cursors.mark(cursor, size), size);
+}
+
 void MeasurementLayers::drawAxisCursors(const MeasurementCursors &cursors, MeasurementCursors::Cursor first,
                                         QSize size)
 {
-    const auto second = MeasurementCursors::Cursor(first + 1);
-    drawCursor(first, cursors.mark(first, size), size);
-    drawCursor(second, cursors.mark(second, size), size);
+    drawCursor(cursors, first, size);
+    drawCursor(cursors, MeasurementCursors::Cursor(first + 1), size);
 }
 
 void MeasurementLayers::showAxisCursors(MeasurementCursors &cursors, MeasurementCursors::Cursor first, QSize size)

@@ -27,6 +27,8 @@ public:
     void clearMeasurements(QSize size);
 
     void drawCursor(MeasurementCursors::Cursor cursor, const CursorMark &mark, QSize size);
+    // The cursor drawn where it stands.
+    void drawCursor(const MeasurementCursors &cursors, MeasurementCursors::Cursor cursor, QSize size);
     // Both cursor lines of an axis (the first cursor X1 or Y1) drawn where the cursors stand.
     void drawAxisCursors(const MeasurementCursors &cursors, MeasurementCursors::Cursor first, QSize size);
     // Switched on, an axis's cursors stand at their first places and are drawn there.

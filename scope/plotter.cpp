@@ -161,11 +161,6 @@ void Plotter::setCoordinateMode(bool individual)
     redrawPlot();
 }
 
-void Plotter::drawCursor(MeasurementCursors::Cursor cursor)
-{
-    layers.drawCursor(cursor, cursors.mark(cursor, size()), size());
-}
-
 MeasuredTrace Plotter::measuredTrace() const
 {
     return {history.current(), samples, samplesRising, channelMin, channelMax, channelVisible, curveColors,
@@ -249,19 +244,13 @@ void Plotter::showFft()
     fftWindow.show();
 }
 
-QPixmap Plotter::transparentLayer() const
-{
-    return MeasurementLayers::transparent(size());
-}
-
 void Plotter::setRunning(bool run)
 {
     if (!run) {
-        if (runTimer->isActive())
-            runTimer->stop();
+        runTimer->stop();
         return;
     }
-    probeLayer = transparentLayer();
+    probeLayer = MeasurementLayers::transparent(size());
     redrawPlot();
     if (!runTimer->isActive())
         runTimer->start(times.viewTickMs);
@@ -299,11 +288,10 @@ void Plotter::autoAdjustView()
 {
     history.push(autoAdjustRecord(individualCoordinates, channelDecimals, trace.extents(channelVisible)));
     redrawPlot();
-    if (xMeasurementOn && scopeStopped) {
-        measureStale = true;
-        paintXMeasurement();
-    }
-    update();
+    if (scopeStopped)
+        refreshXReadout();
+    else
+        update();
 }
 
 void Plotter::runTimerOutSlot()
@@ -545,7 +533,7 @@ void Plotter::releaseRubberBand()
     const bool zooms = band.finish();
     refreshRubberBand();
     unsetCursor();
-    probeLayer = transparentLayer();
+    probeLayer = MeasurementLayers::transparent(size());
     redrawPlot();
     if (!zooms || !plotAreaValid(width(), height()))
         return;
@@ -573,7 +561,7 @@ void Plotter::dragCursor(const QPoint &pointer)
     const MeasurementCursors::Cursor moved = cursors.drag(pointer, measuredTrace(), size(), lineValues);
     if (moved == MeasurementCursors::None)
         return;
-    drawCursor(moved);
+    layers.drawCursor(cursors, moved, size());
     emit sendMoveLineYSignal(lineValues);
     update();
 }
@@ -582,15 +570,15 @@ void Plotter::dropCursor(const QPoint &pointer)
 {
     const MeasurementCursors::Cursor x = cursors.dropX(pointer, width());
     if (x != MeasurementCursors::None) {
-        drawCursor(x);
+        layers.drawCursor(cursors, x, size());
         refreshXReadout();
     }
     const MeasurementCursors::Cursor y = cursors.dropY(pointer, height());
     if (y != MeasurementCursors::None) {
-        drawCursor(y);
+        layers.drawCursor(cursors, y, size());
         update();
     }
-    probeLayer = transparentLayer();
+    probeLayer = MeasurementLayers::transparent(size());
     redrawPlot();
 }
 

@@ -202,14 +202,11 @@ private:
     void initButtons();
     // Stops the view tick and waits for the render thread to end.
     void stopRendering();
-    void handCurvesOn();
     void paintXMeasurement();
     void paintYMeasurement();
-    QPixmap transparentLayer() const;
     // Sets measureStale and repaints the X readout while it is shown.
     void refreshXReadout();
     void zoomView(bool in);
-    void drawCursor(MeasurementCursors::Cursor cursor);
     // Switches the X (first cursor X1) or Y (Y1) measurement on or off.
     void switchMeasurement(MeasurementCursors::Cursor first, bool on);
     // Scrolls the current view of the fine-tuning channels by value steps.

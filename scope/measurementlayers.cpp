@@ -118,6 +118,16 @@ void MeasurementLayers::paintProbe(const QLine &line, const QVector<ProbeReadout
     }
 }
 
+bool MeasurementLayers::showProbe(ProbeReadout &probe, QPoint pointer, const MeasuredTrace &trace, QSize size)
+{
+    QLine line;
+    QVector<ProbeReadout::Box> boxes;
+    if (!probe.place(pointer, trace, size, line, boxes))
+        return false;
+    paintProbe(line, boxes, size);
+    return true;
+}
+
 QVector<const QPixmap *> MeasurementLayers::inPaintOrder() const
 {
     return {&xReadoutLayer, &yReadoutLayer, &x1CursorLayer, &x2CursorLayer, &y1CursorLayer, &y2CursorLayer, &probeLayer};

@@ -40,6 +40,9 @@ public:
     void paintReadouts(MeasurementCursors &cursors, const MeasuredTrace &trace, QSize size, bool scopeStopped);
     void paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts, QSize size);
     void paintProbe(const QLine &line, const QVector<ProbeReadout::Box> &boxes, QSize size);
+    // The pointer readout placed at a click and painted; false, and nothing painted, for a
+    // click outside the plot.
+    bool showProbe(ProbeReadout &probe, QPoint pointer, const MeasuredTrace &trace, QSize size);
 
     QVector<const QPixmap *> inPaintOrder() const;
 };

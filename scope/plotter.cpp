@@ -492,10 +492,7 @@ void Plotter::paintEvent(QPaintEvent *)
     painter.drawImage(0, 0, curveImage);
     for (const QPixmap *layer : layers.inPaintOrder())
         painter.drawPixmap(0, 0, *layer);
-    if (rubberBandShown) {
-        painter.setPen(foregroundColor);
-        painter.drawRect(rubberBandRect.normalized().adjusted(0, 0, -1, -1));
-    }
+    band.paint(painter, foregroundColor);
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -524,7 +521,8 @@ void Plotter::mouseReleaseEvent(QMouseEvent *event)
         else
             dropCursor(event->pos());
     } else if (event->button() == Qt::RightButton && scopeStopped) {
-        showProbe(event->pos());
+        if (layers.showProbe(probe, event->pos(), measuredTrace(), size()))
+            update();
     }
 }
 
@@ -580,16 +578,6 @@ void Plotter::dropCursor(const QPoint &pointer)
     }
     probeLayer = MeasurementLayers::transparent(size());
     redrawPlot();
-}
-
-void Plotter::showProbe(const QPoint &pointer)
-{
-    QLine line;
-    QVector<ProbeReadout::Box> boxes;
-    if (!probe.place(pointer, measuredTrace(), size(), line, boxes))
-        return;
-    layers.paintProbe(line, boxes, size());
-    update();
 }
 
 void Plotter::wheelEvent(QWheelEvent *event)

@@ -217,7 +217,6 @@ private:
     void releaseRubberBand();
     void dragCursor(const QPoint &pointer);
     void dropCursor(const QPoint &pointer);
-    void showProbe(const QPoint &pointer);
 
     PlotterTimes times;
 };

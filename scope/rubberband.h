@@ -1,9 +1,12 @@
 #ifndef RUBBERBAND_H
 #define RUBBERBAND_H
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QVector>
+
+class QPainter;
 
 // The trace widget's rubber band, apart from the widget: a zoom area drawn with the left
 // button from a press inside the plot.
@@ -18,6 +21,9 @@ struct RubberBand
     QVector<QRect> edges() const;
     // Ends the band; true when it spans 4 pixels or more each way, so that it zooms.
     bool finish();
+    // While shown, the normalised band as an unfilled rectangle in the colour, its outline on
+    // the band's own edge pixels.
+    void paint(QPainter &painter, const QColor &color) const;
 };
 
 #endif // RUBBERBAND_H

@@ -16,9 +16,29 @@ private slots:
     void refitRedrawsOnlyTheShownAxes();
     void onlyTheShownReadoutsArePainted_data();
     void onlyTheShownReadoutsArePainted();
+    void probeIsPaintedOnlyForAClickInThePlot_data();
+    void probeIsPaintedOnlyForAClickInThePlot();
 };
 
 namespace {
+
+// Four empty channels, CH1 shown, in the default view.
+struct EmptyTrace
+{
+    ZoomRecord view;
+    SampleBuffer samples[4];
+    bool rising[4] = {true, true, true, true};
+    double channelMin[4] = {};
+    double channelMax[4] = {};
+    QVector<bool> visible{true, false, false, false};
+    QVector<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    QVector<uint> decimals{0, 0, 0, 0};
+
+    MeasuredTrace measured() const
+    {
+        return {view, samples, rising, channelMin, channelMax, visible, colors, decimals};
+    }
+};
 
 bool redAt(const QPixmap &layer, int x, int y)
 {
@@ -147,22 +167,13 @@ void tst_MeasurementLayers::onlyTheShownReadoutsArePainted()
     QFETCH(bool, xOn);
     QFETCH(bool, yOn);
 
-    const ZoomRecord view;
-    const SampleBuffer samples[4];
-    const bool rising[4] = {true, true, true, true};
-    const double channelMin[4] = {};
-    const double channelMax[4] = {};
-    const QVector<bool> visible{true, false, false, false};
-    const QVector<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow};
-    const QVector<uint> decimals{0, 0, 0, 0};
-    const MeasuredTrace trace{view, samples, rising, channelMin, channelMax, visible, colors, decimals};
-
+    const EmptyTrace trace;
     MeasurementLayers layers;
     MeasurementCursors cursors;
     cursors.xMeasurementOn = xOn;
     cursors.yMeasurementOn = yOn;
     const QSize size(600, 400);
-    layers.paintReadouts(cursors, trace, size, true);
+    layers.paintReadouts(cursors, trace.measured(), size, true);
     QCOMPARE(layers.xReadoutLayer.isNull(), !xOn);
     QCOMPARE(layers.yReadoutLayer.isNull(), !yOn);
     // The red labels of a shown readout are in its layer.
@@ -176,6 +187,29 @@ void tst_MeasurementLayers::onlyTheShownReadoutsArePainted()
     };
     QCOMPARE(inked(layers.xReadoutLayer), xOn);
     QCOMPARE(inked(layers.yReadoutLayer), yOn);
+}
+
+void tst_MeasurementLayers::probeIsPaintedOnlyForAClickInThePlot_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("in the plot") << QPoint(200, 150) << true;
+    QTest::newRow("left of the plot") << QPoint(30, 150) << false;
+}
+
+void tst_MeasurementLayers::probeIsPaintedOnlyForAClickInThePlot()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, shown);
+
+    MeasurementLayers layers;
+    ProbeReadout probe;
+    const EmptyTrace trace;
+    QCOMPARE(layers.showProbe(probe, at, trace.measured(), QSize(400, 300)), shown);
+    QCOMPARE(probe.probeX, shown ? double(at.x()) : 0.0);
+    QCOMPARE(layers.probeLayer.isNull(), !shown);
+    QCOMPARE(redAt(layers.probeLayer, at.x(), 60), shown);
 }
 
 QTEST_MAIN(tst_MeasurementLayers)

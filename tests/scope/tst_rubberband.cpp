@@ -1,5 +1,7 @@
 #include "rubberband.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 class tst_RubberBand : public QObject
@@ -12,6 +14,8 @@ private slots:
     void edgesAreOnePixelRowsAndColumnsOfTheNormalisedBand();
     void zoomsFromFourPixelsEachWay_data();
     void zoomsFromFourPixelsEachWay();
+    void shownBandIsPaintedOnePixelIn_data();
+    void shownBandIsPaintedOnePixelIn();
 };
 
 void tst_RubberBand::startsOnlyInsideThePlot_data()
@@ -70,6 +74,40 @@ void tst_RubberBand::zoomsFromFourPixelsEachWay()
     band.rect.setBottomRight(to);
     QCOMPARE(band.finish(), zooms);
     QVERIFY(!band.shown);
+}
+
+void tst_RubberBand::shownBandIsPaintedOnePixelIn_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("drawn down and right") << QPoint(10, 10) << QPoint(20, 15) << true;
+    QTest::newRow("drawn up and left") << QPoint(20, 15) << QPoint(10, 10) << true;
+    QTest::newRow("hidden") << QPoint(10, 10) << QPoint(20, 15) << false;
+}
+
+void tst_RubberBand::shownBandIsPaintedOnePixelIn()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(bool, shown);
+
+    RubberBand band;
+    band.shown = shown;
+    band.rect = QRect(from, to);
+    QImage image(30, 30, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        band.paint(painter, Qt::green);
+    }
+    const QColor inked = shown ? QColor(Qt::green) : QColor(Qt::transparent);
+    // The outline lies on the band's own corner pixels, nothing outside or inside it.
+    for (const QPoint &corner : {QPoint(10, 10), QPoint(20, 10), QPoint(10, 15), QPoint(20, 15)})
+        QCOMPARE(image.pixelColor(corner), inked);
+    QCOMPARE(image.pixelColor(21, 16).alpha(), 0);
+    QCOMPARE(image.pixelColor(15, 12).alpha(), 0);
 }
 
 QTEST_APPLESS_MAIN(tst_RubberBand)

@@ -3,6 +3,7 @@
 #include "axesmarks.h"
 #include "fft.h"
 #include "fftplots.h"
+#include "historybuttons.h"
 #include "measurement.h"
 #include "measurementcursors.h"
 #include "measurementlayers.h"
@@ -14,7 +15,6 @@
 #include "userdialogs.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -78,24 +78,13 @@ void Plotter::setTimes(const PlotterTimes &newTimes)
 
 void Plotter::initButtons()
 {
-    // The two icons are not among the built-in pictures, so the buttons show none.
-    const auto historyButton = [this](const QString &icon, const QString &tip, void (Plotter::*slot)()) {
-        auto *button = new QToolButton(this);
-        button->setIcon(QIcon(icon));
-        button->setToolTip(tip);
-        button->adjustSize();
-        button->hide();
-        connect(button, &QToolButton::clicked, this, slot);
-        return button;
-    };
-    revocationButton = historyButton(QStringLiteral(":/pic/pic/撤销.png"), tr("Revocation"), &Plotter::backButtonSlot);
-    recoverButton = historyButton(QStringLiteral(":/pic/pic/重做.png"), tr("Recover"), &Plotter::advanceButtonSlot);
+    historyButtons.create(this, tr("Revocation"), tr("Recover"));
+    connect(revocationButton, &QToolButton::clicked, this, &Plotter::backButtonSlot);
+    connect(recoverButton, &QToolButton::clicked, this, &Plotter::advanceButtonSlot);
 
     lineValues.append({0.0, 0.0, 0.0, 0.0});
 
-    fftWindow.resize(1200, 600);
-    fftWindow.setWindowTitle(tr("Fast Fourier Transform"));
-    layOutFftWindow(fftWindow, fftPlots);
+    layOutFftWindow(fftWindow, tr("Fast Fourier Transform"), fftPlots);
 }
 
 void Plotter::setCurveColors(const QColor &color1, const QColor &color2, const QColor &color3,
@@ -441,8 +430,7 @@ void Plotter::shiftTunedChannels(bool later)
 
 void Plotter::redrawPlot()
 {
-    recoverButton->setEnabled(history.canGoForward());
-    revocationButton->setEnabled(history.canGoBack());
+    historyButtons.enable(history);
 
     backgroundPixmap = QPixmap(size());
     backgroundPixmap.fill(backgroundColor);
@@ -607,9 +595,7 @@ void Plotter::keyPressEvent(QKeyEvent *event)
 
 void Plotter::resizeEvent(QResizeEvent *)
 {
-    const int w = width();
-    revocationButton->move(w - recoverButton->width() - revocationButton->width() - 10, 5);
-    recoverButton->move(w - revocationButton->width() - 5, 5);
+    historyButtons.place(width());
     // The cursors keep their place within the plot, so they are placed again for the new
     // size; the one redraw below paints their readouts.
     layers.refit(cursors, size());

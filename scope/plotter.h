@@ -2,6 +2,7 @@
 #define PLOTTER_H
 
 #include "fft.h"
+#include "historybuttons.h"
 #include "measurementcursors.h"
 #include "measurementlayers.h"
 #include "plottertimes.h"
@@ -125,8 +126,9 @@ public:
     QRect plotArea;
     RubberBand band;
     QRect &rubberBandRect = band.rect;
-    QToolButton *recoverButton = nullptr;
-    QToolButton *revocationButton = nullptr;
+    HistoryButtons historyButtons;
+    QToolButton *&recoverButton = historyButtons.forward;
+    QToolButton *&revocationButton = historyButtons.back;
     QMap<int, PointSeries> curveMap;
     QVector<ZoomRecord> &zoomHistory = history.records;
     QPixmap backgroundPixmap;

@@ -52,6 +52,17 @@ void MeasurementLayers::drawCursor(const MeasurementCursors &cursors, Measuremen
     drawCursor(cursor, cursors.mark(cursor, size), size);
 }
 
+MeasurementCursors::Cursor MeasurementLayers::dropCursor(MeasurementCursors &cursors, QPoint pointer, QSize size)
+{
+    const MeasurementCursors::Cursor x = cursors.dropX(pointer, size.width());
+    if (x != MeasurementCursors::None)
+        drawCursor(cursors, x, size);
+    const MeasurementCursors::Cursor y = cursors.dropY(pointer, size.height());
+    if (y != MeasurementCursors::None)
+        drawCursor(cursors, y, size);
+    return x != MeasurementCursors::None ? x : y;
+}
+
 void MeasurementLayers::drawAxisCursors(const MeasurementCursors &cursors, MeasurementCursors::Cursor first,
                                         QSize size)
 {

@@ -29,6 +29,9 @@ public:
     void drawCursor(MeasurementCursors::Cursor cursor, const CursorMark &mark, QSize size);
     // The cursor drawn where it stands.
     void drawCursor(const MeasurementCursors &cursors, MeasurementCursors::Cursor cursor, QSize size);
+    // Lets go of the held cursors at the pointer and draws them there: the X cursor dropped,
+    // else the Y cursor, else None.
+    MeasurementCursors::Cursor dropCursor(MeasurementCursors &cursors, QPoint pointer, QSize size);
     // Both cursor lines of an axis (the first cursor X1 or Y1) drawn where the cursors stand.
     void drawAxisCursors(const MeasurementCursors &cursors, MeasurementCursors::Cursor first, QSize size);
     // Switched on, an axis's cursors stand at their first places and are drawn there.

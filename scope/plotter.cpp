@@ -223,10 +223,8 @@ void Plotter::showFft()
                   tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement")));
         return;
     }
-    const MeasuredTrace trace = measuredTrace();
     QVector<double> selected[4];
-    for (int c = 0; c < 4; ++c)
-        selected[c] = cursors.valuesBetweenXCursors(c, trace, size());
+    cursors.valuesBetweenXCursors(measuredTrace(), size(), selected);
     plotSpectra(fftPlots, fourier, selected, channelVisible, curveColors);
     // Hidden and shown again, so the window comes up in front.
     fftWindow.hide();
@@ -554,16 +552,11 @@ void Plotter::dragCursor(const QPoint &pointer)
 
 void Plotter::dropCursor(const QPoint &pointer)
 {
-    const MeasurementCursors::Cursor x = cursors.dropX(pointer, width());
-    if (x != MeasurementCursors::None) {
-        layers.drawCursor(cursors, x, size());
+    const MeasurementCursors::Cursor dropped = layers.dropCursor(cursors, pointer, size());
+    if (dropped == MeasurementCursors::X1 || dropped == MeasurementCursors::X2)
         refreshXReadout();
-    }
-    const MeasurementCursors::Cursor y = cursors.dropY(pointer, height());
-    if (y != MeasurementCursors::None) {
-        layers.drawCursor(cursors, y, size());
+    else if (dropped != MeasurementCursors::None)
         update();
-    }
     probeLayer = MeasurementLayers::transparent(size());
     redrawPlot();
 }

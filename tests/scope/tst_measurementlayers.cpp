@@ -12,6 +12,8 @@ private slots:
     void probeBoxesAreFilledGray();
     void switchedOnCursorsStandAtTheirFirstPlaces_data();
     void switchedOnCursorsStandAtTheirFirstPlaces();
+    void droppedCursorIsDrawnWhereItLands_data();
+    void droppedCursorIsDrawnWhereItLands();
     void refitRedrawsOnlyTheShownAxes_data();
     void refitRedrawsOnlyTheShownAxes();
     void onlyTheShownReadoutsArePainted_data();
@@ -116,6 +118,39 @@ void tst_MeasurementLayers::switchedOnCursorsStandAtTheirFirstPlaces()
     QVERIFY(redAt(layers.cursorLayer(cursor), firstAt.x(), firstAt.y()));
     QVERIFY(redAt(layers.cursorLayer(MeasurementCursors::Cursor(first + 1)), secondAt.x(), secondAt.y()));
     QVERIFY(layers.cursorLayer(xAxis ? MeasurementCursors::Y1 : MeasurementCursors::X1).isNull());
+}
+
+void tst_MeasurementLayers::droppedCursorIsDrawnWhereItLands_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QPoint>("drawnAt");
+
+    QTest::newRow("x1") << int(MeasurementCursors::X1) << QPoint(120, 40) << QPoint(120, 100);
+    QTest::newRow("y2") << int(MeasurementCursors::Y2) << QPoint(40, 80) << QPoint(150, 80);
+    QTest::newRow("none held") << int(MeasurementCursors::None) << QPoint(120, 40) << QPoint();
+}
+
+void tst_MeasurementLayers::droppedCursorIsDrawnWhereItLands()
+{
+    QFETCH(int, held);
+    QFETCH(QPoint, at);
+    QFETCH(QPoint, drawnAt);
+
+    MeasurementLayers layers;
+    MeasurementCursors cursors;
+    cursors.xMeasurementOn = cursors.yMeasurementOn = true;
+    cursors.grabX1 = held == MeasurementCursors::X1;
+    cursors.grabY2 = held == MeasurementCursors::Y2;
+    const auto cursor = MeasurementCursors::Cursor(held);
+    QCOMPARE(layers.dropCursor(cursors, at, QSize(300, 200)), cursor);
+    QVERIFY(!cursors.grabX1 && !cursors.grabY2);
+    if (cursor == MeasurementCursors::None) {
+        for (const QPixmap *layer : layers.inPaintOrder())
+            QVERIFY(layer->isNull());
+    } else {
+        QVERIFY(redAt(layers.cursorLayer(cursor), drawnAt.x(), drawnAt.y()));
+    }
 }
 
 void tst_MeasurementLayers::refitRedrawsOnlyTheShownAxes_data()

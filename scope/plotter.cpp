@@ -33,7 +33,6 @@ const char PromptTitle[] = "提示";
 Plotter::Plotter(QWidget *parent)
     : QWidget(parent)
 {
-    stepTable = makeStepTable();
     setCursor(Qt::ArrowCursor);
 
     plotThread = new PlotThread;
@@ -529,9 +528,8 @@ void Plotter::releaseRubberBand()
 void Plotter::mouseMoveEvent(QMouseEvent *event)
 {
     if (rubberBandShown) {
-        refreshRubberBand();
-        rubberBandRect.setBottomRight(event->pos());
-        refreshRubberBand();
+        for (const QRect &edge : band.stretchTo(event->pos()))
+            update(edge);
         return;
     }
     if (!scopeStopped)

@@ -186,7 +186,7 @@ public:
     double (&sectionMax)[4] = cursors.sectionMax;
     double (&sectionMin)[4] = cursors.sectionMin;
     double (&sectionAverage)[4] = cursors.sectionAverage;
-    QList<long double> stepTable;
+    QList<long double> stepTable = makeStepTable();
     QWidget fftWindow;
     fft fourier;
     QCustomPlot *fftPlots[4] = {};

@@ -33,6 +33,13 @@ void RubberBand::paint(QPainter &painter, const QColor &color) const
     painter.drawRect(rect.normalized().adjusted(0, 0, -1, -1));
 }
 
+QVector<QRect> RubberBand::stretchTo(const QPoint &to)
+{
+    QVector<QRect> repaint = edges();
+    rect.setBottomRight(to);
+    return repaint + edges();
+}
+
 bool RubberBand::finish()
 {
     shown = false;

@@ -19,6 +19,9 @@ struct RubberBand
     bool start(const QPoint &at, const QRect &plotArea);
     // The four one-pixel edges of the normalised band in repaint order: top, left, bottom, right.
     QVector<QRect> edges() const;
+    // Moves the band's free corner to the pointer; gives the edges to repaint, the old ones
+    // and then the new ones.
+    QVector<QRect> stretchTo(const QPoint &to);
     // Ends the band; true when it spans 4 pixels or more each way, so that it zooms.
     bool finish();
     // While shown, the normalised band as an unfilled rectangle in the colour, its outline on

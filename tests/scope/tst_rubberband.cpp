@@ -12,6 +12,7 @@ private slots:
     void startsOnlyInsideThePlot_data();
     void startsOnlyInsideThePlot();
     void edgesAreOnePixelRowsAndColumnsOfTheNormalisedBand();
+    void stretchingRepaintsTheOldAndTheNewEdges();
     void zoomsFromFourPixelsEachWay_data();
     void zoomsFromFourPixelsEachWay();
     void shownBandIsPaintedOnePixelIn_data();
@@ -48,6 +49,16 @@ void tst_RubberBand::edgesAreOnePixelRowsAndColumnsOfTheNormalisedBand()
     band.rect = QRect(QPoint(100, 80), QPoint(60, 40));
     QCOMPARE(band.edges(), (QVector<QRect>{QRect(60, 40, 41, 1), QRect(60, 40, 1, 41), QRect(60, 80, 41, 1),
                                            QRect(100, 40, 1, 41)}));
+}
+
+void tst_RubberBand::stretchingRepaintsTheOldAndTheNewEdges()
+{
+    RubberBand band;
+    band.rect = QRect(QPoint(60, 40), QPoint(100, 80));
+    const QVector<QRect> old = band.edges();
+    const QVector<QRect> repaint = band.stretchTo(QPoint(30, 20));
+    QCOMPARE(band.rect, QRect(QPoint(60, 40), QPoint(30, 20)));
+    QCOMPARE(repaint, old + band.edges());
 }
 
 void tst_RubberBand::zoomsFromFourPixelsEachWay_data()

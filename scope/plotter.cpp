@@ -3,7 +3,6 @@
 #include "axesmarks.h"
 #include "fft.h"
 #include "fftplots.h"
-#include "historybuttons.h"
 #include "measurement.h"
 #include "measurementcursors.h"
 #include "measurementlayers.h"

@@ -5,8 +5,10 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
-void layOutFftWindow(QWidget &window, QCustomPlot *plots[4])
+void layOutFftWindow(QWidget &window, const QString &title, QCustomPlot *plots[4])
 {
+    window.resize(1200, 600);
+    window.setWindowTitle(title);
     auto *toolBar = new QToolBar;
     toolBar->setFixedHeight(26);
     for (int c = 0; c < 4; ++c) {

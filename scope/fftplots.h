@@ -4,14 +4,15 @@
 #include "fft.h"
 
 #include <QColor>
+#include <QString>
 #include <QVector>
 
 class QCustomPlot;
 class QWidget;
 
-// The trace widget's FFT window: a tool bar over two rows of two plots titled CH1..CH4.
-// The plots become children of the window.
-void layOutFftWindow(QWidget &window, QCustomPlot *plots[4]);
+// The trace widget's FFT window, 1200 x 600 with the given title: a tool bar over two rows
+// of two plots titled CH1..CH4. The plots become children of the window.
+void layOutFftWindow(QWidget &window, const QString &title, QCustomPlot *plots[4]);
 
 // A channel's spectrum as the plot's one graph, in the channel's colour, axes fitted.
 void plotSpectrum(QCustomPlot *plot, const Spectrum &spectrum, const QColor &color);

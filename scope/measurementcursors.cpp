@@ -240,6 +240,12 @@ QVector<ReadoutText> MeasurementCursors::yReadout(const MeasuredTrace &trace, QS
     return texts;
 }
 
+void MeasurementCursors::valuesBetweenXCursors(const MeasuredTrace &trace, QSize size, QVector<double> (&values)[4])
+{
+    for (int c = 0; c < 4; ++c)
+        values[c] = valuesBetweenXCursors(c, trace, size);
+}
+
 QVector<double> MeasurementCursors::valuesBetweenXCursors(int channel, const MeasuredTrace &trace, QSize size)
 {
     const int w = size.width();

@@ -108,6 +108,8 @@ public:
     // A shown channel's values between the X cursors, whose times are kept; empty for a
     // hidden channel and without a plot, where the cursors mark no times.
     QVector<double> valuesBetweenXCursors(int channel, const MeasuredTrace &trace, QSize size);
+    // The same for all four channels.
+    void valuesBetweenXCursors(const MeasuredTrace &trace, QSize size, QVector<double> (&values)[4]);
 
 private:
     // The cursor's position and its ratio.

@@ -47,6 +47,60 @@ void MeasurementLayers::drawCursor(MeasurementCursors::Cursor cursor, const Curs
     painter.drawText(mark.labelBox, mark.labelFlags, mark.label);
 }
 
+void MeasurementLayers::drawCursor(const MeasurementCursors &cursors, MeasurementCursors::Cursor cursor, QSize size)
+{
+    drawCursor(cursor, cursors.mark(cursor, size), size);
+}
+
+MeasurementCursors::Cursor MeasurementLayers::dropCursor(MeasurementCursors &cursors, QPoint pointer, QSize size)
+{
+    const MeasurementCursors::Cursor x = cursors.dropX(pointer, size.width());
+    if (x != MeasurementCursors::None)
+        drawCursor(cursors, x, size);
+    const MeasurementCursors::Cursor y = cursors.dropY(pointer, size.height());
+    if (y != MeasurementCursors::None)
+        drawCursor(cursors, y, size);
+    return x != MeasurementCursors::None ? x : y;
+}
+
+void MeasurementLayers::drawAxisCursors(const MeasurementCursors &cursors, MeasurementCursors::Cursor first,
+                                        QSize size)
+{
+    drawCursor(cursors, first, size);
+    drawCursor(cursors, MeasurementCursors::Cursor(first + 1), size);
+}
+
+void MeasurementLayers::showAxisCursors(MeasurementCursors &cursors, MeasurementCursors::Cursor first, QSize size)
+{
+    if (first == MeasurementCursors::X1)
+        cursors.placeXCursors(size.width());
+    else
+        cursors.placeYCursors(size.height());
+    drawAxisCursors(cursors, first, size);
+}
+
+void MeasurementLayers::refit(MeasurementCursors &cursors, QSize size)
+{
+    cursors.refit(size);
+    if (cursors.xMeasurementOn) {
+        xReadoutLayer = transparent(size);
+        drawAxisCursors(cursors, MeasurementCursors::X1, size);
+    }
+    if (cursors.yMeasurementOn) {
+        yReadoutLayer = transparent(size);
+        drawAxisCursors(cursors, MeasurementCursors::Y1, size);
+    }
+}
+
+void MeasurementLayers::paintReadouts(MeasurementCursors &cursors, const MeasuredTrace &trace, QSize size,
+                                      bool scopeStopped)
+{
+    if (cursors.xMeasurementOn)
+        paintReadout(xReadoutLayer, cursors.xReadout(trace, size, scopeStopped), size);
+    if (cursors.yMeasurementOn)
+        paintReadout(yReadoutLayer, cursors.yReadout(trace, size), size);
+}
+
 void MeasurementLayers::paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts, QSize size)
 {
     layer = transparent(size);
@@ -73,6 +127,16 @@ void MeasurementLayers::paintProbe(const QLine &line, const QVector<ProbeReadout
         painter.setPen(box.color);
         painter.drawText(box.box, Qt::AlignLeft | Qt::AlignTop, box.text);
     }
+}
+
+bool MeasurementLayers::showProbe(ProbeReadout &probe, QPoint pointer, const MeasuredTrace &trace, QSize size)
+{
+    QLine line;
+    QVector<ProbeReadout::Box> boxes;
+    if (!probe.place(pointer, trace, size, line, boxes))
+        return false;
+    paintProbe(line, boxes, size);
+    return true;
 }
 
 QVector<const QPixmap *> MeasurementLayers::inPaintOrder() const

@@ -14,7 +14,6 @@
 #include "userdialogs.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,7 +32,6 @@ const char PromptTitle[] = "提示";
 Plotter::Plotter(QWidget *parent)
     : QWidget(parent)
 {
-    stepTable = makeStepTable();
     setCursor(Qt::ArrowCursor);
 
     plotThread = new PlotThread;
@@ -78,24 +76,13 @@ void Plotter::setTimes(const PlotterTimes &newTimes)
 
 void Plotter::initButtons()
 {
-    // The two icons are not among the built-in pictures, so the buttons show none.
-    const auto historyButton = [this](const QString &icon, const QString &tip, void (Plotter::*slot)()) {
-        auto *button = new QToolButton(this);
-        button->setIcon(QIcon(icon));
-        button->setToolTip(tip);
-        button->adjustSize();
-        button->hide();
-        connect(button, &QToolButton::clicked, this, slot);
-        return button;
-    };
-    revocationButton = historyButton(QStringLiteral(":/pic/pic/撤销.png"), tr("Revocation"), &Plotter::backButtonSlot);
-    recoverButton = historyButton(QStringLiteral(":/pic/pic/重做.png"), tr("Recover"), &Plotter::advanceButtonSlot);
+    historyButtons.create(this, tr("Revocation"), tr("Recover"));
+    connect(revocationButton, &QToolButton::clicked, this, &Plotter::backButtonSlot);
+    connect(recoverButton, &QToolButton::clicked, this, &Plotter::advanceButtonSlot);
 
     lineValues.append({0.0, 0.0, 0.0, 0.0});
 
-    fftWindow.resize(1200, 600);
-    fftWindow.setWindowTitle(tr("Fast Fourier Transform"));
-    layOutFftWindow(fftWindow, fftPlots);
+    layOutFftWindow(fftWindow, tr("Fast Fourier Transform"), fftPlots);
 }
 
 void Plotter::setCurveColors(const QColor &color1, const QColor &color2, const QColor &color3,
@@ -161,11 +148,6 @@ void Plotter::setCoordinateMode(bool individual)
     redrawPlot();
 }
 
-void Plotter::drawCursor(MeasurementCursors::Cursor cursor)
-{
-    layers.drawCursor(cursor, cursors.mark(cursor, size()), size());
-}
-
 MeasuredTrace Plotter::measuredTrace() const
 {
     return {history.current(), samples, samplesRising, channelMin, channelMax, channelVisible, curveColors,
@@ -191,12 +173,7 @@ void Plotter::switchMeasurement(MeasurementCursors::Cursor first, bool on)
         redrawPlot();
         return;
     }
-    if (xAxis)
-        cursors.placeXCursors(width());
-    else
-        cursors.placeYCursors(height());
-    drawCursor(first);
-    drawCursor(MeasurementCursors::Cursor(first + 1));
+    layers.showAxisCursors(cursors, first, size());
     if (xAxis)
         paintXMeasurement();
     else
@@ -225,20 +202,14 @@ void Plotter::refreshXReadout()
 
 void Plotter::saveWaveImage()
 {
-    SettingsFile settings;
-    settings.beginGroup(QLatin1String(SavePathGroup));
-    const QString folder = settings.value(QLatin1String(SavePixmapPathKey)).toString();
+    const QString folder = rememberedRecordPath(SavePixmapPathKey);
     const QString name = UserDialogs::saveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
                                                    QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
                                                                   "SVG(*.svg);; PDF(*.pdf)"));
-    if (name.isEmpty()) {
-        settings.endGroup();
+    if (name.isEmpty())
         return;
-    }
     const bool written = imageFormatWritable(name) && grab(QRect(0, 0, width(), height())).save(name);
-    settings.setValue(QLatin1String(SavePixmapPathKey), folderOfName(name));
-    settings.endGroup();
-    settings.sync();
+    rememberRecordPath(SavePixmapPathKey, folderOfName(name));
     UserDialogs::show(UserDialogs::okBox(QMessageBox::Information, this, tr("Save  Wave Image"),
               written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!")));
 }
@@ -250,29 +221,21 @@ void Plotter::showFft()
                   tr("Failed to calculate the FFT \nPlease Turn on the X-Axis measurement")));
         return;
     }
-    const MeasuredTrace trace = measuredTrace();
     QVector<double> selected[4];
-    for (int c = 0; c < 4; ++c)
-        selected[c] = cursors.valuesBetweenXCursors(c, trace, size());
+    cursors.valuesBetweenXCursors(measuredTrace(), size(), selected);
     plotSpectra(fftPlots, fourier, selected, channelVisible, curveColors);
     // Hidden and shown again, so the window comes up in front.
     fftWindow.hide();
     fftWindow.show();
 }
 
-QPixmap Plotter::transparentLayer() const
-{
-    return MeasurementLayers::transparent(size());
-}
-
 void Plotter::setRunning(bool run)
 {
     if (!run) {
-        if (runTimer->isActive())
-            runTimer->stop();
+        runTimer->stop();
         return;
     }
-    probeLayer = transparentLayer();
+    probeLayer = MeasurementLayers::transparent(size());
     redrawPlot();
     if (!runTimer->isActive())
         runTimer->start(times.viewTickMs);
@@ -310,11 +273,10 @@ void Plotter::autoAdjustView()
 {
     history.push(autoAdjustRecord(individualCoordinates, channelDecimals, trace.extents(channelVisible)));
     redrawPlot();
-    if (xMeasurementOn && scopeStopped) {
-        measureStale = true;
-        paintXMeasurement();
-    }
-    update();
+    if (scopeStopped)
+        refreshXReadout();
+    else
+        update();
 }
 
 void Plotter::runTimerOutSlot()
@@ -344,21 +306,15 @@ void Plotter::clearCurves()
 
 void Plotter::loadYAxisSettings()
 {
-    SettingsFile settings;
-    settings.beginGroup(QLatin1String(YAxisGroup));
     ZoomRecord record;
-    if (readKeptRanges(settings, QLatin1String(YAxisKey), record))
+    if (loadKeptRanges(record))
         history.push(record);
-    settings.endGroup();
     redrawPlot();
 }
 
 void Plotter::saveYAxisSettings()
 {
-    SettingsFile settings;
-    settings.beginGroup(QLatin1String(YAxisGroup));
-    writeKeptRanges(settings, history.current());
-    settings.endGroup();
+    saveKeptRanges(history.current());
 }
 
 void Plotter::setCurveData(int channel, const PointSeries &points)
@@ -470,8 +426,7 @@ void Plotter::shiftTunedChannels(bool later)
 
 void Plotter::redrawPlot()
 {
-    recoverButton->setEnabled(history.canGoForward());
-    revocationButton->setEnabled(history.canGoBack());
+    historyButtons.enable(history);
 
     backgroundPixmap = QPixmap(size());
     backgroundPixmap.fill(backgroundColor);
@@ -487,12 +442,8 @@ void Plotter::redrawPlot()
     if (!plotAreaValid(w, h))
         return;
 
-    if (scopeStopped) {
-        if (xMeasurementOn)
-            paintXMeasurement();
-        if (yMeasurementOn)
-            paintYMeasurement();
-    }
+    if (scopeStopped)
+        layers.paintReadouts(cursors, measuredTrace(), size(), scopeStopped);
     plotThread->handOff({plotArea, history.current(), w, h, curveColors, channelVisible, curveMap,
                          {samplesRising[0], samplesRising[1], samplesRising[2], samplesRising[3]}});
 }
@@ -525,10 +476,7 @@ void Plotter::paintEvent(QPaintEvent *)
     painter.drawImage(0, 0, curveImage);
     for (const QPixmap *layer : layers.inPaintOrder())
         painter.drawPixmap(0, 0, *layer);
-    if (rubberBandShown) {
-        painter.setPen(foregroundColor);
-        painter.drawRect(rubberBandRect.normalized().adjusted(0, 0, -1, -1));
-    }
+    band.paint(painter, foregroundColor);
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -557,7 +505,8 @@ void Plotter::mouseReleaseEvent(QMouseEvent *event)
         else
             dropCursor(event->pos());
     } else if (event->button() == Qt::RightButton && scopeStopped) {
-        showProbe(event->pos());
+        if (layers.showProbe(probe, event->pos(), measuredTrace(), size()))
+            update();
     }
 }
 
@@ -566,7 +515,7 @@ void Plotter::releaseRubberBand()
     const bool zooms = band.finish();
     refreshRubberBand();
     unsetCursor();
-    probeLayer = transparentLayer();
+    probeLayer = MeasurementLayers::transparent(size());
     redrawPlot();
     if (!zooms || !plotAreaValid(width(), height()))
         return;
@@ -578,18 +527,14 @@ void Plotter::releaseRubberBand()
 void Plotter::mouseMoveEvent(QMouseEvent *event)
 {
     if (rubberBandShown) {
-        refreshRubberBand();
-        rubberBandRect.setBottomRight(event->pos());
-        refreshRubberBand();
+        for (const QRect &edge : band.stretchTo(event->pos()))
+            update(edge);
         return;
     }
     if (!scopeStopped)
         return;
     dragCursor(event->pos());
-    if (xMeasurementOn)
-        paintXMeasurement();
-    if (yMeasurementOn)
-        paintYMeasurement();
+    layers.paintReadouts(cursors, measuredTrace(), size(), scopeStopped);
 }
 
 void Plotter::dragCursor(const QPoint &pointer)
@@ -597,35 +542,20 @@ void Plotter::dragCursor(const QPoint &pointer)
     const MeasurementCursors::Cursor moved = cursors.drag(pointer, measuredTrace(), size(), lineValues);
     if (moved == MeasurementCursors::None)
         return;
-    drawCursor(moved);
+    layers.drawCursor(cursors, moved, size());
     emit sendMoveLineYSignal(lineValues);
     update();
 }
 
 void Plotter::dropCursor(const QPoint &pointer)
 {
-    const MeasurementCursors::Cursor x = cursors.dropX(pointer, width());
-    if (x != MeasurementCursors::None) {
-        drawCursor(x);
+    const MeasurementCursors::Cursor dropped = layers.dropCursor(cursors, pointer, size());
+    if (dropped == MeasurementCursors::X1 || dropped == MeasurementCursors::X2)
         refreshXReadout();
-    }
-    const MeasurementCursors::Cursor y = cursors.dropY(pointer, height());
-    if (y != MeasurementCursors::None) {
-        drawCursor(y);
+    else if (dropped != MeasurementCursors::None)
         update();
-    }
-    probeLayer = transparentLayer();
+    probeLayer = MeasurementLayers::transparent(size());
     redrawPlot();
-}
-
-void Plotter::showProbe(const QPoint &pointer)
-{
-    QLine line;
-    QVector<ProbeReadout::Box> boxes;
-    if (!probe.place(pointer, measuredTrace(), size(), line, boxes))
-        return;
-    layers.paintProbe(line, boxes, size());
-    update();
 }
 
 void Plotter::wheelEvent(QWheelEvent *event)
@@ -655,22 +585,10 @@ void Plotter::keyPressEvent(QKeyEvent *event)
 
 void Plotter::resizeEvent(QResizeEvent *)
 {
-    const int w = width();
-    revocationButton->move(w - recoverButton->width() - revocationButton->width() - 10, 5);
-    recoverButton->move(w - revocationButton->width() - 5, 5);
+    historyButtons.place(width());
     // The cursors keep their place within the plot, so they are placed again for the new
     // size; the one redraw below paints their readouts.
-    cursors.refit(size());
-    if (xMeasurementOn) {
-        xReadoutLayer = transparentLayer();
-        drawCursor(MeasurementCursors::X1);
-        drawCursor(MeasurementCursors::X2);
-    }
-    if (yMeasurementOn) {
-        yReadoutLayer = transparentLayer();
-        drawCursor(MeasurementCursors::Y1);
-        drawCursor(MeasurementCursors::Y2);
-    }
+    layers.refit(cursors, size());
     redrawPlot();
     update();
 }

@@ -2,6 +2,7 @@
 #define PLOTTER_H
 
 #include "fft.h"
+#include "historybuttons.h"
 #include "measurementcursors.h"
 #include "measurementlayers.h"
 #include "plottertimes.h"
@@ -125,8 +126,9 @@ public:
     QRect plotArea;
     RubberBand band;
     QRect &rubberBandRect = band.rect;
-    QToolButton *recoverButton = nullptr;
-    QToolButton *revocationButton = nullptr;
+    HistoryButtons historyButtons;
+    QToolButton *&recoverButton = historyButtons.forward;
+    QToolButton *&revocationButton = historyButtons.back;
     QMap<int, PointSeries> curveMap;
     QVector<ZoomRecord> &zoomHistory = history.records;
     QPixmap backgroundPixmap;
@@ -184,7 +186,7 @@ public:
     double (&sectionMax)[4] = cursors.sectionMax;
     double (&sectionMin)[4] = cursors.sectionMin;
     double (&sectionAverage)[4] = cursors.sectionAverage;
-    QList<long double> stepTable;
+    QList<long double> stepTable = makeStepTable();
     QWidget fftWindow;
     fft fourier;
     QCustomPlot *fftPlots[4] = {};
@@ -202,14 +204,11 @@ private:
     void initButtons();
     // Stops the view tick and waits for the render thread to end.
     void stopRendering();
-    void handCurvesOn();
     void paintXMeasurement();
     void paintYMeasurement();
-    QPixmap transparentLayer() const;
     // Sets measureStale and repaints the X readout while it is shown.
     void refreshXReadout();
     void zoomView(bool in);
-    void drawCursor(MeasurementCursors::Cursor cursor);
     // Switches the X (first cursor X1) or Y (Y1) measurement on or off.
     void switchMeasurement(MeasurementCursors::Cursor first, bool on);
     // Scrolls the current view of the fine-tuning channels by value steps.
@@ -220,7 +219,6 @@ private:
     void releaseRubberBand();
     void dragCursor(const QPoint &pointer);
     void dropCursor(const QPoint &pointer);
-    void showProbe(const QPoint &pointer);
 
     PlotterTimes times;
 };

@@ -1,5 +1,7 @@
 #include "rubberband.h"
 
+#include <QPainter>
+
 namespace {
 
 // A click or a band narrower or lower than this is not a zoom.
@@ -21,6 +23,21 @@ QVector<QRect> RubberBand::edges() const
     const QRect r = rect.normalized();
     return {QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.top(), 1, r.height()),
             QRect(r.left(), r.bottom(), r.width(), 1), QRect(r.right(), r.top(), 1, r.height())};
+}
+
+void RubberBand::paint(QPainter &painter, const QColor &color) const
+{
+    if (!shown)
+        return;
+    painter.setPen(color);
+    painter.drawRect(rect.normalized().adjusted(0, 0, -1, -1));
+}
+
+QVector<QRect> RubberBand::stretchTo(const QPoint &to)
+{
+    QVector<QRect> repaint = edges();
+    rect.setBottomRight(to);
+    return repaint + edges();
 }
 
 bool RubberBand::finish()

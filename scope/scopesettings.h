@@ -12,7 +12,8 @@ constexpr char YAxisKey[] = "NeedSetYaxis";
 bool keepsValueRanges();
 void setKeepsValueRanges(bool keep);
 
-// The folder a record was last saved to or opened from ("SavePath" group), empty if none.
+// The folder a record or trace image was last saved to or opened from ("SavePath" group),
+// empty if none.
 QString rememberedRecordPath(const char *key);
 void rememberRecordPath(const char *key, const QString &path);
 

@@ -1,5 +1,8 @@
 #include "tracefiles.h"
 
+#include "scopesettings.h"
+#include "settings.h"
+
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSettings>
@@ -31,6 +34,20 @@ void writeKeptRanges(QSettings &group, const ZoomRecord &record)
         group.setValue(rangeKey(c, "Max"), record.maxY[c]);
         group.setValue(rangeKey(c, "Min"), record.minY[c]);
     }
+}
+
+bool loadKeptRanges(ZoomRecord &record)
+{
+    SettingsFile settings;
+    settings.beginGroup(QLatin1String(YAxisGroup));
+    return readKeptRanges(settings, QLatin1String(YAxisKey), record);
+}
+
+void saveKeptRanges(const ZoomRecord &record)
+{
+    SettingsFile settings;
+    settings.beginGroup(QLatin1String(YAxisGroup));
+    writeKeptRanges(settings, record);
 }
 
 bool imageFormatWritable(const QString &fileName)

@@ -15,6 +15,10 @@ class QSettings;
 // the kept ranges, a missing one read as 0.
 bool readKeptRanges(const QSettings &group, const QString &keptKey, ZoomRecord &record);
 void writeKeptRanges(QSettings &group, const ZoomRecord &record);
+// The same in the settings file's group "NeedSetYaxis", whose key of that name says whether
+// the ranges are kept.
+bool loadKeptRanges(ZoomRecord &record);
+void saveKeptRanges(const ZoomRecord &record);
 
 // True when the name's suffix names a format an image writer has; only then is an image
 // written, so that nothing is left behind otherwise.

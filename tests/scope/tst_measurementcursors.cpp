@@ -254,6 +254,11 @@ void tst_MeasurementCursors::fftSelectionIsBetweenTheXCursors()
     QCOMPARE(cursors.x2CursorTime[0], 3.0);
     QVERIFY(cursors.valuesBetweenXCursors(2, trace.measured(), QSize(1000, 600)).isEmpty());
     QVERIFY(cursors.valuesBetweenXCursors(0, trace.measured(), QSize(90, 600)).isEmpty());
+    // All four at once: only the shown CH1 has samples between them.
+    QVector<double> all[4];
+    cursors.valuesBetweenXCursors(trace.measured(), QSize(1000, 600), all);
+    QCOMPARE(all[0], QVector<double>({2, 3, 4}));
+    QVERIFY(all[1].isEmpty() && all[2].isEmpty() && all[3].isEmpty());
 }
 
 QTEST_APPLESS_MAIN(tst_MeasurementCursors)

@@ -1,5 +1,7 @@
 #include "rubberband.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 class tst_RubberBand : public QObject
@@ -10,8 +12,11 @@ private slots:
     void startsOnlyInsideThePlot_data();
     void startsOnlyInsideThePlot();
     void edgesAreOnePixelRowsAndColumnsOfTheNormalisedBand();
+    void stretchingRepaintsTheOldAndTheNewEdges();
     void zoomsFromFourPixelsEachWay_data();
     void zoomsFromFourPixelsEachWay();
+    void shownBandIsPaintedOnePixelIn_data();
+    void shownBandIsPaintedOnePixelIn();
 };
 
 void tst_RubberBand::startsOnlyInsideThePlot_data()
@@ -46,6 +51,16 @@ void tst_RubberBand::edgesAreOnePixelRowsAndColumnsOfTheNormalisedBand()
                                            QRect(100, 40, 1, 41)}));
 }
 
+void tst_RubberBand::stretchingRepaintsTheOldAndTheNewEdges()
+{
+    RubberBand band;
+    band.rect = QRect(QPoint(60, 40), QPoint(100, 80));
+    const QVector<QRect> old = band.edges();
+    const QVector<QRect> repaint = band.stretchTo(QPoint(30, 20));
+    QCOMPARE(band.rect, QRect(QPoint(60, 40), QPoint(30, 20)));
+    QCOMPARE(repaint, old + band.edges());
+}
+
 void tst_RubberBand::zoomsFromFourPixelsEachWay_data()
 {
     QTest::addColumn<QPoint>("from");
@@ -70,6 +85,40 @@ void tst_RubberBand::zoomsFromFourPixelsEachWay()
     band.rect.setBottomRight(to);
     QCOMPARE(band.finish(), zooms);
     QVERIFY(!band.shown);
+}
+
+void tst_RubberBand::shownBandIsPaintedOnePixelIn_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("drawn down and right") << QPoint(10, 10) << QPoint(20, 15) << true;
+    QTest::newRow("drawn up and left") << QPoint(20, 15) << QPoint(10, 10) << true;
+    QTest::newRow("hidden") << QPoint(10, 10) << QPoint(20, 15) << false;
+}
+
+void tst_RubberBand::shownBandIsPaintedOnePixelIn()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(bool, shown);
+
+    RubberBand band;
+    band.shown = shown;
+    band.rect = QRect(from, to);
+    QImage image(30, 30, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        band.paint(painter, Qt::green);
+    }
+    const QColor inked = shown ? QColor(Qt::green) : QColor(Qt::transparent);
+    // The outline lies on the band's own corner pixels, nothing outside or inside it.
+    for (const QPoint &corner : {QPoint(10, 10), QPoint(20, 10), QPoint(10, 15), QPoint(20, 15)})
+        QCOMPARE(image.pixelColor(corner), inked);
+    QCOMPARE(image.pixelColor(21, 16).alpha(), 0);
+    QCOMPARE(image.pixelColor(15, 12).alpha(), 0);
 }
 
 QTEST_APPLESS_MAIN(tst_RubberBand)

@@ -1,4 +1,5 @@
 #include "tracefiles.h"
+#include "settings.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,6 +11,8 @@ class tst_TraceFiles : public QObject
 
 private slots:
     void keptRangesComeBackAsWritten();
+    void settingsFileKeepsRangesOnlyWhenAsked_data();
+    void settingsFileKeepsRangesOnlyWhenAsked();
     void imageIsWrittenOnlyInAKnownFormat_data();
     void imageIsWrittenOnlyInAKnownFormat();
     void folderIsTheNameUpToItsLastSlash_data();
@@ -37,6 +40,40 @@ void tst_TraceFiles::keptRangesComeBackAsWritten()
     expected.maxY[3] = 7;
     expected.maxY[0] = 0;
     QCOMPARE(record, expected);
+}
+
+void tst_TraceFiles::settingsFileKeepsRangesOnlyWhenAsked_data()
+{
+    QTest::addColumn<QVariant>("kept");
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("flag missing") << QVariant() << false;
+    QTest::newRow("flag false") << QVariant(false) << false;
+    QTest::newRow("flag true") << QVariant(true) << true;
+}
+
+void tst_TraceFiles::settingsFileKeepsRangesOnlyWhenAsked()
+{
+    QFETCH(QVariant, kept);
+    QFETCH(bool, loaded);
+
+    const QString started = QDir::currentPath();
+    QTemporaryDir folder;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    ZoomRecord view;
+    view.minY[2] = -4;
+    view.maxY[0] = 9;
+    saveKeptRanges(view);
+    if (kept.isValid())
+        SettingsFile().setValue(QStringLiteral("NeedSetYaxis/NeedSetYaxis"), kept);
+    QCOMPARE(SettingsFile().value(QStringLiteral("NeedSetYaxis/Channel3Min")).toDouble(), -4.0);
+
+    ZoomRecord record;
+    record.maxX[1] = 5;
+    const ZoomRecord untouched = record;
+    QCOMPARE(loadKeptRanges(record), loaded);
+    QCOMPARE(record, loaded ? view : untouched);
+    QVERIFY(QDir::setCurrent(started));
 }
 
 void tst_TraceFiles::imageIsWrittenOnlyInAKnownFormat_data()

@@ -488,15 +488,17 @@ void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun()
     QVERIFY(f.drive.waitForRequests(2, Bound));
     if (lost)
         QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), 2 * Bound);
-    f.drive.clearFault();
+    // The drive stays silent until the old run has ended, so that only the next run can
+    // be answered: a retry of the old run answered first would leave nothing to show.
     const int before = f.drive.requestCount();
     f.link.getPortName(f.entry(), SerialPort::UsbRate);
+    f.drive.clearFault();
     f.watchTimer()->stop();
 
     QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
     QCOMPARE(f.routed.first(), QStringLiteral("Trial Run:") + QString::fromLatin1(framed("0103020042").toHex()));
     // The next run sent it in place of the probe.
-    QCOMPARE(f.drive.requests().at(before), request);
+    QCOMPARE(f.drive.requests().value(before), request);
     QCOMPARE(f.drive.countOf(Probe), 1);
 }
 

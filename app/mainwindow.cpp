@@ -198,9 +198,8 @@ void MainWindow::changeEvent(QEvent *event)
         QMainWindow::changeEvent(event);
         return;
     }
-    UserDialogs::Message prompt;
-    prompt.text = tr("The language has been modified.");
-    prompt.informativeText = tr("Do you want to restart application?");
+    UserDialogs::Message prompt = UserDialogs::notice(tr("The language has been modified."),
+                                                      tr("Do you want to restart application?"));
     prompt.buttons = QMessageBox::Ok | QMessageBox::Cancel;
     prompt.defaultButton = QMessageBox::Ok;
     if (UserDialogs::show(prompt) != QMessageBox::Ok)

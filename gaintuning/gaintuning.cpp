@@ -363,12 +363,7 @@ bool GainTuning::validateField(int index)
             fields->setText(field.input, check.text);
         return true;
     }
-    UserDialogs::Message warning;
-    warning.icon = QMessageBox::Warning;
-    warning.parent = this;
-    warning.title = tr(field.title);
-    warning.text = tr(field.warning);
-    warning.buttons = QMessageBox::Ok;
+    UserDialogs::Message warning = UserDialogs::okBox(QMessageBox::Warning, this, tr(field.title), tr(field.warning));
     // The toolkit's own warning box makes its one button the default, too.
     warning.defaultButton = QMessageBox::Ok;
     UserDialogs::show(warning);

@@ -22,8 +22,6 @@ public:
 
     explicit GainTuningRequests(const GainTuningTimes &times = GainTuningTimes(), QObject *parent = nullptr);
 
-    const GainTuningTimes &times() const { return fixedTimes; }
-
     // What the engine is doing: a running block first (the gain block before the notch
     // block), else the load, polling or a single write awaiting its answer.
     int requestState() const;

@@ -561,8 +561,7 @@ void SerialPort::connetFailedSlt()
     }
     usbTimer->start(linkTimes.watchIntervalMs);
     // No icon, parent, title or button: it needs nobody and goes by itself.
-    UserDialogs::Message notice;
-    notice.text = tr("Fail to connect to the device via \nRead Modbus Failed!");
+    UserDialogs::Message notice = UserDialogs::notice(tr("Fail to connect to the device via \nRead Modbus Failed!"));
     notice.buttons = QMessageBox::NoButton;
     notice.closeAfterMs = linkTimes.noticeMs;
     UserDialogs::show(notice);

@@ -295,10 +295,8 @@ void Control_Run::EnableBtnclickedSlot(bool status)
             const QSignalBlocker quiet(enableButton);
             enableButton->setChecked(false);
         }
-        UserDialogs::Message notice;
-        notice.parent = this;
-        notice.text = tr("Failed to enable the servo \nPlease select a DI to Enabled Servo");
-        UserDialogs::show(notice);
+        UserDialogs::show(UserDialogs::okBox(QMessageBox::NoIcon, this, QString(),
+                                             tr("Failed to enable the servo \nPlease select a DI to Enabled Servo")));
         return;
     }
     showServo(status);

@@ -168,12 +168,13 @@ void io_control::handleio_DIDOFuncSlot(QByteArray data, int address)
     if (!combo)
         return;
     const int index = functionPosition(terminal->output ? doFunctionList : diFunctionList, functionKey(data));
-    {
-        // The drive's own assignment is shown, never written back.
+    // The drive's own assignment is shown, never written back; the rows are fitted again
+    // only when it changed, not on every poll.
+    if (combo->currentIndex() != index) {
         const QSignalBlocker quiet(combo);
         combo->setCurrentIndex(index);
+        fitRows();
     }
-    fitRows();
     if (!terminal->output && terminal->row == Terminals - 1)
         searchServoEnable();
 }

@@ -117,20 +117,20 @@ void paintAxesMarks(QPainter *painter, const QVector<AxisMark> &marks, QSize siz
                     const QVector<QColor> &labelColors, QVector<QRect> &labelRects)
 {
     labelRects.clear();
-    const QPen gridPen(foreground, 1, Qt::DashLine);
-    QPen tickPen(foreground, 1, Qt::DashLine);
+    // Grid lines and ticks alike are dashed; only the frame is solid.
+    QPen pen(foreground, 1, Qt::DashLine);
     for (const AxisMark &mark : marks) {
         if (mark.kind == AxisMark::Label) {
             painter->setPen(labelColors.value(mark.channel));
             drawAxisLabel(painter, size, labelRects, mark.box, mark.flags, mark.text);
         } else {
-            painter->setPen(mark.kind == AxisMark::GridLine ? gridPen : tickPen);
+            painter->setPen(pen);
             painter->drawLine(mark.line);
         }
     }
 
-    tickPen.setStyle(Qt::SolidLine);
-    painter->setPen(tickPen);
+    pen.setStyle(Qt::SolidLine);
+    painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(QRect(QPoint(50, 50), QPoint(size.width() - 52, size.height() - 52)));
 }

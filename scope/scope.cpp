@@ -8,6 +8,7 @@
 #include "readplotdata.h"
 #include "parametercodes.h"
 #include "recordfolder.h"
+#include "tracefiles.h"
 #include "scopeform.h"
 #include "scopequantities.h"
 #include "scopesettings.h"
@@ -641,7 +642,7 @@ void Scope::readDataSlot()
                                                        QStringLiteral("Parameter File(*.txt)"));
     if (fileName.isEmpty())
         return;
-    rememberRecordPath(OpenFilePathKey, fileName.left(fileName.lastIndexOf(QLatin1Char('/'))));
+    rememberRecordPath(OpenFilePathKey, folderOfName(fileName));
 
     reader = new ReadPlotData(plotter, fileName);
     connect(reader, &ReadPlotData::openFailed, this, &Scope::openFailed, Qt::BlockingQueuedConnection);

@@ -23,16 +23,18 @@ void ScopeColors::load()
 
 void ScopeColors::setChannel(int channel, const QColor &color)
 {
-    channels[channel] = QLatin1Char('#') + argbName(color).mid(3);
+    channels[channel] = color.name();
     SettingsFile settings;
-    settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(ColorGroup), channelKey(channel)), channels[channel]);
+    settings.beginGroup(QLatin1String(ColorGroup));
+    settings.setValue(channelKey(channel), channels[channel]);
 }
 
 void ScopeColors::setBackground(const QColor &color)
 {
     background = argbName(color);
     SettingsFile settings;
-    settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(ColorGroup), QLatin1String(BackgroundKey)), background);
+    settings.beginGroup(QLatin1String(ColorGroup));
+    settings.setValue(QLatin1String(BackgroundKey), background);
 }
 
 QString ScopeColors::argbName(const QColor &color)

@@ -26,7 +26,6 @@ public:
     // groups 0 to B, the monitor quantities, and the gain tuning registers.
     DriveRegisters();
 
-    void add(quint16 first, int count, quint16 value);
     void set(quint16 address, quint16 value);
     quint16 value(quint16 address) const;
     // Each value in its working register and its stored copy.
@@ -50,6 +49,7 @@ public:
     quint8 write(quint16 first, const QList<quint16> &values);
 
 private:
+    void add(quint16 first, int count, quint16 value);
     // A parameter's working register and its stored copy alike.
     void setWithStoredCopy(quint16 address, quint16 value);
     // The gain tuning window's settings and readings: plausible values, and readings

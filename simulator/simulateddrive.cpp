@@ -129,12 +129,6 @@ QString SimulatedDrive::portName() const
     return port.path();
 }
 
-void SimulatedDrive::addRegisters(quint16 first, int count, quint16 value)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    registers.add(first, count, value);
-}
-
 void SimulatedDrive::loadCatalogueDefaults(const QString &language)
 {
     const QList<CatalogueRegister> values = catalogueDefaults(language);
@@ -230,11 +224,6 @@ void SimulatedDrive::setWireRate(int baud)
 {
     std::lock_guard<std::mutex> lock(mutex);
     wireRate = baud;
-}
-
-void SimulatedDrive::pushChunk(const QByteArray &bytes)
-{
-    send(bytes);
 }
 
 void SimulatedDrive::pushCut(const QByteArray &bytes, int at, int gapMs)

@@ -33,9 +33,6 @@ public:
     // A stable path (a link to the current pty) that survives vanish() and reappear().
     QString portName() const;
 
-    // Holding registers. Parameters (0x2000 + n) and their stored copies (0xE000 + n)
-    // exist for every code of groups 0 to B; anything else must be added.
-    void addRegisters(quint16 first, int count, quint16 value = 0);
     // Gives every parameter register of the built-in catalogue of `language` ("zh_CN", or
     // else the English one) the catalogue's factory value, working and stored copy alike,
     // as a drive fresh from the factory holds them. Until then every register reads 0.
@@ -78,10 +75,9 @@ public:
     // Paces requests and replies at the character time of an 8N1 wire (0: no pacing).
     void setWireRate(int baud);
 
-    // Unsolicited bytes, as a drive that streams on its own would send them.
-    void pushChunk(const QByteArray &bytes);
-    // The same, in two writes cut at `at` with `gapMs` between them; nothing else the
-    // drive sends comes between the two, as on a wire.
+    // Unsolicited bytes, as a drive that streams on its own would send them, in two writes
+    // cut at `at` with `gapMs` between them; nothing else the drive sends comes between
+    // the two, as on a wire.
     void pushCut(const QByteArray &bytes, int at, int gapMs);
     // Sends `chunk` every `everyMs` until called with an empty chunk: a device that never
     // stops sending.

@@ -236,6 +236,6 @@ bool rangeAccepted(const QString &range, double value)
     const QString text = check.result == ValueCheck::AboveMaximum
                              ? QCoreApplication::translate("TrialRun", "Input value execteeds the range!\n \nMax:%1")
                              : QCoreApplication::translate("TrialRun", "Input value execteeds the range!\n \nMin:%1");
-    UserDialogs::show(UserDialogs::okBox(QMessageBox::NoIcon, nullptr, QString(), text.arg(check.limit)));
+    UserDialogs::show(UserDialogs::notice(text.arg(check.limit)));
     return false;
 }

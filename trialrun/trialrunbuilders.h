@@ -1,7 +1,6 @@
 #ifndef TRIALRUNBUILDERS_H
 #define TRIALRUNBUILDERS_H
 
-#include <QMessageBox>
 #include <QSize>
 #include <QString>
 #include <QStringList>

@@ -30,8 +30,6 @@ public:
     void queueFrames(RequestMode newMode, const QList<QByteArray> &frames);
     // The same in the mode in force.
     void queueInCurrentMode(const QList<QByteArray> &frames);
-    // Drops every queued frame; the answer to a head already on its way advances nothing.
-    void clearQueue();
     void sendDirect(const QByteArray &frame);
     // Sends behind the queued frames while some wait, at once otherwise.
     void sendBehindQueue(const QByteArray &frame);
@@ -76,6 +74,8 @@ signals:
     void writeBackAbandoned();
 
 private:
+    // Drops every queued frame; the answer to a head already on its way advances nothing.
+    void clearQueue();
     void queueFrame(const QByteArray &frame);
     void sendQueuedFrame();
     void decodeAnswer(RequestMode decoder, quint16 reg, const QByteArray &answer);

@@ -3,7 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPointer>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,12 +68,22 @@ void tst_UserDialogs::boxWithoutButtonsClosesByItself()
     UserDialogs::Message message;
     message.text = QStringLiteral("Going");
     message.buttons = QMessageBox::NoButton;
-    message.closeAfterMs = 50;
+    // Long enough for the poll to find the box on a busy machine.
+    message.closeAfterMs = 2000;
 
-    QPointer<QMessageBox> shown;
-    onModalBox([&](QMessageBox *box) { shown = box; });
+    bool seen = false;
+    bool withoutButtons = false;
+    onModalBox([&](QMessageBox *box) {
+        seen = true;
+        withoutButtons = box->buttons().isEmpty();
+    });
+    QElapsedTimer shownFor;
+    shownFor.start();
     QCOMPARE(UserDialogs::show(message), QMessageBox::NoButton);
-    QVERIFY(shown.isNull() || shown->buttons().isEmpty());
+    QVERIFY(seen);
+    QVERIFY(withoutButtons);
+    // Not closed before its time (a coarse timer may fire a little early).
+    QVERIFY2(shownFor.elapsed() >= 1800, QByteArray::number(shownFor.elapsed()));
 }
 
 void tst_UserDialogs::recorderAnswersInsteadOfTheToolkit()

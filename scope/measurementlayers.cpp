@@ -96,9 +96,20 @@ void MeasurementLayers::paintReadouts(MeasurementCursors &cursors, const Measure
                                       bool scopeStopped)
 {
     if (cursors.xMeasurementOn)
-        paintReadout(xReadoutLayer, cursors.xReadout(trace, size, scopeStopped), size);
+        paintXReadout(cursors, trace, size, scopeStopped);
     if (cursors.yMeasurementOn)
-        paintReadout(yReadoutLayer, cursors.yReadout(trace, size), size);
+        paintYReadout(cursors, trace, size);
+}
+
+void MeasurementLayers::paintXReadout(MeasurementCursors &cursors, const MeasuredTrace &trace, QSize size,
+                                      bool scopeStopped)
+{
+    paintReadout(xReadoutLayer, cursors.xReadout(trace, size, scopeStopped), size);
+}
+
+void MeasurementLayers::paintYReadout(MeasurementCursors &cursors, const MeasuredTrace &trace, QSize size)
+{
+    paintReadout(yReadoutLayer, cursors.yReadout(trace, size), size);
 }
 
 void MeasurementLayers::paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts, QSize size)

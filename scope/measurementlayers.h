@@ -41,6 +41,8 @@ public:
     void refit(MeasurementCursors &cursors, QSize size);
     // The readouts of the measurements that are on.
     void paintReadouts(MeasurementCursors &cursors, const MeasuredTrace &trace, QSize size, bool scopeStopped);
+    void paintXReadout(MeasurementCursors &cursors, const MeasuredTrace &trace, QSize size, bool scopeStopped);
+    void paintYReadout(MeasurementCursors &cursors, const MeasuredTrace &trace, QSize size);
     void paintReadout(QPixmap &layer, const QVector<ReadoutText> &texts, QSize size);
     void paintProbe(const QLine &line, const QVector<ProbeReadout::Box> &boxes, QSize size);
     // The pointer readout placed at a click and painted; false, and nothing painted, for a

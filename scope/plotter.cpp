@@ -183,12 +183,12 @@ void Plotter::switchMeasurement(MeasurementCursors::Cursor first, bool on)
 
 void Plotter::paintXMeasurement()
 {
-    layers.paintReadout(xReadoutLayer, cursors.xReadout(measuredTrace(), size(), scopeStopped), size());
+    layers.paintXReadout(cursors, measuredTrace(), size(), scopeStopped);
 }
 
 void Plotter::paintYMeasurement()
 {
-    layers.paintReadout(yReadoutLayer, cursors.yReadout(measuredTrace(), size()), size());
+    layers.paintYReadout(cursors, measuredTrace(), size());
 }
 
 void Plotter::refreshXReadout()

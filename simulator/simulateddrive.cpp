@@ -370,8 +370,10 @@ void SimulatedDrive::serve()
             const QByteArray frame = pending.left(length);
             pending.remove(0, length);
             if (firstByteUs > 0) {
-                std::lock_guard<std::mutex> lock(mutex);
+                // Read before the drive's lock: a long write holds the port's lock, and the
+                // tests' calls wait on the drive's.
                 const qint64 lastSentUs = port.lastSentUs();
+                std::lock_guard<std::mutex> lock(mutex);
                 if (lastSentUs > 0)
                     silences.append(firstByteUs - lastSentUs);
             }

@@ -30,7 +30,7 @@ inline void showChannels(Plotter &p, const QVector<bool> &visible)
 
 inline const ZoomRecord &view(const Plotter &p)
 {
-    return p.zoomHistory.at(p.zoomIndex);
+    return p.history.current();
 }
 
 inline int pixelsOfColor(const QImage &image, const QRect &area, const QColor &color)

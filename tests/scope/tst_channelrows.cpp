@@ -4,6 +4,7 @@
 #include "plotter.h"
 #include "quantitycatalogue.h"
 #include "resources.h"
+#include "scopeform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,11 +40,8 @@ private:
     {
         Fixture()
         {
-            for (int c = 0; c < 4; ++c) {
-                rows.append(new ChannelConfig(QStringLiteral("CH%1").arg(c + 1), {"a", "b", "c", "d", "e"}));
-                rows[c]->quantityCombo->setObjectName(QStringLiteral("CH%1").arg(c + 1));
-                rows[c]->quantityCombo->setCurrentIndex(c);
-            }
+            const QString colors[4] = {"#FF0000", "#55ff7f", "#ffaaff", "#FF00FF"};
+            rows = buildChannelRows({"a", "b", "c", "d", "e"}, colors);
             group.updateChannelTypeLabels();
         }
         ~Fixture() { qDeleteAll(rows); }

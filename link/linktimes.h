@@ -5,11 +5,14 @@
 // Tests shorten them so they can wait on events instead of sleeping for seconds.
 struct LinkTimes
 {
-    // The link thread's waits for a reply, one a pass.
+    // The link thread's waits for a reply, one a pass. A timer-driven 1 ms wait lasts a
+    // timer tick of about 16 ms on the drive's usual desktop, and the drive and its USB
+    // adapters are paced for that: 20 passes are about 0.3 s of silence, not 20 ms.
     int firstWaitMs = 50;  // after writing the probe or a frame newly taken from the queue
-    int usbWaitMs = 1;     // every other pass over "USB"
+    int usbWaitMs = 16;    // every other pass over "USB"
     int rs485WaitMs = 50;  // every other pass on RS-485
-    int scopeWaitMs = 1;   // after writing a scope frame
+    int scopeWaitMs = 16;  // after writing a scope frame
+    int idleWaitMs = 1;    // nothing in flight, where a hand-off cannot end the wait
 
     int portSettleMs = 20; // after opening the port, before the first write
 
@@ -30,6 +33,11 @@ struct LinkTimes
     // The scope stop frame: writes, and how long each may take to leave.
     int stopFrameWrites = 10;
     int stopFrameWriteWaitMs = 10;
+
+    // A stream nobody asked for is told to stop at most this often.
+    int strayStopEveryMs = 100;
+    // The shortest quiet after an answer once the drive was seen repeating a reply.
+    int repeatQuietMinMs = 5;
 
     int watchIntervalMs = 1000; // the supervision's look at the port list
     int noticeMs = 2000;        // the connection-failure notice closes itself after this

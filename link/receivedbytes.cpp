@@ -2,6 +2,8 @@
 
 #include "modbusframe.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint8 SlaveAddress = 0x01;
@@ -12,6 +14,7 @@ constexpr int StreamHeadBytes = 4;
 constexpr int ExceptionReplyBytes = 5;
 constexpr int WriteEchoBytes = 8;
 constexpr int ReadReplyOverhead = 5; // slave, function, byte count, CRC
+constexpr quint8 WideChannel = 0x20;
 
 quint8 byteAt(const QByteArray &bytes, int i)
 {
@@ -69,7 +72,7 @@ int answerLength(const QByteArray &request)
 
 } // namespace
 
-CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited)
+CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, const StreamRules &rules)
 {
     CutResult result;
     int start = 0;
@@ -81,21 +84,42 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited)
     };
     while (start < carried.size()) {
         const QByteArray rest = QByteArray::fromRawData(carried.constData() + start, carried.size() - start);
-        bool incomplete = false;
         int length = 0;
-        const Fit stream = streamFrameAt(rest, &length);
+        Fit stream = streamFrameAt(rest, &length);
+        const bool headKnown = stream != Fit::No && rest.size() >= StreamHeadBytes;
+        if (!rules.expected && headKnown) {
+            result.pieces.append({ReceivedPiece::StrayHead, carried.mid(start, 1), -1});
+            ++start;
+            continue;
+        }
+        if (rules.expected && headKnown && rules.fits) {
+            const bool whole = stream == Fit::Whole;
+            if (!rules.fits(whole ? rest.left(length) : rest, whole))
+                stream = Fit::No;
+        }
         if (stream == Fit::Whole) {
             result.pieces.append({ReceivedPiece::StreamFrame, carried.mid(start, length), -1});
             start += length;
             continue;
         }
-        incomplete = stream == Fit::Incomplete;
+        bool incomplete = stream == Fit::Incomplete;
+        result.streamIncomplete = incomplete;
+        result.replyIncomplete = false;
+        // Bytes read before the frame now awaited was written cannot begin its reply.
+        if (start < rules.streamOnlyBytes) {
+            if (incomplete)
+                break;
+            drop(1);
+            continue;
+        }
         bool taken = false;
         for (int r = 0; r < awaited.size() && !taken; ++r) {
             const QByteArray &request = awaited.at(r);
             if (request.size() < 6)
                 continue;
             for (const bool exception : {false, true}) {
+                if (!exception && byteAt(request, 1) == StreamFunction)
+                    continue;
                 const int replyLength = exception ? ExceptionReplyBytes : answerLength(request);
                 const Fit fit = replyAt(rest, request, replyLength, exception);
                 if (fit == Fit::Whole) {
@@ -112,15 +136,53 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited)
         }
         if (taken) {
             result.replyIncomplete = false;
+            result.streamIncomplete = false;
             continue;
         }
         if (incomplete)
             break;
         result.replyIncomplete = false;
+        result.streamIncomplete = false;
         drop(1);
     }
     carried.remove(0, start);
-    if (carried.isEmpty())
+    if (carried.isEmpty()) {
         result.replyIncomplete = false;
+        result.streamIncomplete = false;
+    }
     return result;
+}
+
+StreamChannelTypes streamChannelTypes(const QByteArray &configuration)
+{
+    StreamChannelTypes types{};
+    for (int c = 0; c < 4; ++c)
+        types[c] = 2 + 2 * c < configuration.size() ? byteAt(configuration, 2 + 2 * c) : 0;
+    return types;
+}
+
+int streamFrameTrailer(const QByteArray &bytes, const StreamChannelTypes &types, bool whole)
+{
+    const int notYet = whole ? -1 : 0;
+    if (bytes.size() < StreamHeadBytes)
+        return notYet;
+    const int length = (byteAt(bytes, 2) << 8) | byteAt(bytes, 3);
+    const int known = whole ? std::min<int>(length, bytes.size()) : bytes.size();
+    int at = StreamHeadBytes;
+    for (const quint8 type : types) {
+        if (at >= known)
+            return notYet;
+        if (byteAt(bytes, at) != type)
+            return -1;
+        int size = 2;
+        if (type != 0) {
+            if (at + 1 >= known)
+                return notYet;
+            size += byteAt(bytes, at + 1) * (type == WideChannel ? 4 : 2);
+        }
+        at += size;
+        if (at > length)
+            return -1;
+    }
+    return whole ? length - at : 0;
 }

@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
+#include <functional>
+
 // What the link reads from the drive, cut into whole frames. The drive's function-0x14
 // stream and its replies share the line, and a read may end anywhere, so the bytes of
 // one read are judged together with what earlier reads left over.
@@ -18,6 +21,7 @@ struct ReceivedPiece
         StreamFrame, // one whole stream frame
         Reply,       // a reply with a good CRC in the shape one of the awaited requests expects
         Dropped,     // bytes that begin neither: a corrupted reply, noise, a stream read out of step
+        StrayHead,   // the first byte of a stream head where no stream is expected
     };
     Kind kind;
     QByteArray bytes;
@@ -28,12 +32,39 @@ struct CutResult
 {
     QList<ReceivedPiece> pieces; // in the order they stood; dropped bytes in a row form one piece
     bool replyIncomplete = false; // what is left begins a reply still being received
+    bool streamIncomplete = false; // what is left begins a stream frame still being received
+};
+
+// How a stream head is judged while cutting.
+struct StreamRules
+{
+    // Without a stream expected, a head (01 14 and a length in bounds) is a StrayHead piece
+    // of its first byte, and cutting goes on from the next byte.
+    bool expected = true;
+    // Whether the bytes from a head on (a whole frame when `whole`, else its start) can be
+    // a stream frame; unset, every length in bounds is taken on trust.
+    std::function<bool(const QByteArray &bytes, bool whole)> fits;
+    // Bytes at the front carried over a flush, read before the frame now awaited was
+    // written: only a stream frame may begin there.
+    int streamOnlyBytes = 0;
 };
 
 // Cuts whole pieces off the front of `carried` (the bytes left by earlier reads followed by
 // the new ones) and leaves in it only a tail that may still become a whole frame. At each
 // frame start a stream frame is taken first, then a reply to the first awaited request it
-// fits; anything else is dropped one byte at a time until one of them begins.
-CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited);
+// fits; anything else is dropped one byte at a time until one of them begins. A function-0x14
+// request is awaited for its exception reply only: the stream is its answer.
+CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, const StreamRules &rules = {});
+
+// Stream channel types as a configuration frame sets them (bytes 2, 4, 6 and 8).
+using StreamChannelTypes = std::array<quint8, 4>;
+StreamChannelTypes streamChannelTypes(const QByteArray &configuration);
+
+// Walks the channel blocks of a stream frame (or of its start) under a configuration: each
+// block's type byte is that channel's type, a block of type 0x00 takes 2 bytes, 0x10 2 + 2n
+// and 0x20 2 + 4n. Returns the bytes after the fourth block (what a frame carries after its
+// samples, a checksum or nothing), or -1 when the bytes cannot be such a frame; for the start
+// of a frame, 0 when it may still become one.
+int streamFrameTrailer(const QByteArray &bytes, const StreamChannelTypes &types, bool whole);
 
 #endif // RECEIVEDBYTES_H

@@ -15,10 +15,6 @@
 namespace {
 
 constexpr quint16 FaultHistoryRegister = 0x2352;
-// Modbus RTU's silence between frames: 3.5 characters of 11 bits, and a fixed 1.75 ms
-// above 19200 baud.
-constexpr int FixedGapAboveBaud = 19200;
-constexpr int FixedInterFrameGapUs = 1750;
 
 const QByteArray &stopFrameBytes()
 {
@@ -31,30 +27,11 @@ bool beginsScopeChunk(const QByteArray &chunk)
     return chunk.size() >= 2 && chunk.at(0) == 0x01 && chunk.at(1) == 0x14;
 }
 
-int joinGapMs(int baudRate, int shortestGapMs)
-{
-    if (baudRate <= SerialPort::UsbRate)
-        return shortestGapMs;
-    // 3.5 characters of 10 bits each (8N1), rounded up.
-    const int gap = (35 * 1000 + baudRate - 1) / baudRate;
-    return std::max(shortestGapMs, gap);
-}
-
-int interFrameGapUs(int baudRate)
-{
-    if (baudRate > FixedGapAboveBaud)
-        return FixedInterFrameGapUs;
-    return int((3.5 * 11 * 1000000 + baudRate - 1) / baudRate);
-}
-
 } // namespace
 
 SerialPort::SerialPort()
     : keepOnline(false),
-      requestTimeouts(0),
-      streamTimeouts(0),
       usbTimer(new QTimer(this)),
-      readyForNext(true),
       linkState(LinkDown),
       stopRequested(false),
       baudRate(UsbRate),
@@ -62,6 +39,8 @@ SerialPort::SerialPort()
 {
     connect(usbTimer, &QTimer::timeout, this, &SerialPort::checkUsbSlt);
     connect(this, &SerialPort::connetFailedSig, this, &SerialPort::connetFailedSlt);
+    connect(this, &SerialPort::scopeConfigurationRefused, this, &SerialPort::scopeConfigurationRefusedSlt,
+            Qt::QueuedConnection);
 }
 
 SerialPort::~SerialPort()
@@ -89,39 +68,40 @@ bool SerialPort::checkAnswer(const QByteArray &answer, bool dispatch)
     if (!hasValidCrc(answer))
         return false;
     if (dispatch)
-        dispatchAnswer(answer);
+        dispatchAnswer(answer, currentSender, requestRegister(lastTaken));
     return true;
 }
 
-void SerialPort::dispatchAnswer(const QByteArray &answer)
+// Routes an answer by the window and register of the request it answers.
+void SerialPort::dispatchAnswer(const QByteArray &answer, const QString &window, int address)
 {
-    // The register field of the request the answer belongs to.
-    const int address = requestRegister(lastTaken);
-
-    if (currentSender == QLatin1String(WindowNames::Monitor)) {
+    if (window == QLatin1String(WindowNames::Monitor)) {
         emit handleParameterMonitor(answer);
         if (address == FaultHistoryRegister)
             emit handlefault(answer);
-    } else if (currentSender == QLatin1String(WindowNames::Editor)) {
+    } else if (window == QLatin1String(WindowNames::Editor)) {
         emit handleBaseParameter(answer);
-    } else if (currentSender == QLatin1String(WindowNames::GainTuning)) {
+    } else if (window == QLatin1String(WindowNames::GainTuning)) {
         emit handleGaintuning(answer, address);
-    } else if (currentSender == QLatin1String(WindowNames::TrialRun)) {
+    } else if (window == QLatin1String(WindowNames::TrialRun)) {
         emit handleTrialRun(answer);
     }
 }
 
 void SerialPort::writeSlot(QByteArray data, QString windowName)
 {
+    const bool scope = beginsScopeChunk(data);
     {
         QMutexLocker lock(&queueMutex);
-        if (beginsScopeChunk(data)) {
+        if (scope) {
             scopeFrame = data;
         } else if (!data.isEmpty()) {
             writeQueue.append(data);
             senderQueue.append(windowName);
         }
     }
+    if (scope)
+        scopeHandOff = true;
     waiter.wake();
 }
 
@@ -131,6 +111,7 @@ void SerialPort::writeScopeData(QByteArray data)
         QMutexLocker lock(&queueMutex);
         scopeFrame = data;
     }
+    scopeHandOff = true;
     waiter.wake();
 }
 
@@ -140,17 +121,32 @@ void SerialPort::scopeIsRunning(bool isRunning)
     if (!isRunning) {
         QMutexLocker lock(&queueMutex);
         scopeFrame.clear();
-        dropCarried = true;
+        ++scopeStops;
     }
     // A running scope needs its stream watched, and a stopped one no longer does.
+    scopeHandOff = true;
     waiter.wake();
+}
+
+// A refusal only matters to the capture it answers: the scope stops, and the user hears
+// of it once.
+void SerialPort::scopeConfigurationRefusedSlt(int exceptionCode)
+{
+    if (!scopeRunning || closing)
+        return;
+    emit stopscope();
+    scopeRunning = false;
+    UserDialogs::show(UserDialogs::notice(tr("The drive refused the scope configuration (exception %1).").arg(exceptionCode)));
+}
+
+LinkEngine::Time SerialPort::now() const
+{
+    return std::chrono::duration_cast<LinkEngine::Time>(Clock::now().time_since_epoch());
 }
 
 void SerialPort::run()
 {
     const LinkTimes &t = linkTimes;
-    const QByteArray &stopFrame = stopFrameBytes();
-    QByteArray probeFrame = QByteArray::fromHex(ProbeFrame);
 
     QSerialPort port;
     port.setPortName(portName);
@@ -163,138 +159,59 @@ void SerialPort::run()
 
     msleep(t.portSettleMs);
 
-    readyForNext = true;
     linkState = LinkProbing;
-    int probeTries = t.probeTries;
-    InFlight inFlight;
-    bool firstChunk = true;
+    LinkEngine::Setup setup;
+    setup.baudRate = baudRate;
+    setup.times = t;
+    setup.wakeable = waiter.canWake(port);
+    engine.startRun(setup, now());
+    seenScopeStops = scopeStops;
     lastReception = Clock::time_point();
-    carried.clear();
-    dropCarried = false;
-    // Only a frame in flight (the probe too) must sit out its wait; with none, a hand-off
-    // or a stop ends the wait at once.
-    const auto wakeEndsWait = [this, &inFlight] { return inFlight.isEmpty() || stopRequested; };
-    const int joinGap = joinGapMs(baudRate, t.joinGapMs);
+    const auto endsWait = [this] { return stopRequested || scopeHandOff || engine.idle(); };
 
     while (!stopRequested && linkOpen) {
-        int waitMs = baudRate == UsbRate ? t.usbWaitMs : t.rs485WaitMs;
-        QByteArray frame;
-        bool newRequest = false;
-        bool scopeFrameTaken = false;
-        if (!probeFrame.isEmpty()) {
-            inFlight.request = probeFrame;
-            inFlight.isProbe = true;
-            probeFrame.clear();
-            frame = inFlight.request;
-            waitMs = t.firstWaitMs;
-        }
-        {
-            QMutexLocker lock(&queueMutex);
-            if (!scopeFrame.isEmpty() && scopeFrame != stopFrame) {
-                inFlight.scopeFrame = scopeFrame;
-                scopeFrame.clear();
-                frame = inFlight.scopeFrame;
-                waitMs = t.scopeWaitMs;
-                scopeFrameTaken = true;
+        handOver();
+        engine.setLinkFailed(linkFailed);
+        engine.advance(now());
+        while (const std::optional<LinkEngine::Write> write = engine.nextWrite(now())) {
+            if (write->stopFrame) {
+                sendStopFrame(port);
+                continue;
             }
-            // A scope frame taken in this pass goes first and the queued request waits for
-            // the next pass: letting the request replace it would lose the scope's
-            // configuration, and a window that polls would keep the scope from ever
-            // starting. A probe not yet written is still replaced.
-            if (!writeQueue.isEmpty() && readyForNext && !scopeFrameTaken) {
-                inFlight.request = writeQueue.takeFirst();
-                inFlight.isProbe = false;
-                currentSender = senderQueue.takeFirst();
-                lastTaken = inFlight.request;
-                lastTakenAnswered = false;
-                frame = inFlight.request;
-                newRequest = true;
-                waitMs = t.firstWaitMs;
-                readyForNext = false;
-            }
-        }
-        // An unanswered scope frame goes again first; a request it replaced follows once
-        // the stream has answered it.
-        if (frame.isEmpty())
-            frame = !inFlight.scopeFrame.isEmpty() ? inFlight.scopeFrame : inFlight.request;
-
-        if (!frame.isEmpty()) {
-            if (linkFailed)
-                drainInput(port);
-            if (newRequest)
-                flushBeforeRequest(port, firstChunk);
-            keepInterFrameGap();
-            port.write(frame);
+            if (write->drainFirst && drainInput(port))
+                keepInterFrameGap();
+            port.write(write->bytes);
             // QSerialPort only buffers a write; send it now rather than inside the wait.
             port.flush();
-            // The stream that follows is the one this configuration asks for, not one left
-            // running by an earlier session: the scope's report that it runs is handed over
-            // after its frame and may reach the link after the stream's first frame.
-            if (frame == inFlight.scopeFrame)
-                firstChunk = false;
-            // Nothing queued is taken while the probe written is outstanding.
-            if (frame == inFlight.request && inFlight.isProbe)
-                readyForNext = false;
         }
+        perform(engine.takeEvents());
+        if (engine.runEnded() || stopRequested)
+            break;
 
-        // With nothing in flight and no stream to watch, nothing is sent or counted in
-        // this wait: where a hand-off can end it, it need not end by itself.
-        if (inFlight.isEmpty() && !scopeRunning && waiter.canWake(port))
-            waitMs = -1;
-        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
-        PortWaiter::Outcome outcome = PortWaiter::TimedOut;
-        bool dataArrived = false;
-        Arrival pass;
-        for (;;) {
-            int left = -1;
-            if (waitMs >= 0)
-                left = int(std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
-            outcome = waiter.wait(port, left, wakeEndsWait);
-            if (outcome != PortWaiter::DataArrived)
-                break;
-            dataArrived = true;
-            const Arrival arrival = handleArrival(port, inFlight, firstChunk, probeTries);
-            pass.answered = pass.answered || arrival.answered;
-            pass.dropped = pass.dropped || arrival.dropped;
-            pass.streamed = pass.streamed || arrival.streamed;
-            // A reply cut by a read is joined: its rest gets the inter-character gap.
-            if (waitMs >= 0 && arrival.replyIncomplete)
-                deadline = std::max(deadline, lastReception + std::chrono::milliseconds(joinGap));
-            // Bytes that answer nothing (a spoiled reply, a late duplicate, stream data)
-            // leave the frame in flight its schedule: the answer may still be on its way.
-            if (arrival.answered || stopRequested || (waitMs >= 0 && Clock::now() >= deadline))
-                break;
-        }
-        if (outcome == PortWaiter::PortFailed && !dataArrived) {
+        const LinkEngine::Time due = engine.deadline();
+        int waitMs = -1;
+        if (due != LinkEngine::Never)
+            waitMs = int(std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(due - now()).count()));
+        else if (!setup.wakeable)
+            waitMs = t.idleWaitMs;
+        const PortWaiter::Outcome outcome = waiter.wait(port, waitMs, endsWait);
+        if (outcome == PortWaiter::DataArrived) {
+            lastReception = Clock::now();
+            engine.received(port.readAll(), now());
+            perform(engine.takeEvents());
+        } else if (outcome == PortWaiter::PortFailed) {
             // The device went away (a pulled adapter, a closed pty): waiting again would spin.
             loseLink();
-            break;
-        }
-        if (outcome == PortWaiter::Woken && !dataArrived)
-            continue;
-        // A spoiled reply counts as data, as an answer does; stream data alone does not
-        // keep a request from counting towards a lost link.
-        if (pass.answered || pass.dropped)
-            continue;
-
-        if (linkState == LinkProbing && !dataArrived) {
-            if (--probeTries == 0) {
-                linkOpen = false;
-                linkState = LinkDown;
-                stopRequested = true;
-            }
-        } else if (linkState == LinkConnected) {
-            if (!inFlight.isEmpty() && ++requestTimeouts >= t.lostAfterTimeouts) {
-                loseLink();
-            } else if (!dataArrived && scopeRunning && ++streamTimeouts >= t.lostAfterTimeouts) {
-                loseLink();
-            }
         }
     }
 
+    // The program closes: a drive still sending is told to stop.
+    if (closing && linkOpen && (port.bytesAvailable() > 0 || port.waitForReadyRead(0)))
+        sendStopFrame(port);
     port.close();
-    if (!closing)
-        putBack(inFlight);
+    const std::optional<LinkEngine::Request> owed = engine.endRun();
+    if (owed && !closing)
+        putBack(*owed);
     linkOpen = false;
     stopRequested = false;
     if (!keepOnline)
@@ -302,161 +219,101 @@ void SerialPort::run()
     keepOnline = false;
 }
 
-void SerialPort::markConnected(int &probeTries)
+// Takes what the GUI thread handed over, under the mutex, for the engine.
+void SerialPort::handOver()
 {
-    linkState = LinkConnected;
-    requestTimeouts = 0;
-    streamTimeouts = 0;
-    linkFailed = false;
-    probeTries = linkTimes.probeTries;
-}
-
-// One arrival of data: the bytes read are cut into stream frames and replies. A reply
-// is routed only when it answers the request in flight; one that fits the last request
-// already answered is a duplicate and reaches no window.
-SerialPort::Arrival SerialPort::handleArrival(QSerialPort &port, InFlight &inFlight, bool &firstChunk, int &probeTries)
-{
-    Arrival arrival;
-    if (dropCarried.exchange(false))
-        carried.clear();
-    carried += port.readAll();
-    lastReception = Clock::now();
-
-    QList<QByteArray> awaited{inFlight.request};
-    if (lastTakenAnswered && lastTaken != inFlight.request)
-        awaited.append(lastTaken);
-    const CutResult cut = cutReceived(carried, awaited);
-    arrival.replyIncomplete = cut.replyIncomplete;
-
-    QByteArray streamFrames;
-    QList<QByteArray> answers;
-    for (const ReceivedPiece &piece : cut.pieces) {
-        switch (piece.kind) {
-        case ReceivedPiece::StreamFrame:
-            streamFrames += piece.bytes;
-            arrival.streamed = true;
-            break;
-        case ReceivedPiece::Dropped:
-            arrival.dropped = true;
-            break;
-        case ReceivedPiece::Reply:
-            if (piece.request == 0 && !inFlight.request.isEmpty()) {
-                const bool probe = inFlight.isProbe;
-                inFlight.request.clear();
-                inFlight.isProbe = false;
-                readyForNext = true;
-                arrival.answered = true;
-                markConnected(probeTries);
-                if (!probe) {
-                    lastTakenAnswered = true;
-                    answers.append(piece.bytes);
-                }
-            } else {
-                qDebug("Drive link: a second reply to an answered request is dropped");
-            }
-            break;
-        }
-    }
-    if (arrival.streamed) {
-        linkState = LinkConnected;
-        streamTimeouts = 0;
-        linkFailed = false;
-        if (!inFlight.scopeFrame.isEmpty()) {
-            // The stream the configuration asked for is its answer.
-            inFlight.scopeFrame.clear();
-            arrival.answered = true;
-        }
-    }
-
-    if (closing)
-        sendStopFrame(port);
-    bool stopPending = false;
-    {
-        QMutexLocker lock(&queueMutex);
-        if (scopeFrame == stopFrameBytes()) {
-            stopPending = true;
-            scopeFrame.clear();
-        }
-    }
-    if (stopPending)
-        sendStopFrame(port);
-    for (const QByteArray &answer : qAsConst(answers))
-        dispatchAnswer(answer);
-    if (arrival.streamed)
-        handStreamFrames(port, streamFrames, firstChunk);
-    emit servoONOFFLine(true);
-    return arrival;
-}
-
-// The scope gets whole stream frames only. The first of a run while the scope is not
-// running is a stream left running by an earlier session: stop it and drop the data.
-void SerialPort::handStreamFrames(QSerialPort &port, const QByteArray &frames, bool &firstChunk)
-{
-    QByteArray block = frames;
-    if (firstChunk && !scopeRunning) {
-        sendStopFrame(port);
-        block.clear();
-    }
-    firstChunk = false;
-    emit handleParameterScope(block);
-}
-
-// Before a new request is written, nothing received so far can be its answer: replies
-// and noise go, stream data still reaches the scope.
-void SerialPort::flushBeforeRequest(QSerialPort &port, bool &firstChunk)
-{
-    if (dropCarried.exchange(false))
-        carried.clear();
-    if (port.bytesAvailable() > 0 || port.waitForReadyRead(0)) {
-        carried += port.readAll();
-        lastReception = Clock::now();
-    }
-    const CutResult cut = cutReceived(carried, {});
-    QByteArray streamFrames;
-    for (const ReceivedPiece &piece : cut.pieces) {
-        if (piece.kind == ReceivedPiece::StreamFrame)
-            streamFrames += piece.bytes;
-    }
-    if (!streamFrames.isEmpty())
-        handStreamFrames(port, streamFrames, firstChunk);
-}
-
-// A window's request still in flight when a run ends goes first in the next run; the
-// probe and scope frames are the link's own and are not kept.
-void SerialPort::putBack(const InFlight &inFlight)
-{
-    if (inFlight.request.isEmpty() || inFlight.isProbe)
-        return;
+    const LinkEngine::Time at = now();
+    scopeHandOff = false;
     QMutexLocker lock(&queueMutex);
-    writeQueue.prepend(inFlight.request);
-    senderQueue.prepend(currentSender);
+    const int stops = scopeStops;
+    if (stops != seenScopeStops) {
+        seenScopeStops = stops;
+        engine.scopeStopped();
+    }
+    if (!scopeFrame.isEmpty()) {
+        if (scopeFrame == stopFrameBytes())
+            engine.takeStopFrame();
+        else
+            engine.takeScopeFrame(scopeFrame);
+        scopeFrame.clear();
+    }
+    engine.setScopeRunning(scopeRunning, at);
+    if (engine.wantsRequest() && !writeQueue.isEmpty()) {
+        lastTaken = writeQueue.takeFirst();
+        currentSender = senderQueue.takeFirst();
+        engine.takeRequest(lastTaken, currentSender);
+    }
+}
+
+void SerialPort::perform(const QList<LinkEngine::Event> &events)
+{
+    for (const LinkEngine::Event &event : events) {
+        switch (event.kind) {
+        case LinkEngine::Event::Answer:
+            dispatchAnswer(event.bytes, event.window, event.address);
+            break;
+        case LinkEngine::Event::StreamBlock:
+            emit handleParameterScope(event.bytes);
+            break;
+        case LinkEngine::Event::Online:
+            emit servoONOFFLine(true);
+            break;
+        case LinkEngine::Event::Connected:
+            linkState = LinkConnected;
+            linkFailed = false;
+            break;
+        case LinkEngine::Event::ScopeRefused:
+            emit scopeConfigurationRefused(event.code);
+            break;
+        case LinkEngine::Event::LinkLost:
+            loseLink();
+            break;
+        case LinkEngine::Event::ProbeFailed:
+            linkOpen = false;
+            linkState = LinkDown;
+            stopRequested = true;
+            break;
+        }
+    }
+}
+
+// A window's request still owed an answer when a run ends goes first in the next run.
+void SerialPort::putBack(const LinkEngine::Request &request)
+{
+    QMutexLocker lock(&queueMutex);
+    writeQueue.prepend(request.frame);
+    senderQueue.prepend(request.window);
 }
 
 // Throws away what a failed link left in the input. A device that never stops sending
 // (garbage, or a stream read out of step) must not hold the thread, or a port change,
 // a vanished device and the end of the program would wait for ever: the drain is
-// bounded in time and ends on a stop request.
-void SerialPort::drainInput(QSerialPort &port)
+// bounded in time and ends on a stop request. True when it read anything.
+bool SerialPort::drainInput(QSerialPort &port)
 {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(linkTimes.drainBoundMs);
     bool lastWasStream = false;
+    bool read = false;
     while (!stopRequested && Clock::now() < until) {
         if (port.bytesAvailable() == 0 && !port.waitForReadyRead(linkTimes.drainWaitMs))
-            return;
+            break;
         if (lastWasStream)
-            return;
+            break;
         lastWasStream = beginsScopeChunk(port.readAll());
         lastReception = Clock::now();
+        read = true;
     }
+    return read;
 }
 
 // On an RS-485 line the drive takes a frame as ended only after 3.5 characters of
-// silence; a request sent sooner would run into its reply. A USB drive needs no gap.
+// silence; a request sent sooner would run into its reply.
 void SerialPort::keepInterFrameGap() const
 {
-    if (baudRate == UsbRate || lastReception == Clock::time_point())
+    const auto gap = engine.interFrameGap();
+    if (gap.count() <= 0 || lastReception == Clock::time_point())
         return;
-    const Clock::time_point clear = lastReception + std::chrono::microseconds(interFrameGapUs(baudRate));
+    const Clock::time_point clear = lastReception + gap;
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(clear - Clock::now()).count();
     if (left > 0)
         usleep(static_cast<unsigned long>(left));
@@ -482,6 +339,9 @@ void SerialPort::loseLink()
 
 void SerialPort::getPortName(QString portName, int baud)
 {
+    // The running thread reads portName: it changes only once that run has ended.
+    if (isRunning())
+        stopRun(false);
     const int open = portName.lastIndexOf(QLatin1Char('('));
     if (open >= 0) {
         QString name = portName.mid(open + 1);

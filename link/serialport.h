@@ -1,6 +1,7 @@
 #ifndef SERIALPORT_H
 #define SERIALPORT_H
 
+#include "linkengine.h"
 #include "linktimes.h"
 #include "portwaiter.h"
 
@@ -51,6 +52,8 @@ signals:
     void handleTrialRun(QByteArray b);
     void connetFailedSig();
     void stopscope();
+    // From the link thread: the drive refused the scope configuration.
+    void scopeConfigurationRefused(int exceptionCode);
 
 public slots:
     void writeSlot(QByteArray data, QString windowName);
@@ -60,51 +63,32 @@ public slots:
     void checkUsbSlt();
     void connetFailedSlt();
 
+private slots:
+    void scopeConfigurationRefusedSlt(int exceptionCode);
+
 protected:
     void run() override;
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    // What is in flight during a run: at most one request (a window's frame or the
-    // probe) and one scope configuration frame, each until its answer comes.
-    struct InFlight
-    {
-        QByteArray request;
-        bool isProbe = false;
-        QByteArray scopeFrame;
-        bool isEmpty() const { return request.isEmpty() && scopeFrame.isEmpty(); }
-    };
-    // What one arrival of data brought for the frames in flight.
-    struct Arrival
-    {
-        bool answered = false; // a frame in flight got its answer
-        bool dropped = false;  // bytes that are neither a reply nor stream data
-        bool streamed = false; // whole stream frames
-        bool replyIncomplete = false; // a reply has begun and its rest is still to come
-    };
-
-    void dispatchAnswer(const QByteArray &answer);
+    LinkEngine::Time now() const;
+    void dispatchAnswer(const QByteArray &answer, const QString &window, int address);
+    void handOver();
+    void perform(const QList<LinkEngine::Event> &events);
     void stopRun(bool reportOffline);
     void startLink(int baud);
     void restartLink();
-    Arrival handleArrival(QSerialPort &port, InFlight &inFlight, bool &firstChunk, int &probeTries);
-    void markConnected(int &probeTries);
-    void handStreamFrames(QSerialPort &port, const QByteArray &frames, bool &firstChunk);
-    void flushBeforeRequest(QSerialPort &port, bool &firstChunk);
-    void putBack(const InFlight &inFlight);
-    void drainInput(QSerialPort &port);
+    void putBack(const LinkEngine::Request &request);
+    bool drainInput(QSerialPort &port);
     void keepInterFrameGap() const;
     void sendStopFrame(QSerialPort &port);
     void loseLink();
 
     std::atomic<bool> keepOnline;
-    int requestTimeouts;
-    int streamTimeouts;
     QTimer *usbTimer;
     QList<QByteArray> writeQueue;
     QStringList senderQueue;
-    bool readyForNext;
     std::atomic<int> linkState;
     std::atomic<bool> stopRequested;
     QByteArray scopeFrame;
@@ -119,15 +103,17 @@ private:
     LinkTimes linkTimes;
     // Wakes the link thread from its wait when a frame is handed over or the run must end.
     PortWaiter waiter;
-    // The last frame taken from writeQueue: its register tells the windows which read an
-    // answer belongs to. Once answered, a second reply of its shape is a duplicate.
+    // Every decision of a run; lives in the link thread during a run. It keeps the scope's
+    // last configuration from run to run, as the drive does.
+    LinkEngine engine;
+    // The last frame taken from writeQueue, for checkAnswer's routing.
     QByteArray lastTaken;
-    bool lastTakenAnswered = true;
-    // Bytes read but not yet a whole frame; emptied at the start of a run and when the
-    // scope stops (the GUI thread asks for that through dropCarried).
-    QByteArray carried;
-    std::atomic<bool> dropCarried{false};
-    // When the link thread last read from the port, for the RS-485 inter-frame gap.
+    // Counted by scopeIsRunning(false), so that the link thread sees every stop.
+    std::atomic<int> scopeStops{0};
+    int seenScopeStops = 0; // the link thread's count of them
+    // A scope frame or report was handed over: it ends the link thread's wait.
+    std::atomic<bool> scopeHandOff{false};
+    // When the link thread last read from the port, for the RS-485 gap after a drain.
     Clock::time_point lastReception;
 };
 

@@ -25,7 +25,8 @@ const QByteArray Frame = streamFrame(QByteArray::fromHex("00010002000300040005")
 const QByteArray FrameHoldingHead = streamFrame(QByteArray::fromHex("0114000c0114000c0103"));
 const QByteArray Garbage = QByteArray::fromHex("5aa5c33c0f");
 
-// Pieces as text: "S:" a stream frame, "R<n>:" a reply to awaited request n, "D:" dropped bytes.
+// Pieces as text: "S:" a stream frame, "R<n>:" a reply to awaited request n, "D:" dropped
+// bytes, "H:" the first byte of a stream head where none is expected.
 QString text(ReceivedPiece::Kind kind, const QByteArray &bytes, int request)
 {
     const QString hex = QString::fromLatin1(bytes.toHex());
@@ -34,6 +35,8 @@ QString text(ReceivedPiece::Kind kind, const QByteArray &bytes, int request)
         return QStringLiteral("S:") + hex;
     case ReceivedPiece::Reply:
         return QStringLiteral("R%1:").arg(request) + hex;
+    case ReceivedPiece::StrayHead:
+        return QStringLiteral("H:") + hex;
     case ReceivedPiece::Dropped:
         break;
     }

@@ -205,14 +205,14 @@ void tst_SerialPort::firstUnexpectedScopeChunkStopsTheStream()
     QVERIFY(f.scopeChunks.first().isEmpty());
     QVERIFY(f.drive.waitForRequests(2, Bound));
     QCOMPARE(f.drive.requests().at(1), Stop);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
 
-    // Later frames of the same run reach the scope whole, running or not, also when a
-    // read cut them.
+    // Later frames of the same run, while nobody asked for a stream, reach no window and
+    // tell the drive to stop again.
     const QByteArray chunk = QByteArray::fromHex("0114000c1001000200000000");
     f.drive.pushCut(chunk, 5, 20);
-    QTRY_COMPARE_WITH_TIMEOUT(f.scopeChunks.size(), 2, Bound);
-    QCOMPARE(f.scopeChunks.at(1), chunk);
-    QCOMPARE(f.drive.countOf(Stop), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(Stop), 2, Bound);
+    QCOMPARE(f.scopeChunks.size(), 1);
 }
 
 void tst_SerialPort::answersAreRoutedByWindowName_data()
@@ -470,8 +470,9 @@ void tst_SerialPort::probeOutstandingHoldsQueuedFrames()
 void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun_data()
 {
     QTest::addColumn<bool>("lost");
-    QTest::newRow("link lost to a silence") << true;
-    QTest::newRow("restart by a port choice") << false;
+    // A request written as often as the link allows would only lose the next run too.
+    QTest::newRow("link lost to a silence: the request is given up") << true;
+    QTest::newRow("restart by a port choice: the request goes first") << false;
 }
 
 void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun()
@@ -487,7 +488,7 @@ void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun()
     f.link.writeSlot(request, QStringLiteral("Trial Run"));
     QVERIFY(f.drive.waitForRequests(2, Bound));
     if (lost)
-        QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), 2 * Bound);
+        QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), 4 * Bound);
     // The drive stays silent until the old run has ended, so that only the next run can
     // be answered: a retry of the old run answered first would leave nothing to show.
     const int before = f.drive.requestCount();
@@ -495,6 +496,14 @@ void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun()
     f.drive.clearFault();
     f.watchTimer()->stop();
 
+    if (lost) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true) && f.drive.requestCount() > before, Bound);
+        QCOMPARE(f.drive.requests().value(before), Probe);
+        f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Trial Run"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+        QCOMPARE(f.routed.first(), QStringLiteral("Trial Run:0103020000b844"));
+        return;
+    }
     QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
     QCOMPARE(f.routed.first(), QStringLiteral("Trial Run:") + QString::fromLatin1(framed("0103020042").toHex()));
     // The next run sent it in place of the probe.
@@ -607,10 +616,11 @@ void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
     QFETCH(int, writes);
     LinkFixture f;
     // The test hands the scope frame over well within the request's first wait; the late
-    // reply comes after it, and a request written again would be answered long before
-    // its second wait ends.
+    // reply comes after that wait but long before the scope frame's twenty writes have
+    // gone, and a request written again would be answered long before its second wait ends.
     LinkTimes times = generousLinkTimes();
-    times.firstWaitMs = 2000;
+    times.firstWaitMs = 500;
+    times.scopeWaitMs = 400;
     times.rs485WaitMs = 4 * Bound;
     f.link.setTimes(times);
     f.drive.scopeStream().setEnabled(true);
@@ -619,8 +629,7 @@ void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
 
     const QByteArray request = LinkFixture::readFrame(0x2010);
     f.drive.setRegister(0x2010, 0x0042);
-    // Late by less than the scope frame's twenty writes take.
-    f.drive.setFaultFor(0x2010, Fault(fault), 1, times.firstWaitMs + 5 * times.scopeWaitMs);
+    f.drive.setFaultFor(0x2010, Fault(fault), 1, 3 * times.firstWaitMs);
     f.link.writeSlot(request, QStringLiteral("Editor"));
     QVERIFY(f.drive.waitForRequests(2, Bound));
     const QByteArray config = QByteArray::fromHex("011410002007000000006d6e");

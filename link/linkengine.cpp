@@ -368,9 +368,10 @@ void LinkEngine::cut(Time now)
             }
             break;
         case ReceivedPiece::Reply:
-            if (piece.request == 0) {
+            // One read may hold a request's answer and the replies owed to its copies.
+            if (piece.request == 0 && !request.isEmpty()) {
                 answer(piece.bytes, now);
-            } else if (piece.request == 1) {
+            } else if (piece.request <= 1) {
                 otherReply(piece.bytes, now);
             } else if (!config.isEmpty()) {
                 events.append({Event::ScopeRefused, {}, {}, 0, quint8(piece.bytes.at(2))});
@@ -423,7 +424,9 @@ void LinkEngine::otherReply(const QByteArray &reply, Time now)
         }
         return;
     }
-    if (reply == answerBytes && now - answerAt <= ms(setup.times.firstWaitMs)) {
+    // A second reply to a request written once: the drive repeats itself, whichever of
+    // the two was the repeat.
+    if (now - answerAt <= ms(setup.times.firstWaitMs)) {
         repeats = true;
         repeatLag = std::max(repeatLag, now - answerAt);
         quietUntil = std::max(quietUntil, now + repeatQuiet());

@@ -101,6 +101,8 @@ public:
     Time interFrameGap() const;
 
     QList<Event> takeEvents();
+    // Whether this run has seen the drive send a reply twice.
+    bool repeatsSeen() const { return repeats; }
 
 private:
     struct Ticket

@@ -22,7 +22,8 @@ Time ms(double milliseconds)
 
 const QByteArray Probe = QByteArray::fromHex(ProbeFrame);
 const QByteArray Stop = QByteArray::fromHex(ScopeStopFrame);
-const QByteArray Config = framed("01141000000000000000");
+// Four 16-bit channels.
+const QByteArray Config = framed("01141000100110021003");
 
 // What the drive does, one fault at a time.
 struct Script
@@ -36,7 +37,7 @@ struct Script
     int repeatEvery = 0;        // every n-th reply sent again unasked
     double repeatAfterMs = 0;
     double splitGapMs = 0;      // replies in two halves this far apart
-    bool garbageOnly = false;   // never a reply, garbage instead
+    int garbageFrom = -1;       // from the drive's n-th request on, garbage instead of replies
     int requests = 3;           // per window; two windows poll one-register reads...
     double windowsFromMs = 1;   // ...from here (after the probe was written)...
     double pollPauseMs = 0;     // ...each handing its next request over this long after an answer
@@ -79,15 +80,16 @@ public:
     explicit Drive(const Script &script) : s(script)
     {
         if (s.streamAtStart) {
-            streamTypes = {0x10, 0, 0, 0};
+            streamTypes = {0x10, 0x10, 0x10, 0x10};
             streamOnFrom = Time::zero();
+            nextFrameAt = streamOnFrom;
         }
     }
 
     void take(const QByteArray &frame, Time at)
     {
         if (frame == Stop) {
-            streamOnFrom = LinkEngine::Never;
+            streamOffFrom = std::min(streamOffFrom, at + ms(s.lagMs));
             return;
         }
         if (quint8(frame.at(1)) == 0x14) {
@@ -95,9 +97,10 @@ public:
                 send(at + ms(s.lagMs), framed("0194" + QByteArray::number(s.refuseCode, 16).rightJustified(2, '0')));
                 return;
             }
-            if (streamOnFrom == LinkEngine::Never) {
+            if (streamOnFrom == LinkEngine::Never || streamOffFrom != LinkEngine::Never) {
                 streamTypes = streamChannelTypes(frame);
                 streamOnFrom = at + ms(s.lagMs);
+                streamOffFrom = LinkEngine::Never;
                 nextFrameAt = streamOnFrom;
             }
             return;
@@ -107,7 +110,7 @@ public:
         Time delay = ms(s.everyCopyLateMs > 0 ? s.everyCopyLateMs : s.lagMs);
         if (index == s.lateRequest)
             delay = ms(s.lateMs);
-        if (s.garbageOnly) {
+        if (s.garbageFrom >= 0 && index >= s.garbageFrom) {
             send(at + delay, QByteArray::fromHex("5aa5c33c0f"));
             return;
         }
@@ -144,6 +147,10 @@ public:
     {
         while (streamOnFrom != LinkEngine::Never && nextFrameAt <= now) {
             const Time at = nextFrameAt;
+            if (at >= streamOffFrom) {
+                streamOnFrom = LinkEngine::Never;
+                break;
+            }
             nextFrameAt += ms(StreamEveryMs);
             if (s.silenceFromMs >= 0 && at >= ms(s.silenceFromMs) && at < ms(s.silenceFromMs + s.silenceForMs))
                 continue;
@@ -218,6 +225,7 @@ private:
     int replies = 0;
     StreamChannelTypes streamTypes{};
     Time streamOnFrom = LinkEngine::Never;
+    Time streamOffFrom = LinkEngine::Never;
     Time nextFrameAt = LinkEngine::Never;
     int streamIndex = 0;
 };
@@ -253,7 +261,7 @@ public:
             }
             engine.advance(now);
             while (const auto write = engine.nextWrite(now)) {
-                if (qEnvironmentVariableIsSet("TRACE")) qInfo("%.3f write %s", now.count() / 1000.0, qPrintable(label(write->bytes)));
+                trace("write", label(write->bytes).toLatin1());
                 written.append(label(write->bytes));
                 drive.take(write->bytes, now);
             }
@@ -275,12 +283,20 @@ public:
                 engine.received(s.noise, now);
             }
             const QByteArray bytes = drive.takeDue(now);
-            if (qEnvironmentVariableIsSet("TRACE") && !bytes.isEmpty()) qInfo("%.3f read %s", now.count() / 1000.0, bytes.toHex().constData());
+            if (!bytes.isEmpty())
+                trace("read", bytes.toHex());
             engine.received(bytes, now);
             handle(engine.takeEvents());
             if (engine.repeatsSeen() && repeatsSeenAt == LinkEngine::Never)
                 repeatsSeenAt = now;
         }
+    }
+
+    // With TRACE set, a failing row shows what went over the line.
+    void trace(const char *what, const QByteArray &detail) const
+    {
+        if (qEnvironmentVariableIsSet("TRACE"))
+            qInfo("%9.3f ms %s %s", now.count() / 1000.0, what, detail.constData());
     }
 
     QString label(const QByteArray &frame) const
@@ -322,7 +338,6 @@ private:
             return;
         const quint16 address = quint16((w == 0 ? 0x2100 : 0x2200) + nextOf[w]++);
         queue.append({readRequest(address, 1), windows[w]});
-        if (qEnvironmentVariableIsSet("TRACE")) qInfo("%.3f queue %x", now.count() / 1000.0, address);
     }
 
     void timedEvents()
@@ -349,7 +364,6 @@ private:
         for (const LinkEngine::Event &event : events) {
             switch (event.kind) {
             case LinkEngine::Event::Answer: {
-                if (qEnvironmentVariableIsSet("TRACE")) qInfo("%.3f answer %x %s", now.count() / 1000.0, event.address, event.bytes.toHex().constData());
                 const QByteArray expected = framed("010302" + QByteArray::number(event.address, 16).rightJustified(4, '0'));
                 const int w = event.address >= 0x2200 ? 1 : 0;
                 if (event.bytes != expected || event.window != windows[w])
@@ -454,6 +468,85 @@ void tst_LinkEngine::timedScripts_data()
     Expected some{"P A0 B0 A1 B1 A2 B2 A3 B3 A4 B4 A5 B5 A6 B6 A7 B7 A8 B8 A9 B9 A10 B10 A11 B11"};
     some.misroutesBeforeRepeatSeen = true;
     QTest::newRow("every 4th reply repeated 30 ms later") << s << some;
+
+    s = Script();
+    s.garbageFrom = 1;
+    QTest::newRow("garbage only: the request is written 20 times")
+        << s << Expected{"P" + QString(" A0").repeated(20), true};
+
+    s = Script();
+    s.splitGapMs = 5;
+    QTest::newRow("split replies") << s << Expected{"P A0 B0 A1 B1 A2 B2"};
+    s.stopAtMs = 4;
+    QTest::newRow("the scope stops while a reply is joined") << s << Expected{"P S A0 B0 A1 B1 A2 B2"};
+
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 10;
+    s.refuseCode = 6;
+    s.refuseUntilMs = 10000;
+    Expected refused{"P C S A0 B0"};
+    refused.refusals = 1;
+    refused.scopeFrames = 0;
+    QTest::newRow("a refused configuration") << s << refused;
+
+    s = Script();
+    s.requests = 1;
+    s.lagMs = 20;
+    s.configAtMs = 30;
+    s.refuseCode = 6;
+    s.refuseUntilMs = 40;
+    Expected late{"P C C S A0 B0 S"};
+    late.refusals = 1;
+    late.scopeFrames = 0;
+    late.emptyBlocks = 1;
+    QTest::newRow("a busy refusal, the scope stops, a late acceptance") << s << late;
+
+    s = Script();
+    s.requests = 1;
+    s.lagMs = 20;
+    s.configAtMs = 30;
+    s.refuseCode = 6;
+    s.refuseUntilMs = 10000;
+    s.stopAtMs = 40;
+    Expected afterStop{"P C S A0 B0"};
+    afterStop.scopeFrames = 0;
+    QTest::newRow("a refusal arriving after Stop") << s << afterStop;
+
+    s = Script();
+    s.streamAtStart = true;
+    Expected leftRunning{"P S A0 B0 A1 B1 A2 B2"};
+    leftRunning.scopeFrames = 0;
+    leftRunning.emptyBlocks = 1;
+    QTest::newRow("a stream left running at the start of a run") << s << leftRunning;
+
+    s = Script();
+    s.noiseAtMs = 53;
+    s.noise = QByteArray::fromHex("01141000");
+    Expected falseHead{"P A0 S B0 A1 B1 A2 B2"};
+    falseHead.emptyBlocks = 1;
+    QTest::newRow("a false head with no stream") << s << falseHead;
+
+    s = Script();
+    s.requests = 2;
+    s.configAtMs = 10;
+    s.samplesHoldHeads = true;
+    s.loseByteInFrame = 6;
+    s.endMs = 200;
+    QTest::newRow("a lost byte in a stream holding 01 14, with CRC") << s << Expected{"P C A0 B0 A1 B1"};
+    s.streamCrc = false;
+    QTest::newRow("a lost byte in a stream holding 01 14, no CRC") << s << Expected{"P C A0 B0 A1 B1"};
+
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 10;
+    s.silenceFromMs = 100;
+    s.silenceForMs = 300;
+    s.endMs = 600;
+    QTest::newRow("300 ms of stream silence over USB") << s << Expected{"P C A0 B0"};
+    s.silenceForMs = 400;
+    Expected silent{"P C A0 B0", true};
+    QTest::newRow("400 ms of stream silence over USB") << s << silent;
 }
 
 void tst_LinkEngine::timedScripts()
@@ -471,7 +564,7 @@ void tst_LinkEngine::timedScripts()
     QCOMPARE(bench.refusals, expected.refusals);
     QCOMPARE(bench.emptyBlocks, expected.emptyBlocks);
     if (expected.scopeFrames < 0)
-        QCOMPARE(bench.scopeFrames, bench.drive.framesStreamed.mid(0, bench.scopeFrames.size()));
+        QCOMPARE(bench.scopeFrames, bench.drive.framesStreamed);
     else
         QCOMPARE(bench.scopeFrames.size(), expected.scopeFrames);
     QVERIFY2(bench.wrong.isEmpty(), qPrintable(bench.wrong.join(QStringLiteral(", "))));

@@ -46,6 +46,7 @@ QString text(ReceivedPiece::Kind kind, const QByteArray &bytes, int request)
 QString S(const QByteArray &b) { return text(ReceivedPiece::StreamFrame, b, -1); }
 QString R(int n, const QByteArray &b) { return text(ReceivedPiece::Reply, b, n); }
 QString D(const QByteArray &b) { return text(ReceivedPiece::Dropped, b, -1); }
+QString H(const QByteArray &b) { return text(ReceivedPiece::StrayHead, b, -1); }
 
 } // namespace
 
@@ -58,6 +59,10 @@ private slots:
     void wholePiecesAreCutAcrossReads();
     void frameCutAtEveryOffsetIsJoined();
     void replyCutAtEveryOffsetIsJoinedAndWaitedFor();
+    void streamRulesDecideWhatIsAFrame_data();
+    void streamRulesDecideWhatIsAFrame();
+    void streamFramesWalkUnderTheirConfiguration_data();
+    void streamFramesWalkUnderTheirConfiguration();
 };
 
 void tst_ReceivedBytes::wholePiecesAreCutAcrossReads_data()
@@ -169,6 +174,79 @@ void tst_ReceivedBytes::replyCutAtEveryOffsetIsJoinedAndWaitedFor()
         QCOMPARE(second.pieces.first().bytes, AnswerTwo);
         QVERIFY(!second.replyIncomplete);
     }
+}
+
+void tst_ReceivedBytes::streamRulesDecideWhatIsAFrame_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QByteArray>>("awaited");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<int>("streamOnlyBytes");
+    QTest::addColumn<QStringList>("pieces");
+
+    const QByteArray config = framed("01141000100110021003");
+    const QByteArray refusal = framed("019406");
+    const QByteArray head = QByteArray::fromHex("01141000");
+    QTest::newRow("no stream expected: a head is cut from its next byte, the reply behind it found")
+        << head + AnswerOne << QList<QByteArray>{ReadOne} << false << 0
+        << QStringList{H(head.left(1)), D(head.mid(1)), R(0, AnswerOne)};
+    QTest::newRow("no stream expected: a whole frame is no frame either")
+        << Frame << QList<QByteArray>{} << false << 0 << QStringList{H(Frame.left(1)), D(Frame.mid(1))};
+    QTest::newRow("a configuration is awaited for its exception reply")
+        << refusal << QList<QByteArray>{config} << true << 0 << QStringList{R(0, refusal)};
+    QTest::newRow("bytes read before the request was written cannot begin its reply")
+        << AnswerOne + AnswerOne << QList<QByteArray>{ReadOne} << true << AnswerOne.size()
+        << QStringList{D(AnswerOne), R(0, AnswerOne)};
+    QTest::newRow("a stream frame may begin there") << Frame + AnswerOne << QList<QByteArray>{ReadOne} << true << 3
+                                                    << QStringList{S(Frame), R(0, AnswerOne)};
+}
+
+void tst_ReceivedBytes::streamRulesDecideWhatIsAFrame()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QByteArray>, awaited);
+    QFETCH(bool, expected);
+    QFETCH(int, streamOnlyBytes);
+    QFETCH(QStringList, pieces);
+
+    StreamRules rules;
+    rules.expected = expected;
+    rules.streamOnlyBytes = streamOnlyBytes;
+    QStringList texts;
+    for (const ReceivedPiece &piece : cutReceived(bytes, awaited, rules).pieces)
+        texts.append(text(piece.kind, piece.bytes, piece.request));
+    QCOMPARE(texts, pieces);
+    QVERIFY(bytes.isEmpty());
+}
+
+void tst_ReceivedBytes::streamFramesWalkUnderTheirConfiguration_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("configuration");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<int>("trailer");
+
+    const QByteArray wide = SimulatedScopeStream::frame(
+        {QByteArray("\x20"), QByteArray("\x10"), QByteArray(), QByteArray()},
+        {QByteArray::fromHex("0000000100000002"), QByteArray::fromHex("0003"), QByteArray(), QByteArray()});
+    const QByteArray lost = wide.left(7) + wide.mid(8);
+    QTest::newRow("16-bit channel, CRC after") << Frame << framed("01141000000000000000") << true << 2;
+    QTest::newRow("32- and 16-bit channels") << wide << framed("01142000100000000000") << true << 2;
+    QTest::newRow("a type that is not configured") << wide << framed("01141000100000000000") << true << -1;
+    QTest::newRow("a lost sample byte shifts the next block") << lost << framed("01142000100000000000") << true << -1;
+    QTest::newRow("the start of a frame that may still fit") << wide.left(9) << framed("01142000100000000000") << false << 0;
+    QTest::newRow("the start of a frame that cannot") << wide.left(9) << framed("01141000100000000000") << false << -1;
+    QTest::newRow("blocks past the frame's length") << Frame.left(3) + QByteArray(1, 0x0c) + Frame.mid(4, 8)
+                                                  << framed("01141000000000000000") << true << -1;
+}
+
+void tst_ReceivedBytes::streamFramesWalkUnderTheirConfiguration()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, configuration);
+    QFETCH(bool, whole);
+    QFETCH(int, trailer);
+    QCOMPARE(streamFrameTrailer(frame, streamChannelTypes(configuration), whole), trailer);
 }
 
 QTEST_APPLESS_MAIN(tst_ReceivedBytes)

@@ -277,7 +277,7 @@ void MainWindow::on_actionData_Scope_triggered()
                    &SerialPort::writeScopeData);
     connect(scope, &Scope::scopeRuning, this, &MainWindow::scopeIsRunning);
     connect(scope, &Scope::scopeRuning, serial, &SerialPort::scopeIsRunning);
-    connect(serial, &SerialPort::stopscope, scope, &Scope::runActSlot);
+    connect(serial, &SerialPort::stopscope, scope, &Scope::stopRunning);
     placeTaskWindows(tr("Scope"), ":/pic/pic/scope.png", QSize(900, 685));
 }
 

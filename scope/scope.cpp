@@ -474,6 +474,14 @@ void Scope::runActSlot()
     showStopped();
 }
 
+// The link asks for a stop when it fails or the drive refuses the configuration; a late
+// request must not start a capture (Run clears the scope folder).
+void Scope::stopRunning()
+{
+    if (runAction->text() == tr("Stop"))
+        runActSlot();
+}
+
 void Scope::stopReceiveSlot()
 {
     stopConditionCheck->setEnabled(true);

@@ -153,6 +153,8 @@ public slots:
     void xAxisMeasurement();
     void yAxisMeasurement();
     void runActSlot();
+    // Stops a running capture; does nothing while the scope is stopped.
+    void stopRunning();
     void FFTActSlot();
     void handleParameterScope(QByteArray b);
     void setchannelConfigValueSlot(QVector<double> values);

@@ -17,6 +17,7 @@
 Read Modbus Failed!</source><translation>连接伺服失败！
 请确认端口号是否正确       
 或重新插拔再试</translation></message>
+    <message><source>The drive refused the scope configuration (exception %1).</source><translation>驱动器拒绝了示波器配置（异常码%1）。</translation></message>
 </context>
 <context>
     <name>MainWindow</name>

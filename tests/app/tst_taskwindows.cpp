@@ -239,7 +239,7 @@ void tst_TaskWindows::windowsAreWiredToTheirOwnAnswers()
     // The main window wires by member pointers, which only a member-pointer disconnect() finds.
     QVERIFY(QObject::disconnect(serial, &SerialPort::handlefault, monitor, &Parameter_Monitor::handleFalutHistory));
     QVERIFY(QObject::disconnect(serial, &SerialPort::handleGaintuning, gainTuning, &GainTuning::handleGaintuning));
-    QVERIFY(QObject::disconnect(serial, &SerialPort::stopscope, scope, &Scope::runActSlot));
+    QVERIFY(QObject::disconnect(serial, &SerialPort::stopscope, scope, &Scope::stopRunning));
     QVERIFY(QObject::disconnect(serial, &SerialPort::handleParameterMonitor, monitor,
                                 &Parameter_Monitor::handleParameterMonitor));
     QVERIFY(QObject::disconnect(serial, &SerialPort::handleTrialRun, trialRun, &TrialRun::handleTrialRun));

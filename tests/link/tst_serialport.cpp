@@ -1,3 +1,4 @@
+#include "dialogrecorder.h"
 #include "frames.h"
 #include "linkfixture.h"
 
@@ -57,6 +58,7 @@ private slots:
     void drainEndsUnderADeviceThatNeverStops();
     void rs485KeepsTheInterFrameGap_data();
     void rs485KeepsTheInterFrameGap();
+    void refusedScopeConfigurationStopsTheScopeOnce();
 };
 
 namespace {
@@ -852,6 +854,36 @@ void tst_SerialPort::rs485KeepsTheInterFrameGap()
     QVERIFY(silences.size() >= Frames);
     const qint64 shortest = *std::min_element(silences.begin(), silences.end());
     QVERIFY2(shortest >= gapUs, QByteArray::number(shortest));
+}
+
+void tst_SerialPort::refusedScopeConfigurationStopsTheScopeOnce()
+{
+    DialogRecorder dialogs;
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    // As the scope does: stopped by the link, it reports that it stopped.
+    QSignalSpy stops(&f.link, &SerialPort::stopscope);
+    connect(&f.link, &SerialPort::stopscope, &f.link, [&f] { f.link.scopeIsRunning(false); });
+    const QByteArray config = framed("01141000000000000000");
+    f.drive.setFaultFor(0x1000, Fault::ExceptionReply, SimulatedDrive::UntilCleared, 0, 0x06);
+    f.link.scopeIsRunning(true);
+    f.link.writeScopeData(config);
+
+    QTRY_COMPARE_WITH_TIMEOUT(stops.size(), 1, Bound);
+    QCOMPARE(dialogs.texts(), QStringList{"The drive refused the scope configuration (exception 6)."});
+    QVERIFY(!scopeRunning);
+    // The refusal is the configuration's answer: it is not written again, and a stop frame follows it.
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(Stop), 1, Bound);
+    QCOMPARE(f.drive.countOf(config), 1);
+
+    // A refusal that comes while the scope is stopped reaches nobody.
+    f.link.writeScopeData(config);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(config), 2, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(Stop), 2, Bound);
+    QCOMPARE(stops.size(), 1);
+    QCOMPARE(dialogs.messages.size(), 1);
 }
 
 QTEST_MAIN(tst_SerialPort)

@@ -31,9 +31,10 @@ const Text Texts[] = {
     {"CommunicationSetting", "57600(485)", nullptr},
     {"CommunicationSetting", "115200(485)", nullptr},
 
-    // The link's connection-failure notice.
+    // The link's connection-failure notice and its refusal of a scope configuration.
     {"SerialPort", "Fail to connect to the device via \nRead Modbus Failed!",
      "连接伺服失败！\n请确认端口号是否正确       \n或重新插拔再试"},
+    {"SerialPort", "The drive refused the scope configuration (exception %1).", "驱动器拒绝了示波器配置（异常码%1）。"},
 
     // The main window: form, restart prompt, task window titles, close refusals.
     {"MainWindow", "About...", "关于..."},

@@ -49,6 +49,7 @@ private slots:
     void stopSendsEmptyFrameReportThenStopFrame_data();
     void stopSendsEmptyFrameReportThenStopFrame();
     void switchingChannelWhileRunningKeepsOpenFiles();
+    void linkStopsOnlyARunningCapture();
     void runWithoutLinkKeepsTheRecording();
     void stopConditionCaptureDrawsFromTheHit();
     void reenabledConditionIsTheOneShown();
@@ -179,6 +180,22 @@ void tst_ScopeCapture::stopSendsEmptyFrameReportThenStopFrame()
     QVERIFY(scope.scopeStopped);
     QVERIFY(!scope.channelFiles[0].isOpen());
     QVERIFY(scope.actions.clearScreen->isEnabled() && scope.channelConfigs[0]->quantityCombo->isEnabled());
+}
+
+void tst_ScopeCapture::linkStopsOnlyARunningCapture()
+{
+    Scope scope;
+    QSignalSpy reports(&scope, &Scope::scopeRuning);
+    // A stop asked for late, while the scope is stopped, starts nothing.
+    scope.stopRunning();
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
+    QVERIFY(reports.isEmpty());
+
+    scope.runAction->trigger();
+    scope.stopRunning();
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
+    QCOMPARE(reports.size(), 2);
+    QCOMPARE(reports.last().first().toBool(), false);
 }
 
 void tst_ScopeCapture::switchingChannelWhileRunningKeepsOpenFiles()

@@ -42,7 +42,7 @@ struct ScopeDrive : LinkFixture
         QObject::connect(&scope, SIGNAL(writeToSerialPort(QByteArray)), &link, SLOT(writeScopeData(QByteArray)));
         QObject::connect(&scope, SIGNAL(scopeRuning(bool)), &link, SLOT(scopeIsRunning(bool)));
         QObject::connect(&link, SIGNAL(handleParameterScope(QByteArray)), &scope, SLOT(handleParameterScope(QByteArray)));
-        QObject::connect(&link, SIGNAL(stopscope()), &scope, SLOT(runActSlot()));
+        QObject::connect(&link, &SerialPort::stopscope, &scope, &Scope::stopRunning);
     }
 
     int indexOf(const QString &code) const

@@ -282,7 +282,8 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     } else if (now < requestDue() || request.unanswered >= (request.probe ? setup.times.probeTries : bound)) {
         return std::nullopt;
     }
-    ++request.copies;
+    if (request.copies++ == 0)
+        request.firstWrite = now;
     ++request.unanswered;
     request.lastWrite = now;
     return Write{request.frame, linkFailed, false};
@@ -392,8 +393,9 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     connected();
     if (!ticket.probe)
         events.append({Event::Answer, reply, ticket.window, ticket.address, 0});
-    if (ticket.copies == 1)
-        longestLag = std::max(longestLag, now - ticket.lastWrite);
+    // Which copy was answered is not known: the lag counted from the first is the one a
+    // drive that answers its requests one after the other may show.
+    longestLag = std::max(longestLag, now - ticket.firstWrite);
     answered = ticket.frame;
     answerBytes = reply;
     answerAt = now;

@@ -113,6 +113,7 @@ private:
         bool probe = false;
         int copies = 0;     // writes so far
         int unanswered = 0; // writes that count towards a lost link
+        Time firstWrite{};
         Time lastWrite{};
         bool isEmpty() const { return frame.isEmpty(); }
     };

@@ -31,6 +31,7 @@ struct Script
     int baud = Usb;
     double lagMs = 2;           // the drive's answer, after each frame it reads
     double everyCopyLateMs = 0; // every frame answered this late instead
+    double busyMs = 0;          // one frame at a time, each answered this long after the last
     int lateRequest = -1;       // the drive's n-th request (from 0) answered lateMs late
     double lateMs = 0;
     int spoilEvery = 0;         // every n-th reply sent with a spoiled CRC
@@ -110,6 +111,10 @@ public:
         Time delay = ms(s.everyCopyLateMs > 0 ? s.everyCopyLateMs : s.lagMs);
         if (index == s.lateRequest)
             delay = ms(s.lateMs);
+        if (s.busyMs > 0) {
+            busyUntil = std::max(busyUntil, at) + ms(s.busyMs);
+            delay = busyUntil - at;
+        }
         if (s.garbageFrom >= 0 && index >= s.garbageFrom) {
             send(at + delay, QByteArray::fromHex("5aa5c33c0f"));
             return;
@@ -223,6 +228,7 @@ private:
     QList<Timed> line;
     int received = 0;
     int replies = 0;
+    Time busyUntil{};
     StreamChannelTypes streamTypes{};
     Time streamOnFrom = LinkEngine::Never;
     Time streamOffFrom = LinkEngine::Never;
@@ -436,6 +442,11 @@ void tst_LinkEngine::timedScripts_data()
         << s << Expected{"P P A0 A0 B0 B0 A1 A1 B1 B1 A2 A2 B2 B2"};
     s.baud = 115200;
     QTest::newRow("every copy answered after 60 ms, 115200")
+        << s << Expected{"P P A0 A0 B0 B0 A1 A1 B1 B1 A2 A2 B2 B2"};
+
+    s = Script();
+    s.busyMs = 60;
+    QTest::newRow("a drive answering one frame at a time, 60 ms each")
         << s << Expected{"P P A0 A0 B0 B0 A1 A1 B1 B1 A2 A2 B2 B2"};
 
     s = Script();

@@ -114,6 +114,31 @@ void splitCodeField(const QString &field, QString *code, bool *checked)
     }
 }
 
+// A folder that takes no new file may still hold a writable old one, which is then
+// written where it lies; its old bytes are kept to be put back when the write fails.
+bool writeInPlace(const QString &fileName, const QByteArray &content)
+{
+    QFile file(fileName);
+    const bool existed = file.exists();
+    // Unbuffered, so a failed write leaves nothing behind to be flushed later.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    const QByteArray old = file.read(MaxFileSize + 1);
+    if (old.size() > MaxFileSize || file.error() != QFileDevice::NoError)
+        return false;
+    const auto replaceWith = [&file](const QByteArray &bytes) {
+        return file.resize(0) && file.seek(0) && file.write(bytes) == bytes.size();
+    };
+    if (replaceWith(content))
+        return true;
+    file.unsetError();
+    if (existed)
+        replaceWith(old);
+    else
+        file.remove();
+    return false;
+}
+
 QByteArray csvLine(const QStringList &fields)
 {
     QByteArray line;
@@ -201,9 +226,8 @@ Refusal readFile(const QString &fileName, QByteArray *content)
 bool writeWholeFile(const QString &fileName, const QByteArray &content)
 {
     QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return writeInPlace(fileName, content);
     if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;

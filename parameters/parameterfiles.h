@@ -47,6 +47,8 @@ constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 // The file's bytes, read with the bound above, or why not.
 Refusal readFile(const QString &fileName, QByteArray *content);
 // Writes to a temporary file and renames it, so a failed save leaves the old file whole.
+// Where the folder takes no new file, a writable old file is written in place and, when
+// that fails, given its old bytes back.
 bool writeWholeFile(const QString &fileName, const QByteArray &content);
 
 // ---- ".scp" -----------------------------------------------------------------------

@@ -517,9 +517,16 @@ void Plotter::releaseRubberBand()
     unsetCursor();
     probeLayer = MeasurementLayers::transparent(size());
     redrawPlot();
-    if (!zooms || !plotAreaValid(width(), height()))
+    if (!zooms)
         return;
-    history.push(rubberBandRecord(history.current(), band.rect.normalized(), width(), height(), viewMinX, viewMaxX));
+    bool hasData[4];
+    for (int c = 0; c < 4; ++c)
+        hasData[c] = !samples[c].isEmpty();
+    const std::optional<ZoomRecord> zoomed = rubberBandRecord(history.current(), band.rect.normalized(), width(),
+                                                              height(), viewMinX, viewMaxX, hasData);
+    if (!zoomed)
+        return;
+    history.push(*zoomed);
     redrawPlot();
     refreshXReadout();
 }

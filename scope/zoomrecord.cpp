@@ -215,15 +215,30 @@ ZoomRecord zoomOutRecord(const ZoomRecord &record, const ZoomSelection &selectio
     return r;
 }
 
-ZoomRecord rubberBandRecord(const ZoomRecord &record, const QRect &band, int width, int height,
-                            const double dataStart[4], const double dataEnd[4])
+std::optional<ZoomRecord> rubberBandRecord(const ZoomRecord &record, const QRect &band, int width, int height,
+                                           const double dataStart[4], const double dataEnd[4],
+                                           const bool hasData[4])
 {
     if (!plotAreaValid(width, height))
-        return record;
+        return std::nullopt;
+    const bool anyData = std::any_of(hasData, hasData + 4, [](bool has) { return has; });
+    bool missesAll = true;
     ZoomRecord n;
     for (int c = 0; c < 4; ++c) {
         n.minX[c] = timeAtPixel(record, c, band.left(), width);
         n.maxX[c] = timeAtPixel(record, c, band.right(), width);
+        const bool misses = n.maxX[c] <= dataStart[c] || n.minX[c] >= std::max(dataEnd[c], FollowSpan);
+        if (hasData[c] || !anyData)
+            missesAll = missesAll && misses;
+        if (misses) {
+            n.minX[c] = record.minX[c];
+            n.maxX[c] = record.maxX[c];
+            n.xTicks[c] = record.xTicks[c];
+            n.minY[c] = record.minY[c];
+            n.maxY[c] = record.maxY[c];
+            n.yTicks[c] = record.yTicks[c];
+            continue;
+        }
         n.minY[c] = valueAtPixel(record, c, band.bottom(), height);
         n.maxY[c] = valueAtPixel(record, c, band.top(), height);
         if (dataStart[c] >= n.minX[c])
@@ -235,5 +250,7 @@ ZoomRecord rubberBandRecord(const ZoomRecord &record, const QRect &band, int wid
                 n.maxX[c] = FollowSpan;
         }
     }
+    if (missesAll)
+        return std::nullopt;
     return n;
 }

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QVector>
 
+#include <optional>
+
 // Time is counted in units of 0.1 ms; a channel's samples lie 1.25 units apart (8 kHz).
 constexpr double SampleSpacing = 1.25;
 // The width of the default view and of the window that follows the newest data: 60 s.
@@ -97,9 +99,13 @@ ZoomRecord zoomOutRecord(const ZoomRecord &record, const ZoomSelection &selectio
 
 // The view of a rubber band `band` (normalised, widget pixels) drawn over `record` in a
 // widget of the given size: every channel gets the band's time and value ranges, the time
-// range cut to the data as a zoom out cuts it. A widget without a valid plot area (less
-// than 101 pixels either way) has no pixel mapping, so the record comes back unchanged.
-ZoomRecord rubberBandRecord(const ZoomRecord &record, const QRect &band, int width, int height,
-                            const double dataStart[4], const double dataEnd[4]);
+// range cut to the data as a zoom out cuts it. A channel whose data the band's time range
+// misses (ending at or before the data start, or starting at or after the data end, or 60 s
+// while the data are shorter) keeps its ranges, which the cut would turn backwards. No view
+// comes when the band misses the data of every channel with data (of all four while none
+// has any), nor in a widget without a plot area (less than 101 pixels either way).
+std::optional<ZoomRecord> rubberBandRecord(const ZoomRecord &record, const QRect &band, int width, int height,
+                                           const double dataStart[4], const double dataEnd[4],
+                                           const bool hasData[4]);
 
 #endif // ZOOMRECORD_H

@@ -4,6 +4,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace ParameterFiles;
 Q_DECLARE_METATYPE(ParameterFiles::Refusal::Reason)
 Q_DECLARE_METATYPE(ParameterFiles::Refusal)
@@ -21,6 +31,49 @@ QByteArray scpLines(const QStringList &texts)
 // Two small tables: group 0 of three rows from Pn-000, group 1 of two rows from Pn-100.
 const QVector<int> RowCounts{3, 2};
 const QStringList FirstCodes{"Pn-000", "Pn-100"};
+
+enum LockedSaveOutcome { AsExpected, NotAsExpected, SetUpRefused };
+
+// Run in a child process, which may change its mounts and drop its privileges: a folder
+// made read-only holds a writable old file (on a 400 KiB file system when `fullDisk`),
+// and a user for whom the folder's mode counts saves `content` over that file.
+LockedSaveOutcome saveInLockedFolder(const QString &base, bool fullDisk, const QByteArray &oldContent,
+                                     const QByteArray &content, bool saved)
+{
+    constexpr uid_t Nobody = 65534;
+    const QByteArray baseName = QFile::encodeName(base);
+    if (fullDisk
+        && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("velmoric-test", baseName.constData(), "tmpfs", 0, "size=400k") != 0))
+        return SetUpRefused;
+    const QString folder = base + QLatin1String("/locked");
+    const QString target = folder + QLatin1String("/set.scp");
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray targetName = QFile::encodeName(target);
+    QFile old(target);
+    if (mkdir(folderName.constData(), 0755) != 0 || !old.open(QIODevice::WriteOnly)
+        || old.write(oldContent) != oldContent.size() || !old.flush())
+        return NotAsExpected;
+    old.close();
+    if (chmod(folderName.constData(), 0555) != 0)
+        return NotAsExpected;
+    if (geteuid() == 0
+        && (chown(targetName.constData(), Nobody, Nobody) != 0 || setgroups(0, nullptr) != 0 || setgid(Nobody) != 0
+            || setuid(Nobody) != 0))
+        return SetUpRefused;
+    // Root, or a user the folder cannot lock out, would not test the fallback.
+    if (access(folderName.constData(), W_OK) == 0 || access(targetName.constData(), R_OK | W_OK) != 0)
+        return SetUpRefused;
+
+    const bool written = writeWholeFile(target, content);
+    QByteArray now;
+    readFile(target, &now);
+    if (written != saved || now != (saved ? content : oldContent)) {
+        fprintf(stderr, "save gave %d, the file holds %d bytes\n", int(written), int(now.size()));
+        return NotAsExpected;
+    }
+    return AsExpected;
+}
 
 } // namespace
 
@@ -44,6 +97,8 @@ private slots:
     void refusalDetailNamesWhereAndSaysNothingLoaded_data();
     void refusalDetailNamesWhereAndSaysNothingLoaded();
     void wholeFileIsReadWithABound();
+    void saveIntoALockedFolderKeepsTheOldFileOrReplacesIt_data();
+    void saveIntoALockedFolderKeepsTheOldFileOrReplacesIt();
 };
 
 void tst_ParameterFileFormats::scpHasAMarkerAndAValueLineEach()
@@ -189,6 +244,46 @@ void tst_ParameterFileFormats::wholeFileIsReadWithABound()
     QCOMPARE(readFile(name, &content).reason, Refusal::TooLarge);
     QCOMPARE(readFile(dir.filePath("missing.scp"), &content).reason, Refusal::Unreadable);
     QVERIFY(!writeWholeFile(dir.filePath("no/such/folder/set.scp"), "abc"));
+}
+
+void tst_ParameterFileFormats::saveIntoALockedFolderKeepsTheOldFileOrReplacesIt_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("room for the new content: replaced") << false << true;
+    QTest::newRow("disk full: the old file kept") << true << false;
+}
+
+// No temporary file can be made beside the old one, so the save goes in place.
+void tst_ParameterFileFormats::saveIntoALockedFolderKeepsTheOldFileOrReplacesIt()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The unprivileged user must reach the folder; it is made writable again for the clean-up.
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const auto unlock = qScopeGuard([&] { chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0755); });
+    const QByteArray oldContent = "the old file, kept whole\n";
+    const QByteArray content(800 * 1000, 'n');
+
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0)
+        _exit(saveInLockedFolder(dir.path(), fullDisk, oldContent, content, saved));
+    int status = 0;
+    if (!QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 60000)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        QFAIL("the saving process did not end");
+    }
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == SetUpRefused)
+        QSKIP("no unprivileged user or no small file system can be had here");
+    QCOMPARE(WEXITSTATUS(status), int(AsExpected));
 }
 
 void tst_ParameterFileFormats::saveTargetFollowsEndingThenFilter_data()

@@ -42,6 +42,7 @@ private slots:
     void wheelAndKeysMoveTheViewInPlace();
     void rubberBandZoomsWhenLargeEnough_data();
     void rubberBandZoomsWhenLargeEnough();
+    void rubberBandBeforeTheDataPushesNothing();
 
 private:
     QTemporaryDir workDir;
@@ -660,9 +661,34 @@ void tst_PlotterViews::rubberBandZoomsWhenLargeEnough()
     QCOMPARE(p.zoomHistory.size(), pushed ? 2 : 1);
     if (pushed) {
         const double noData[4] = {0, 0, 0, 0};
-        QCOMPARE(view(p), rubberBandRecord(ZoomRecord(), QRect(from, to).normalized(), 400, 300, noData, noData));
+        const bool noSamples[4] = {false, false, false, false};
+        QCOMPARE(view(p), *rubberBandRecord(ZoomRecord(), QRect(from, to).normalized(), 400, 300, noData, noData,
+                                            noSamples));
         QVERIFY(view(p).maxX[0] <= FollowSpan);
     }
+}
+
+void tst_PlotterViews::rubberBandBeforeTheDataPushesNothing()
+{
+    Plotter p;
+    showChannels(p, {true, true, true, true});
+    feedRamp(p, 800);
+    p.runTimerOutSlot();
+    sendKey(p, Qt::Key_Left);
+    QCOMPARE(view(p).minX[0], -60000.0);
+    const ZoomRecord before = view(p);
+    const int size = p.zoomHistory.size();
+
+    // 2000 time units per pixel: the band spans -40000 to -20000.
+    drag(p, QPoint(60, 100), {QPoint(80, 200)});
+    QCOMPARE(p.zoomHistory.size(), size);
+    QCOMPARE(view(p), before);
+
+    // One reaching into the data zooms from the data start.
+    drag(p, QPoint(60, 100), {QPoint(200, 200)});
+    QCOMPARE(p.zoomHistory.size(), size + 1);
+    QCOMPARE(view(p).minX[0], 0.0);
+    QCOMPARE(view(p).maxX[0], 240000.0);
 }
 
 QTEST_MAIN(tst_PlotterViews)

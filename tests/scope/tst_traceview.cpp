@@ -103,13 +103,16 @@ void tst_TraceView::viewsOfExtremeDataAreFiniteAndOrdered()
             down.scroll(-3, -1000, 0);
             out = zoomOutRecord(out, all, viewMinX, viewMaxX);
         }
+        const bool hasData[4] = {true, true, true, true};
+        const std::optional<ZoomRecord> banded = rubberBandRecord(view.second, beyondThePlot, WidgetSize.width(),
+                                                                  WidgetSize.height(), viewMinX, viewMaxX, hasData);
+        QVERIFY2(banded, qPrintable(view.first + ": no rubber band view"));
         const QList<QPair<QString, ZoomRecord>> derived{
             {"scrolled up", up},
             {"scrolled down", down},
             {"zoomed out", out},
             {"zoomed in", zoomInRecord(view.second, all)},
-            {"rubber band", rubberBandRecord(view.second, beyondThePlot, WidgetSize.width(), WidgetSize.height(),
-                                             viewMinX, viewMaxX)},
+            {"rubber band", *banded},
         };
         for (const auto &record : derived) {
             const QString fault = faultOf(record.second);

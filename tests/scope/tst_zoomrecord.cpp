@@ -8,6 +8,17 @@ namespace {
 
 enum Operation { Scroll, ShiftLater, ShiftEarlier, ZoomIn, ZoomOut, ZoomOther };
 
+// A default record whose four channels show 60 s from minX.
+ZoomRecord minuteFrom(double minX)
+{
+    ZoomRecord r;
+    for (int c = 0; c < 4; ++c) {
+        r.minX[c] = minX;
+        r.maxX[c] = minX + FollowSpan;
+    }
+    return r;
+}
+
 // A default record whose channel `channel` shows minX..maxX.
 ZoomRecord window(int channel, double minX, double maxX)
 {
@@ -33,6 +44,8 @@ private slots:
     void zoomActsOnChosenChannelsAndAxesOnly();
     void rubberBandViewIsCutToTheData_data();
     void rubberBandViewIsCutToTheData();
+    void rubberBandBesideTheDataLeavesItsChannels_data();
+    void rubberBandBesideTheDataLeavesItsChannels();
 };
 
 void tst_ZoomRecord::recordOperations_data()
@@ -243,7 +256,8 @@ void tst_ZoomRecord::rubberBandViewIsCutToTheData()
 
     const double starts[4] = {5000, 5000, 5000, 5000};
     const double ends[4] = {dataEnd, dataEnd, dataEnd, dataEnd};
-    const ZoomRecord r = rubberBandRecord(ZoomRecord(), band, 1100, 600, starts, ends);
+    const bool hasData[4] = {true, true, true, true};
+    const ZoomRecord r = *rubberBandRecord(ZoomRecord(), band, 1100, 600, starts, ends, hasData);
     for (int c = 0; c < 4; ++c) {
         QCOMPARE(r.minX[c], minX);
         QCOMPARE(r.maxX[c], maxX);
@@ -251,7 +265,69 @@ void tst_ZoomRecord::rubberBandViewIsCutToTheData()
         QCOMPARE(r.maxY[c], maxY);
     }
     // No pixel mapping without a plot area.
-    QCOMPARE(rubberBandRecord(ZoomRecord(), band, 100, 600, starts, ends), ZoomRecord());
+    QVERIFY(!rubberBandRecord(ZoomRecord(), band, 100, 600, starts, ends, hasData));
+}
+
+void tst_ZoomRecord::rubberBandBesideTheDataLeavesItsChannels_data()
+{
+    QTest::addColumn<ZoomRecord>("before");
+    QTest::addColumn<double>("dataEnd");
+    QTest::addColumn<QVector<bool>>("hasData");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<bool>("zooms");
+    QTest::addColumn<QVector<bool>>("kept");
+
+    // A 1100 x 600 widget, 600 time units per pixel; the data start at 0. Bands before 0
+    // over a view scrolled one tick back, after the data over one scrolled past them.
+    const ZoomRecord back = minuteFrom(-60000);
+    ZoomRecord backButCh2 = back;
+    backButCh2.minX[1] = 0;
+    backButCh2.maxX[1] = FollowSpan;
+    const QVector<bool> all{true, true, true, true};
+    const QVector<bool> none{false, false, false, false};
+    const QVector<bool> ch1{true, false, false, false};
+    const QVector<bool> ch1ch2{true, true, false, false};
+    QTest::newRow("before the data start") << back << 300000.0 << all << 60 << 80 << false << all;
+    QTest::newRow("ending at the data start") << back << 300000.0 << all << 60 << 150 << false << all;
+    QTest::newRow("over the data start: cut to it") << back << 300000.0 << all << 60 << 200 << true << none;
+    QTest::newRow("after 70 s of data") << minuteFrom(200000) << 700000.0 << all << 1000 << 1040 << false << all;
+    QTest::newRow("after 60 s, the data shorter") << minuteFrom(100000) << 300000.0 << all << 1000 << 1040 << false
+                                                  << all;
+    QTest::newRow("between the data end and 60 s") << minuteFrom(100000) << 300000.0 << all << 400 << 500 << true
+                                                   << none;
+    QTest::newRow("beside CH1's data, over CH2's") << backButCh2 << 300000.0 << ch1ch2 << 60 << 80 << true
+                                                   << QVector<bool>{true, false, true, true};
+    QTest::newRow("beside the one channel with data") << backButCh2 << 300000.0 << ch1 << 60 << 80 << false << all;
+    QTest::newRow("no data, beside every channel") << back << 0.0 << none << 60 << 80 << false << all;
+    QTest::newRow("no data, over CH2's first minute") << backButCh2 << 0.0 << none << 60 << 80 << true
+                                                      << QVector<bool>{true, false, true, true};
+}
+
+void tst_ZoomRecord::rubberBandBesideTheDataLeavesItsChannels()
+{
+    QFETCH(ZoomRecord, before);
+    QFETCH(double, dataEnd);
+    QFETCH(QVector<bool>, hasData);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(bool, zooms);
+    QFETCH(QVector<bool>, kept);
+
+    const double starts[4] = {0, 0, 0, 0};
+    const double ends[4] = {dataEnd, dataEnd, dataEnd, dataEnd};
+    const bool has[4] = {hasData[0], hasData[1], hasData[2], hasData[3]};
+    const std::optional<ZoomRecord> r = rubberBandRecord(before, QRect(QPoint(left, 100), QPoint(right, 350)), 1100,
+                                                         600, starts, ends, has);
+    QCOMPARE(bool(r), zooms);
+    if (!r)
+        return;
+    for (int c = 0; c < 4; ++c) {
+        QVERIFY(r->minX[c] < r->maxX[c]);
+        QCOMPARE(r->minX[c] == before.minX[c] && r->maxX[c] == before.maxX[c] && r->minY[c] == before.minY[c]
+                     && r->maxY[c] == before.maxY[c],
+                 bool(kept[c]));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_ZoomRecord)

@@ -217,15 +217,18 @@ void tst_ScopeFiles::oddValueLinesNeverEndTheProgram_data()
     QTest::addColumn<QVector<double>>("drawn");
     QTest::addColumn<QStringList>("boxes");
 
-    QTest::newRow("no finite number") << QByteArray("inf\r\nnan\r\n1e999\r\n-inf\r\n-1e999\r\n5\r\n")
+    // Each row begins with the header's line end.
+    QTest::newRow("no finite number") << QByteArray("\r\ninf\r\nnan\r\n1e999\r\n-inf\r\n-1e999\r\n5\r\n")
                                       << QVector<double>{0, 0, 0, 0, 0, 5} << QStringList();
-    QTest::newRow("CR only") << QByteArray("1\r2.5\r-3\r") << QVector<double>{1, 2.5, -3} << QStringList();
-    QTest::newRow("LF only, last line without end") << QByteArray("1\n2.5\n-3") << QVector<double>{1, 2.5, -3}
+    QTest::newRow("CR only") << QByteArray("\r1\r2.5\r-3\r") << QVector<double>{1, 2.5, -3} << QStringList();
+    QTest::newRow("LF only, last line without end") << QByteArray("\n1\n2.5\n-3") << QVector<double>{1, 2.5, -3}
                                                     << QStringList();
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\n1\r\r\n2.5\r\r\n-3\r\r\n") << QVector<double>{1, 2.5, -3}
+                              << QStringList();
 
     // A value line is at most 64 bytes: a longer one ends the reading, and what came before
     // it, a batch and more, stays drawn.
-    QByteArray before;
+    QByteArray before = "\r\n";
     QVector<double> drawn;
     for (int i = 1; i <= 1500; ++i) {
         before += QByteArray::number(i) + "\r\n";
@@ -245,7 +248,7 @@ void tst_ScopeFiles::oddValueLinesNeverEndTheProgram()
     QFETCH(QByteArray, values);
     QFETCH(QVector<double>, drawn);
     QFETCH(QStringList, boxes);
-    const QString path = writeFile(QStringLiteral("odd.txt"), "Pn-F07Position feedback\r" + values);
+    const QString path = writeFile(QStringLiteral("odd.txt"), "Pn-F07Position feedback" + values);
     Scope scope;
     scope.setTimes({10});
     openAndWait(scope, path);

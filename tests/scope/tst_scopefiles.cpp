@@ -28,6 +28,45 @@ constexpr int Bound = 30000;
 QAction *openAction(Scope &scope) { return scope.toolBar->actions().at(0); }
 QAction *saveAction(Scope &scope) { return scope.toolBar->actions().at(1); }
 
+// A really full file system: a tmpfs of 64 KiB, mounted while it lives (as root only), that
+// a filler file takes to its last byte.
+class SmallFileSystem
+{
+    QTemporaryDir mountPoint; // before `mounted`, which is made from it
+
+public:
+    const bool mounted;
+
+    SmallFileSystem()
+        : mounted(::mount("velmoric-test", mountPoint.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") == 0)
+    {
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            ::umount(mountPoint.path().toLocal8Bit().constData());
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    QString filePath(const QString &name) const { return QDir(mountPoint.path()).filePath(name); }
+
+    bool fill() const
+    {
+        QFile filler(filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        const QByteArray byte(1, 'x');
+        while (filler.write(byte) == 1) {
+        }
+        return true;
+    }
+    bool empty() const { return QFile::remove(filePath(QStringLiteral("filler"))); }
+};
+
 } // namespace
 
 class tst_ScopeFiles : public QObject
@@ -49,6 +88,7 @@ private slots:
     void fileCommandsAreRefusedDuringACapture();
     void severalOpensLeaveNoReaderBehind();
     void fullFileSystemDuringACapture();
+    void headersThatCannotBeWrittenAreAWriteFailure();
 
 private:
     QString writeRecord(const QString &name, const QByteArray &header, int values);
@@ -343,32 +383,20 @@ void tst_ScopeFiles::severalOpensLeaveNoReaderBehind()
 }
 
 
-// A really full file system: a small tmpfs holds the record folder and is filled to the last
-// byte once the capture has written its headers.
+// The record folder on a file system that fills up once the capture has written its headers.
 void tst_ScopeFiles::fullFileSystemDuringACapture()
 {
-    QTemporaryDir mountPoint;
-    if (::mount("velmoric-test", mountPoint.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+    const SmallFileSystem fileSystem;
+    if (!fileSystem.mounted)
         QSKIP("mounting a small tmpfs is refused here (needs root)");
-    const auto unmount = qScopeGuard([&] { ::umount(mountPoint.path().toLocal8Bit().constData()); });
 
     Scope scope;
-    scope.scopeFolder = QDir(mountPoint.path()).filePath(QStringLiteral("scope"));
+    scope.scopeFolder = fileSystem.filePath(QStringLiteral("scope"));
     linkOpen = true;
     scope.runAction->trigger();
     const QStringList names = QDir(scope.scopeFolder).entryList(QDir::Files, QDir::Name);
     QCOMPARE(names.size(), 4);
-    QFile filler(QDir(mountPoint.path()).filePath(QStringLiteral("filler")));
-    {
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        const QByteArray byte(1, 'x');
-        while (filler.write(byte) == 1) {
-        }
-        filler.close();
-    }
+    QVERIFY(fileSystem.fill());
 
     // The file's last page fills up within a few blocks; the first lost block is told once
     // and the capture goes on drawing.
@@ -377,7 +405,7 @@ void tst_ScopeFiles::fullFileSystemDuringACapture()
         scope.handleParameterScope(channel1Frame(block));
         return !messages.isEmpty();
     }, Bound));
-    QCOMPARE(messages, QStringList{"Failed to create the scope record files!"});
+    QCOMPARE(messages, QStringList{"Failed to write the scope record files!"});
     const int drawn = scope.plotter->samples[0].size();
     for (int i = 0; i < 3; ++i)
         scope.handleParameterScope(channel1Frame({2, 3}));
@@ -395,7 +423,7 @@ void tst_ScopeFiles::fullFileSystemDuringACapture()
     QCOMPARE(QDir(chosen).entryList(QDir::Files, QDir::Name), names);
 
     // The next Run forgets it.
-    QVERIFY(filler.remove());
+    QVERIFY(fileSystem.empty());
     scope.runAction->trigger();
     scope.handleParameterScope(channel1Frame({5}));
     scope.runAction->trigger();
@@ -403,6 +431,26 @@ void tst_ScopeFiles::fullFileSystemDuringACapture()
     chosen = workDir.filePath(QStringLiteral("saved/again"));
     saveAction(scope)->trigger();
     QCOMPARE(messages, QStringList{"Successfully save scope data file!"});
+}
+
+// The files are made on a full file system, but not even a header goes into them.
+void tst_ScopeFiles::headersThatCannotBeWrittenAreAWriteFailure()
+{
+    const SmallFileSystem fileSystem;
+    if (!fileSystem.mounted)
+        QSKIP("mounting a small tmpfs is refused here (needs root)");
+    Scope scope;
+    scope.scopeFolder = fileSystem.filePath(QStringLiteral("scope"));
+    QVERIFY(QDir().mkpath(scope.scopeFolder));
+    QVERIFY(fileSystem.fill());
+    linkOpen = true;
+    scope.runAction->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{"Failed to write the scope record files!"}, Bound);
+    const QFileInfoList files = QDir(scope.scopeFolder).entryInfoList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 4);
+    for (const QFileInfo &file : files)
+        QCOMPARE(file.size(), 0);
+    scope.runAction->trigger();
 }
 
 QTEST_MAIN(tst_ScopeFiles)

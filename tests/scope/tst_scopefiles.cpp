@@ -406,6 +406,12 @@ void tst_ScopeFiles::fullFileSystemDuringACapture()
         return !messages.isEmpty();
     }, Bound));
     QCOMPARE(messages, QStringList{"Failed to write the scope record files!"});
+    // The file keeps the lines written whole, none cut by the loss.
+    QFile record(scope.channelFiles[0].fileName());
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray kept = record.readAll();
+    QVERIFY(kept.count('\n') > 1);
+    QVERIFY2(kept.endsWith("\r\n"), kept.right(20).constData());
     const int drawn = scope.plotter->samples[0].size();
     for (int i = 0; i < 3; ++i)
         scope.handleParameterScope(channel1Frame({2, 3}));

@@ -153,7 +153,9 @@ bool CaptureSession::createChannelFiles(const QDateTime &now)
         if (file.isOpen())
             continue;
         file.setFileName(QStringLiteral("%1/%2_CH%3.txt").arg(scopeFolder, stamp).arg(c + 1));
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        // Unbuffered: what a failed write leaves is on disk, where it can be cut off, and no
+        // later flush adds it again.
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
             made = false;
     }
     return made;
@@ -204,15 +206,18 @@ bool CaptureSession::recordSamples(const QList<int> &byteCounts, const QVector<d
 }
 
 // Each block goes to disk at once, so a copy taken meanwhile or a crash loses little. A file
-// that has lost data gets nothing more: it ends where the loss began.
+// that has lost data gets nothing more: it ends where the loss began, after its last whole
+// line, since a cut one would read back as another value.
 bool CaptureSession::writeRecord(int channel, const QByteArray &bytes)
 {
     QFile &file = channelFiles[channel];
     const QString name = QFileInfo(file).fileName();
     if (incomplete.contains(name))
         return true;
+    const qint64 whole = file.size();
     if (file.write(bytes) == bytes.size() && file.flush())
         return true;
+    file.resize(whole);
     incomplete.append(name);
     return false;
 }

@@ -6,8 +6,10 @@
 class QIODevice;
 
 // Reads a channel record file line by line without ever holding more than a bounded line:
-// a file of one endless line costs no more memory than a short one. "\r", "\n" and "\r\n"
-// all end a line, so files from any system read alike.
+// a file of one endless line costs no more memory than a short one. A file with an LF
+// anywhere has its lines end at each LF, the CRs around them dropped, so LF, CR LF and the
+// CR CR LF or LF CR a second line-end translation leaves all read alike; a file without
+// one has its lines end at each CR.
 class RecordLineReader
 {
 public:
@@ -22,12 +24,17 @@ public:
         TooLong, // the next line runs past the bound; nothing more should be read
     };
 
+    // Looks through `device`, from where it stands, for an LF: the device must allow seeking.
     explicit RecordLineReader(QIODevice *device);
 
     Result next(int bound, QByteArray &line);
 
 private:
+    Result nextUpToLineFeed(int bound, QByteArray &line);
+    Result nextUpToReturn(int bound, QByteArray &line);
+
     QIODevice *device;
+    bool lineFeedEnds = false;
 };
 
 // The value of a sample line: a decimal number, blanks around it ignored; 0 for a line that

@@ -405,16 +405,18 @@ bool Scope::checkStopCondition(QString operation, double level, QVector<double> 
 
 void Scope::createChannelFiles()
 {
-    reportRecordFailure(capture.createChannelFiles(clock ? clock() : QDateTime::currentDateTime()));
+    reportRecordFailure(capture.createChannelFiles(clock ? clock() : QDateTime::currentDateTime()), RecordStep::Create);
 }
 
 // A recording that cannot be kept is told once per run; the capture itself goes on.
-void Scope::reportRecordFailure(bool recorded)
+void Scope::reportRecordFailure(bool done, RecordStep step)
 {
-    if (recorded || recordFailureReported)
+    if (done || recordFailureReported)
         return;
     recordFailureReported = true;
-    QTimer::singleShot(0, this, [] { showPlainMessage(tr("Failed to create the scope record files!")); });
+    const QString text = step == RecordStep::Create ? tr("Failed to create the scope record files!")
+                                                    : tr("Failed to write the scope record files!");
+    QTimer::singleShot(0, this, [text] { showPlainMessage(text); });
 }
 
 void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
@@ -423,7 +425,7 @@ void Scope::sendScopeConfig(const QList<QMap<int, QString>> &map)
         emit writeToSerialPort(QByteArray(), QLatin1String(WindowNames::Scope));
         return;
     }
-    reportRecordFailure(capture.writeHeaders(map, quantityRecords));
+    reportRecordFailure(capture.writeHeaders(map, quantityRecords), RecordStep::Write);
     const auto channels = scopeChannelSettings(map, channelRows.uses(), quantityRecords);
     emit writeToSerialPort(scopeConfigFrame(channels), QLatin1String(WindowNames::Scope));
 }
@@ -523,7 +525,7 @@ void Scope::clearSreenSlot()
     plotter->redrawPlot();
     capture.closeChannelFiles();
     createChannelFiles();
-    reportRecordFailure(capture.writeHeaders(channelMap, quantityRecords));
+    reportRecordFailure(capture.writeHeaders(channelMap, quantityRecords), RecordStep::Write);
 }
 
 // The condition the user sees: the checked channel and operation buttons.
@@ -568,7 +570,7 @@ void Scope::handleFreeRunData(const QList<int> &byteCounts, const QVector<double
 {
     if (byteCounts.size() < 4)
         return;
-    reportRecordFailure(capture.recordSamples(byteCounts, samples));
+    reportRecordFailure(capture.recordSamples(byteCounts, samples), RecordStep::Write);
     if (!CaptureSession::carriesSamples(byteCounts))
         return;
     emit sendPlotterDataSignal(samples[0], samples[1], samples[2], samples[3]);
@@ -591,7 +593,7 @@ void Scope::handleStopConditionData(const QList<int> &byteCounts, const QVector<
             channelRows.showValue(channel - 1, samples[channel - 1].last());
     }
     if (byteCounts.size() >= 4)
-        reportRecordFailure(capture.recordSamples(byteCounts, samples));
+        reportRecordFailure(capture.recordSamples(byteCounts, samples), RecordStep::Write);
     if (hit && !stopTimer->isActive() && !ended)
         stopTimer->start(CaptureSession::stopDurationMs(durationEdit->text()));
 }

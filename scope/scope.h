@@ -178,8 +178,10 @@ private:
     void updateConditionButtons(bool lockToConditionChannel);
     void showStopped();
     void measurementsOff();
+    // What a record step did: make the files, or write into them.
+    enum class RecordStep { Create, Write };
     // A record step that failed is told once per run.
-    void reportRecordFailure(bool recorded);
+    void reportRecordFailure(bool done, RecordStep step);
     // The colour of the channel titled `channelTitle` (its row, curve and stored setting).
     void applyChannelColor(const QString &channelTitle, const QColor &color);
 

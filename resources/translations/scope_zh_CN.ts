@@ -2,10 +2,12 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <!-- The "Scope" window. Its title is with the other task window titles; its other
-     texts show in English, but for the two below. -->
+     texts show in English, but for those below. -->
 <context>
     <name>Scope</name>
     <message><source>Fail to connect to the device via USB!</source><translation>连接设备失败！</translation></message>
+    <message><source>Failed to create the scope record files!</source><translation>创建示波器记录文件失败！</translation></message>
+    <message><source>Failed to write the scope record files!</source><translation>写入示波器记录文件失败！</translation></message>
     <message><source>These files are incomplete:</source><translation>以下文件不完整：</translation></message>
     <message><source>Stop the scope before saving!</source><translation>请先停止示波器再保存！</translation></message>
 </context>

@@ -8,8 +8,8 @@ class tst_RecordLineReader : public QObject
     Q_OBJECT
 
 private slots:
-    void linesEndAtAnyLineEnd_data();
-    void linesEndAtAnyLineEnd();
+    void lineEndsReadAlike_data();
+    void lineEndsReadAlike();
     void lineBeyondItsBoundEndsTheReading_data();
     void lineBeyondItsBoundEndsTheReading();
     void valuesThatAreNoFiniteNumberReadAsZero_data();
@@ -35,26 +35,39 @@ QPair<QList<QByteArray>, RecordLineReader::Result> readAll(const QByteArray &con
 
 } // namespace
 
-void tst_RecordLineReader::linesEndAtAnyLineEnd_data()
+void tst_RecordLineReader::lineEndsReadAlike_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QList<QByteArray>>("lines");
-    const QList<QByteArray> three{"Pn-F00Motor speed", "1", "-2.5"};
-    QTest::newRow("CR LF") << QByteArray("Pn-F00Motor speed\r\n1\r\n-2.5\r\n") << three;
-    QTest::newRow("LF") << QByteArray("Pn-F00Motor speed\n1\n-2.5\n") << three;
-    QTest::newRow("CR") << QByteArray("Pn-F00Motor speed\r1\r-2.5\r") << three;
-    QTest::newRow("mixed, last line without end") << QByteArray("Pn-F00Motor speed\r1\n-2.5") << three;
-    QTest::newRow("empty lines are lines") << QByteArray("\r\n\n\r") << QList<QByteArray>{"", "", ""};
-    QTest::newRow("empty file") << QByteArray() << QList<QByteArray>();
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QVector<double>>("values");
+    const QByteArray header = "Pn-F00Motor speed";
+    // A blank line between the values reads as 0.
+    const QVector<double> values{1, 0, -2.5};
+    const auto file = [&](const QByteArray &end) { return header + end + "1" + end + end + "-2.5" + end; };
+    QTest::newRow("LF") << file("\n") << header << values;
+    QTest::newRow("CR LF") << file("\r\n") << header << values;
+    QTest::newRow("CR only") << file("\r") << header << values;
+    QTest::newRow("CR CR LF") << file("\r\r\n") << header << values;
+    QTest::newRow("LF CR") << file("\n\r") << header << values;
+    QTest::newRow("last line without its end") << QByteArray(header + "\r\n1\r\n\r\n-2.5") << header << values;
+    // With an LF in the file a lone CR ends no line.
+    QTest::newRow("CR within an LF file") << QByteArray(header + "\r1\n2\n") << QByteArray(header + "\r1")
+                                          << QVector<double>{2};
+    QTest::newRow("empty file") << QByteArray() << QByteArray() << QVector<double>();
 }
 
-void tst_RecordLineReader::linesEndAtAnyLineEnd()
+void tst_RecordLineReader::lineEndsReadAlike()
 {
     QFETCH(QByteArray, content);
-    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QByteArray, header);
+    QFETCH(QVector<double>, values);
     const auto read = readAll(content, RecordLineReader::ValueBound);
-    QCOMPARE(read.first, lines);
     QCOMPARE(read.second, RecordLineReader::End);
+    QCOMPARE(read.first.value(0), header);
+    QVector<double> readValues;
+    for (int i = 1; i < read.first.size(); ++i)
+        readValues.append(recordValue(read.first[i]));
+    QCOMPARE(readValues, values);
 }
 
 void tst_RecordLineReader::lineBeyondItsBoundEndsTheReading_data()
@@ -72,6 +85,13 @@ void tst_RecordLineReader::lineBeyondItsBoundEndsTheReading_data()
         << int(RecordLineReader::End);
     QTest::newRow("value line at its bound, last") << atBound << valueBound << QList<QByteArray>{atBound}
                                                    << int(RecordLineReader::End);
+    // The CRs around an LF are no part of the line.
+    QTest::newRow("value line at its bound, CR CR LF")
+        << QByteArray("1\r\r\n" + atBound + "\r\r\n2\r\r\n") << valueBound << QList<QByteArray>{"1", atBound, "2"}
+        << int(RecordLineReader::End);
+    QTest::newRow("value line at its bound, LF CR")
+        << QByteArray("1\n\r" + atBound + "\n\r2\n\r") << valueBound << QList<QByteArray>{"1", atBound, "2"}
+        << int(RecordLineReader::End);
     QTest::newRow("value line past its bound") << QByteArray("1\r\n" + pastBound + "\r\n2\r\n") << valueBound
                                                << QList<QByteArray>{"1"} << int(RecordLineReader::TooLong);
     QTest::newRow("value line past its bound, last") << QByteArray("1\n" + pastBound) << valueBound

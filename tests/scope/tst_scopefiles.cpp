@@ -28,6 +28,45 @@ constexpr int Bound = 30000;
 QAction *openAction(Scope &scope) { return scope.toolBar->actions().at(0); }
 QAction *saveAction(Scope &scope) { return scope.toolBar->actions().at(1); }
 
+// A really full file system: a tmpfs of 64 KiB, mounted while it lives (as root only), that
+// a filler file takes to its last byte.
+class SmallFileSystem
+{
+    QTemporaryDir mountPoint; // before `mounted`, which is made from it
+
+public:
+    const bool mounted;
+
+    SmallFileSystem()
+        : mounted(::mount("velmoric-test", mountPoint.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") == 0)
+    {
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            ::umount(mountPoint.path().toLocal8Bit().constData());
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    QString filePath(const QString &name) const { return QDir(mountPoint.path()).filePath(name); }
+
+    bool fill() const
+    {
+        QFile filler(filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        const QByteArray byte(1, 'x');
+        while (filler.write(byte) == 1) {
+        }
+        return true;
+    }
+    bool empty() const { return QFile::remove(filePath(QStringLiteral("filler"))); }
+};
+
 } // namespace
 
 class tst_ScopeFiles : public QObject
@@ -49,6 +88,7 @@ private slots:
     void fileCommandsAreRefusedDuringACapture();
     void severalOpensLeaveNoReaderBehind();
     void fullFileSystemDuringACapture();
+    void headersThatCannotBeWrittenAreAWriteFailure();
 
 private:
     QString writeRecord(const QString &name, const QByteArray &header, int values);
@@ -217,15 +257,18 @@ void tst_ScopeFiles::oddValueLinesNeverEndTheProgram_data()
     QTest::addColumn<QVector<double>>("drawn");
     QTest::addColumn<QStringList>("boxes");
 
-    QTest::newRow("no finite number") << QByteArray("inf\r\nnan\r\n1e999\r\n-inf\r\n-1e999\r\n5\r\n")
+    // Each row begins with the header's line end.
+    QTest::newRow("no finite number") << QByteArray("\r\ninf\r\nnan\r\n1e999\r\n-inf\r\n-1e999\r\n5\r\n")
                                       << QVector<double>{0, 0, 0, 0, 0, 5} << QStringList();
-    QTest::newRow("CR only") << QByteArray("1\r2.5\r-3\r") << QVector<double>{1, 2.5, -3} << QStringList();
-    QTest::newRow("LF only, last line without end") << QByteArray("1\n2.5\n-3") << QVector<double>{1, 2.5, -3}
+    QTest::newRow("CR only") << QByteArray("\r1\r2.5\r-3\r") << QVector<double>{1, 2.5, -3} << QStringList();
+    QTest::newRow("LF only, last line without end") << QByteArray("\n1\n2.5\n-3") << QVector<double>{1, 2.5, -3}
                                                     << QStringList();
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\n1\r\r\n2.5\r\r\n-3\r\r\n") << QVector<double>{1, 2.5, -3}
+                              << QStringList();
 
     // A value line is at most 64 bytes: a longer one ends the reading, and what came before
     // it, a batch and more, stays drawn.
-    QByteArray before;
+    QByteArray before = "\r\n";
     QVector<double> drawn;
     for (int i = 1; i <= 1500; ++i) {
         before += QByteArray::number(i) + "\r\n";
@@ -245,7 +288,7 @@ void tst_ScopeFiles::oddValueLinesNeverEndTheProgram()
     QFETCH(QByteArray, values);
     QFETCH(QVector<double>, drawn);
     QFETCH(QStringList, boxes);
-    const QString path = writeFile(QStringLiteral("odd.txt"), "Pn-F07Position feedback\r" + values);
+    const QString path = writeFile(QStringLiteral("odd.txt"), "Pn-F07Position feedback" + values);
     Scope scope;
     scope.setTimes({10});
     openAndWait(scope, path);
@@ -340,32 +383,20 @@ void tst_ScopeFiles::severalOpensLeaveNoReaderBehind()
 }
 
 
-// A really full file system: a small tmpfs holds the record folder and is filled to the last
-// byte once the capture has written its headers.
+// The record folder on a file system that fills up once the capture has written its headers.
 void tst_ScopeFiles::fullFileSystemDuringACapture()
 {
-    QTemporaryDir mountPoint;
-    if (::mount("velmoric-test", mountPoint.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+    const SmallFileSystem fileSystem;
+    if (!fileSystem.mounted)
         QSKIP("mounting a small tmpfs is refused here (needs root)");
-    const auto unmount = qScopeGuard([&] { ::umount(mountPoint.path().toLocal8Bit().constData()); });
 
     Scope scope;
-    scope.scopeFolder = QDir(mountPoint.path()).filePath(QStringLiteral("scope"));
+    scope.scopeFolder = fileSystem.filePath(QStringLiteral("scope"));
     linkOpen = true;
     scope.runAction->trigger();
     const QStringList names = QDir(scope.scopeFolder).entryList(QDir::Files, QDir::Name);
     QCOMPARE(names.size(), 4);
-    QFile filler(QDir(mountPoint.path()).filePath(QStringLiteral("filler")));
-    {
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        const QByteArray byte(1, 'x');
-        while (filler.write(byte) == 1) {
-        }
-        filler.close();
-    }
+    QVERIFY(fileSystem.fill());
 
     // The file's last page fills up within a few blocks; the first lost block is told once
     // and the capture goes on drawing.
@@ -374,7 +405,13 @@ void tst_ScopeFiles::fullFileSystemDuringACapture()
         scope.handleParameterScope(channel1Frame(block));
         return !messages.isEmpty();
     }, Bound));
-    QCOMPARE(messages, QStringList{"Failed to create the scope record files!"});
+    QCOMPARE(messages, QStringList{"Failed to write the scope record files!"});
+    // The file keeps the lines written whole, none cut by the loss.
+    QFile record(scope.channelFiles[0].fileName());
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray kept = record.readAll();
+    QVERIFY(kept.count('\n') > 1);
+    QVERIFY2(kept.endsWith("\r\n"), kept.right(20).constData());
     const int drawn = scope.plotter->samples[0].size();
     for (int i = 0; i < 3; ++i)
         scope.handleParameterScope(channel1Frame({2, 3}));
@@ -392,7 +429,7 @@ void tst_ScopeFiles::fullFileSystemDuringACapture()
     QCOMPARE(QDir(chosen).entryList(QDir::Files, QDir::Name), names);
 
     // The next Run forgets it.
-    QVERIFY(filler.remove());
+    QVERIFY(fileSystem.empty());
     scope.runAction->trigger();
     scope.handleParameterScope(channel1Frame({5}));
     scope.runAction->trigger();
@@ -400,6 +437,26 @@ void tst_ScopeFiles::fullFileSystemDuringACapture()
     chosen = workDir.filePath(QStringLiteral("saved/again"));
     saveAction(scope)->trigger();
     QCOMPARE(messages, QStringList{"Successfully save scope data file!"});
+}
+
+// The files are made on a full file system, but not even a header goes into them.
+void tst_ScopeFiles::headersThatCannotBeWrittenAreAWriteFailure()
+{
+    const SmallFileSystem fileSystem;
+    if (!fileSystem.mounted)
+        QSKIP("mounting a small tmpfs is refused here (needs root)");
+    Scope scope;
+    scope.scopeFolder = fileSystem.filePath(QStringLiteral("scope"));
+    QVERIFY(QDir().mkpath(scope.scopeFolder));
+    QVERIFY(fileSystem.fill());
+    linkOpen = true;
+    scope.runAction->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{"Failed to write the scope record files!"}, Bound);
+    const QFileInfoList files = QDir(scope.scopeFolder).entryInfoList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 4);
+    for (const QFileInfo &file : files)
+        QCOMPARE(file.size(), 0);
+    scope.runAction->trigger();
 }
 
 QTEST_MAIN(tst_ScopeFiles)

@@ -106,6 +106,16 @@ std::optional<ParameterPosition> registerToGroup(int reg)
     return ParameterPosition{offset / RegistersPerGroup, offset % RegistersPerGroup};
 }
 
+QString parameterCodeOf(int reg)
+{
+    const std::optional<ParameterPosition> position = registerToGroup(reg);
+    if (!position)
+        return QString();
+    return QStringLiteral("Pn-%1%2")
+        .arg(QString::number(position->group, 16).toUpper())
+        .arg(position->number, 2, 10, QLatin1Char('0'));
+}
+
 QStringList readDoubleAddressList(const QString &path)
 {
     QFile file(path);

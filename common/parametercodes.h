@@ -49,6 +49,9 @@ int codeToRegister(const QString &code, bool eeprom);
 // Group and number of a working register in 0x2000-0x24AF; nothing for any other register.
 std::optional<ParameterPosition> registerToGroup(int reg);
 
+// The catalogue code ("Pn-011") of a working register; empty outside the editor groups.
+QString parameterCodeOf(int reg);
+
 // The lines of a built-in code list, each trimmed, empty lines kept; empty when the file
 // cannot be opened.
 QStringList readDoubleAddressList(const QString &path);

@@ -88,6 +88,10 @@ GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
     connect(requests, &GainTuningRequests::pollAnswer, this, [this](const QByteArray &data) { decodePollAnswer(data); });
     connect(requests, &GainTuningRequests::gainBlockFinished, this, &GainTuning::gainBlockFinished);
     connect(requests, &GainTuningRequests::notchBlockFinished, this, &GainTuning::notchBlockFinished);
+    connect(requests, &GainTuningRequests::readBackAnswer, this,
+            [this](const QByteArray &data, int address) { showAnswer(readBackAnswerDisplay(data, address)); });
+    // Queued: the box waits in its own loop, which must not run inside the answer that ended the block.
+    connect(requests, &GainTuningRequests::writeRefused, this, &GainTuning::tellRefusedWrite, Qt::QueuedConnection);
 
     setStyleSheet(QStringLiteral("font:\"微软雅黑\";"));
 
@@ -503,6 +507,11 @@ void GainTuning::showAnswer(const AnswerDisplay &display)
 void GainTuning::gainBlockFinished()
 {
     ui->pbtnSettingsToCurrent->setEnabled(true);
+}
+
+void GainTuning::tellRefusedWrite(const QString &codes, int exceptionCode)
+{
+    UserDialogs::show(UserDialogs::notice(tr("The drive refused to write %1 (exception %2).").arg(codes).arg(exceptionCode)));
 }
 
 void GainTuning::notchBlockFinished()

@@ -101,6 +101,7 @@ private:
     void showAnswer(const AnswerDisplay &display);
     void gainBlockFinished();
     void notchBlockFinished();
+    void tellRefusedWrite(const QString &codes, int exceptionCode);
 
     QList<QtCharts::QBarSet *> barSets;
     QtCharts::QBarSeries *barSeries = nullptr;

@@ -61,6 +61,23 @@ const QHash<int, QList<GainFieldId>> &textFields()
     return fields;
 }
 
+// The current fields of the registers that gain and notch blocks write.
+const QHash<int, QList<GainFieldId>> &currentFields()
+{
+    static const QHash<int, QList<GainFieldId>> fields = [] {
+        QHash<int, QList<GainFieldId>> byRegister;
+        byRegister.insert(GainRegister::InertiaRatio, {GainFieldId::CurInertiaRatio, GainFieldId::InertiaRatioInUse});
+        for (int index = 1; index < GainSetFieldCount; ++index)
+            byRegister.insert(GainRegister::GainSetValues.at(std::size_t(index)), {gainCurrentField(index)});
+        for (int filter = 1; filter <= NotchFilterCount; ++filter) {
+            for (int quantity = 0; quantity < NotchQuantityCount; ++quantity)
+                byRegister.insert(GainRegister::notchRegister(filter, quantity), {notchCurrentField(filter, quantity)});
+        }
+        return byRegister;
+    }();
+    return fields;
+}
+
 } // namespace
 
 QString gainTuningDisplayText(int address, quint32 raw)
@@ -121,4 +138,13 @@ AnswerDisplay pollAnswerDisplay(const QByteArray &answer, int address)
     if (address != GainRegister::CalculatedInertiaRatio && address != GainRegister::ResonanceFrequency2)
         return {};
     return loadAnswerDisplay(answer, address);
+}
+
+AnswerDisplay readBackAnswerDisplay(const QByteArray &answer, int address)
+{
+    quint32 raw = 0;
+    const auto fields = currentFields().constFind(address);
+    if (fields == currentFields().constEnd() || !readWord(answer, address, &raw))
+        return {};
+    return texts(*fields, gainTuningDisplayText(address, raw));
 }

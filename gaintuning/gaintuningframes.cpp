@@ -1,6 +1,7 @@
 #include "gaintuningframes.h"
 
 #include "modbusframe.h"
+#include "parametercodes.h"
 
 #include <array>
 #include <cmath>
@@ -9,6 +10,9 @@ namespace {
 
 // The steps of the seven gain parameters, by write index: tenths, the two filter times hundredths.
 constexpr std::array<int, GainWriteCount> GainWriteScales = {10, 10, 10, 10, 100, 10, 100};
+
+// Slave, function and register come before a write's register count.
+constexpr int WriteCountAt = 4;
 
 // The low 16 bits of the value, high byte first.
 QByteArray valueField(int value)
@@ -76,4 +80,24 @@ QByteArray notchBlockFrame(int firstFilter, const QStringList &texts)
     for (const QString &text : texts)
         values.append(decimalValue(text));
     return blockWriteFrame(GainStoredRegister::of(GainRegister::notchRegister(firstFilter, 0)), values);
+}
+
+QList<int> readRegistersOfWrite(const QByteArray &frame)
+{
+    if (frame.size() < WriteCountAt + 2)
+        return {};
+    const int first = requestRegister(frame) - GainRegister::StoredOffset;
+    const int count = (static_cast<quint8>(frame.at(WriteCountAt)) << 8) | static_cast<quint8>(frame.at(WriteCountAt + 1));
+    QList<int> registers;
+    for (int i = 0; i < count; ++i)
+        registers.append(first + i);
+    return registers;
+}
+
+QString parameterCodesOf(const QList<int> &registers)
+{
+    QStringList codes;
+    for (const int reg : registers)
+        codes.append(parameterCodeOf(reg));
+    return codes.join(QLatin1String(", "));
 }

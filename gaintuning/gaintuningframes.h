@@ -65,4 +65,10 @@ QByteArray gainWriteFrame(const QString &text, int index);
 // order, each as a decimal integer.
 QByteArray notchBlockFrame(int firstFilter, const QStringList &texts);
 
+// The registers a write frame (function 0x10) writes, by the addresses the window reads
+// them at (0x2000 + n); empty for a frame too short to name them.
+QList<int> readRegistersOfWrite(const QByteArray &frame);
+// The parameter codes of those registers, joined by ", " ("Pn-663, Pn-664").
+QString parameterCodesOf(const QList<int> &registers);
+
 #endif // GAINTUNINGFRAMES_H

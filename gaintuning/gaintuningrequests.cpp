@@ -1,11 +1,16 @@
 #include "gaintuningrequests.h"
 
+#include "gaintuningframes.h"
+#include "modbusframe.h"
+
 #include <QTimer>
 
 namespace {
 
 constexpr char ReadFunction = 0x03;
 constexpr char SlaveAddress = 0x01;
+// An exception reply: slave, function, then the code.
+constexpr int ExceptionCodeAt = 2;
 
 bool isReadAnswer(const QByteArray &data)
 {
@@ -75,6 +80,8 @@ void GainTuningRequests::dropGainWrites()
 void GainTuningRequests::startGainBlock()
 {
     gainBlock = true;
+    // Frames of an earlier block whose answers never came are not waited for.
+    gainWritesSent.clear();
 }
 
 void GainTuningRequests::queueNotchWrite(const QByteArray &frame)
@@ -85,12 +92,23 @@ void GainTuningRequests::queueNotchWrite(const QByteArray &frame)
 void GainTuningRequests::startNotchBlock()
 {
     notchBlock = true;
+    notchWritesSent.clear();
 }
 
 void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
 {
     lastAnswerAddress = address;
-    if (isReadAnswer(data)) {
+    takeBlockAnswer(gainWritesSent, gainRefusals, data, address);
+    takeBlockAnswer(notchWritesSent, notchRefusals, data, address);
+
+    const bool readBack = answersReadBack(data, address);
+    if (readBack) {
+        // Paired by its register, it leaves the read list and the read state alone.
+        readBackQueue.removeFirst();
+        readBackInFlight = false;
+        if (isReadAnswer(data))
+            emit readBackAnswer(data, address);
+    } else if (isReadAnswer(data)) {
         // While a write is on its way the readings are left alone.
         if (!gainBlock && !notchBlock) {
             if (readState == Load)
@@ -104,7 +122,7 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
         sendQueue.clear();
     }
 
-    if (!sendQueue.isEmpty()) {
+    if (!readBack && !sendQueue.isEmpty()) {
         if (readState == SingleWrite) {
             sendQueue.clear();
         } else {
@@ -117,7 +135,7 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
         if (gainWriteQueue.isEmpty())
             finishGainBlock();
         else
-            emit frameReady(gainWriteQueue.takeFirst());
+            emitGainWrite();
     }
     if (notchBlock) {
         if (notchWriteQueue.isEmpty())
@@ -131,6 +149,58 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
     // The next cycle waits for this one to end and for every block to end.
     if (!gainBlock && !notchBlock && readState == Polling && sendQueue.isEmpty() && !pollTimer->isActive())
         pollTimer->start(fixedTimes.pollPauseMs);
+
+    // A refusal is told when its block is over, also when its answer comes after the end.
+    if (!gainBlock)
+        reportRefusals(gainRefusals);
+    if (!notchBlock)
+        reportRefusals(notchRefusals);
+    sendNextReadBack();
+}
+
+void GainTuningRequests::takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedWrite> &refusals,
+                                         const QByteArray &data, int address)
+{
+    for (int i = 0; i < sent.size(); ++i) {
+        if (requestRegister(sent.at(i)) == address && replyAnswers(data, sent.at(i))) {
+            const QByteArray frame = sent.takeAt(i);
+            if (isExceptionReply(data))
+                refusals.append({frame, static_cast<quint8>(data.at(ExceptionCodeAt))});
+            return;
+        }
+    }
+}
+
+void GainTuningRequests::reportRefusals(QList<RefusedWrite> &refusals)
+{
+    for (const RefusedWrite &refusal : qAsConst(refusals)) {
+        const QList<int> registers = readRegistersOfWrite(refusal.frame);
+        emit writeRefused(parameterCodesOf(registers), refusal.exceptionCode);
+        // The drive kept its own values: the current column shows them again.
+        for (const int reg : registers)
+            readBackQueue.append(readFrame(reg));
+    }
+    refusals.clear();
+}
+
+bool GainTuningRequests::answersReadBack(const QByteArray &data, int address) const
+{
+    return readBackInFlight && requestRegister(readBackQueue.first()) == address
+        && replyAnswers(data, readBackQueue.first());
+}
+
+void GainTuningRequests::sendNextReadBack()
+{
+    if (readBackInFlight || readBackQueue.isEmpty())
+        return;
+    readBackInFlight = true;
+    emit frameReady(readBackQueue.first());
+}
+
+void GainTuningRequests::emitGainWrite()
+{
+    gainWritesSent.append(gainWriteQueue.first());
+    emit frameReady(gainWriteQueue.takeFirst());
 }
 
 void GainTuningRequests::finishGainBlock()
@@ -165,8 +235,10 @@ void GainTuningRequests::sendHead()
 
 void GainTuningRequests::writeNotchQueued()
 {
-    if (!notchWriteQueue.isEmpty())
+    if (!notchWriteQueue.isEmpty()) {
+        notchWritesSent.append(notchWriteQueue.first());
         emit frameReady(notchWriteQueue.takeFirst());
+    }
     // It keeps ticking until an answer finds the queue empty.
     if (notchBlock)
         notchWriteTimer->start(fixedTimes.notchWriteIntervalMs);

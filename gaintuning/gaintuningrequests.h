@@ -11,8 +11,9 @@ class QTimer;
 
 // The gain tuning window's requests: the initial load read one register per answer, the
 // poll cycles after it, single writes sent at once, and the gain and notch blocks, paced
-// by answers and by a timer. It pairs no answer with a request: every answer advances the
+// by answers and by a timer. It pairs no read with its answer: every answer advances the
 // read list by one, and the window decodes it by the register the link reports with it.
+// Block writes and the reads that follow a refused one are paired by that register.
 class GainTuningRequests : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     int notchWritesWaiting() const { return int(notchWriteQueue.size()); }
     bool pollPauseRunning() const;
     bool notchTimerRunning() const;
+    // The reads of refused block registers not yet answered, the one in flight first.
+    int readBacksWaiting() const { return int(readBackQueue.size()); }
 
     // Replaces the read list with the load's frames and sends the first.
     void startLoad(const QList<QByteArray> &loadFrames, const QList<QByteArray> &pollCycle);
@@ -63,8 +66,28 @@ signals:
     void pollAnswer(const QByteArray &data, int address);
     void gainBlockFinished();
     void notchBlockFinished();
+    // A block frame the drive refused, told once its block has ended (from inside the answer
+    // that ended it): the parameter codes of the registers it wrote and the exception code.
+    // The reads of those registers follow, one at a time.
+    void writeRefused(const QString &codes, int exceptionCode);
+    // The drive's own value of a register whose write it refused, whatever block runs.
+    void readBackAnswer(const QByteArray &data, int address);
 
 private:
+    struct RefusedWrite
+    {
+        QByteArray frame;
+        int exceptionCode;
+    };
+
+    // Pairs an answer with the oldest block frame of `sent` it answers; a refusal is kept.
+    static void takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedWrite> &refusals, const QByteArray &data,
+                                int address);
+    // Tells the refusals of a block that has ended and queues the reads of their registers.
+    void reportRefusals(QList<RefusedWrite> &refusals);
+    bool answersReadBack(const QByteArray &data, int address) const;
+    void sendNextReadBack();
+    void emitGainWrite();
     // Sends the head of the read list again; it stays there until an answer comes.
     void sendHead();
     // One notch block frame, on each tick of the notch timer.
@@ -77,6 +100,14 @@ private:
     QList<QByteArray> pollFrames;
     QList<QByteArray> gainWriteQueue;
     QList<QByteArray> notchWriteQueue;
+    // Block frames sent and not yet answered, and the refusals of the running blocks.
+    QList<QByteArray> gainWritesSent;
+    QList<QByteArray> notchWritesSent;
+    QList<RefusedWrite> gainRefusals;
+    QList<RefusedWrite> notchRefusals;
+    // Reads of refused registers; the head is in flight when readBackInFlight.
+    QList<QByteArray> readBackQueue;
+    bool readBackInFlight = false;
     int lastAnswerAddress = 0;
     QTimer *pollTimer;
     QTimer *notchWriteTimer;

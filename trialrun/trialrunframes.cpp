@@ -283,12 +283,3 @@ std::optional<OperationCell> continuousCellFromReply(quint16 reg, const QByteArr
     return cellFromReply(SegmentOneRegisters, reg, answer);
 }
 
-QString parameterCodeOf(quint16 reg)
-{
-    const std::optional<ParameterPosition> position = registerToGroup(reg);
-    if (!position)
-        return QString();
-    return QStringLiteral("Pn-%1%2")
-        .arg(QString::number(position->group, 16).toUpper())
-        .arg(position->number, 2, 10, QLatin1Char('0'));
-}

@@ -56,9 +56,6 @@ QByteArray inputWordFrame(quint16 word);
 // True for a function-0x03 request.
 bool isReadRequest(const QByteArray &frame);
 
-// The catalogue code ("Pn-011") of a working register; empty outside the parameter groups.
-QString parameterCodeOf(quint16 reg);
-
 // The function-0x10 frame that writes a read answer's data back to the register it was
 // read from; empty when the answer holds no whole registers (an exception, a short frame).
 QByteArray restoreFrame(quint16 reg, const QByteArray &answer);

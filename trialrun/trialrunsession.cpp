@@ -1,6 +1,7 @@
 #include "trialrunsession.h"
 
 #include "linkflags.h"
+#include "parametercodes.h"
 #include "trialrunframes.h"
 
 #include <QTimer>

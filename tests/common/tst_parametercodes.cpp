@@ -12,6 +12,8 @@ private slots:
     void registerToGroupCoversOnlyEditorGroups_data();
     void registerToGroupCoversOnlyEditorGroups();
     void everyEditorCodeComesBackFromItsRegister();
+    void registerIsNamedByItsCatalogueCode_data();
+    void registerIsNamedByItsCatalogueCode();
     void builtInListsHoldTheirCodesWithCrLf_data();
     void builtInListsHoldTheirCodesWithCrLf();
     void listLinesAreTrimmedAndEmptyLinesKept();
@@ -115,6 +117,25 @@ void tst_ParameterCodes::everyEditorCodeComesBackFromItsRegister()
             QCOMPARE(position->number, number);
         }
     }
+}
+
+void tst_ParameterCodes::registerIsNamedByItsCatalogueCode_data()
+{
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("group 0") << 0x200B << "Pn-011";
+    QTest::newRow("group 2") << 0x20C8 << "Pn-200";
+    QTest::newRow("group A, a letter") << 0x23EC << "Pn-A04";
+    QTest::newRow("low word of a pair") << 0x213B << "Pn-315";
+    QTest::newRow("a monitor quantity is no parameter") << 0x25EB << QString();
+    QTest::newRow("below the parameters") << 0x1FFF << QString();
+}
+
+void tst_ParameterCodes::registerIsNamedByItsCatalogueCode()
+{
+    QFETCH(int, reg);
+    QFETCH(QString, code);
+    QCOMPARE(parameterCodeOf(reg), code);
 }
 
 void tst_ParameterCodes::builtInListsHoldTheirCodesWithCrLf_data()

@@ -1,6 +1,8 @@
 #include "gaintuning.h"
 #include "gaintuningrequests.h"
 #include "gaintuningfixture.h"
+#include "dialogrecorder.h"
+#include "frames.h"
 #include "settings.h"
 
 #include <QComboBox>
@@ -68,6 +70,8 @@ private slots:
     void unfitAnswerDuringTheLoad();
     void blockFinishesDespiteASingleWrite_data();
     void blockFinishesDespiteASingleWrite();
+    void refusedBlockWriteShowsTheDrivesValue_data();
+    void refusedBlockWriteShowsTheDrivesValue();
 
     void cleanupTestCase();
 
@@ -404,6 +408,89 @@ void tst_GainTuning::blockFinishesDespiteASingleWrite()
     const int before = f.driveRequests().size();
     QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() > before + 4, Bound);
     QCOMPARE(engine->requestState(), int(GainTuningRequests::Polling));
+}
+
+void tst_GainTuning::refusedBlockWriteShowsTheDrivesValue_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::addColumn<int>("refusedRegister");
+    QTest::addColumn<QStringList>("typedFields");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QList<QByteArray>>("readBacks");
+    QTest::addColumn<QStringList>("currentFields");
+    QTest::addColumn<QStringList>("driveTexts");
+
+    QTest::newRow("a gain register")
+        << false << 0xE262 << QStringList{"setPositionLoopGain"} << QStringList{"40"}
+        << "The drive refused to write Pn-610 (exception 2)." << QList<QByteArray>{framed("010322620001")}
+        << QStringList{"curPositionLoopGain"} << QStringList{"39.0"};
+    QTest::newRow("a notch block of three registers")
+        << true << 0xE29D << QStringList{"setNotch3Frequency", "setNotch3WidthGrade", "setNotch3DeepGrade"}
+        << QStringList{"3000", "3", "30"} << "The drive refused to write Pn-669, Pn-670, Pn-671 (exception 2)."
+        << QList<QByteArray>{framed("0103229D0001"), framed("0103229E0001"), framed("0103229F0001")}
+        << QStringList{"curNotch3Frequency", "curNotch3WidthGrade", "curNotch3DeepGrade"}
+        << QStringList{"5000", "2", "0"};
+}
+
+void tst_GainTuning::refusedBlockWriteShowsTheDrivesValue()
+{
+    QFETCH(bool, notch);
+    QFETCH(int, refusedRegister);
+    QFETCH(QStringList, typedFields);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, message);
+    QFETCH(QList<QByteArray>, readBacks);
+    QFETCH(QStringList, currentFields);
+    QFETCH(QStringList, driveTexts);
+    WindowFixture f;
+    f.drive.refuseWrites(quint16(refusedRegister), 0x02);
+    QVERIFY(waitForLoad(f));
+    for (int i = 0; i < typedFields.size(); ++i)
+        f.widget<QLineEdit>(qPrintable(typedFields.at(i)))->setText(typed.at(i));
+    auto *button = f.widget<QPushButton>(notch ? "pbtnSettingsToCurrent_Notch" : "pbtnSettingsToCurrent");
+    DialogRecorder dialogs;
+    bool toldAfterTheEnd = false;
+    dialogs.onMessage = [&](const UserDialogs::Message &) {
+        toldAfterTheEnd = button->isEnabled();
+        return QMessageBox::Ok;
+    };
+    button->click();
+    // The set column as checked and the boxes, which the read-back must leave alone.
+    QStringList setTexts;
+    for (QLineEdit *edit : f.window.findChildren<QLineEdit *>(QRegularExpression("^set")))
+        setTexts.append(edit->text());
+    const int gainMode = f.widget<QComboBox>("comBoxGainMode")->currentIndex();
+    const int grade = f.widget<QSpinBox>("spinBoxRigidityGrade")->value();
+    const int notchMode = f.widget<QComboBox>("comBoxNotchMode")->currentIndex();
+
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.texts(), QStringList{message}, Bound);
+    QVERIFY(toldAfterTheEnd);
+    for (int i = 0; i < currentFields.size(); ++i)
+        QTRY_COMPARE_WITH_TIMEOUT(f.text(qPrintable(currentFields.at(i))), driveTexts.at(i), Bound);
+    // Read from the working registers after the refused write (the load read them, too),
+    // in order and each once.
+    QList<QByteArray> emittedAfter;
+    for (const auto &e : f.emitted) {
+        if (!emittedAfter.isEmpty()
+            || (e.first.at(1) == 0x10 && requestRegister(e.first) == quint16(refusedRegister)))
+            emittedAfter.append(e.first);
+    }
+    int previous = 0;
+    for (const QByteArray &frame : readBacks) {
+        QCOMPARE(emittedAfter.count(frame), 1);
+        QVERIFY(emittedAfter.indexOf(frame) > previous);
+        previous = emittedAfter.indexOf(frame);
+    }
+
+    QStringList setTextsAfter;
+    for (QLineEdit *edit : f.window.findChildren<QLineEdit *>(QRegularExpression("^set")))
+        setTextsAfter.append(edit->text());
+    QCOMPARE(setTextsAfter, setTexts);
+    QCOMPARE(f.widget<QComboBox>("comBoxGainMode")->currentIndex(), gainMode);
+    QCOMPARE(f.widget<QSpinBox>("spinBoxRigidityGrade")->value(), grade);
+    QCOMPARE(f.widget<QComboBox>("comBoxNotchMode")->currentIndex(), notchMode);
+    QCOMPARE(dialogs.messages.size(), 1);
 }
 
 QTEST_MAIN(tst_GainTuning)

@@ -27,6 +27,8 @@ private slots:
     void loadAnswerShowsByRegister();
     void pollAnswerShowsOnlyItsTwoFields_data();
     void pollAnswerShowsOnlyItsTwoFields();
+    void readBackShowsOnlyTheCurrentColumn_data();
+    void readBackShowsOnlyTheCurrentColumn();
 };
 
 void tst_GainTuningAnswers::loadAnswerShowsByRegister_data()
@@ -127,6 +129,48 @@ void tst_GainTuningAnswers::pollAnswerShowsOnlyItsTwoFields()
     QCOMPARE(display.target, Target::Text);
     QCOMPARE(display.fields, fields);
     QCOMPARE(display.text, text);
+}
+
+void tst_GainTuningAnswers::readBackShowsOnlyTheCurrentColumn_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<QString>("text");
+
+    using Id = GainFieldId;
+    QTest::newRow("inertia ratio in both groups") << 0x225A << framed("010302007B")
+                                                  << Fields{Id::CurInertiaRatio, Id::InertiaRatioInUse} << "12.3";
+    QTest::newRow("position loop gain") << 0x2262 << framed("0103020186") << Fields{Id::CurPositionLoopGain} << "39.0";
+    QTest::newRow("torque filter time") << 0x21F6 << framed("010302001D") << Fields{Id::CurTorqueFilterTime} << "0.29";
+    QTest::newRow("feed-forward filter time") << 0x227E << framed("0103020032")
+                                              << Fields{Id::CurSpeedFeedforwardFilterTime} << "0.50";
+    QTest::newRow("notch 3 frequency") << 0x229D << framed("0103021388") << Fields{Id::CurNotch3Frequency} << "5000";
+    QTest::newRow("notch 4 depth") << 0x22A2 << framed("0103020014") << Fields{Id::CurNotch4DeepGrade} << "20";
+    QTest::newRow("gain mode, a box") << 0x2258 << framed("0103020001") << Fields() << QString();
+    QTest::newRow("rigidity grade, a box") << 0x2259 << framed("010302000C") << Fields() << QString();
+    QTest::newRow("notch mode, a box") << 0x2296 << framed("0103020002") << Fields() << QString();
+    QTest::newRow("calculated ratio") << 0x2618 << framed("01030204D2") << Fields() << QString();
+    QTest::newRow("exception") << 0x2262 << framed("018302") << Fields() << QString();
+    QTest::newRow("two registers for one") << 0x2262 << framed("01030401860001") << Fields() << QString();
+}
+
+void tst_GainTuningAnswers::readBackShowsOnlyTheCurrentColumn()
+{
+    QFETCH(int, address);
+    QFETCH(QByteArray, answer);
+    QFETCH(Fields, fields);
+    QFETCH(QString, text);
+
+    const AnswerDisplay display = readBackAnswerDisplay(answer, address);
+    if (fields.isEmpty()) {
+        QCOMPARE(display.target, Target::Nothing);
+        return;
+    }
+    QCOMPARE(display.target, Target::Text);
+    QCOMPARE(display.fields, fields);
+    QCOMPARE(display.text, text);
+    QVERIFY(!display.switchesOnlineLook);
 }
 
 QTEST_APPLESS_MAIN(tst_GainTuningAnswers)

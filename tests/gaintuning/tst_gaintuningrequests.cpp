@@ -1,3 +1,4 @@
+#include "frames.h"
 #include "gaintuningrequests.h"
 #include "modbusframe.h"
 
@@ -24,9 +25,12 @@ QByteArray write(int address, int value)
     return writeRequest(static_cast<quint16>(address), QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(4, '0')));
 }
 
+const QByteArray WordOne = framed("0103020001");
+
 // The drive link as the engine sees it: frames answered in the order sent, one per pass
 // of the event loop, a read with the word 1 and a write with its echo, unless a frame's
-// register is set to be refused. Every frame and answer is stamped with the time.
+// register is set to be refused: then with an exception of the frame's function. Every
+// frame and answer is stamped with the time.
 class FakeLink : public QObject
 {
 public:
@@ -58,9 +62,9 @@ public:
         const int address = requestRegister(frame);
         QByteArray answer;
         if (refused.contains(address))
-            answer = QByteArray::fromHex("01830254c1");
+            answer = exception(frame);
         else if (frame.at(1) == 0x03)
-            answer = QByteArray::fromHex("0103020001");
+            answer = WordOne;
         else
             answer = writeEcho(frame);
         answerTimes.append(now());
@@ -72,6 +76,15 @@ public:
 
     // Milliseconds to the microsecond: whole milliseconds would blur a pause's lower bound.
     double now() const { return clock.nsecsElapsed() / 1e6; }
+
+    QByteArray exception(const QByteArray &frame) const
+    {
+        QByteArray answer(1, char(0x01));
+        answer.append(char(frame.at(1) | 0x80));
+        answer.append(char(refusalCode));
+        appendCrc(answer);
+        return answer;
+    }
 
     static QByteArray writeEcho(const QByteArray &frame)
     {
@@ -112,6 +125,7 @@ public:
     QList<double> answerTimes;
     QList<QByteArray> answeredFrames;
     QList<int> refused;
+    int refusalCode = 0x02;
     bool answering = true;
     bool handlingAnswer = false;
 };
@@ -142,6 +156,8 @@ private slots:
     void singleWriteDuringABlockLetsItFinish_data();
     void singleWriteDuringABlockLetsItFinish();
     void bothBlocksRunToTheirEnds();
+    void refusedBlockWriteIsToldThenReadBack_data();
+    void refusedBlockWriteIsToldThenReadBack();
 };
 
 void tst_GainTuningRequests::loadReadsOnePerAnswerThenPollsWithAPause()
@@ -348,6 +364,83 @@ void tst_GainTuningRequests::bothBlocksRunToTheirEnds()
     for (const QByteArray &frame : notchBlock + gainBlock)
         QCOMPARE(link.framesSent().count(frame), 1);
     QCOMPARE(engine.requestState(), int(GainTuningRequests::Polling));
+}
+
+void tst_GainTuningRequests::refusedBlockWriteIsToldThenReadBack_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::addColumn<QList<QByteArray>>("block");
+    QTest::addColumn<int>("refusedRegister");
+    QTest::addColumn<int>("exceptionCode");
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<QList<QByteArray>>("readBacks");
+
+    QTest::newRow("a gain register")
+        << false
+        << QList<QByteArray>{framed("0110E25A000102001E"), framed("0110E2620001020186"), framed("0110E26300010200DC")}
+        << 0xE262 << 0x02 << "Pn-610" << QList<QByteArray>{framed("010322620001")};
+    QTest::newRow("a notch block of three registers")
+        << true
+        << QList<QByteArray>{framed("0110E29700060C03E80002000A07D000040014"), framed("0110E29D00030605140003001E")}
+        << 0xE29D << 0x0B << "Pn-669, Pn-670, Pn-671"
+        << QList<QByteArray>{framed("0103229D0001"), framed("0103229E0001"), framed("0103229F0001")};
+}
+
+void tst_GainTuningRequests::refusedBlockWriteIsToldThenReadBack()
+{
+    QFETCH(bool, notch);
+    QFETCH(QList<QByteArray>, block);
+    QFETCH(int, refusedRegister);
+    QFETCH(int, exceptionCode);
+    QFETCH(QString, codes);
+    QFETCH(QList<QByteArray>, readBacks);
+    GainTuningRequests engine(ProgramTimes);
+    FakeLink link(engine);
+    link.refused = {refusedRegister};
+    link.refusalCode = exceptionCode;
+    QSignalSpy refusals(&engine, &GainTuningRequests::writeRefused);
+    QSignalSpy readBackAnswers(&engine, &GainTuningRequests::readBackAnswer);
+    QSignalSpy pollAnswers(&engine, &GainTuningRequests::pollAnswer);
+    QStringList events;
+    connect(&engine, notch ? &GainTuningRequests::notchBlockFinished : &GainTuningRequests::gainBlockFinished, this,
+            [&] { events.append(QStringLiteral("end")); });
+    connect(&engine, &GainTuningRequests::writeRefused, this, [&] { events.append(QStringLiteral("refused")); });
+    pollWithAReadInFlight(engine, link);
+
+    for (const QByteArray &frame : block)
+        notch ? engine.queueNotchWrite(frame) : engine.queueGainWrite(frame);
+    notch ? engine.startNotchBlock() : engine.startGainBlock();
+    link.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(readBackAnswers.size(), readBacks.size(), Bound);
+
+    // Told once, after the block's end.
+    QCOMPARE(events, (QStringList{"end", "refused"}));
+    QCOMPARE(refusals.at(0).at(0).toString(), codes);
+    QCOMPARE(refusals.at(0).at(1).toInt(), exceptionCode);
+    // The refused frame's registers read from their working addresses, each after the
+    // answer to the one before, and nothing else read back.
+    const int endAt = link.indexOf(block.last());
+    int previous = -1;
+    for (const QByteArray &frame : readBacks) {
+        const int at = link.indexOf(frame);
+        QVERIFY(at > endAt);
+        QCOMPARE(link.framesSent().count(frame), 1);
+        if (previous >= 0)
+            QVERIFY(link.sent.at(at).answersBefore > link.answeredFrames.indexOf(link.sent.at(previous).frame));
+        previous = at;
+    }
+    for (const QByteArray &frame : link.framesSent().mid(endAt)) {
+        if (frame.at(1) == 0x03 && !PollCycle.contains(frame))
+            QVERIFY2(readBacks.contains(frame), frame.toHex().constData());
+    }
+    // Their answers go to the read-back display alone.
+    for (int i = 0; i < readBacks.size(); ++i) {
+        QCOMPARE(readBackAnswers.at(i).at(0).toByteArray(), WordOne);
+        QCOMPARE(readBackAnswers.at(i).at(1).toInt(), int(requestRegister(readBacks.at(i))));
+    }
+    for (const QList<QVariant> &answer : qAsConst(pollAnswers))
+        QVERIFY(!readBacks.contains(read(answer.at(1).toInt())));
+    QCOMPARE(engine.readBacksWaiting(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_GainTuningRequests)

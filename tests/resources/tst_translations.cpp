@@ -108,6 +108,7 @@ const Text Texts[] = {
     {"TrialRun", "Some parameters could not be restored: %1", "部分参数未能恢复：%1"},
     {"TrialRun", "Servo ON", nullptr},
     {"GainTuning", "Gain Tuning", "增益调整"},
+    {"GainTuning", "The drive refused to write %1 (exception %2).", "驱动器拒绝写入%1（异常码%2）。"},
 
     // The parameter editor: window, legend, tool bars, group list, batch window.
     {"ParameterEditor", "Parameter Editor", "参数编辑器"},

@@ -41,8 +41,6 @@ private slots:
     void stepThreeStartsWithJogControlOffAndTheLimits();
     void operationCellsFromAnswers_data();
     void operationCellsFromAnswers();
-    void registerIsNamedByItsCatalogueCode_data();
-    void registerIsNamedByItsCatalogueCode();
 };
 
 void tst_TrialRunFrames::parameterWritesGoToTheWorkingRegister_data()
@@ -312,25 +310,6 @@ void tst_TrialRunFrames::operationCellsFromAnswers()
         QCOMPARE(cell->row, row);
         QCOMPARE(cell->text, text);
     }
-}
-
-void tst_TrialRunFrames::registerIsNamedByItsCatalogueCode_data()
-{
-    QTest::addColumn<int>("reg");
-    QTest::addColumn<QString>("code");
-    QTest::newRow("group 0") << 0x200B << "Pn-011";
-    QTest::newRow("group 2") << 0x20C8 << "Pn-200";
-    QTest::newRow("group A, a letter") << 0x23EC << "Pn-A04";
-    QTest::newRow("low word of a pair") << 0x213B << "Pn-315";
-    QTest::newRow("a monitor quantity is no parameter") << 0x25EB << QString();
-    QTest::newRow("below the parameters") << 0x1FFF << QString();
-}
-
-void tst_TrialRunFrames::registerIsNamedByItsCatalogueCode()
-{
-    QFETCH(int, reg);
-    QFETCH(QString, code);
-    QCOMPARE(parameterCodeOf(static_cast<quint16>(reg)), code);
 }
 
 QTEST_APPLESS_MAIN(tst_TrialRunFrames)

@@ -1,0 +1,10 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<!-- The "Gain Tuning" window. Its title is with the other task window titles; the notice
+     that names a write the drive refused reads as the parameter editor's. -->
+<context>
+    <name>GainTuning</name>
+    <message><source>The drive refused to write %1 (exception %2).</source><translation>驱动器拒绝写入%1（异常码%2）。</translation></message>
+</context>
+</TS>

@@ -407,7 +407,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     // After the probe the line stays quiet for a first wait, so a drive that repeats its
     // replies shows it before any window's answer can be taken for a repeat.
     if (ticket.probe)
-        quietUntil = std::max(quietUntil, now + ms(setup.times.firstWaitMs));
+        quietUntil = std::max(quietUntil, now + ms(setup.times.probeQuietMs));
     if (repeats)
         quietUntil = std::max(quietUntil, now + repeatQuiet());
 }

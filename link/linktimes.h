@@ -13,6 +13,9 @@ struct LinkTimes
     int rs485WaitMs = 50;  // every other pass on RS-485
     int scopeWaitMs = 16;  // after writing a scope frame
     int idleWaitMs = 1;    // nothing in flight, where a hand-off cannot end the wait
+    // The quiet after the probe's answer, a first wait long: a drive that repeats its
+    // replies shows it before any window's request goes out.
+    int probeQuietMs = 50;
 
     int portSettleMs = 20; // after opening the port, before the first write
 

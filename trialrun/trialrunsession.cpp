@@ -200,30 +200,33 @@ void TrialRunSession::readContinuousTable()
     queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
 }
 
-bool TrialRunSession::closeRequested()
+TrialRunSession::CloseDecision TrialRunSession::closeRequested()
 {
-    if (!linkOpen) {
-        saveInitTimer->stop();
-        return true;
-    }
     if (closeAllowed)
-        return true;
+        return CloseDecision::CloseNow;
+    saveInitTimer->stop();
+    if (!linkOpen) {
+        if (writeBackFrames.isEmpty())
+            return CloseDecision::CloseNow;
+        closeTimer->stop();
+        clearQueue();
+        closeAllowed = true;
+        return CloseDecision::CloseUnrestored;
+    }
     clearQueue();
     mode = RequestMode::WritingBack;
     refusedRestores.clear();
     for (const QByteArray &frame : qAsConst(writeBackFrames))
         queueFrame(frame);
-    if (engine->queueIsEmpty()) {
-        saveInitTimer->stop();
-        return true;
-    }
+    if (engine->queueIsEmpty())
+        return CloseDecision::CloseNow;
     // Every write-back is bounded, whatever the queue held: a drive that falls silent must
     // end in the failure message, not in a window that never closes. A write-back started
     // again keeps the bound of the first.
     if (!closeTimer->isActive())
         closeTimer->start();
     sendQueuedFrame();
-    return false;
+    return CloseDecision::AwaitWriteBack;
 }
 
 void TrialRunSession::finishWriteBack()

@@ -21,6 +21,16 @@ class TrialRunSession : public QObject
     Q_OBJECT
 
 public:
+    enum class CloseDecision {
+        CloseNow,
+        // The link is down and the drive keeps its trial-run settings: the user must be told.
+        CloseUnrestored,
+        // The write-back of the saved values has begun; `writeBackEnded` or
+        // `writeBackAbandoned` follows.
+        AwaitWriteBack,
+    };
+    Q_ENUM(CloseDecision)
+
     explicit TrialRunSession(const TrialRunTimes &times, QObject *parent = nullptr);
 
     RequestMode requestMode() const { return mode; }
@@ -55,9 +65,8 @@ public:
     int waitTime() const { return savedWaitTime; }
     void setWaitTime(int value) { savedWaitTime = value; }
 
-    // True when the window may close now. Otherwise the write-back of the saved values has
-    // begun, and `writeBackEnded` or `writeBackAbandoned` follows.
-    bool closeRequested();
+    // What a close request of the window leads to.
+    CloseDecision closeRequested();
 
 signals:
     void frameReady(const QByteArray &frame);

@@ -62,6 +62,8 @@ struct Session
     }
 };
 
+using Close = TrialRunSession::CloseDecision;
+
 } // namespace
 
 class tst_TrialRunSession : public QObject
@@ -141,11 +143,14 @@ void tst_TrialRunSession::closeWritesBackWhatWasSaved_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QList<quint16>>("refused");
     QTest::addColumn<QStringList>("named");
-    QTest::newRow("link closed") << false << false << QList<quint16>() << QStringList();
-    QTest::newRow("nothing saved") << true << false << QList<quint16>() << QStringList();
-    QTest::newRow("all restored") << true << true << QList<quint16>() << QStringList();
+    QTest::addColumn<Close>("decision");
+    QTest::newRow("link closed") << false << false << QList<quint16>() << QStringList() << Close::CloseNow;
+    QTest::newRow("link closed after saving") << false << true << QList<quint16>() << QStringList()
+                                              << Close::CloseUnrestored;
+    QTest::newRow("nothing saved") << true << false << QList<quint16>() << QStringList() << Close::CloseNow;
+    QTest::newRow("all restored") << true << true << QList<quint16>() << QStringList() << Close::AwaitWriteBack;
     QTest::newRow("two refused") << true << true << QList<quint16>{0x23EC, 0x200B}
-                                 << QStringList{"Pn-011", "Pn-A04"};
+                                 << QStringList{"Pn-011", "Pn-A04"} << Close::AwaitWriteBack;
 }
 
 void tst_TrialRunSession::closeWritesBackWhatWasSaved()
@@ -154,6 +159,7 @@ void tst_TrialRunSession::closeWritesBackWhatWasSaved()
     QFETCH(bool, saved);
     QFETCH(QList<quint16>, refused);
     QFETCH(QStringList, named);
+    QFETCH(Close, decision);
     Session s;
     s.drive.registers.insert(TrialRunRegister::Pn202, 0x0005);
     if (saved)
@@ -161,9 +167,13 @@ void tst_TrialRunSession::closeWritesBackWhatWasSaved()
     linkOpen = link;
     const int before = s.sent.size();
     s.refusedRegisters = refused;
-    QCOMPARE(s.session.closeRequested(), !saved);
-    if (!saved) {
+    QCOMPARE(s.session.closeRequested(), decision);
+    if (decision != Close::AwaitWriteBack) {
         QCOMPARE(s.sent.size(), before);
+        // The window goes; a further request finds nothing to tell.
+        QCOMPARE(s.session.closeRequested(), Close::CloseNow);
+        QCOMPARE(s.sent.size(), before);
+        QCOMPARE(s.ended.size() + s.abandoned.size(), 0);
         return;
     }
     QCOMPARE(s.session.requestMode(), RequestMode::WritingBack);
@@ -173,7 +183,7 @@ void tst_TrialRunSession::closeWritesBackWhatWasSaved()
     QCOMPARE(s.ended.first().at(0).toStringList(), named);
     QCOMPARE(s.abandoned.size(), 0);
     // Once the write-back has ended, the window may go.
-    QVERIFY(s.session.closeRequested());
+    QCOMPARE(s.session.closeRequested(), Close::CloseNow);
     QCOMPARE(s.sent.size() - before, OpeningFrames);
 }
 
@@ -186,15 +196,15 @@ void tst_TrialRunSession::silentWriteBackIsGivenUpAtItsBound()
     const int before = s.sent.size();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!s.session.closeRequested());
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
     // A second request starts again from the first restore frame, within the first bound.
-    QVERIFY(!s.session.closeRequested());
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
     QCOMPARE(s.sent.size(), before + 2);
     QCOMPARE(s.frame(before + 1), s.frame(before));
     QVERIFY(s.abandoned.wait(Bound));
     QVERIFY(clock.elapsed() >= times.closeTimeoutMs);
     QCOMPARE(s.ended.size(), 0);
-    QVERIFY(s.session.closeRequested());
+    QCOMPARE(s.session.closeRequested(), Close::CloseNow);
     // The late answers bring no more of the write-back.
     s.answerAll();
     QCOMPARE(s.sent.size(), before + 2);

@@ -50,7 +50,8 @@ private slots:
     void nothingIsSentBeforeTheLinkOpens();
     void openingReadsThenInitialWritesThenJogReads();
     void closeWritesEverySavedValueBackThenGoes();
-    void closingBeforeTheLinkOpenedClosesAtOnce();
+    void closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings_data();
+    void closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings();
     void silentDriveDuringWriteBackEndsInTheFailureBox();
     void refusedRestoresAreNamed_data();
     void refusedRestoresAreNamed();
@@ -145,14 +146,34 @@ void tst_TrialRunWindow::closeWritesEverySavedValueBackThenGoes()
         QCOMPARE(f.drive.registers.value(changed), quint16(0));
 }
 
-void tst_TrialRunWindow::closingBeforeTheLinkOpenedClosesAtOnce()
+void tst_TrialRunWindow::closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings_data()
 {
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("closed before the link opened: silent") << false;
+    QTest::newRow("closed after the values were saved: the failure box") << true;
+}
+
+void tst_TrialRunWindow::closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings()
+{
+    QFETCH(bool, saved);
     FakeLinkWindow f;
     QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    if (saved) {
+        linkOpen = true;
+        QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
+        linkOpen = false;
+    }
+    const int before = f.sent.size();
     QVERIFY(f.window->close());
     QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
-    QVERIFY(f.sent.isEmpty());
-    QCOMPARE(removal.size(), 0);
+    QCOMPARE(f.sent.size(), before);
+    QCOMPARE(removal.size(), saved ? 1 : 0);
+    QCOMPARE(boxes->messages.size(), saved ? 1 : 0);
+    if (!saved)
+        return;
+    QCOMPARE(boxes->messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes->messages.first().title, QString("失败"));
+    QCOMPARE(boxes->messages.first().text, QString("初始参数回写失败！"));
 }
 
 void tst_TrialRunWindow::silentDriveDuringWriteBackEndsInTheFailureBox()

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 constexpr int Bound = 60000;
@@ -62,9 +64,12 @@ struct Session
     }
 };
 
+using Action = std::function<void(TrialRunSession &)>;
 using Close = TrialRunSession::CloseDecision;
 
 } // namespace
+
+Q_DECLARE_METATYPE(Action)
 
 class tst_TrialRunSession : public QObject
 {
@@ -78,6 +83,9 @@ private slots:
     void closeWritesBackWhatWasSaved_data();
     void closeWritesBackWhatWasSaved();
     void silentWriteBackIsGivenUpAtItsBound();
+    void actionsDuringTheWriteBackSendNothing_data();
+    void actionsDuringTheWriteBackSendNothing();
+    void positionPollStopsWhenTheWriteBackBegins();
     void positionPollsChainOnlyWhilePolling();
     void aFrameSentBehindTheQueueWaitsForIt();
 };
@@ -208,6 +216,64 @@ void tst_TrialRunSession::silentWriteBackIsGivenUpAtItsBound()
     // The late answers bring no more of the write-back.
     s.answerAll();
     QCOMPARE(s.sent.size(), before + 2);
+}
+
+void tst_TrialRunSession::actionsDuringTheWriteBackSendNothing_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("a mode and a direct write") << Action([](TrialRunSession &session) {
+        session.setRequestMode(RequestMode::ServoOnWrite);
+        session.sendDirect(inputWordFrame(InputWord::ServoOn));
+    });
+    QTest::newRow("position read") << Action([](TrialRunSession &session) {
+        session.setPositionPolling(true);
+        session.readAbsolutePosition();
+    });
+    QTest::newRow("trial-run configuration") << Action([](TrialRunSession &session) { session.initWrite(); });
+    QTest::newRow("jog read") << Action([](TrialRunSession &session) { session.readJogValues(); });
+    QTest::newRow("once read") << Action([](TrialRunSession &session) { session.readOnceTable(); });
+    QTest::newRow("continuous read") << Action([](TrialRunSession &session) { session.readContinuousTable(); });
+    QTest::newRow("frames in a mode of their own") << Action([](TrialRunSession &session) {
+        session.queueFrames(RequestMode::OperationEntry, operationEntryFrames(0, 0));
+    });
+    QTest::newRow("frames in the mode in force") << Action([](TrialRunSession &session) {
+        session.queueInCurrentMode({inputWordFrame(InputWord::Off)});
+    });
+    QTest::newRow("a frame behind the queue") << Action([](TrialRunSession &session) {
+        session.sendBehindQueue(inputWordFrame(InputWord::ServoOn));
+    });
+}
+
+void tst_TrialRunSession::actionsDuringTheWriteBackSendNothing()
+{
+    QFETCH(Action, action);
+    Session s;
+    s.open();
+    const int before = s.sent.size();
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
+    QCOMPARE(s.sent.size(), before + 1);
+    action(s.session);
+    QCOMPARE(s.sent.size(), before + 1);
+    QCOMPARE(s.session.requestMode(), RequestMode::WritingBack);
+    QTRY_VERIFY_WITH_TIMEOUT((s.answerAll(), s.ended.size() == 1), Bound);
+    QCOMPARE(s.sent.size() - before, OpeningFrames);
+    QCOMPARE(s.abandoned.size(), 0);
+}
+
+void tst_TrialRunSession::positionPollStopsWhenTheWriteBackBegins()
+{
+    Session s;
+    s.open();
+    s.session.setPositionPolling(true);
+    s.session.readAbsolutePosition();
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
+    const int before = s.sent.size();
+    // The poll on its way is answered; none follows it.
+    s.session.handleTrialRun(s.drive.answer(s.frame(s.answered++)));
+    QCOMPARE(s.sent.size(), before);
+    QCOMPARE(s.positions.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((s.answerAll(), s.ended.size() == 1), Bound);
+    QCOMPARE(s.sent.size() - before, OpeningFrames - 1);
 }
 
 void tst_TrialRunSession::positionPollsChainOnlyWhilePolling()

@@ -96,7 +96,18 @@ void TrialRun::readJogValues()
 
 void TrialRun::closeEvent(QCloseEvent *event)
 {
-    event->setAccepted(session->closeRequested());
+    switch (session->closeRequested()) {
+    case TrialRunSession::CloseDecision::CloseNow:
+        event->accept();
+        break;
+    case TrialRunSession::CloseDecision::CloseUnrestored:
+        reportWriteBackFailure();
+        event->accept();
+        break;
+    case TrialRunSession::CloseDecision::AwaitWriteBack:
+        event->ignore();
+        break;
+    }
 }
 
 void TrialRun::writeBackEnded(const QStringList &refusedCodes)
@@ -111,9 +122,14 @@ void TrialRun::writeBackEnded(const QStringList &refusedCodes)
 
 void TrialRun::writeBackAbandoned()
 {
+    reportWriteBackFailure();
+    close();
+}
+
+void TrialRun::reportWriteBackFailure()
+{
     emit closeTrialRunWindow();
     UserDialogs::show(UserDialogs::okBox(QMessageBox::Critical, nullptr, tr("失败"), tr("初始参数回写失败！")));
-    close();
 }
 
 void TrialRun::handleJogValues(quint16 reg, const QByteArray &answer)

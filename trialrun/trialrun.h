@@ -71,6 +71,8 @@ protected:
 private:
     void writeBackEnded(const QStringList &refusedCodes);
     void writeBackAbandoned();
+    // The drive keeps its trial-run settings; the window goes once the user has been told.
+    void reportWriteBackFailure();
     void handleJogValues(quint16 reg, const QByteArray &answer);
 
     // Servo, jog, position and steps.

@@ -34,14 +34,24 @@ void TrialRunSession::queueFrame(const QByteArray &frame)
     engine->enqueue(frame, mode);
 }
 
+void TrialRunSession::setRequestMode(RequestMode newMode)
+{
+    if (!closing())
+        mode = newMode;
+}
+
 void TrialRunSession::queueFrames(RequestMode newMode, const QList<QByteArray> &frames)
 {
+    if (closing())
+        return;
     mode = newMode;
     queueInCurrentMode(frames);
 }
 
 void TrialRunSession::queueInCurrentMode(const QList<QByteArray> &frames)
 {
+    if (closing())
+        return;
     for (const QByteArray &frame : frames)
         queueFrame(frame);
     sendQueuedFrame();
@@ -59,11 +69,14 @@ void TrialRunSession::clearQueue()
 
 void TrialRunSession::sendDirect(const QByteArray &frame)
 {
-    engine->sendDirect(frame);
+    if (!closing())
+        engine->sendDirect(frame);
 }
 
 void TrialRunSession::sendBehindQueue(const QByteArray &frame)
 {
+    if (closing())
+        return;
     if (engine->queueIsEmpty()) {
         sendDirect(frame);
         return;
@@ -125,21 +138,24 @@ void TrialRunSession::queueDrained(RequestMode drained)
     default:
         return;
     }
-    if (drained == RequestMode::InitialWrites) {
-        QTimer::singleShot(times.jogReadDelayMs, this, [this] {
-            // A write-back begun in the meantime keeps the queue to itself.
-            if (mode != RequestMode::WritingBack)
-                readJogValues();
-        });
-    } else if (drained == RequestMode::ContinuousRead && mode != RequestMode::WritingBack) {
+    if (drained == RequestMode::InitialWrites)
+        QTimer::singleShot(times.jogReadDelayMs, this, &TrialRunSession::readJogValues);
+    else if (drained == RequestMode::ContinuousRead)
         emit continuousReadDrained();
-    }
 }
 
 // Position ------------------------------------------------------------------------------------
 
+void TrialRunSession::setPositionPolling(bool on)
+{
+    if (!closing())
+        positionPolling = on;
+}
+
 void TrialRunSession::readAbsolutePosition()
 {
+    if (closing())
+        return;
     mode = RequestMode::PositionPoll;
     sendPositionPoll();
 }
@@ -180,18 +196,24 @@ void TrialRunSession::saveInitReply(quint16 reg, const QByteArray &answer)
 
 void TrialRunSession::initWrite()
 {
+    if (closing())
+        return;
     clearQueue();
     queueFrames(RequestMode::InitialWrites, initialWriteFrames());
 }
 
 void TrialRunSession::readJogValues()
 {
+    if (closing())
+        return;
     clearQueue();
     queueFrames(RequestMode::JogRead, jogReadFrames());
 }
 
 void TrialRunSession::readOnceTable()
 {
+    if (closing())
+        return;
     clearQueue();
     queueFrames(RequestMode::OnceRead, onceReadFrames());
 }
@@ -201,30 +223,35 @@ void TrialRunSession::readContinuousTable()
     queueFrames(RequestMode::ContinuousRead, continuousReadFrames());
 }
 
-bool TrialRunSession::closeRequested()
+TrialRunSession::CloseDecision TrialRunSession::closeRequested()
 {
-    if (!linkOpen) {
-        saveInitTimer->stop();
-        return true;
-    }
     if (closeAllowed)
-        return true;
+        return CloseDecision::CloseNow;
+    saveInitTimer->stop();
+    // The position is not read again, whatever the close leads to.
+    positionPolling = false;
+    if (!linkOpen) {
+        if (writeBackFrames.isEmpty())
+            return CloseDecision::CloseNow;
+        closeTimer->stop();
+        clearQueue();
+        closeAllowed = true;
+        return CloseDecision::CloseUnrestored;
+    }
     clearQueue();
     mode = RequestMode::WritingBack;
     refusedRestores.clear();
     for (const QByteArray &frame : qAsConst(writeBackFrames))
         queueFrame(frame);
-    if (engine->queueIsEmpty()) {
-        saveInitTimer->stop();
-        return true;
-    }
+    if (engine->queueIsEmpty())
+        return CloseDecision::CloseNow;
     // Every write-back is bounded, whatever the queue held: a drive that falls silent must
     // end in the failure message, not in a window that never closes. A write-back started
     // again keeps the bound of the first.
     if (!closeTimer->isActive())
         closeTimer->start();
     sendQueuedFrame();
-    return false;
+    return CloseDecision::AwaitWriteBack;
 }
 
 void TrialRunSession::finishWriteBack()

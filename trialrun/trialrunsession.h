@@ -15,16 +15,27 @@ class QTimer;
 // answers now arriving mean (the request mode), the saving of the parameters a trial run
 // changes once the link is open, the trial-run configuration, the jog read, the position
 // poll, and the write-back that must end before the window may close. It shows nothing:
-// the window learns of each outcome from a signal and shows it.
+// the window learns of each outcome from a signal and shows it. From the write-back on it
+// takes no action: what the user does then sends nothing and changes no mode.
 class TrialRunSession : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class CloseDecision {
+        CloseNow,
+        // The link is down and the drive keeps its trial-run settings: the user must be told.
+        CloseUnrestored,
+        // The write-back of the saved values has begun; `writeBackEnded` or
+        // `writeBackAbandoned` follows.
+        AwaitWriteBack,
+    };
+    Q_ENUM(CloseDecision)
+
     explicit TrialRunSession(const TrialRunTimes &times, QObject *parent = nullptr);
 
     RequestMode requestMode() const { return mode; }
-    void setRequestMode(RequestMode newMode) { mode = newMode; }
+    void setRequestMode(RequestMode newMode);
 
     // Enters `newMode`, queues the frames behind whatever waits and starts sending.
     void queueFrames(RequestMode newMode, const QList<QByteArray> &frames);
@@ -38,7 +49,7 @@ public:
     // Enters the poll mode and sends a position poll, unless one is on its way already.
     void readAbsolutePosition();
     // While set, each position answered brings the next poll.
-    void setPositionPolling(bool on) { positionPolling = on; }
+    void setPositionPolling(bool on);
 
     // Starts the opening reads once the link is open; called every tick of the link check.
     void saveInitValue();
@@ -55,9 +66,8 @@ public:
     int waitTime() const { return savedWaitTime; }
     void setWaitTime(int value) { savedWaitTime = value; }
 
-    // True when the window may close now. Otherwise the write-back of the saved values has
-    // begun, and `writeBackEnded` or `writeBackAbandoned` follows.
-    bool closeRequested();
+    // What a close request of the window leads to.
+    CloseDecision closeRequested();
 
 signals:
     void frameReady(const QByteArray &frame);
@@ -74,6 +84,8 @@ signals:
     void writeBackAbandoned();
 
 private:
+    // From the write-back on, until the window has gone, the queue is the write-back's alone.
+    bool closing() const { return mode == RequestMode::WritingBack || closeAllowed; }
     // Drops every queued frame; the answer to a head already on its way advances nothing.
     void clearQueue();
     void queueFrame(const QByteArray &frame);

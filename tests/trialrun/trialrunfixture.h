@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QtTest>
 
 // Times for tests that are not about them: the close timer leaves the write-back all the
 // time a busy machine may need; the other times are the program's.
@@ -16,6 +17,9 @@ inline TrialRunTimes generousTrialRunTimes()
     times.closeTimeoutMs = 120000;
     return times;
 }
+
+// How long a busy machine may take to answer what was sent.
+constexpr int QuietBoundMs = 60000;
 
 // The window on a fake link that answers every frame, in the order they are emitted, from
 // the event loop (as the link's queued answers arrive), unless told to fall silent.
@@ -59,6 +63,20 @@ public:
             return;
         const bool refused = refusedRegisters.contains(DriveReplies::word(frame, 2));
         window->handleTrialRun(refused ? DriveReplies::exception(frame) : drive.answer(frame));
+    }
+
+    // Waits until every frame sent has its answer.
+    void waitUntilQuiet() { QTRY_COMPARE_WITH_TIMEOUT(answeredAt.size(), sent.size(), QuietBoundMs); }
+
+    // Answers what was held back, in order, and every frame from now on.
+    void resume()
+    {
+        answering = true;
+        for (int i = answeredAt.size(); i < sent.size(); ++i) {
+            const QByteArray frame = sent.at(i);
+            QTimer::singleShot(0, this, [this, frame] { answer(frame); });
+        }
+        waitUntilQuiet();
     }
 
     QTimer *timerOf(int intervalMs) const

@@ -34,6 +34,18 @@ struct TrialRunWidgets
         return nullptr;
     }
 
+    // The buttons without text, in layout order: jog forward, jog rollback, position forward,
+    // run/pause, position rollback.
+    QPushButton *imageButton(int index) const
+    {
+        QList<QPushButton *> images;
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->text().isEmpty())
+                images.append(b);
+        }
+        return images.at(index);
+    }
+
     QRadioButton *radio(const QString &text) const
     {
         for (QRadioButton *r : window->findChildren<QRadioButton *>()) {

@@ -30,17 +30,6 @@ struct StepThree : FakeLinkWindow
         waitUntilQuiet();
     }
 
-    void waitUntilQuiet() { QTRY_COMPARE_WITH_TIMEOUT(answeredAt.size(), sent.size(), Bound); }
-
-    QRadioButton *radio(const QString &text) const
-    {
-        for (QRadioButton *r : window->findChildren<QRadioButton *>()) {
-            if (r->text() == text)
-                return r;
-        }
-        return nullptr;
-    }
-
     void choose(const QString &runType)
     {
         radio(runType)->click();
@@ -48,29 +37,10 @@ struct StepThree : FakeLinkWindow
     }
 
     // The position buttons: forward, run/pause, rollback.
-    QPushButton *positionButton(int index) const
-    {
-        QList<QPushButton *> images;
-        for (QPushButton *b : window->findChildren<QPushButton *>()) {
-            if (b->text().isEmpty())
-                images.append(b);
-        }
-        return images.at(2 + index);
-    }
+    QPushButton *positionButton(int index) const { return imageButton(2 + index); }
 
     void edit(int row, const QString &text) { operationTable()->item(row, 3)->setText(text); }
     QString shown(int row) const { return operationTable()->item(row, 3)->text(); }
-
-    // Answers what was held back, in order, and every frame from now on.
-    void resume()
-    {
-        answering = true;
-        for (int i = answeredAt.size(); i < sent.size(); ++i) {
-            const QByteArray frame = sent.at(i);
-            QTimer::singleShot(0, this, [this, frame] { answer(frame); });
-        }
-        waitUntilQuiet();
-    }
 
     void setDriveValue32(quint16 reg, qint32 value)
     {

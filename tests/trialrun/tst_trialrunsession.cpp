@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 constexpr int Bound = 60000;
@@ -62,7 +64,12 @@ struct Session
     }
 };
 
+using Action = std::function<void(TrialRunSession &)>;
+using Close = TrialRunSession::CloseDecision;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Action)
 
 class tst_TrialRunSession : public QObject
 {
@@ -76,6 +83,9 @@ private slots:
     void closeWritesBackWhatWasSaved_data();
     void closeWritesBackWhatWasSaved();
     void silentWriteBackIsGivenUpAtItsBound();
+    void actionsDuringTheWriteBackSendNothing_data();
+    void actionsDuringTheWriteBackSendNothing();
+    void positionPollStopsWhenTheWriteBackBegins();
     void positionPollsChainOnlyWhilePolling();
     void aFrameSentBehindTheQueueWaitsForIt();
 };
@@ -141,11 +151,14 @@ void tst_TrialRunSession::closeWritesBackWhatWasSaved_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QList<quint16>>("refused");
     QTest::addColumn<QStringList>("named");
-    QTest::newRow("link closed") << false << false << QList<quint16>() << QStringList();
-    QTest::newRow("nothing saved") << true << false << QList<quint16>() << QStringList();
-    QTest::newRow("all restored") << true << true << QList<quint16>() << QStringList();
+    QTest::addColumn<Close>("decision");
+    QTest::newRow("link closed") << false << false << QList<quint16>() << QStringList() << Close::CloseNow;
+    QTest::newRow("link closed after saving") << false << true << QList<quint16>() << QStringList()
+                                              << Close::CloseUnrestored;
+    QTest::newRow("nothing saved") << true << false << QList<quint16>() << QStringList() << Close::CloseNow;
+    QTest::newRow("all restored") << true << true << QList<quint16>() << QStringList() << Close::AwaitWriteBack;
     QTest::newRow("two refused") << true << true << QList<quint16>{0x23EC, 0x200B}
-                                 << QStringList{"Pn-011", "Pn-A04"};
+                                 << QStringList{"Pn-011", "Pn-A04"} << Close::AwaitWriteBack;
 }
 
 void tst_TrialRunSession::closeWritesBackWhatWasSaved()
@@ -154,6 +167,7 @@ void tst_TrialRunSession::closeWritesBackWhatWasSaved()
     QFETCH(bool, saved);
     QFETCH(QList<quint16>, refused);
     QFETCH(QStringList, named);
+    QFETCH(Close, decision);
     Session s;
     s.drive.registers.insert(TrialRunRegister::Pn202, 0x0005);
     if (saved)
@@ -161,9 +175,13 @@ void tst_TrialRunSession::closeWritesBackWhatWasSaved()
     linkOpen = link;
     const int before = s.sent.size();
     s.refusedRegisters = refused;
-    QCOMPARE(s.session.closeRequested(), !saved);
-    if (!saved) {
+    QCOMPARE(s.session.closeRequested(), decision);
+    if (decision != Close::AwaitWriteBack) {
         QCOMPARE(s.sent.size(), before);
+        // The window goes; a further request finds nothing to tell.
+        QCOMPARE(s.session.closeRequested(), Close::CloseNow);
+        QCOMPARE(s.sent.size(), before);
+        QCOMPARE(s.ended.size() + s.abandoned.size(), 0);
         return;
     }
     QCOMPARE(s.session.requestMode(), RequestMode::WritingBack);
@@ -173,7 +191,7 @@ void tst_TrialRunSession::closeWritesBackWhatWasSaved()
     QCOMPARE(s.ended.first().at(0).toStringList(), named);
     QCOMPARE(s.abandoned.size(), 0);
     // Once the write-back has ended, the window may go.
-    QVERIFY(s.session.closeRequested());
+    QCOMPARE(s.session.closeRequested(), Close::CloseNow);
     QCOMPARE(s.sent.size() - before, OpeningFrames);
 }
 
@@ -186,18 +204,76 @@ void tst_TrialRunSession::silentWriteBackIsGivenUpAtItsBound()
     const int before = s.sent.size();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!s.session.closeRequested());
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
     // A second request starts again from the first restore frame, within the first bound.
-    QVERIFY(!s.session.closeRequested());
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
     QCOMPARE(s.sent.size(), before + 2);
     QCOMPARE(s.frame(before + 1), s.frame(before));
     QVERIFY(s.abandoned.wait(Bound));
     QVERIFY(clock.elapsed() >= times.closeTimeoutMs);
     QCOMPARE(s.ended.size(), 0);
-    QVERIFY(s.session.closeRequested());
+    QCOMPARE(s.session.closeRequested(), Close::CloseNow);
     // The late answers bring no more of the write-back.
     s.answerAll();
     QCOMPARE(s.sent.size(), before + 2);
+}
+
+void tst_TrialRunSession::actionsDuringTheWriteBackSendNothing_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("a mode and a direct write") << Action([](TrialRunSession &session) {
+        session.setRequestMode(RequestMode::ServoOnWrite);
+        session.sendDirect(inputWordFrame(InputWord::ServoOn));
+    });
+    QTest::newRow("position read") << Action([](TrialRunSession &session) {
+        session.setPositionPolling(true);
+        session.readAbsolutePosition();
+    });
+    QTest::newRow("trial-run configuration") << Action([](TrialRunSession &session) { session.initWrite(); });
+    QTest::newRow("jog read") << Action([](TrialRunSession &session) { session.readJogValues(); });
+    QTest::newRow("once read") << Action([](TrialRunSession &session) { session.readOnceTable(); });
+    QTest::newRow("continuous read") << Action([](TrialRunSession &session) { session.readContinuousTable(); });
+    QTest::newRow("frames in a mode of their own") << Action([](TrialRunSession &session) {
+        session.queueFrames(RequestMode::OperationEntry, operationEntryFrames(0, 0));
+    });
+    QTest::newRow("frames in the mode in force") << Action([](TrialRunSession &session) {
+        session.queueInCurrentMode({inputWordFrame(InputWord::Off)});
+    });
+    QTest::newRow("a frame behind the queue") << Action([](TrialRunSession &session) {
+        session.sendBehindQueue(inputWordFrame(InputWord::ServoOn));
+    });
+}
+
+void tst_TrialRunSession::actionsDuringTheWriteBackSendNothing()
+{
+    QFETCH(Action, action);
+    Session s;
+    s.open();
+    const int before = s.sent.size();
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
+    QCOMPARE(s.sent.size(), before + 1);
+    action(s.session);
+    QCOMPARE(s.sent.size(), before + 1);
+    QCOMPARE(s.session.requestMode(), RequestMode::WritingBack);
+    QTRY_VERIFY_WITH_TIMEOUT((s.answerAll(), s.ended.size() == 1), Bound);
+    QCOMPARE(s.sent.size() - before, OpeningFrames);
+    QCOMPARE(s.abandoned.size(), 0);
+}
+
+void tst_TrialRunSession::positionPollStopsWhenTheWriteBackBegins()
+{
+    Session s;
+    s.open();
+    s.session.setPositionPolling(true);
+    s.session.readAbsolutePosition();
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
+    const int before = s.sent.size();
+    // The poll on its way is answered; none follows it.
+    s.session.handleTrialRun(s.drive.answer(s.frame(s.answered++)));
+    QCOMPARE(s.sent.size(), before);
+    QCOMPARE(s.positions.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((s.answerAll(), s.ended.size() == 1), Bound);
+    QCOMPARE(s.sent.size() - before, OpeningFrames - 1);
 }
 
 void tst_TrialRunSession::positionPollsChainOnlyWhilePolling()

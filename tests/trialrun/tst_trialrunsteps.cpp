@@ -91,7 +91,7 @@ void tst_TrialRunSteps::manyJogPressesKeepOnePollOnItsWay()
     times.jogPollDelayMs = 0;
     FakeLinkWindow f(times);
     f.button("Servo ON")->click();
-    QPushButton *forward = f.window->findChildren<QPushButton *>().at(2);
+    QPushButton *forward = f.imageButton(0);
     for (int i = 0; i < 8; ++i) {
         emit forward->pressed();
         emit forward->released();
@@ -114,13 +114,8 @@ void tst_TrialRunSteps::jogWordsFollowTheButtons()
     FakeLinkWindow f;
     f.answering = false;
     f.button("Servo ON")->click();
-    QList<QPushButton *> images;
-    for (QPushButton *b : f.window->findChildren<QPushButton *>()) {
-        if (b->text().isEmpty())
-            images.append(b);
-    }
-    QPushButton *forward = images.at(0);
-    QPushButton *rollback = images.at(1);
+    QPushButton *forward = f.imageButton(0);
+    QPushButton *rollback = f.imageButton(1);
     QVERIFY(forward->isEnabled() && rollback->isEnabled());
     QVERIFY(forward->styleSheet().contains("foreward.png"));
     emit forward->pressed();

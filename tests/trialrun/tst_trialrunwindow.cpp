@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 constexpr int Bound = 60000;
@@ -38,7 +40,32 @@ bool hasFrame(const QList<QByteArray> &frames, const char *hex)
     return frames.contains(QByteArray::fromHex(hex));
 }
 
+// The function and register of each frame.
+QList<QByteArray> heads(const QList<QByteArray> &frames)
+{
+    QList<QByteArray> all;
+    for (const QByteArray &frame : frames)
+        all.append(frame.left(4));
+    return all;
+}
+
+// What a write-back sends: a function-0x10 restore for each opening read, in their order.
+QList<QByteArray> restoreHeads()
+{
+    QList<QByteArray> all;
+    for (const QByteArray &read : openingReadFrames())
+        all.append(QByteArray::fromHex("0110") + read.mid(2, 2));
+    return all;
+}
+
+// Where a control is found when it is used during the write-back.
+enum class Setup { JogStep, ServoOn, OperationStep, Once, Continuous };
+using Control = std::function<void(FakeLinkWindow &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Control)
 
 class tst_TrialRunWindow : public QObject
 {
@@ -50,7 +77,10 @@ private slots:
     void nothingIsSentBeforeTheLinkOpens();
     void openingReadsThenInitialWritesThenJogReads();
     void closeWritesEverySavedValueBackThenGoes();
-    void closingBeforeTheLinkOpenedClosesAtOnce();
+    void closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings_data();
+    void closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings();
+    void controlsDuringTheWriteBackSendNothing_data();
+    void controlsDuringTheWriteBackSendNothing();
     void silentDriveDuringWriteBackEndsInTheFailureBox();
     void refusedRestoresAreNamed_data();
     void refusedRestoresAreNamed();
@@ -145,14 +175,105 @@ void tst_TrialRunWindow::closeWritesEverySavedValueBackThenGoes()
         QCOMPARE(f.drive.registers.value(changed), quint16(0));
 }
 
-void tst_TrialRunWindow::closingBeforeTheLinkOpenedClosesAtOnce()
+void tst_TrialRunWindow::closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings_data()
 {
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("closed before the link opened: silent") << false;
+    QTest::newRow("closed after the values were saved: the failure box") << true;
+}
+
+void tst_TrialRunWindow::closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings()
+{
+    QFETCH(bool, saved);
     FakeLinkWindow f;
     QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    if (saved) {
+        linkOpen = true;
+        QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
+        linkOpen = false;
+    }
+    const int before = f.sent.size();
     QVERIFY(f.window->close());
     QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
-    QVERIFY(f.sent.isEmpty());
-    QCOMPARE(removal.size(), 0);
+    QCOMPARE(f.sent.size(), before);
+    QCOMPARE(removal.size(), saved ? 1 : 0);
+    QCOMPARE(boxes->messages.size(), saved ? 1 : 0);
+    if (!saved)
+        return;
+    QCOMPARE(boxes->messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes->messages.first().title, QString("失败"));
+    QCOMPARE(boxes->messages.first().text, QString("初始参数回写失败！"));
+}
+
+void tst_TrialRunWindow::controlsDuringTheWriteBackSendNothing_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<Control>("control");
+    const auto click = [](const char *text) { return [text](FakeLinkWindow &f) { f.button(text)->click(); }; };
+    const auto choose = [](const char *text) { return [text](FakeLinkWindow &f) { f.radio(text)->click(); }; };
+    const auto press = [](int image) {
+        return [image](FakeLinkWindow &f) {
+            emit f.imageButton(image)->pressed();
+            emit f.imageButton(image)->released();
+        };
+    };
+    QTest::newRow("none: the position poll stops") << Setup::ServoOn << Control([](FakeLinkWindow &) {});
+    QTest::newRow("Servo ON") << Setup::JogStep << Control(click("Servo ON"));
+    QTest::newRow("Servo OFF") << Setup::ServoOn << Control(click("Servo OFF"));
+    QTest::newRow("jog forward") << Setup::ServoOn << Control(press(0));
+    QTest::newRow("jog rollback") << Setup::ServoOn << Control(press(1));
+    QTest::newRow("jog table") << Setup::JogStep
+                               << Control([](FakeLinkWindow &f) { f.jogTable()->item(0, 3)->setText("100"); });
+    QTest::newRow("Position RUN") << Setup::JogStep << Control(click("Position RUN"));
+    QTest::newRow("JOG RUN") << Setup::OperationStep << Control(click("JOG RUN"));
+    QTest::newRow("Once") << Setup::OperationStep << Control(choose("Once"));
+    QTest::newRow("Continuous") << Setup::OperationStep << Control(choose("Continuous"));
+    QTest::newRow("Continuous after Once") << Setup::Once << Control(choose("Continuous"));
+    QTest::newRow("operation table") << Setup::Once << Control([](FakeLinkWindow &f) {
+        f.operationTable()->item(0, 3)->setText("10000");
+    });
+    QTest::newRow("position forward") << Setup::Once << Control(press(2));
+    QTest::newRow("position rollback") << Setup::Once << Control(press(4));
+    QTest::newRow("Run") << Setup::Continuous << Control([](FakeLinkWindow &f) { f.imageButton(3)->click(); });
+}
+
+void tst_TrialRunWindow::controlsDuringTheWriteBackSendNothing()
+{
+    QFETCH(Setup, setup);
+    QFETCH(Control, control);
+    linkOpen = true;
+    FakeLinkWindow f;
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
+    if (setup == Setup::ServoOn) {
+        f.button("Servo ON")->click();
+        // The polls follow each other; held, the last stays on its way.
+        f.answering = false;
+        QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), f.sent.size() - 1, Bound);
+        QCOMPARE(f.sent.last(), literalFrame(PositionPollFrame));
+    } else {
+        if (setup != Setup::JogStep) {
+            f.button("Position RUN")->click();
+            f.waitUntilQuiet();
+        }
+        if (setup == Setup::Once || setup == Setup::Continuous) {
+            f.radio(setup == Setup::Once ? "Once" : "Continuous")->click();
+            f.waitUntilQuiet();
+        }
+        f.answering = false;
+    }
+
+    const int atClose = f.sent.size();
+    QVERIFY(!f.window->close());
+    QCOMPARE(f.sent.size(), atClose + 1);
+    control(f);
+    QCOMPARE(f.sent.size(), atClose + 1);
+
+    f.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QCOMPARE(heads(f.sent.mid(atClose)), restoreHeads());
+    QCOMPARE(removal.size(), 1);
+    QVERIFY(boxes->messages.isEmpty());
 }
 
 void tst_TrialRunWindow::silentDriveDuringWriteBackEndsInTheFailureBox()

@@ -105,6 +105,8 @@ private:
     void serve();
     void handleFrame(const QByteArray &frame, qint64 readUs);
     QByteArray replyTo(const QByteArray &frame);
+    void sendDueReplies();
+    int pollTimeoutMs(bool framePending, qint64 lastReadUs) const;
     void send(const QByteArray &bytes);
     void writeBytes(const QByteArray &bytes);
     void pace(int characters) const;
@@ -121,6 +123,14 @@ private:
     int wireRate = 0;
     bool stopping = false;
     bool vanishRequested = false;
+
+    // Replies of Fault::DelayEachCopy, by the time they are due; the server thread's alone.
+    struct LateReply
+    {
+        qint64 dueUs = 0;
+        QByteArray bytes;
+    };
+    QList<LateReply> lateReplies;
 
     // Held for all the writes of one frame, so that a reply never lands inside a stream frame.
     std::mutex lineMutex;

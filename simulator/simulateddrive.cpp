@@ -221,6 +221,18 @@ void SimulatedDrive::setStray(const QByteArray &bytes)
     faults.setStray(bytes);
 }
 
+void SimulatedDrive::refuseScopeConfig(quint8 exceptionCode, int times)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    scopeRefusal = {exceptionCode, times, 0};
+}
+
+void SimulatedDrive::refuseScopeConfigFor(quint8 exceptionCode, int forMs)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    scopeRefusal = {exceptionCode, 0, steadyNowUs() + qint64(forMs) * 1000};
+}
+
 void SimulatedDrive::setWireRate(int baud)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -528,11 +540,29 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
         return function == WriteSingle ? frame : withDriveCrc(frame.left(6));
     }
     case ScopeStream:
+        if (scopeConfigRefused(frame))
+            return exceptionReply(function, scopeRefusal.exceptionCode);
         stream->configure(frame);
         return {}; // the stream is the answer; a stop frame needs none
     default:
         return exceptionReply(function, IllegalFunction);
     }
+}
+
+// Called with the lock held.
+bool SimulatedDrive::scopeConfigRefused(const QByteArray &frame)
+{
+    bool turnsChannelOn = false;
+    for (int type = 2; type < std::min(10, static_cast<int>(frame.size())); type += 2)
+        turnsChannelOn = turnsChannelOn || frame.at(type) != 0;
+    if (!turnsChannelOn)
+        return false;
+    if (scopeRefusal.times != 0) {
+        if (scopeRefusal.times > 0)
+            --scopeRefusal.times;
+        return true;
+    }
+    return scopeRefusal.untilUs > 0 && steadyNowUs() < scopeRefusal.untilUs;
 }
 
 void SimulatedDrive::pace(int characters) const

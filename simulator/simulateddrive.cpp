@@ -247,6 +247,15 @@ void SimulatedDrive::pushCut(const QByteArray &bytes, int at, int gapMs)
     writeBytes(bytes.mid(at));
 }
 
+void SimulatedDrive::pushStreamHead(quint16 frameLength)
+{
+    QByteArray head;
+    head.append(static_cast<char>(SlaveAddress));
+    head.append(static_cast<char>(ScopeStream));
+    appendWord(head, frameLength);
+    send(head);
+}
+
 void SimulatedDrive::flood(const QByteArray &chunk, int everyMs)
 {
     flooder.repeat(chunk, everyMs);

@@ -87,6 +87,9 @@ public:
     // cut at `at` with `gapMs` between them; nothing else the drive sends comes between
     // the two, as on a wire.
     void pushCut(const QByteArray &bytes, int at, int gapMs);
+    // The head of a stream frame, 01 14 and a big-endian `frameLength`, in one write with
+    // nothing behind it: a frame that never comes whole.
+    void pushStreamHead(quint16 frameLength);
     // Sends `chunk` every `everyMs` until called with an empty chunk: a device that never
     // stops sending.
     void flood(const QByteArray &chunk, int everyMs);

@@ -10,6 +10,7 @@ packages=(
     libqcustomplot-dev
     qttranslations5-l10n
     libmodbus-dev
+    libtsan2
     libbenchmark-dev libfftw3-dev
     fonts-wqy-microhei fonts-wine fonts-liberation2
     xdg-utils

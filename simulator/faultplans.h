@@ -10,7 +10,9 @@ enum class DriveFault {
     Silent,         // no reply
     BadCrc,         // the reply with its last CRC byte spoiled
     SplitReply,     // the reply in two writes with a gap (faultMs, default 2 ms)
-    DelayReply,     // the reply after faultMs
+    DelayReply,     // the reply after faultMs; the drive reads nothing meanwhile
+    DelayEachCopy,  // the reply faultMs after its request was read; the drive reads on meanwhile,
+                    // so copies of a request written again are each answered on their own time
     Garbage,        // bytes that make no frame instead of the reply
     ExceptionReply, // an exception reply with exceptionCode
     ScopeChunk,     // a chunk that begins 01 14 instead of the reply

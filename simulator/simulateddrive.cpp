@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -220,6 +221,18 @@ void SimulatedDrive::setStray(const QByteArray &bytes)
     faults.setStray(bytes);
 }
 
+void SimulatedDrive::refuseScopeConfig(quint8 exceptionCode, int times)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    scopeRefusal = {exceptionCode, times, 0};
+}
+
+void SimulatedDrive::refuseScopeConfigFor(quint8 exceptionCode, int forMs)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    scopeRefusal = {exceptionCode, 0, steadyNowUs() + qint64(forMs) * 1000};
+}
+
 void SimulatedDrive::setWireRate(int baud)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -232,6 +245,15 @@ void SimulatedDrive::pushCut(const QByteArray &bytes, int at, int gapMs)
     writeBytes(bytes.left(at));
     sleepMs(gapMs);
     writeBytes(bytes.mid(at));
+}
+
+void SimulatedDrive::pushStreamHead(quint16 frameLength)
+{
+    QByteArray head;
+    head.append(static_cast<char>(SlaveAddress));
+    head.append(static_cast<char>(ScopeStream));
+    appendWord(head, frameLength);
+    send(head);
 }
 
 void SimulatedDrive::flood(const QByteArray &chunk, int everyMs)
@@ -333,16 +355,20 @@ void SimulatedDrive::serve()
         }
 
         const int fd = port.fd();
+        if (fd < 0)
+            lateReplies.clear(); // they were for the pty that is gone
         pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
-        const int timeout = pending.isEmpty() ? -1 : FrameSilenceMs;
-        const int ready = ::poll(fds, fd >= 0 ? 2 : 1, timeout);
+        const int ready = ::poll(fds, fd >= 0 ? 2 : 1, pollTimeoutMs(!pending.isEmpty(), lastReadUs));
         if (ready < 0 && errno != EINTR)
             return;
+        sendDueReplies();
         if (ready == 0) {
             // Silence: a frame of unknown length ends here; an incomplete one is dropped.
-            if (knownFrameLength(pending) < 0)
-                handleFrame(pending, lastReadUs);
-            pending.clear();
+            if (!pending.isEmpty() && steadyNowUs() - lastReadUs >= FrameSilenceMs * 1000) {
+                if (knownFrameLength(pending) < 0)
+                    handleFrame(pending, lastReadUs);
+                pending.clear();
+            }
             continue;
         }
         if (fds[0].revents & POLLIN) {
@@ -382,6 +408,25 @@ void SimulatedDrive::serve()
             handleFrame(frame, lastReadUs);
         }
     }
+}
+
+int SimulatedDrive::pollTimeoutMs(bool framePending, qint64 lastReadUs) const
+{
+    qint64 untilUs = -1;
+    if (framePending)
+        untilUs = lastReadUs + FrameSilenceMs * 1000;
+    if (!lateReplies.isEmpty() && (untilUs < 0 || lateReplies.first().dueUs < untilUs))
+        untilUs = lateReplies.first().dueUs;
+    if (untilUs < 0)
+        return -1;
+    // Rounded up, so that a wake-up never comes just before the time it waits for.
+    return static_cast<int>(std::max<qint64>(0, (untilUs - steadyNowUs() + 999) / 1000));
+}
+
+void SimulatedDrive::sendDueReplies()
+{
+    while (!lateReplies.isEmpty() && lateReplies.first().dueUs <= steadyNowUs())
+        send(lateReplies.takeFirst().bytes);
 }
 
 void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
@@ -427,6 +472,13 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
         sleepMs(fault.faultMs);
         send(reply);
         break;
+    case Fault::DelayEachCopy: {
+        const LateReply late{readUs + qint64(fault.faultMs) * 1000, reply};
+        const auto after = std::upper_bound(lateReplies.begin(), lateReplies.end(), late,
+                                            [](const LateReply &a, const LateReply &b) { return a.dueUs < b.dueUs; });
+        lateReplies.insert(after, late);
+        break;
+    }
     case Fault::Garbage:
         send(QByteArray::fromHex("5aa5c33c0f"));
         break;
@@ -497,11 +549,29 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
         return function == WriteSingle ? frame : withDriveCrc(frame.left(6));
     }
     case ScopeStream:
+        if (scopeConfigRefused(frame))
+            return exceptionReply(function, scopeRefusal.exceptionCode);
         stream->configure(frame);
         return {}; // the stream is the answer; a stop frame needs none
     default:
         return exceptionReply(function, IllegalFunction);
     }
+}
+
+// Called with the lock held.
+bool SimulatedDrive::scopeConfigRefused(const QByteArray &frame)
+{
+    bool turnsChannelOn = false;
+    for (int type = 2; type < std::min(10, static_cast<int>(frame.size())); type += 2)
+        turnsChannelOn = turnsChannelOn || frame.at(type) != 0;
+    if (!turnsChannelOn)
+        return false;
+    if (scopeRefusal.times != 0) {
+        if (scopeRefusal.times > 0)
+            --scopeRefusal.times;
+        return true;
+    }
+    return scopeRefusal.untilUs > 0 && steadyNowUs() < scopeRefusal.untilUs;
 }
 
 void SimulatedDrive::pace(int characters) const

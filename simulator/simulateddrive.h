@@ -72,6 +72,14 @@ public:
     // What Fault::StrayFirst sends ahead of the reply: a duplicate, a late answer, noise.
     void setStray(const QByteArray &bytes);
 
+    // Configuration frames of the scope stream that turn a channel on are answered with the
+    // exception reply 01 94 <exceptionCode> CRC and leave the stream as it was: the next
+    // `times` of them, or all until called again with times 0 (UntilCleared). The stop frame
+    // still stops the stream, unanswered. A refused frame is not counted by the stream.
+    void refuseScopeConfig(quint8 exceptionCode, int times = 1);
+    // The same for every such frame read within `forMs` from now; afterwards they are taken.
+    void refuseScopeConfigFor(quint8 exceptionCode, int forMs);
+
     // Paces requests and replies at the character time of an 8N1 wire (0: no pacing).
     void setWireRate(int baud);
 
@@ -79,6 +87,9 @@ public:
     // cut at `at` with `gapMs` between them; nothing else the drive sends comes between
     // the two, as on a wire.
     void pushCut(const QByteArray &bytes, int at, int gapMs);
+    // The head of a stream frame, 01 14 and a big-endian `frameLength`, in one write with
+    // nothing behind it: a frame that never comes whole.
+    void pushStreamHead(quint16 frameLength);
     // Sends `chunk` every `everyMs` until called with an empty chunk: a device that never
     // stops sending.
     void flood(const QByteArray &chunk, int everyMs);
@@ -105,6 +116,9 @@ private:
     void serve();
     void handleFrame(const QByteArray &frame, qint64 readUs);
     QByteArray replyTo(const QByteArray &frame);
+    bool scopeConfigRefused(const QByteArray &frame);
+    void sendDueReplies();
+    int pollTimeoutMs(bool framePending, qint64 lastReadUs) const;
     void send(const QByteArray &bytes);
     void writeBytes(const QByteArray &bytes);
     void pace(int characters) const;
@@ -119,8 +133,22 @@ private:
     QList<qint64> receivedUs;
     QList<qint64> silences;
     int wireRate = 0;
+    struct ScopeRefusal
+    {
+        quint8 exceptionCode = 0;
+        int times = 0;       // negative: until cleared
+        qint64 untilUs = 0;  // steady clock; 0: no time
+    } scopeRefusal;
     bool stopping = false;
     bool vanishRequested = false;
+
+    // Replies of Fault::DelayEachCopy, by the time they are due; the server thread's alone.
+    struct LateReply
+    {
+        qint64 dueUs = 0;
+        QByteArray bytes;
+    };
+    QList<LateReply> lateReplies;
 
     // Held for all the writes of one frame, so that a reply never lands inside a stream frame.
     std::mutex lineMutex;

@@ -2,12 +2,15 @@
 
 #include "drivecrc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
 namespace {
 constexpr int ConfigFrameBytes = 12;
+constexpr int FrameHeadBytes = 4;
 constexpr quint8 Wide = 0x20;
+constexpr quint32 DropSeed = 20260114;
 } // namespace
 
 double SimulatedScopeStream::Waveform::at(double ms, qint64 index) const
@@ -93,6 +96,22 @@ void SimulatedScopeStream::setCutBursts(bool cut)
     cutBursts = cut;
 }
 
+void SimulatedScopeStream::setDropByte(int everyNth, int offset)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    dropEvery = std::max(0, everyNth);
+    dropOffset = offset < 0 ? -1 : std::max(FrameHeadBytes, offset);
+    framesSinceDropSet = 0;
+    // The same offsets after every call, so that a failing run can be repeated.
+    dropOffsets.seed(DropSeed);
+}
+
+void SimulatedScopeStream::setFrameCrc(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    frameCrc = on;
+}
+
 bool SimulatedScopeStream::isStreaming() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -111,7 +130,8 @@ qint64 SimulatedScopeStream::samplesSent() const
     return sampleIndex;
 }
 
-QByteArray SimulatedScopeStream::frame(const std::array<QByteArray, 4> &types, const std::array<QByteArray, 4> &samples)
+QByteArray SimulatedScopeStream::frame(const std::array<QByteArray, 4> &types, const std::array<QByteArray, 4> &samples,
+                                       bool withCrc)
 {
     QByteArray body;
     for (int c = 0; c < 4; ++c) {
@@ -120,14 +140,14 @@ QByteArray SimulatedScopeStream::frame(const std::array<QByteArray, 4> &types, c
         body.append(static_cast<char>(samples[c].size() / width));
         body.append(samples[c]);
     }
-    const int length = 4 + body.size() + 2;
+    const int length = FrameHeadBytes + body.size() + (withCrc ? 2 : 0);
     QByteArray whole;
     whole.append('\x01');
     whole.append('\x14');
     whole.append(static_cast<char>(length >> 8));
     whole.append(static_cast<char>(length & 0xFF));
     whole.append(body);
-    return withDriveCrc(whole);
+    return withCrc ? withDriveCrc(whole) : whole;
 }
 
 // Called with the lock held.
@@ -155,7 +175,20 @@ QByteArray SimulatedScopeStream::nextBurst()
         }
     }
     sampleIndex += burstSamples;
-    return frame(types, samples);
+    QByteArray burst = frame(types, samples, frameCrc);
+    dropByteFrom(burst);
+    return burst;
+}
+
+// Called with the lock held.
+void SimulatedScopeStream::dropByteFrom(QByteArray &burst)
+{
+    if (dropEvery <= 0 || ++framesSinceDropSet % dropEvery != 0 || burst.size() <= FrameHeadBytes)
+        return;
+    const int inside = burst.size() - FrameHeadBytes;
+    const int at = dropOffset < 0 ? FrameHeadBytes + int(dropOffsets() % quint32(inside))
+                                  : std::min(dropOffset, burst.size() - 1);
+    burst.remove(at, 1);
 }
 
 void SimulatedScopeStream::loop()

@@ -55,14 +55,22 @@ public:
     // Cuts every burst in two writes at an offset drawn from a fixed seed, as a USB
     // adapter's packets or a slow wire cut what the program reads.
     void setCutBursts(bool cut);
+    // Cuts one byte out of every `everyNth` frame sent from now on (0: none), as a byte lost
+    // on the wire: at `offset` from the frame's start, past the 4-byte head, or where a fixed
+    // seed says when negative. The frame keeps the length field and CRC of the whole one.
+    void setDropByte(int everyNth, int offset = -1);
+    // Frames with the trailing CRC (the default) or without it; the length field counts
+    // what is sent.
+    void setFrameCrc(bool on);
 
     bool isStreaming() const;
     int configurationCount() const;
     // Samples streamed per channel since the stream started.
     qint64 samplesSent() const;
 
-    // One stream frame: 01 14, length, four channel blocks, checksum.
-    static QByteArray frame(const std::array<QByteArray, 4> &types, const std::array<QByteArray, 4> &samples);
+    // One stream frame: 01 14, length, four channel blocks, checksum (unless !withCrc).
+    static QByteArray frame(const std::array<QByteArray, 4> &types, const std::array<QByteArray, 4> &samples,
+                            bool withCrc = true);
 
 private:
     struct Channel
@@ -72,6 +80,7 @@ private:
     };
     void loop();
     QByteArray nextBurst();
+    void dropByteFrom(QByteArray &burst);
 
     Sender send;
     mutable std::mutex mutex;
@@ -87,6 +96,11 @@ private:
     int burstEveryMs = 10;
     bool cutBursts = false;
     std::mt19937 cutOffsets{20261215};
+    bool frameCrc = true;
+    int dropEvery = 0;
+    int dropOffset = -1;
+    int framesSinceDropSet = 0;
+    std::mt19937 dropOffsets;
     // Started when the stream is first enabled: most drives never stream.
     std::thread worker;
 };

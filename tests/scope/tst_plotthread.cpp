@@ -22,11 +22,26 @@ RenderParameters parametersWith(double minY)
     return p;
 }
 
+// Hands the images over to the test's thread, as the trace widget gets them: a spy on the
+// render thread's own signal would be filled from that thread while the test reads it.
+class ImageRelay : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void updateImage(QImage image);
+};
+
 // Runs the thread for a test and ends it however the test ends.
 struct RunningThread
 {
     PlotThread thread;
-    QSignalSpy images{&thread, &PlotThread::updateImage};
+    ImageRelay relay;
+    QSignalSpy images{&relay, &ImageRelay::updateImage};
+    RunningThread()
+    {
+        QObject::connect(&thread, &PlotThread::updateImage, &relay, &ImageRelay::updateImage, Qt::QueuedConnection);
+    }
     ~RunningThread()
     {
         thread.requestStop();

@@ -1,0 +1,311 @@
+#include "frames.h"
+#include "simulateddrive.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Bound = 10000;
+// Long beside any stall of the server thread, so that copies read apart by less than
+// this were read while earlier replies were still pending.
+constexpr int LateMs = 2000;
+constexpr int Copies = 3;
+constexpr quint16 MarkerAddress = 0x2010;
+constexpr quint16 MarkerValue = 0x1234;
+
+const QByteArray Config = framed("01141000200700000000");
+const QByteArray Stop = QByteArray::fromHex("01140000000000000000dec2");
+const QByteArray Marker = readRequest(MarkerAddress, 1);
+const QByteArray MarkerReply = framed("0103021234");
+
+// The program's end of the drive's pty, read and written as raw bytes.
+class DriveClient
+{
+public:
+    explicit DriveClient(const QString &path)
+        : fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+        termios raw{};
+        if (fd >= 0 && ::tcgetattr(fd, &raw) == 0) {
+            ::cfmakeraw(&raw);
+            ::tcsetattr(fd, TCSANOW, &raw);
+        }
+    }
+    ~DriveClient()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    DriveClient(const DriveClient &) = delete;
+    DriveClient &operator=(const DriveClient &) = delete;
+
+    bool isOpen() const { return fd >= 0; }
+
+    void write(const QByteArray &bytes)
+    {
+        [[maybe_unused]] const ssize_t n = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+
+    // What came until `count` bytes have, or `boundMs` has passed.
+    QByteArray read(int count, int boundMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (received.size() < count && !timer.hasExpired(boundMs))
+            readSome(int(boundMs - timer.elapsed()));
+        return take(count);
+    }
+
+    // Writes `frame` and then the marker request: the bytes the drive sent for `frame`,
+    // known to be all of them once the marker's reply follows.
+    QByteArray answerTo(const QByteArray &frame)
+    {
+        write(frame + Marker);
+        QElapsedTimer timer;
+        timer.start();
+        while (!received.contains(MarkerReply) && !timer.hasExpired(Bound))
+            readSome(int(Bound - timer.elapsed()));
+        const int at = received.indexOf(MarkerReply);
+        if (at < 0)
+            return QByteArray("no marker reply");
+        const QByteArray answer = received.left(at);
+        received.remove(0, at + MarkerReply.size());
+        return answer;
+    }
+
+private:
+    void readSome(int waitMs)
+    {
+        pollfd in{fd, POLLIN, 0};
+        if (::poll(&in, 1, std::max(0, waitMs)) <= 0)
+            return;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            received.append(buffer, static_cast<int>(n));
+    }
+
+    QByteArray take(int count)
+    {
+        const QByteArray bytes = received.left(count);
+        received.remove(0, bytes.size());
+        return bytes;
+    }
+
+    int fd = -1;
+    QByteArray received;
+};
+
+// A stream on its own, keeping every frame it sends.
+class StreamCatcher
+{
+public:
+    QList<QByteArray> frames(int count)
+    {
+        stream.setEnabled(true);
+        stream.configure(framed("01141000000000000000"));
+        QElapsedTimer timer;
+        timer.start();
+        while (sentCount() < count && !timer.hasExpired(Bound))
+            QTest::qWait(5);
+        stream.setEnabled(false);
+        std::lock_guard<std::mutex> lock(mutex);
+        return sent.mid(0, count);
+    }
+
+private:
+    int sentCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sent.size();
+    }
+
+    std::mutex mutex;
+    QList<QByteArray> sent;
+
+public:
+    // Last, so that its thread ends before the list goes.
+    SimulatedScopeStream stream{[this](const QByteArray &bytes, int) {
+        std::lock_guard<std::mutex> lock(mutex);
+        sent.append(bytes);
+    }};
+};
+
+} // namespace
+
+class tst_SimulatedDrive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void delayEachCopyAnswersEveryCopyOnItsOwnTime();
+    void scopeConfigIsRefused_data();
+    void scopeConfigIsRefused();
+    void scopeConfigIsRefusedForATime();
+    void streamHeadComesAlone();
+    void streamFramesLoseBytesAndCrc_data();
+    void streamFramesLoseBytesAndCrc();
+};
+
+void tst_SimulatedDrive::delayEachCopyAnswersEveryCopyOnItsOwnTime()
+{
+    SimulatedDrive drive;
+    drive.setRegister(MarkerAddress, MarkerValue);
+    drive.setFault(SimulatedDrive::Fault::DelayEachCopy, SimulatedDrive::UntilCleared, LateMs);
+    DriveClient client(drive.portName());
+    QVERIFY(client.isOpen());
+
+    for (int copy = 0; copy < Copies; ++copy) {
+        client.write(Marker);
+        QVERIFY(drive.waitForRequests(copy + 1, Bound));
+    }
+    const QList<qint64> readUs = drive.requestTimesUs();
+    QCOMPARE(readUs.size(), Copies);
+    QVERIFY2(readUs.last() - readUs.first() < LateMs * 1000LL, "the drive stopped reading while a reply was pending");
+
+    for (int copy = 0; copy < Copies; ++copy) {
+        QCOMPARE(client.read(MarkerReply.size(), Bound + LateMs), MarkerReply);
+        QVERIFY2(steadyNowUs() >= readUs.at(copy) + LateMs * 1000LL, "a copy was answered early");
+    }
+}
+
+void tst_SimulatedDrive::scopeConfigIsRefused_data()
+{
+    QTest::addColumn<int>("times");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::addColumn<int>("taken");
+
+    const QByteArray refused = framed("019404");
+    QTest::newRow("refused twice, then taken")
+        << 2 << 0x04 << QList<QByteArray>{Config, Config, Config} << QList<QByteArray>{refused, refused, {}} << 1;
+    QTest::newRow("the stop frame still stops, unanswered")
+        << 1 << 0x04 << QList<QByteArray>{Stop, Config, Config} << QList<QByteArray>{{}, refused, {}} << 2;
+    QTest::newRow("refused until cleared") << int(SimulatedDrive::UntilCleared) << 0x04
+                                           << QList<QByteArray>{Config, Config, Config}
+                                           << QList<QByteArray>{refused, refused, refused} << 0;
+    QTest::newRow("with the code given") << 1 << 0x06 << QList<QByteArray>{Config, Config}
+                                         << QList<QByteArray>{framed("019406"), {}} << 1;
+}
+
+void tst_SimulatedDrive::scopeConfigIsRefused()
+{
+    QFETCH(int, times);
+    QFETCH(int, code);
+    QFETCH(QList<QByteArray>, frames);
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(int, taken);
+
+    SimulatedDrive drive;
+    drive.setRegister(MarkerAddress, MarkerValue);
+    drive.refuseScopeConfig(static_cast<quint8>(code), times);
+    DriveClient client(drive.portName());
+    QVERIFY(client.isOpen());
+
+    QList<QByteArray> seen;
+    for (const QByteArray &frame : frames)
+        seen.append(client.answerTo(frame));
+    QCOMPARE(seen, answers);
+    QCOMPARE(drive.scopeStream().configurationCount(), taken);
+}
+
+void tst_SimulatedDrive::scopeConfigIsRefusedForATime()
+{
+    constexpr int RefuseMs = 2000;
+    SimulatedDrive drive;
+    drive.setRegister(MarkerAddress, MarkerValue);
+    DriveClient client(drive.portName());
+    QVERIFY(client.isOpen());
+
+    QElapsedTimer sinceRefused;
+    sinceRefused.start();
+    drive.refuseScopeConfigFor(0x04, RefuseMs);
+    QCOMPARE(client.answerTo(Config), framed("019404"));
+    QCOMPARE(drive.scopeStream().configurationCount(), 0);
+    // Asked again until taken: each try that is refused leaves the count as it was.
+    QByteArray answer = client.answerTo(Config);
+    while (!answer.isEmpty() && !sinceRefused.hasExpired(RefuseMs + Bound)) {
+        QTest::qWait(20);
+        answer = client.answerTo(Config);
+    }
+    QCOMPARE(answer, QByteArray());
+    QVERIFY(sinceRefused.elapsed() >= RefuseMs);
+    QCOMPARE(drive.scopeStream().configurationCount(), 1);
+}
+
+void tst_SimulatedDrive::streamHeadComesAlone()
+{
+    SimulatedDrive drive;
+    drive.setRegister(MarkerAddress, MarkerValue);
+    DriveClient client(drive.portName());
+    QVERIFY(client.isOpen());
+
+    drive.pushStreamHead(4096);
+    QCOMPARE(client.answerTo({}), QByteArray::fromHex("01141000"));
+}
+
+void tst_SimulatedDrive::streamFramesLoseBytesAndCrc_data()
+{
+    QTest::addColumn<int>("dropEvery");
+    QTest::addColumn<int>("dropOffset");
+    QTest::addColumn<bool>("withCrc");
+    QTest::addColumn<QByteArray>("whole");
+
+    // Three samples of 0x1234 on channel 1, the other three channels off.
+    const QByteArray withCrc = framed("011400141003123412341234000000000000");
+    const QByteArray withoutCrc = QByteArray::fromHex("011400121003123412341234000000000000");
+    QTest::newRow("whole frames") << 0 << -1 << true << withCrc;
+    QTest::newRow("without CRC") << 0 << -1 << false << withoutCrc;
+    QTest::newRow("every third loses byte 6") << 3 << 6 << true << withCrc;
+    QTest::newRow("every second loses a seeded byte") << 2 << -1 << true << withCrc;
+    QTest::newRow("never a byte of the head") << 1 << 1 << false << withoutCrc;
+}
+
+void tst_SimulatedDrive::streamFramesLoseBytesAndCrc()
+{
+    QFETCH(int, dropEvery);
+    QFETCH(int, dropOffset);
+    QFETCH(bool, withCrc);
+    QFETCH(QByteArray, whole);
+    constexpr int Frames = 6;
+
+    StreamCatcher catcher;
+    SimulatedScopeStream::Waveform constant;
+    constant.kind = SimulatedScopeStream::Waveform::Constant;
+    constant.value = 0x1234;
+    catcher.stream.setWaveform(0, constant);
+    catcher.stream.setBurst(3, 1);
+    catcher.stream.setFrameCrc(withCrc);
+    catcher.stream.setDropByte(dropEvery, dropOffset);
+
+    const QList<QByteArray> frames = catcher.frames(Frames);
+    QCOMPARE(frames.size(), Frames);
+    for (int n = 1; n <= Frames; ++n) {
+        const QByteArray &frame = frames.at(n - 1);
+        if (dropEvery == 0 || n % dropEvery != 0) {
+            QCOMPARE(frame, whole);
+            continue;
+        }
+        QCOMPARE(frame.size(), whole.size() - 1);
+        QCOMPARE(frame.left(4), whole.left(4));
+        if (dropOffset >= 4) {
+            QCOMPARE(frame, QByteArray(whole).remove(dropOffset, 1));
+            continue;
+        }
+        bool oneByteLess = false;
+        for (int at = 4; at < whole.size() && !oneByteLess; ++at)
+            oneByteLess = QByteArray(whole).remove(at, 1) == frame;
+        QVERIFY(oneByteLess);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_SimulatedDrive)
+#include "tst_simulateddrive.moc"

@@ -562,46 +562,53 @@ QString windowName(const QString &logged)
 void tst_SerialPort::doubledRepliesReachOnlyTheirRequest_data()
 {
     QTest::addColumn<bool>("sameShape");
-    QTest::newRow("shapes change from request to request") << false;
-    QTest::newRow("every request of one shape") << true;
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("repeated replies, shapes change from request to request") << false << int(Fault::Duplicate) << 30;
+    QTest::newRow("repeated replies, every request of one shape") << true << int(Fault::Duplicate) << 30;
+    // Every copy answered late, after the link has written the request again.
+    QTest::newRow("the link's own rewrites, every request of one shape") << true << int(Fault::DelayEachCopy) << 10;
 }
 
 void tst_SerialPort::doubledRepliesReachOnlyTheirRequest()
 {
     QFETCH(bool, sameShape);
-    constexpr int Rounds = 30;
+    QFETCH(int, fault);
+    QFETCH(int, rounds);
     LinkFixture f;
+    LinkTimes times = generousLinkTimes();
+    if (fault == int(Fault::Duplicate)) {
+        // The drive repeats from the start, so the probe shows it; the quiet after each
+        // answer is stretched past any delay of a loaded machine.
+        f.drive.setFault(Fault(fault), SimulatedDrive::UntilCleared, 2);
+        times.probeQuietMs = 1000;
+        times.repeatQuietMinMs = 200;
+    } else {
+        // Answers come after the first wait, so every request is written at least twice.
+        times.firstWaitMs = 200;
+        times.usbWaitMs = 100;
+        f.drive.setFault(Fault(fault), SimulatedDrive::UntilCleared, 300);
+    }
+    f.link.setTimes(times);
     f.start();
-    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
-    f.drive.setFault(Fault::Duplicate, SimulatedDrive::UntilCleared, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), 2 * Bound);
 
-    const QList<PolledRequest> requests = pollingRequests(f.drive, sameShape, Rounds);
-    // Queued at once, so that the link writes each next request as soon as the one
-    // before it has its answer, before that answer's duplicate has come.
-    for (const PolledRequest &request : requests)
+    // Each window hands its next request over once its answer is in, as the program's do.
+    const QList<PolledRequest> requests = pollingRequests(f.drive, sameShape, rounds);
+    for (int i = 0; i < rounds; ++i) {
+        const PolledRequest &request = requests.at(i);
         f.link.writeSlot(request.frame, windowName(request.window.section(QLatin1Char('@'), 0, 0)));
-    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), Rounds, 4 * Bound);
+        QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), i + 1, 2 * Bound);
+    }
     f.drive.clearFault();
     f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), Rounds + 1, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), rounds + 1, 2 * Bound);
 
-    // A late duplicate that comes after the next request of its shape was written cannot
-    // be told from that request's answer; it is the only way an answer goes astray.
-    int lateDuplicates = 0;
-    for (int i = 0; i < Rounds; ++i) {
-        const QString &routed = f.routed.at(i);
-        if (routed == requests.at(i).answer)
-            continue;
-        QVERIFY2(sameShape, qPrintable(routed));
-        // The answer of an earlier request, which the link had answered before it wrote this one.
-        QStringList earlierAnswers;
-        for (int e = 0; e < i; ++e)
-            earlierAnswers.append(requests.at(e).answer.section(QLatin1Char(':'), 1));
-        QVERIFY2(earlierAnswers.contains(routed.section(QLatin1Char(':'), 1)), qPrintable(routed));
-        QCOMPARE(routed.section(QLatin1Char(':'), 0, 0), requests.at(i).answer.section(QLatin1Char(':'), 0, 0));
-        ++lateDuplicates;
-    }
-    qInfo("late duplicates taken for the next request of their shape: %d of %d", lateDuplicates, Rounds);
+    for (int i = 0; i < rounds; ++i)
+        QCOMPARE(f.routed.at(i), requests.at(i).answer);
+    QCOMPARE(f.routed.last(), QStringLiteral("Editor:0103020000b844"));
+    if (fault == int(Fault::DelayEachCopy))
+        QVERIFY(f.drive.requestCount() > 2 * rounds);
 }
 
 void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight_data()

@@ -10,6 +10,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int Bound = 60000;
@@ -117,6 +119,7 @@ class tst_TrialRunDrive : public QObject
     Q_OBJECT
 
 private slots:
+    void openingConfiguresTheDriveAndCloseRestoresIt_data();
     void openingConfiguresTheDriveAndCloseRestoresIt();
     void jogMovesThePositionAndTheExtremesBecomeTheLimits();
     void manyJogPressesKeepOnePollOnThePty();
@@ -128,9 +131,29 @@ private slots:
     void refusedRestoreIsNamed();
 };
 
+void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("a drive that answers at once") << int(SimulatedDrive::Fault::None);
+    // The link writes every request again before its answer comes.
+    QTest::newRow("every request answered 60 ms late") << int(SimulatedDrive::Fault::DelayEachCopy);
+    QTest::newRow("every reply sent twice") << int(SimulatedDrive::Fault::Duplicate);
+}
+
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
 {
+    QFETCH(int, fault);
     DriveFixture f;
+    LinkTimes times = generousLinkTimes();
+    if (fault == int(SimulatedDrive::Fault::DelayEachCopy)) {
+        f.drive.setFault(SimulatedDrive::Fault::DelayEachCopy, SimulatedDrive::UntilCleared, 60);
+        times.firstWaitMs = 50;
+    } else if (fault == int(SimulatedDrive::Fault::Duplicate)) {
+        f.drive.setFault(SimulatedDrive::Fault::Duplicate, SimulatedDrive::UntilCleared, 2);
+        times.probeQuietMs = 500;
+        times.repeatQuietMinMs = 100;
+    }
+    f.link.setTimes(times);
     QHash<quint16, quint16> before;
     for (quint16 reg : SavedRegisters)
         before.insert(reg, f.drive.registerValue(reg));
@@ -144,18 +167,30 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
     QCOMPARE(f.drive.registerValue(0x20C8), quint16(0x0701));
 
     // The jog reads end with the position read; once it is answered the window is idle.
-    // The link's probe, then the window's frames.
-    QTRY_VERIFY_WITH_TIMEOUT(f.drive.requestCount() >= 1 + 41, Bound);
-    QCOMPARE(f.drive.requests().first(), literalFrame(ProbeFrame));
-    QCOMPARE(f.drive.requests().mid(1, 30), openingReadFrames());
+    // The link's probe, then the window's frames; a frame the link wrote again follows itself.
+    const auto written = [&f] {
+        QList<QByteArray> frames;
+        for (const QByteArray &frame : f.drive.requests()) {
+            if (frames.isEmpty() || frames.last() != frame)
+                frames.append(frame);
+        }
+        return frames;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(written().size() >= 1 + 41, Bound);
+    QCOMPARE(written().first(), literalFrame(ProbeFrame));
+    QCOMPARE(written().mid(1, 30), openingReadFrames());
     f.drive.clearRequests();
     QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
     QVERIFY(!f.window->close());
     QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
     QCOMPARE(removal.size(), 1);
-    const QList<QByteArray> restores = f.drive.requests();
+    // The restores are writes; a read still in flight when the window closed may follow.
+    QList<QByteArray> restores = written();
+    restores.erase(std::remove_if(restores.begin(), restores.end(), [](const QByteArray &frame) { return frame.at(1) == 0x03; }),
+                   restores.end());
     QCOMPARE(restores.size(), 30);
     QCOMPARE(requestRegister(restores.first()), TrialRunRegister::Pn202);
+    // Exactly what the opening reads returned goes back, whatever the drive's timing.
     for (quint16 reg : SavedRegisters)
         QCOMPARE(f.drive.registerValue(reg), before.value(reg));
 }

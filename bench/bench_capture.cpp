@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     QObject::connect(&scope, SIGNAL(writeToSerialPort(QByteArray)), &link, SLOT(writeScopeData(QByteArray)));
     QObject::connect(&scope, SIGNAL(scopeRuning(bool)), &link, SLOT(scopeIsRunning(bool)));
     QObject::connect(&link, SIGNAL(handleParameterScope(QByteArray)), &scope, SLOT(handleParameterScope(QByteArray)));
-    QObject::connect(&link, SIGNAL(stopscope()), &scope, SLOT(runActSlot()));
+    QObject::connect(&link, &SerialPort::stopscope, &scope, &Scope::stopRunning);
     QObject::connect(&monitor, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
     QObject::connect(&link, SIGNAL(handleParameterMonitor(QByteArray)), &monitor, SLOT(handleParameterMonitor(QByteArray)));
     QObject::connect(&link, SIGNAL(handlefault(QByteArray)), &monitor, SLOT(handleFalutHistory(QByteArray)));

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -34,7 +35,8 @@ void clearUpperVectorHalves()
 }
 
 // One slice of a pixel column: how many points fell into it, the first and last of them,
-// the highest and lowest pixel rows and the vertical distance travelled inside the slice.
+// the highest and lowest pixel rows, the next highest and next lowest (another point's),
+// and the vertical distance travelled inside the slice.
 struct Slice
 {
     int count = 0;
@@ -43,6 +45,8 @@ struct Slice
     QPointF last;
     double top = 0;
     double bottom = 0;
+    double innerTop = 0;
+    double innerBottom = 0;
     double travel = 0;
 };
 
@@ -68,8 +72,7 @@ public:
         }
         lineTo(slice.first);
         flushPending(false);
-        canvas.verticalRun((slice.first.x() + slice.last.x()) / 2, slice.top, slice.bottom,
-                           float(slice.travel / (slice.bottom - slice.top)));
+        layRuns(slice);
         previous = slice.last;
         hasPrevious = true;
     }
@@ -79,6 +82,25 @@ public:
 private:
     // A slice whose travel exceeds its height by at most this many pixels goes one way.
     static constexpr double MonotonicSlack = 0.5;
+
+    // Above the next highest point only the highest point's own strokes cross: two, or one
+    // when it ends the slice (the stroke beyond is drawn apart); so below the next lowest.
+    // Spread over the slice's whole height, the average crossings would carry a lone spike's
+    // reach into the neighbouring column, where its strokes hardly come.
+    void layRuns(const Slice &slice)
+    {
+        const double x = (slice.first.x() + slice.last.x()) / 2;
+        const auto endsTheSlice = [&slice](double y) { return slice.first.y() == y || slice.last.y() == y; };
+        const float topCrossings = endsTheSlice(slice.top) ? 1.0f : 2.0f;
+        const float bottomCrossings = endsTheSlice(slice.bottom) ? 1.0f : 2.0f;
+        canvas.verticalRun(x, slice.top, slice.innerTop, topCrossings);
+        canvas.verticalRun(x, slice.innerBottom, slice.bottom, bottomCrossings);
+        const double inner = slice.innerBottom - slice.innerTop;
+        const double innerTravel = slice.travel - topCrossings * (slice.innerTop - slice.top)
+                                   - bottomCrossings * (slice.bottom - slice.innerBottom);
+        if (inner > 0 && innerTravel > 0)
+            canvas.verticalRun(x, slice.innerTop, slice.innerBottom, float(innerTravel / inner));
+    }
 
     void lineTo(const QPointF &point)
     {
@@ -141,39 +163,60 @@ int endOfTime(const PointSeries &data, int from, int end, double time, double pe
                - data.cbegin());
 }
 
-// The lowest and highest value of `count` points from `from` on and the distance travelled
-// between them, in two independent chains so that the additions overlap.
-void scanValues(const PointSeries &points, int from, int count, double &low, double &high, double &travel)
+// The lowest and highest values of some points, each with the next one beside it.
+struct ValueExtremes
+{
+    double low = std::numeric_limits<double>::infinity();
+    double nextLow = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    double nextHigh = -std::numeric_limits<double>::infinity();
+
+    void add(double y)
+    {
+        nextLow = std::min(nextLow, std::max(low, y));
+        low = std::min(low, y);
+        nextHigh = std::max(nextHigh, std::min(high, y));
+        high = std::max(high, y);
+    }
+
+    void merge(const ValueExtremes &other)
+    {
+        nextLow = std::min({nextLow, other.nextLow, std::max(low, other.low)});
+        low = std::min(low, other.low);
+        nextHigh = std::max({nextHigh, other.nextHigh, std::min(high, other.high)});
+        high = std::max(high, other.high);
+    }
+};
+
+// The extremes of `count` points from `from` on and the distance travelled between them,
+// in two independent chains so that the additions overlap.
+ValueExtremes scanValues(const PointSeries &points, int from, int count, double &travel)
 {
     const auto data = points.cbegin() + from;
-    double low0 = data[0].y();
-    double high0 = low0;
-    double low1 = low0;
-    double high1 = low0;
+    ValueExtremes even;
+    ValueExtremes odd;
+    even.add(data[0].y());
     double travel0 = 0;
     double travel1 = 0;
-    double previous = low0;
+    double previous = data[0].y();
     int j = 1;
     for (; j + 1 < count; j += 2) {
         const double y0 = data[j].y();
         const double y1 = data[j + 1].y();
-        low0 = std::min(low0, y0);
-        high0 = std::max(high0, y0);
-        low1 = std::min(low1, y1);
-        high1 = std::max(high1, y1);
+        odd.add(y0);
+        even.add(y1);
         travel0 += std::abs(y0 - previous);
         travel1 += std::abs(y1 - y0);
         previous = y1;
     }
     if (j < count) {
         const double y = data[j].y();
-        low0 = std::min(low0, y);
-        high0 = std::max(high0, y);
+        odd.add(y);
         travel0 += std::abs(y - previous);
     }
-    low = std::min(low0, low1);
-    high = std::max(high0, high1);
+    even.merge(odd);
     travel = travel0 + travel1;
+    return even;
 }
 
 // A rising buffer's points first..last, slice by slice: each slice's end is found by
@@ -204,18 +247,21 @@ void traceRising(SliceTracer &tracer, const PointSeries &data, int first, int la
             }
             slice.count = kept;
         } else {
-            double low = 0;
-            double high = 0;
             double travel = 0;
-            scanValues(data, i, end - i, low, high, travel);
-            const double a = m.bottom - (high - m.minY) * m.scaleY;
-            const double b = m.bottom - (low - m.minY) * m.scaleY;
+            const ValueExtremes values = scanValues(data, i, end - i, travel);
+            const double high = m.mapY(values.high);
+            const double low = m.mapY(values.low);
+            const double nextHigh = m.mapY(values.nextHigh);
+            const double nextLow = m.mapY(values.nextLow);
             slice.first = start;
             slice.last = m.map(data[end - 1]);
-            slice.top = std::min(a, b);
-            slice.bottom = std::max(a, b);
+            slice.top = std::min(high, low);
+            slice.bottom = std::max(high, low);
+            slice.innerTop = std::min(nextHigh, nextLow);
+            slice.innerBottom = std::max(nextHigh, nextLow);
             slice.travel = travel * std::abs(m.scaleY);
             if (!isFinitePoint(slice.last) || !std::isfinite(slice.top) || !std::isfinite(slice.bottom)
+                || !std::isfinite(slice.innerTop) || !std::isfinite(slice.innerBottom)
                 || !std::isfinite(slice.travel)) {
                 i = end;
                 continue;
@@ -247,8 +293,12 @@ void traceInOrder(SliceTracer &tracer, const PointSeries &points, int first, int
         if (slice.count == 0) {
             slice.first = point;
             slice.top = slice.bottom = point.y();
+            slice.innerTop = std::numeric_limits<double>::infinity();
+            slice.innerBottom = -std::numeric_limits<double>::infinity();
         } else {
             slice.travel += std::abs(point.y() - slice.last.y());
+            slice.innerTop = std::min(slice.innerTop, std::max(slice.top, point.y()));
+            slice.innerBottom = std::max(slice.innerBottom, std::min(slice.bottom, point.y()));
         }
         if (slice.count < 3)
             slice.points[slice.count] = point;

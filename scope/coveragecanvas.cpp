@@ -114,43 +114,65 @@ void CoverageCanvas::addRows(int x, int top, int bottom, float density)
     lastRow[x] = std::max(lastRow[x], bottom);
 }
 
-void CoverageCanvas::addRun(int x, double top, double bottom, double weight, float crossings)
+void CoverageCanvas::addRun(int x, VerticalRun run, double weight)
 {
-    top = std::max(top, double(clip.top()));
-    bottom = std::min(bottom, double(clip.bottom() + 1));
-    if (!(top < bottom) || weight <= 0)
+    run.top = std::max(run.top, double(clip.top()));
+    run.bottom = std::min(run.bottom, double(clip.bottom() + 1));
+    x -= clip.left();
+    if (!(run.top < run.bottom) || !(weight > 0) || unsigned(x) >= unsigned(width))
         return;
-    const float tip = std::min(crossings, TipCrossings);
-    const int first = floorToInt(top);
-    const int last = int(std::ceil(bottom)) - 1;
-    if (first >= last) {
-        add(x, first, tip * densityOf(weight * (bottom - top)));
-        return;
-    }
-    add(x, first, tip * densityOf(weight * (first + 1 - top)));
-    add(x, last, tip * densityOf(weight * (bottom - last)));
-    const int inner = last - first - 1;
-    if (inner <= 0)
-        return;
-    const int tail = crossings > TipCrossings ? std::min(TipRows - 1, inner / 2) : 0;
+    run.innerTop = std::clamp(run.innerTop, run.top, run.bottom);
+    run.innerBottom = std::clamp(run.innerBottom, run.innerTop, run.bottom);
+    // The rows are inside the clip now: the column's steps are written without checks.
+    const int offset = clip.top();
+    float *column = steps.data() + size_t(x) * stride;
+    const auto addRows = [column, offset](int top, int bottom, float density) {
+        column[top - offset] += density;
+        column[bottom + 1 - offset] -= density;
+    };
     const float full = densityOf(weight);
-    if (tail > 0) {
-        addRows(x, first + 1, first + tail, tip * full);
-        addRows(x, last - tail, last - 1, tip * full);
-    }
-    if (last - 1 - tail >= first + 1 + tail)
-        addRows(x, first + 1 + tail, last - 1 - tail, crossings * full);
+    // `crossings` strokes over top..bottom; near the ends of a run of more than two, only
+    // the sides of its outermost excursion cross. A density that is not a finite number
+    // would spoil the whole column's sum.
+    const auto lay = [&](double top, double bottom, float crossings) {
+        if (!(top < bottom) || !(crossings > 0) || !std::isfinite(crossings * full))
+            return;
+        const float tip = std::min(crossings, TipCrossings);
+        const int first = floorToInt(top);
+        const int last = int(std::ceil(bottom)) - 1;
+        if (first >= last) {
+            addRows(first, first, tip * densityOf(weight * (bottom - top)));
+            return;
+        }
+        addRows(first, first, tip * densityOf(weight * (first + 1 - top)));
+        addRows(last, last, tip * densityOf(weight * (bottom - last)));
+        const int inner = last - first - 1;
+        if (inner <= 0)
+            return;
+        const int tail = crossings > TipCrossings ? std::min(TipRows - 1, inner / 2) : 0;
+        if (tail > 0) {
+            addRows(first + 1, first + tail, tip * full);
+            addRows(last - tail, last - 1, tip * full);
+        }
+        if (last - 1 - tail >= first + 1 + tail)
+            addRows(first + 1 + tail, last - 1 - tail, crossings * full);
+    };
+    lay(run.top, run.innerTop, run.topCrossings);
+    lay(run.innerTop, run.innerBottom, run.crossings);
+    lay(run.innerBottom, run.bottom, run.bottomCrossings);
+    firstRow[x] = std::min(firstRow[x], floorToInt(run.top) - offset);
+    lastRow[x] = std::max(lastRow[x], int(std::ceil(run.bottom)) - 1 - offset);
 }
 
-void CoverageCanvas::verticalRun(double x, double top, double bottom, float crossings)
+void CoverageCanvas::verticalRun(double x, const VerticalRun &run)
 {
     const double centre = x - 0.5;
-    if (!(std::abs(centre) < 1e6) || !(crossings > 0) || !std::isfinite(crossings))
+    if (!(std::abs(centre) < 1e6))
         return;
     const int left = floorToInt(centre);
     const double right = centre - left;
-    addRun(left, top, bottom, 1 - right, crossings);
-    addRun(left + 1, top, bottom, right, crossings);
+    addRun(left, run, 1 - right);
+    addRun(left + 1, run, right);
 }
 
 void CoverageCanvas::segment(QPointF from, QPointF to, bool capFrom, bool capTo)
@@ -187,8 +209,9 @@ void CoverageCanvas::segment(QPointF from, QPointF to, bool capFrom, bool capTo)
             return;
         const int left = floorToInt(x);
         const double right = x - left;
-        addRun(left, a, b, 1 - right, 1.0f);
-        addRun(left + 1, a, b, right, 1.0f);
+        const VerticalRun stroke{a, a, b, b, 0, 1, 0};
+        addRun(left, stroke, 1 - right);
+        addRun(left + 1, stroke, right);
         return;
     }
 

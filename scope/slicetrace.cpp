@@ -72,7 +72,7 @@ public:
         }
         lineTo(slice.first);
         flushPending(false);
-        layRuns(slice);
+        layRun(slice);
         previous = slice.last;
         hasPrevious = true;
     }
@@ -87,19 +87,17 @@ private:
     // when it ends the slice (the stroke beyond is drawn apart); so below the next lowest.
     // Spread over the slice's whole height, the average crossings would carry a lone spike's
     // reach into the neighbouring column, where its strokes hardly come.
-    void layRuns(const Slice &slice)
+    void layRun(const Slice &slice)
     {
-        const double x = (slice.first.x() + slice.last.x()) / 2;
         const auto endsTheSlice = [&slice](double y) { return slice.first.y() == y || slice.last.y() == y; };
-        const float topCrossings = endsTheSlice(slice.top) ? 1.0f : 2.0f;
-        const float bottomCrossings = endsTheSlice(slice.bottom) ? 1.0f : 2.0f;
-        canvas.verticalRun(x, slice.top, slice.innerTop, topCrossings);
-        canvas.verticalRun(x, slice.innerBottom, slice.bottom, bottomCrossings);
-        const double inner = slice.innerBottom - slice.innerTop;
-        const double innerTravel = slice.travel - topCrossings * (slice.innerTop - slice.top)
-                                   - bottomCrossings * (slice.bottom - slice.innerBottom);
+        VerticalRun run{slice.top, slice.innerTop, slice.innerBottom, slice.bottom,
+                        endsTheSlice(slice.top) ? 1.0f : 2.0f, 0, endsTheSlice(slice.bottom) ? 1.0f : 2.0f};
+        const double inner = run.innerBottom - run.innerTop;
+        const double innerTravel = slice.travel - run.topCrossings * (run.innerTop - run.top)
+                                   - run.bottomCrossings * (run.bottom - run.innerBottom);
         if (inner > 0 && innerTravel > 0)
-            canvas.verticalRun(x, slice.innerTop, slice.innerBottom, float(innerTravel / inner));
+            run.crossings = float(innerTravel / inner);
+        canvas.verticalRun((slice.first.x() + slice.last.x()) / 2, run);
     }
 
     void lineTo(const QPointF &point)

@@ -161,60 +161,87 @@ int endOfTime(const PointSeries &data, int from, int end, double time, double pe
                - data.cbegin());
 }
 
+// Of single values, and of two side by side lane by lane: one instruction either way.
+template <typename Value>
+Value smaller(Value a, Value b)
+{
+    return a < b ? a : b;
+}
+
+template <typename Value>
+Value larger(Value a, Value b)
+{
+    return a > b ? a : b;
+}
+
 // The lowest and highest values of some points, each with the next one beside it.
+template <typename Value>
 struct ValueExtremes
 {
-    double low = std::numeric_limits<double>::infinity();
-    double nextLow = std::numeric_limits<double>::infinity();
-    double high = -std::numeric_limits<double>::infinity();
-    double nextHigh = -std::numeric_limits<double>::infinity();
+    Value low;
+    Value nextLow;
+    Value high;
+    Value nextHigh;
 
-    void add(double y)
+    void add(Value y)
     {
-        nextLow = std::min(nextLow, std::max(low, y));
-        low = std::min(low, y);
-        nextHigh = std::max(nextHigh, std::min(high, y));
-        high = std::max(high, y);
+        nextLow = smaller(nextLow, larger(low, y));
+        low = smaller(low, y);
+        nextHigh = larger(nextHigh, smaller(high, y));
+        high = larger(high, y);
     }
 
     void merge(const ValueExtremes &other)
     {
-        nextLow = std::min({nextLow, other.nextLow, std::max(low, other.low)});
-        low = std::min(low, other.low);
-        nextHigh = std::max({nextHigh, other.nextHigh, std::min(high, other.high)});
-        high = std::max(high, other.high);
+        nextLow = smaller(smaller(nextLow, other.nextLow), larger(low, other.low));
+        low = smaller(low, other.low);
+        nextHigh = larger(larger(nextHigh, other.nextHigh), smaller(high, other.high));
+        high = larger(high, other.high);
     }
 };
 
-// The extremes of `count` points from `from` on and the distance travelled between them,
-// in two independent chains so that the additions overlap.
-ValueExtremes scanValues(const PointSeries &points, int from, int count, double &travel)
+// Two values in one register (the vector extension of GCC and Clang).
+typedef double ValuePair __attribute__((vector_size(16)));
+
+// The extremes of `count` points from `from` on and the distance travelled between them.
+// The even and the odd points are scanned side by side, so that one instruction serves
+// both and the chains overlap: the next extremes, four operations a point, cost no more
+// time than the extremes alone did. Each piece of storage is read through a pointer, one
+// load a value, where an indexed read first finds the point's chunk.
+ValueExtremes<double> scanValues(const PointSeries &points, int from, int count, double &travel)
 {
-    const auto data = points.cbegin() + from;
-    ValueExtremes even;
-    ValueExtremes odd;
-    even.add(data[0].y());
-    double travel0 = 0;
-    double travel1 = 0;
-    double previous = data[0].y();
-    int j = 1;
-    for (; j + 1 < count; j += 2) {
-        const double y0 = data[j].y();
-        const double y1 = data[j + 1].y();
-        odd.add(y0);
-        even.add(y1);
-        travel0 += std::abs(y0 - previous);
-        travel1 += std::abs(y1 - y0);
-        previous = y1;
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    ValueExtremes<ValuePair> pairs{{Infinity, Infinity}, {Infinity, Infinity}, {-Infinity, -Infinity},
+                                   {-Infinity, -Infinity}};
+    ValuePair travels = {0, 0};
+    double previous = points.at(from).y();
+    ValueExtremes<double> extremes{previous, Infinity, previous, -Infinity};
+    double single = 0; // the travel of points scanned alone
+    const int end = from + count;
+    for (int i = from + 1; i < end;) {
+        const int n = std::min(end - i, points.contiguousFrom(i));
+        const QPointF *data = &points.at(i);
+        int j = 0;
+        for (; j + 1 < n; j += 2) {
+            const ValuePair y = {data[j].y(), data[j + 1].y()};
+            const ValuePair before = {previous, y[0]};
+            pairs.add(y);
+            const ValuePair step = y - before;
+            travels += larger(step, -step);
+            previous = y[1];
+        }
+        if (j < n) {
+            const double y = data[j].y();
+            extremes.add(y);
+            single += std::abs(y - previous);
+            previous = y;
+        }
+        i += n;
     }
-    if (j < count) {
-        const double y = data[j].y();
-        odd.add(y);
-        travel0 += std::abs(y - previous);
-    }
-    even.merge(odd);
-    travel = travel0 + travel1;
-    return even;
+    for (int lane = 0; lane < 2; ++lane)
+        extremes.merge({pairs.low[lane], pairs.nextLow[lane], pairs.high[lane], pairs.nextHigh[lane]});
+    travel = travels[0] + travels[1] + single;
+    return extremes;
 }
 
 // A rising buffer's points first..last, slice by slice: each slice's end is found by
@@ -246,7 +273,7 @@ void traceRising(SliceTracer &tracer, const PointSeries &data, int first, int la
             slice.count = kept;
         } else {
             double travel = 0;
-            const ValueExtremes values = scanValues(data, i, end - i, travel);
+            const ValueExtremes<double> values = scanValues(data, i, end - i, travel);
             const double high = m.mapY(values.high);
             const double low = m.mapY(values.low);
             const double nextHigh = m.mapY(values.nextHigh);

@@ -65,7 +65,9 @@ public:
 private:
     void add(int x, int y, float density);
     void addRows(int x, int top, int bottom, float density);
-    void addRun(int x, VerticalRun run, double weight);
+    // The run in the columns left and left + 1 (image coordinates), each covered by the
+    // given share of its strokes.
+    void addRun(int left, VerticalRun run, double leftWeight, double rightWeight);
 
     QRect clip;
     int width = 0;

@@ -114,43 +114,90 @@ void CoverageCanvas::addRows(int x, int top, int bottom, float density)
     lastRow[x] = std::max(lastRow[x], bottom);
 }
 
-void CoverageCanvas::addRun(int x, double top, double bottom, double weight, float crossings)
-{
-    top = std::max(top, double(clip.top()));
-    bottom = std::min(bottom, double(clip.bottom() + 1));
-    if (!(top < bottom) || weight <= 0)
-        return;
-    const float tip = std::min(crossings, TipCrossings);
-    const int first = floorToInt(top);
-    const int last = int(std::ceil(bottom)) - 1;
-    if (first >= last) {
-        add(x, first, tip * densityOf(weight * (bottom - top)));
-        return;
-    }
-    add(x, first, tip * densityOf(weight * (first + 1 - top)));
-    add(x, last, tip * densityOf(weight * (bottom - last)));
-    const int inner = last - first - 1;
-    if (inner <= 0)
-        return;
-    const int tail = crossings > TipCrossings ? std::min(TipRows - 1, inner / 2) : 0;
-    const float full = densityOf(weight);
-    if (tail > 0) {
-        addRows(x, first + 1, first + tail, tip * full);
-        addRows(x, last - tail, last - 1, tip * full);
-    }
-    if (last - 1 - tail >= first + 1 + tail)
-        addRows(x, first + 1 + tail, last - 1 - tail, crossings * full);
-}
-
-void CoverageCanvas::verticalRun(double x, double top, double bottom, float crossings)
+void CoverageCanvas::verticalRun(double x, const VerticalRun &run)
 {
     const double centre = x - 0.5;
-    if (!(std::abs(centre) < 1e6) || !(crossings > 0) || !std::isfinite(crossings))
+    if (!(std::abs(centre) < 1e6))
         return;
     const int left = floorToInt(centre);
     const double right = centre - left;
-    addRun(left, top, bottom, 1 - right, crossings);
-    addRun(left + 1, top, bottom, right, crossings);
+    addRun(left, run, 1 - right, right);
+}
+
+void CoverageCanvas::addRun(int left, VerticalRun run, double leftWeight, double rightWeight)
+{
+    run.top = std::max(run.top, double(clip.top()));
+    run.bottom = std::min(run.bottom, double(clip.bottom() + 1));
+    if (!(run.top < run.bottom))
+        return;
+    run.innerTop = std::clamp(run.innerTop, run.top, run.bottom);
+    run.innerBottom = std::clamp(run.innerBottom, run.innerTop, run.bottom);
+
+    // The rows of the run's three parts, alike in both columns (counted from the clip's
+    // top): the share of its first and last row that each covers, and the rows between.
+    struct Part
+    {
+        int first;
+        int last;
+        double head;
+        double foot;
+        float crossings;
+    };
+    const int offset = clip.top();
+    Part parts[3];
+    int partCount = 0;
+    const auto part = [&](double top, double bottom, float crossings) {
+        if (!(top < bottom) || !(crossings > 0) || !std::isfinite(crossings))
+            return;
+        const int first = floorToInt(top);
+        const int last = std::max(first, int(std::ceil(bottom)) - 1);
+        parts[partCount++] = {first - offset, last - offset, first == last ? bottom - top : first + 1 - top,
+                              bottom - last, crossings};
+    };
+    part(run.top, run.innerTop, run.topCrossings);
+    part(run.innerTop, run.innerBottom, run.crossings);
+    part(run.innerBottom, run.bottom, run.bottomCrossings);
+
+    const int firstTouched = floorToInt(run.top) - offset;
+    const int lastTouched = int(std::ceil(run.bottom)) - 1 - offset;
+    for (int side = 0; side < 2; ++side) {
+        const double weight = side == 0 ? leftWeight : rightWeight;
+        const int x = left + side - clip.left();
+        if (!(weight > 0) || unsigned(x) >= unsigned(width))
+            continue;
+        // The rows are inside the clip: the column's steps are written without checks.
+        float *column = steps.data() + size_t(x) * stride;
+        const auto addRows = [column](int top, int bottom, float density) {
+            column[top] += density;
+            column[bottom + 1] -= density;
+        };
+        const float full = densityOf(weight);
+        for (int i = 0; i < partCount; ++i) {
+            const Part &p = parts[i];
+            // Near the ends of a part of more than two crossings, only the sides of its
+            // outermost excursion cross. A density that is not a finite number would spoil
+            // the whole column's sum.
+            const float tip = std::min(p.crossings, TipCrossings);
+            if (!std::isfinite(p.crossings * full))
+                continue;
+            addRows(p.first, p.first, tip * densityOf(weight * p.head));
+            if (p.first == p.last)
+                continue;
+            addRows(p.last, p.last, tip * densityOf(weight * p.foot));
+            const int inner = p.last - p.first - 1;
+            if (inner <= 0)
+                continue;
+            const int tail = p.crossings > TipCrossings ? std::min(TipRows - 1, inner / 2) : 0;
+            if (tail > 0) {
+                addRows(p.first + 1, p.first + tail, tip * full);
+                addRows(p.last - tail, p.last - 1, tip * full);
+            }
+            if (p.last - 1 - tail >= p.first + 1 + tail)
+                addRows(p.first + 1 + tail, p.last - 1 - tail, p.crossings * full);
+        }
+        firstRow[x] = std::min(firstRow[x], firstTouched);
+        lastRow[x] = std::max(lastRow[x], lastTouched);
+    }
 }
 
 void CoverageCanvas::segment(QPointF from, QPointF to, bool capFrom, bool capTo)
@@ -187,8 +234,7 @@ void CoverageCanvas::segment(QPointF from, QPointF to, bool capFrom, bool capTo)
             return;
         const int left = floorToInt(x);
         const double right = x - left;
-        addRun(left, a, b, 1 - right, 1.0f);
-        addRun(left + 1, a, b, right, 1.0f);
+        addRun(left, VerticalRun{a, a, b, b, 0, 1, 0}, 1 - right, right);
         return;
     }
 

@@ -8,6 +8,20 @@
 
 class QImage;
 
+// Strokes through one narrow slice of a column at once: `crossings` of them through the rows
+// innerTop..innerBottom, and only `topCrossings` of them on above, up to `top`, and
+// `bottomCrossings` on below, down to `bottom` (pixel coordinates, in this order).
+struct VerticalRun
+{
+    double top;
+    double innerTop;
+    double innerBottom;
+    double bottom;
+    float topCrossings;
+    float crossings;
+    float bottomCrossings;
+};
+
 // Rasterises one channel's antialiased strokes (pen width 1) inside a clip rectangle and
 // then lays them over an image in the channel's colour.
 //
@@ -31,7 +45,12 @@ public:
 
     // `crossings` strokes through rows top..bottom (pixel coordinates, top < bottom) at the
     // horizontal position x.
-    void verticalRun(double x, double top, double bottom, float crossings);
+    void verticalRun(double x, double top, double bottom, float crossings)
+    {
+        verticalRun(x, VerticalRun{top, top, bottom, bottom, 0, crossings, 0});
+    }
+    // The run's strokes at the horizontal position x.
+    void verticalRun(double x, const VerticalRun &run);
 
     // Lays what was drawn since begin() over `image` (ARGB32, not premultiplied) in `color`,
     // source over, and clears the buffers for the next channel.
@@ -46,7 +65,9 @@ public:
 private:
     void add(int x, int y, float density);
     void addRows(int x, int top, int bottom, float density);
-    void addRun(int x, double top, double bottom, double weight, float crossings);
+    // The run in the columns left and left + 1 (image coordinates), each covered by the
+    // given share of its strokes.
+    void addRun(int left, VerticalRun run, double leftWeight, double rightWeight);
 
     QRect clip;
     int width = 0;

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QVector>
 
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -63,6 +64,13 @@ public:
         return chunks[j >> shift][j & mask];
     }
     const QPointF &operator[](int i) const { return at(i); }
+    // How many points from i (< size()) on lie side by side in memory, to be read through
+    // &at(i) as an array.
+    int contiguousFrom(int i) const
+    {
+        const qint64 inPiece = qint64(mask) - ((i + offset) & mask) + 1;
+        return int(std::min(qint64(count - i), inPiece));
+    }
     const QPointF &constFirst() const { return at(0); }
     const QPointF &constLast() const { return at(count - 1); }
     const_iterator cbegin() const { return const_iterator(this, 0); }

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -34,7 +35,8 @@ void clearUpperVectorHalves()
 }
 
 // One slice of a pixel column: how many points fell into it, the first and last of them,
-// the highest and lowest pixel rows and the vertical distance travelled inside the slice.
+// the highest and lowest pixel rows, the next highest and next lowest (another point's),
+// and the vertical distance travelled inside the slice.
 struct Slice
 {
     int count = 0;
@@ -43,6 +45,8 @@ struct Slice
     QPointF last;
     double top = 0;
     double bottom = 0;
+    double innerTop = 0;
+    double innerBottom = 0;
     double travel = 0;
 };
 
@@ -68,8 +72,7 @@ public:
         }
         lineTo(slice.first);
         flushPending(false);
-        canvas.verticalRun((slice.first.x() + slice.last.x()) / 2, slice.top, slice.bottom,
-                           float(slice.travel / (slice.bottom - slice.top)));
+        layRun(slice);
         previous = slice.last;
         hasPrevious = true;
     }
@@ -79,6 +82,23 @@ public:
 private:
     // A slice whose travel exceeds its height by at most this many pixels goes one way.
     static constexpr double MonotonicSlack = 0.5;
+
+    // Above the next highest point only the highest point's own strokes cross: two, or one
+    // when it ends the slice (the stroke beyond is drawn apart); so below the next lowest.
+    // Spread over the slice's whole height, the average crossings would carry a lone spike's
+    // reach into the neighbouring column, where its strokes hardly come.
+    void layRun(const Slice &slice)
+    {
+        const auto endsTheSlice = [&slice](double y) { return slice.first.y() == y || slice.last.y() == y; };
+        VerticalRun run{slice.top, slice.innerTop, slice.innerBottom, slice.bottom,
+                        endsTheSlice(slice.top) ? 1.0f : 2.0f, 0, endsTheSlice(slice.bottom) ? 1.0f : 2.0f};
+        const double inner = run.innerBottom - run.innerTop;
+        const double innerTravel = slice.travel - run.topCrossings * (run.innerTop - run.top)
+                                   - run.bottomCrossings * (run.bottom - run.innerBottom);
+        if (inner > 0 && innerTravel > 0)
+            run.crossings = float(innerTravel / inner);
+        canvas.verticalRun((slice.first.x() + slice.last.x()) / 2, run);
+    }
 
     void lineTo(const QPointF &point)
     {
@@ -141,39 +161,87 @@ int endOfTime(const PointSeries &data, int from, int end, double time, double pe
                - data.cbegin());
 }
 
-// The lowest and highest value of `count` points from `from` on and the distance travelled
-// between them, in two independent chains so that the additions overlap.
-void scanValues(const PointSeries &points, int from, int count, double &low, double &high, double &travel)
+// Of single values, and of two side by side lane by lane: one instruction either way.
+template <typename Value>
+Value smaller(Value a, Value b)
 {
-    const auto data = points.cbegin() + from;
-    double low0 = data[0].y();
-    double high0 = low0;
-    double low1 = low0;
-    double high1 = low0;
-    double travel0 = 0;
-    double travel1 = 0;
-    double previous = low0;
-    int j = 1;
-    for (; j + 1 < count; j += 2) {
-        const double y0 = data[j].y();
-        const double y1 = data[j + 1].y();
-        low0 = std::min(low0, y0);
-        high0 = std::max(high0, y0);
-        low1 = std::min(low1, y1);
-        high1 = std::max(high1, y1);
-        travel0 += std::abs(y0 - previous);
-        travel1 += std::abs(y1 - y0);
-        previous = y1;
+    return a < b ? a : b;
+}
+
+template <typename Value>
+Value larger(Value a, Value b)
+{
+    return a > b ? a : b;
+}
+
+// The lowest and highest values of some points, each with the next one beside it.
+template <typename Value>
+struct ValueExtremes
+{
+    Value low;
+    Value nextLow;
+    Value high;
+    Value nextHigh;
+
+    void add(Value y)
+    {
+        nextLow = smaller(nextLow, larger(low, y));
+        low = smaller(low, y);
+        nextHigh = larger(nextHigh, smaller(high, y));
+        high = larger(high, y);
     }
-    if (j < count) {
-        const double y = data[j].y();
-        low0 = std::min(low0, y);
-        high0 = std::max(high0, y);
-        travel0 += std::abs(y - previous);
+
+    void merge(const ValueExtremes &other)
+    {
+        nextLow = smaller(smaller(nextLow, other.nextLow), larger(low, other.low));
+        low = smaller(low, other.low);
+        nextHigh = larger(larger(nextHigh, other.nextHigh), smaller(high, other.high));
+        high = larger(high, other.high);
     }
-    low = std::min(low0, low1);
-    high = std::max(high0, high1);
-    travel = travel0 + travel1;
+};
+
+// Two values in one register (the vector extension of GCC and Clang).
+typedef double ValuePair __attribute__((vector_size(16)));
+
+// The extremes of `count` points from `from` on and the distance travelled between them.
+// The even and the odd points are scanned side by side, so that one instruction serves
+// both and the chains overlap: the next extremes, four operations a point, cost no more
+// time than the extremes alone did. Each piece of storage is read through a pointer, one
+// load a value, where an indexed read first finds the point's chunk.
+ValueExtremes<double> scanValues(const PointSeries &points, int from, int count, double &travel)
+{
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    ValueExtremes<ValuePair> pairs{{Infinity, Infinity}, {Infinity, Infinity}, {-Infinity, -Infinity},
+                                   {-Infinity, -Infinity}};
+    ValuePair travels = {0, 0};
+    double previous = points.at(from).y();
+    ValueExtremes<double> extremes{previous, Infinity, previous, -Infinity};
+    double single = 0; // the travel of points scanned alone
+    const int end = from + count;
+    for (int i = from + 1; i < end;) {
+        const int n = std::min(end - i, points.contiguousFrom(i));
+        const QPointF *data = &points.at(i);
+        int j = 0;
+        for (; j + 1 < n; j += 2) {
+            const ValuePair y = {data[j].y(), data[j + 1].y()};
+            const ValuePair before = {previous, y[0]};
+            pairs.add(y);
+            const ValuePair step = y - before;
+            travels += larger(step, -step);
+            previous = y[1];
+        }
+        if (j < n) {
+            const double y = data[j].y();
+            extremes.add(y);
+            single += std::abs(y - previous);
+            previous = y;
+        }
+        i += n;
+    }
+    for (int lane = 0; lane < 2; ++lane)
+        extremes.merge({pairs.low[lane], pairs.nextLow[lane], pairs.high[lane], pairs.nextHigh[lane]});
+    travel = travels[0] + travels[1] + single;
+    return extremes;
 }
 
 // A rising buffer's points first..last, slice by slice: each slice's end is found by
@@ -204,18 +272,21 @@ void traceRising(SliceTracer &tracer, const PointSeries &data, int first, int la
             }
             slice.count = kept;
         } else {
-            double low = 0;
-            double high = 0;
             double travel = 0;
-            scanValues(data, i, end - i, low, high, travel);
-            const double a = m.bottom - (high - m.minY) * m.scaleY;
-            const double b = m.bottom - (low - m.minY) * m.scaleY;
+            const ValueExtremes<double> values = scanValues(data, i, end - i, travel);
+            const double high = m.mapY(values.high);
+            const double low = m.mapY(values.low);
+            const double nextHigh = m.mapY(values.nextHigh);
+            const double nextLow = m.mapY(values.nextLow);
             slice.first = start;
             slice.last = m.map(data[end - 1]);
-            slice.top = std::min(a, b);
-            slice.bottom = std::max(a, b);
+            slice.top = std::min(high, low);
+            slice.bottom = std::max(high, low);
+            slice.innerTop = std::min(nextHigh, nextLow);
+            slice.innerBottom = std::max(nextHigh, nextLow);
             slice.travel = travel * std::abs(m.scaleY);
             if (!isFinitePoint(slice.last) || !std::isfinite(slice.top) || !std::isfinite(slice.bottom)
+                || !std::isfinite(slice.innerTop) || !std::isfinite(slice.innerBottom)
                 || !std::isfinite(slice.travel)) {
                 i = end;
                 continue;
@@ -247,8 +318,12 @@ void traceInOrder(SliceTracer &tracer, const PointSeries &points, int first, int
         if (slice.count == 0) {
             slice.first = point;
             slice.top = slice.bottom = point.y();
+            slice.innerTop = std::numeric_limits<double>::infinity();
+            slice.innerBottom = -std::numeric_limits<double>::infinity();
         } else {
             slice.travel += std::abs(point.y() - slice.last.y());
+            slice.innerTop = std::min(slice.innerTop, std::max(slice.top, point.y()));
+            slice.innerBottom = std::max(slice.innerBottom, std::min(slice.bottom, point.y()));
         }
         if (slice.count < 3)
             slice.points[slice.count] = point;

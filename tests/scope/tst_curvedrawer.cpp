@@ -144,16 +144,21 @@ void tst_CurveDrawer::fastDrawingMatchesTheFullDraw_data()
     QTest::addColumn<double>("minX");
     QTest::addColumn<double>("maxX");
     QTest::addColumn<bool>("rising");
-    // Views as shares of the buffer's time span; "zoomed" shows 8000 points, about eleven a
-    // column, from the middle of the buffer.
+    // Views as shares of the buffer's time span.
     const struct { const char *name; double from; double to; } views[] = {
-        {"start", 0, 0.6}, {"middle", 0.2, 0.8}, {"end", 0.4, 1}, {"zoomed", 0.45, 0.85}, {"all", 0, 1}};
+        {"start", 0, 0.6}, {"middle", 0.2, 0.8}, {"end", 0.4, 1}, {"all", 0, 1}};
     const char *kinds[] = {"noisy", "sine", "step"};
     const double span = ShortBuffer * SampleSpacing;
-    for (int kind = Noisy; kind <= Step; ++kind)
+    for (int kind = Noisy; kind <= Step; ++kind) {
         for (const auto &view : views)
             QTest::addRow("%s, %s", kinds[kind], view.name)
                 << kind << ShortBuffer << view.from * span << view.to * span << true;
+        // Zoomed in on 8000 points, about eleven a column, at thirteen places a twentieth of
+        // the buffer apart: each cuts the columns' slices from other points.
+        for (int step = 0; step <= 12; ++step)
+            QTest::addRow("%s, zoomed from %d/20", kinds[kind], step)
+                << kind << ShortBuffer << step * span / 20 << (step + 8) * span / 20 << true;
+    }
     // Drawn in order, point by point, as a buffer that does not rise is.
     QTest::addRow("noisy, zoomed, not known to rise") << int(Noisy) << ShortBuffer << 0.45 * span << 0.85 * span << false;
     QTest::addRow("sine, all, not known to rise") << int(Sine) << ShortBuffer << 0.0 << span << false;

@@ -56,6 +56,18 @@ void tst_SampleBuffer::holdsWhatWasAppendedInOrder()
     QCOMPARE(buffer.size(), kept);
     QCOMPARE(buffer.toVector(), ramp(appended - kept, kept));
     QCOMPARE(buffer.series().toVector(), ramp(appended - kept, kept));
+    // Read piece by piece through pointers, a series gives the same points, in pieces no
+    // longer than a chunk.
+    const PointSeries series = buffer.series();
+    QVector<QPointF> pieces;
+    for (int i = 0; i < series.size(); i += series.contiguousFrom(i)) {
+        const int length = series.contiguousFrom(i);
+        QVERIFY(length >= 1 && length <= SampleBuffer::ChunkPoints);
+        const QPointF *piece = &series.at(i);
+        for (int k = 0; k < length; ++k)
+            pieces.append(piece[k]);
+    }
+    QCOMPARE(pieces, ramp(appended - kept, kept));
     // The buffer goes on after its last point.
     appendAll(buffer, ramp(appended, SampleBuffer::ChunkPoints + 1));
     QCOMPARE(buffer.toVector(), ramp(appended - kept, kept + SampleBuffer::ChunkPoints + 1));
@@ -89,6 +101,7 @@ void tst_SampleBuffer::seriesOfAVectorReadsItsPoints()
     QCOMPARE(series, PointSeries(ramp(0, 5)));
     QVERIFY(series != PointSeries(ramp(0, 4)));
     QVERIFY(PointSeries().isEmpty());
+    QCOMPARE(series.contiguousFrom(1), 4); // one piece
     // Searches run over a series as over a vector.
     const auto after = std::upper_bound(series.cbegin(), series.cend(), 2.5,
                                         [](double t, const QPointF &p) { return t < p.x(); });

@@ -38,7 +38,6 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     request.probe = true;
     config = Ticket();
     answered.clear();
-    answerBytes.clear();
     owed = 0;
     holding = false;
     longestLag = Time::zero();
@@ -373,7 +372,7 @@ void LinkEngine::cut(Time now)
             if (piece.request == 0 && !request.isEmpty()) {
                 answer(piece.bytes, now);
             } else if (piece.request <= 1) {
-                otherReply(piece.bytes, now);
+                otherReply(now);
             } else if (!config.isEmpty()) {
                 events.append({Event::ScopeRefused, {}, {}, 0, quint8(piece.bytes.at(2))});
                 config = Ticket();
@@ -397,7 +396,6 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     // drive that answers its requests one after the other may show.
     longestLag = std::max(longestLag, now - ticket.firstWrite);
     answered = ticket.frame;
-    answerBytes = reply;
     answerAt = now;
     owed = ticket.copies - 1;
     holding = owed > 0;
@@ -412,9 +410,9 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
         quietUntil = std::max(quietUntil, now + repeatQuiet());
 }
 
-// A reply in the shape of the request answered last: owed to one of its copies, a repeat
-// of the answer, or a stray.
-void LinkEngine::otherReply(const QByteArray &reply, Time now)
+// A reply in the shape of the request answered last: owed to one of its copies, or a sign
+// that the drive sends some replies twice.
+void LinkEngine::otherReply(Time now)
 {
     lastNoise = now;
     if (owed > 0) {

@@ -133,7 +133,7 @@ private:
 
     void cut(Time now);
     void answer(const QByteArray &reply, Time now);
-    void otherReply(const QByteArray &reply, Time now);
+    void otherReply(Time now);
     void streamFrames(const QByteArray &frames, Time now);
     bool acceptsStreamFrame(const QByteArray &bytes, bool whole);
     bool trailerFits(int trailer);
@@ -153,7 +153,6 @@ private:
 
     // The last answer, for the replies still owed to its copies and for repeats.
     QByteArray answered;
-    QByteArray answerBytes;
     Time answerAt{};
     int owed = 0;
     bool holding = false;

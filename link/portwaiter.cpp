@@ -67,17 +67,19 @@ bool PortWaiter::canWake(const QSerialPort &port) const
 #endif
 }
 
-PortWaiter::Outcome PortWaiter::wait(QSerialPort &port, int ms, const std::function<bool()> &endsOnWake)
+PortWaiter::Outcome PortWaiter::wait(QSerialPort &port, std::chrono::microseconds timeout,
+                                     const std::function<bool()> &endsOnWake)
 {
     if (port.bytesAvailable() > 0)
         return DataArrived;
+    const int ms = timeout.count() < 0 ? -1 : int(std::chrono::ceil<std::chrono::milliseconds>(timeout).count());
 #ifdef Q_OS_LINUX
     const int portFd = port.handle();
     if (wakeFd < 0 || portFd < 0)
         return timedWait(port, ms);
 
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const Clock::time_point deadline = Clock::now() + std::max(timeout, std::chrono::microseconds::zero());
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         const long long leftNs = left.count() > 0 ? left.count() : 0;

@@ -1,6 +1,7 @@
 #ifndef PORTWAITER_H
 #define PORTWAITER_H
 
+#include <chrono>
 #include <functional>
 
 class QSerialPort;
@@ -28,11 +29,12 @@ public:
     // `endsOnWake` agrees. Cheap enough to call for every hand-off.
     void wake();
 
-    // Waits up to `ms` for data; a negative `ms` waits until data, a wake or a failure,
-    // which only a wakeable wait may be asked for. Data already waiting is reported at
-    // once, also when a wake is pending. A wake that `endsOnWake` refuses is consumed and
-    // the wait goes on for the rest of its time.
-    Outcome wait(QSerialPort &port, int ms, const std::function<bool()> &endsOnWake);
+    // Waits up to `timeout` for data; a negative `timeout` waits until data, a wake or a
+    // failure, which only a wakeable wait may be asked for. Data already waiting is reported
+    // at once, also when a wake is pending. A wake that `endsOnWake` refuses is consumed and
+    // the wait goes on for the rest of its time. Where the port's own wait is used, the
+    // time is rounded up to whole milliseconds.
+    Outcome wait(QSerialPort &port, std::chrono::microseconds timeout, const std::function<bool()> &endsOnWake);
 
     // True when a wake ends a wait on this port; elsewhere a wait must be bounded.
     bool canWake(const QSerialPort &port) const;

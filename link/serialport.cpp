@@ -188,13 +188,14 @@ void SerialPort::run()
         if (engine.runEnded() || stopRequested)
             break;
 
+        // Down to the microsecond: the RS-485 gap before a request is under two milliseconds.
         const LinkEngine::Time due = engine.deadline();
-        int waitMs = -1;
+        LinkEngine::Time wait(-1);
         if (due != LinkEngine::Never)
-            waitMs = int(std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(due - now()).count()));
+            wait = std::max(LinkEngine::Time::zero(), due - now());
         else if (!setup.wakeable)
-            waitMs = t.idleWaitMs;
-        const PortWaiter::Outcome outcome = waiter.wait(port, waitMs, endsWait);
+            wait = std::chrono::milliseconds(t.idleWaitMs);
+        const PortWaiter::Outcome outcome = waiter.wait(port, wait, endsWait);
         if (outcome == PortWaiter::DataArrived) {
             lastReception = Clock::now();
             engine.received(port.readAll(), now());

@@ -5,9 +5,9 @@
 // Tests shorten them so they can wait on events instead of sleeping for seconds.
 struct LinkTimes
 {
-    // The link thread's waits for a reply, one a pass. A timer-driven 1 ms wait lasts a
-    // timer tick of about 16 ms on the drive's usual desktop, and the drive and its USB
-    // adapters are paced for that: 20 passes are about 0.3 s of silence, not 20 ms.
+    // The link thread's waits for a reply, one a pass. Over "USB" a pass lasts about a
+    // desktop timer tick, so that 20 passes are some 0.3 s of silence, not 20 ms: a drive
+    // or a USB adapter that holds a reply for a few milliseconds must not lose the link.
     int firstWaitMs = 50;  // after writing the probe or a frame newly taken from the queue
     int usbWaitMs = 16;    // every other pass over "USB"
     int rs485WaitMs = 50;  // every other pass on RS-485

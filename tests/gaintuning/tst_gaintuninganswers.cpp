@@ -16,6 +16,18 @@ QByteArray wordReply(quint16 word)
     return framed(QStringLiteral("010302%1").arg(word, 4, 16, QLatin1Char('0')).toLatin1());
 }
 
+// A display of text in `fields`, or of nothing when there are none.
+void checkTextDisplay(const AnswerDisplay &display, const Fields &fields, const QString &text)
+{
+    if (fields.isEmpty()) {
+        QCOMPARE(display.target, Target::Nothing);
+        return;
+    }
+    QCOMPARE(display.target, Target::Text);
+    QCOMPARE(display.fields, fields);
+    QCOMPARE(display.text, text);
+}
+
 } // namespace
 
 class tst_GainTuningAnswers : public QObject
@@ -121,14 +133,7 @@ void tst_GainTuningAnswers::pollAnswerShowsOnlyItsTwoFields()
     QFETCH(Fields, fields);
     QFETCH(QString, text);
 
-    const AnswerDisplay display = pollAnswerDisplay(wordReply(1234), address);
-    if (fields.isEmpty()) {
-        QCOMPARE(display.target, Target::Nothing);
-        return;
-    }
-    QCOMPARE(display.target, Target::Text);
-    QCOMPARE(display.fields, fields);
-    QCOMPARE(display.text, text);
+    checkTextDisplay(pollAnswerDisplay(wordReply(1234), address), fields, text);
 }
 
 void tst_GainTuningAnswers::readBackShowsOnlyTheCurrentColumn_data()
@@ -163,13 +168,7 @@ void tst_GainTuningAnswers::readBackShowsOnlyTheCurrentColumn()
     QFETCH(QString, text);
 
     const AnswerDisplay display = readBackAnswerDisplay(answer, address);
-    if (fields.isEmpty()) {
-        QCOMPARE(display.target, Target::Nothing);
-        return;
-    }
-    QCOMPARE(display.target, Target::Text);
-    QCOMPARE(display.fields, fields);
-    QCOMPARE(display.text, text);
+    checkTextDisplay(display, fields, text);
     QVERIFY(!display.switchesOnlineLook);
 }
 

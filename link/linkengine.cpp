@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int UsbRate = 100;
 // Modbus RTU's silence between frames: 3.5 characters of 11 bits, and a fixed 1.75 ms
 // above 19200 baud.
 constexpr int FixedGapAboveBaud = 19200;
@@ -123,7 +122,7 @@ QList<LinkEngine::Event> LinkEngine::takeEvents()
 
 LinkEngine::Time LinkEngine::passWait() const
 {
-    return ms(setup.baudRate == UsbRate ? setup.times.usbWaitMs : setup.times.rs485WaitMs);
+    return ms(setup.baudRate == UsbBaudRate ? setup.times.usbWaitMs : setup.times.rs485WaitMs);
 }
 
 LinkEngine::Time LinkEngine::waitAfter(const Ticket &ticket) const
@@ -157,7 +156,7 @@ LinkEngine::Time LinkEngine::repeatQuiet() const
 
 LinkEngine::Time LinkEngine::interFrameGap() const
 {
-    if (setup.baudRate == UsbRate)
+    if (setup.baudRate == UsbBaudRate)
         return Time::zero();
     if (setup.baudRate > FixedGapAboveBaud)
         return Time(FixedInterFrameGapUs);
@@ -166,14 +165,33 @@ LinkEngine::Time LinkEngine::interFrameGap() const
 
 LinkEngine::Time LinkEngine::gapEnd() const
 {
-    if (setup.baudRate == UsbRate || lastReception == -Never)
-        return -Never;
-    return lastReception + interFrameGap();
+    return lastReception == -Never ? -Never : lastReception + interFrameGap();
+}
+
+// A written request whose answer is awaited; while a configuration is in flight the
+// request waits for it and is neither written again nor given up.
+bool LinkEngine::requestAwaited() const
+{
+    return !request.isEmpty() && request.copies > 0 && config.isEmpty();
 }
 
 bool LinkEngine::replyDue(Time now) const
 {
-    return !request.isEmpty() && request.copies > 0 && config.isEmpty() && now < requestDue();
+    return requestAwaited() && now < requestDue();
+}
+
+int LinkEngine::writeLimit(const Ticket &ticket) const
+{
+    return ticket.probe ? setup.times.probeTries : setup.times.lostAfterTimeouts;
+}
+
+// Judging a whole frame learns its trailer and CRC, so the rules hold on to the engine.
+StreamRules LinkEngine::streamRules()
+{
+    StreamRules rules;
+    rules.expected = streamExpected();
+    rules.fits = [this](const QByteArray &frame, bool whole) { return acceptsStreamFrame(frame, whole); };
+    return rules;
 }
 
 bool LinkEngine::streamExpected() const
@@ -218,23 +236,15 @@ void LinkEngine::advance(Time now)
     if (holding && (owed == 0 || now >= holdEnd()))
         holding = false;
 
-    const int bound = setup.times.lostAfterTimeouts;
-    if (!request.isEmpty() && request.copies > 0 && config.isEmpty() && now >= requestDue()) {
-        if (request.probe && request.unanswered >= setup.times.probeTries) {
-            lose(Event::ProbeFailed);
-            return;
-        }
-        if (!request.probe && request.unanswered >= bound) {
-            lose(Event::LinkLost);
-            return;
-        }
+    if (requestAwaited() && request.unanswered >= writeLimit(request) && now >= requestDue()) {
+        lose(request.probe ? Event::ProbeFailed : Event::LinkLost);
+        return;
     }
-    if (!config.isEmpty() && config.copies > 0 && config.unanswered >= bound
-        && now >= config.lastWrite + waitAfter(config)) {
+    if (!config.isEmpty() && config.unanswered >= writeLimit(config) && now >= config.lastWrite + waitAfter(config)) {
         lose(Event::LinkLost);
         return;
     }
-    if (scopeRunning && !probing && now >= lastStream + passWait() * bound) {
+    if (scopeRunning && !probing && now >= lastStream + passWait() * setup.times.lostAfterTimeouts) {
         lose(Event::LinkLost);
         return;
     }
@@ -253,8 +263,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
         return Write{stopFrame(), false, true};
     }
 
-    const int bound = setup.times.lostAfterTimeouts;
-    if (!config.isEmpty() && config.unanswered < bound
+    if (!config.isEmpty() && config.unanswered < writeLimit(config)
         && (config.copies == 0 || now >= config.lastWrite + waitAfter(config))) {
         if (config.copies == 0) {
             if (typesKnown) {
@@ -278,7 +287,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
         if (holding || now < quietUntil)
             return std::nullopt;
         flushBeforeRequest(now);
-    } else if (now < requestDue() || request.unanswered >= (request.probe ? setup.times.probeTries : bound)) {
+    } else if (now < requestDue() || request.unanswered >= writeLimit(request)) {
         return std::nullopt;
     }
     if (request.copies++ == 0)
@@ -303,10 +312,8 @@ LinkEngine::Time LinkEngine::deadline() const
         consider(config.copies == 0 ? -Never : config.lastWrite + waitAfter(config));
     else if (!request.isEmpty())
         consider(request.copies == 0 ? std::max(quietUntil, holding ? holdEnd() : -Never) : requestDue());
-    if (stopWanted()) {
-        const bool awaitingReply = !request.isEmpty() && request.copies > 0 && config.isEmpty();
-        consider(std::max(stopAllowedFrom(), awaitingReply ? requestDue() : -Never));
-    }
+    if (stopWanted())
+        consider(std::max(stopAllowedFrom(), requestAwaited() ? requestDue() : -Never));
     if (scopeRunning && !probing)
         consider(lastStream + passWait() * setup.times.lostAfterTimeouts);
     // Whatever is due must also wait for the line's silence.
@@ -331,16 +338,14 @@ void LinkEngine::cut(Time now)
     // The request in flight first, then the one answered last (its owed replies and
     // repeats), then the configuration (its refusal).
     QList<QByteArray> awaited;
-    const bool requestAwaited = !request.isEmpty() && request.copies > 0;
-    awaited.append(requestAwaited ? request.frame : QByteArray());
+    // Its reply is awaited also while a configuration holds it back.
+    awaited.append(!request.isEmpty() && request.copies > 0 ? request.frame : QByteArray());
     const bool answeredAwaited = !answered.isEmpty()
         && (holding || now - answerAt <= ms(setup.times.firstWaitMs) || repeats);
     awaited.append(answeredAwaited ? answered : QByteArray());
     awaited.append(!config.isEmpty() && config.copies > 0 ? config.frame : QByteArray());
 
-    StreamRules rules;
-    rules.expected = streamExpected();
-    rules.fits = [this](const QByteArray &frame, bool whole) { return acceptsStreamFrame(frame, whole); };
+    StreamRules rules = streamRules();
     rules.streamOnlyBytes = streamOnlyBytes;
 
     const int before = carried.size();
@@ -513,10 +518,7 @@ void LinkEngine::flushBeforeRequest(Time now)
 {
     if (carried.isEmpty())
         return;
-    StreamRules rules;
-    rules.expected = streamExpected();
-    rules.fits = [this](const QByteArray &frame, bool whole) { return acceptsStreamFrame(frame, whole); };
-    const CutResult result = cutReceived(carried, {}, rules);
+    const CutResult result = cutReceived(carried, {}, streamRules());
     QByteArray frames;
     for (const ReceivedPiece &piece : result.pieces) {
         if (piece.kind == ReceivedPiece::StreamFrame)

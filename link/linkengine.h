@@ -35,7 +35,7 @@ public:
 
     struct Setup
     {
-        int baudRate = 100;    // 100 stands for "USB"
+        int baudRate = UsbBaudRate;
         LinkTimes times;
         bool wakeable = true;  // a hand-off can end the link thread's wait
     };
@@ -125,7 +125,10 @@ private:
     Time holdEnd() const;
     Time repeatQuiet() const;
     Time gapEnd() const;
+    bool requestAwaited() const;
     bool replyDue(Time now) const;
+    int writeLimit(const Ticket &ticket) const;
+    StreamRules streamRules();
     bool streamExpected() const;
     bool stopOwed() const;
     bool stopWanted() const;

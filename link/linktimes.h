@@ -1,6 +1,9 @@
 #ifndef LINKTIMES_H
 #define LINKTIMES_H
 
+// The rate the port dialog passes for its "USB" entry.
+constexpr int UsbBaudRate = 100;
+
 // Every time and count the drive link works by, with the values the program runs with.
 // Tests shorten them so they can wait on events instead of sleeping for seconds.
 struct LinkTimes

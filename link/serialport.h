@@ -26,8 +26,7 @@ class SerialPort : public QThread
 public:
     enum LinkState { LinkDown = 0, LinkProbing = 1, LinkConnected = 2, LinkClosing = 4 };
 
-    // The rate the port dialog passes for its "USB" entry.
-    static constexpr int UsbRate = 100;
+    static constexpr int UsbRate = UsbBaudRate;
 
     SerialPort();
     ~SerialPort() override;

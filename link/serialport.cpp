@@ -166,7 +166,6 @@ void SerialPort::run()
     setup.wakeable = waiter.canWake(port);
     engine.startRun(setup, now());
     seenScopeStops = scopeStops;
-    lastReception = Clock::time_point();
     const auto endsWait = [this] { return stopRequested || scopeHandOff || engine.idle(); };
 
     while (!stopRequested && linkOpen) {
@@ -178,8 +177,8 @@ void SerialPort::run()
                 sendStopFrame(port);
                 continue;
             }
-            if (write->drainFirst && drainInput(port))
-                keepInterFrameGap();
+            if (write->drainFirst)
+                drainInput(port);
             port.write(write->bytes);
             // QSerialPort only buffers a write; send it now rather than inside the wait.
             port.flush();
@@ -197,7 +196,6 @@ void SerialPort::run()
             wait = std::chrono::milliseconds(t.idleWaitMs);
         const PortWaiter::Outcome outcome = waiter.wait(port, wait, endsWait);
         if (outcome == PortWaiter::DataArrived) {
-            lastReception = Clock::now();
             engine.received(port.readAll(), now());
             perform(engine.takeEvents());
         } else if (outcome == PortWaiter::PortFailed) {
@@ -289,35 +287,26 @@ void SerialPort::putBack(const LinkEngine::Request &request)
 // Throws away what a failed link left in the input. A device that never stops sending
 // (garbage, or a stream read out of step) must not hold the thread, or a port change,
 // a vanished device and the end of the program would wait for ever: the drain is
-// bounded in time and ends on a stop request. True when it read anything.
-bool SerialPort::drainInput(QSerialPort &port)
+// bounded in time and ends on a stop request. On RS-485 the write that follows keeps
+// the 3.5-character silence after what the drain read.
+void SerialPort::drainInput(QSerialPort &port)
 {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(linkTimes.drainBoundMs);
     bool lastWasStream = false;
-    bool read = false;
+    Clock::time_point lastRead;
     while (!stopRequested && Clock::now() < until) {
         if (port.bytesAvailable() == 0 && !port.waitForReadyRead(linkTimes.drainWaitMs))
             break;
         if (lastWasStream)
             break;
         lastWasStream = beginsScopeChunk(port.readAll());
-        lastReception = Clock::now();
-        read = true;
+        lastRead = Clock::now();
     }
-    return read;
-}
-
-// On an RS-485 line the drive takes a frame as ended only after 3.5 characters of
-// silence; a request sent sooner would run into its reply.
-void SerialPort::keepInterFrameGap() const
-{
-    const auto gap = engine.interFrameGap();
-    if (gap.count() <= 0 || lastReception == Clock::time_point())
+    if (lastRead == Clock::time_point())
         return;
-    const Clock::time_point clear = lastReception + gap;
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(clear - Clock::now()).count();
-    if (left > 0)
-        usleep(static_cast<unsigned long>(left));
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(lastRead + engine.interFrameGap() - Clock::now());
+    if (left.count() > 0)
+        usleep(static_cast<unsigned long>(left.count()));
 }
 
 void SerialPort::sendStopFrame(QSerialPort &port)

@@ -79,8 +79,7 @@ private:
     void startLink(int baud);
     void restartLink();
     void putBack(const LinkEngine::Request &request);
-    bool drainInput(QSerialPort &port);
-    void keepInterFrameGap() const;
+    void drainInput(QSerialPort &port);
     void sendStopFrame(QSerialPort &port);
     void loseLink();
 
@@ -112,8 +111,6 @@ private:
     int seenScopeStops = 0; // the link thread's count of them
     // A scope frame or report was handed over: it ends the link thread's wait.
     std::atomic<bool> scopeHandOff{false};
-    // When the link thread last read from the port, for the RS-485 gap after a drain.
-    Clock::time_point lastReception;
 };
 
 #endif // SERIALPORT_H

@@ -128,6 +128,29 @@ void SerialPort::scopeIsRunning(bool isRunning)
     waiter.wake();
 }
 
+void SerialPort::withdrawWindow(QString windowName)
+{
+    QMutexLocker lock(&queueMutex);
+    for (int i = writeQueue.size() - 1; i >= 0; --i) {
+        if (senderQueue.at(i) == windowName) {
+            writeQueue.removeAt(i);
+            senderQueue.removeAt(i);
+        }
+    }
+}
+
+void SerialPort::withdrawRequest(QByteArray data, QString windowName)
+{
+    QMutexLocker lock(&queueMutex);
+    for (int i = 0; i < writeQueue.size(); ++i) {
+        if (senderQueue.at(i) == windowName && writeQueue.at(i) == data) {
+            writeQueue.removeAt(i);
+            senderQueue.removeAt(i);
+            return;
+        }
+    }
+}
+
 // A refusal only matters to the capture it answers: the scope stops, and the user hears
 // of it once.
 void SerialPort::scopeConfigurationRefusedSlt(int exceptionCode)

@@ -53,11 +53,18 @@ signals:
     void stopscope();
     // From the link thread: the drive refused the scope configuration.
     void scopeConfigurationRefused(int exceptionCode);
+    // From the link thread: `frame` of `windowName` went unanswered through three runs that
+    // lost the link and will not be written again.
+    void requestDropped(QByteArray frame, QString windowName);
 
 public slots:
     void writeSlot(QByteArray data, QString windowName);
     void writeScopeData(QByteArray data);
     void scopeIsRunning(bool isRunning);
+    // A window has gone: none of its frames is written any more, and no answer reaches it.
+    void withdrawWindow(QString windowName);
+    // A window gave up one request: it is not written any more if it is still held.
+    void withdrawRequest(QByteArray data, QString windowName);
     void getPortName(QString portName, int baud);
     void checkUsbSlt();
     void connetFailedSlt();

@@ -10,13 +10,23 @@ namespace {
 // above 19200 baud.
 constexpr int FixedGapAboveBaud = 19200;
 constexpr qint64 FixedInterFrameGapUs = 1750;
+// The link's own frames and the replies it waits for are counted at 11 bits a character
+// (8N1 sends 10): a margin for adapters that leave a little space between characters.
+constexpr int BitsPerCharacter = 11;
 // The drive's frames end with a CRC or with nothing; a checksum of another size is taken
 // only once the drive has shown it twice in a row.
 constexpr int LongestTrailerOnTrust = 4;
 constexpr int TrailerConfirmations = 2;
 constexpr int ChecksumPassesToTrust = 4;
 constexpr int ChecksumFailuresToForget = 8;
-constexpr quint8 ExceptionFlag = 0x80;
+// A request unanswered through this many runs that lost the link is given up.
+constexpr int LostRunsToDrop = 3;
+// The first answers of a run are each followed by a short quiet, so a drive that starts
+// repeating its replies shows it before a repeat can be taken for an answer.
+constexpr int QuietFirstAnswers = 8;
+constexpr int RecentValues = 8;
+constexpr int ReadReplyOverhead = 5;
+constexpr int WriteEchoBytes = 8;
 
 const QByteArray &stopFrame()
 {
@@ -24,33 +34,69 @@ const QByteArray &stopFrame()
     return frame;
 }
 
+// The longest reply a request asks for.
+int replyBytes(const QByteArray &request)
+{
+    if (request.size() >= 6 && quint8(request.at(1)) == 0x03)
+        return ReadReplyOverhead + 2 * ((quint8(request.at(4)) << 8) | quint8(request.at(5)));
+    return WriteEchoBytes;
+}
+
 } // namespace
+
+void LinkEngine::Recent::add(Time value)
+{
+    values.append(value);
+    while (values.size() > RecentValues)
+        values.removeFirst();
+}
+
+LinkEngine::Time LinkEngine::Recent::largest() const
+{
+    return values.isEmpty() ? Time::zero() : *std::max_element(values.begin(), values.end());
+}
 
 void LinkEngine::startRun(const Setup &newSetup, Time now)
 {
+    // A copy: the times a run works by do not change under it.
     setup = newSetup;
     events.clear();
     ended = false;
+    lostRun = false;
+    settling = true;
+    runStart = now;
     probing = true;
+    drainDone = false;
     request = Ticket();
     request.frame = QByteArray::fromHex(ProbeFrame);
     request.probe = true;
     config = Ticket();
     answered.clear();
+    answeredWriteEnds.clear();
+    owedServed = 0;
     owed = 0;
     holding = false;
-    longestLag = Time::zero();
+    lastArrival = now;
+    lastNoise = -Never;
+    serveTimes = Recent();
     quietUntil = now;
+    answersThisRun = 0;
     repeats = false;
-    repeatLag = Time::zero();
+    repeatLags = Recent();
+    recentReplies.clear();
+    ownLineEnd = -Never;
     streamAsked = false;
     configSinceStop = false;
     stopPending = false;
     strayStream = false;
     strayReported = false;
+    stopBeforeConfig = false;
+    stopWaitFrom = Never;
+    configWaitFrom = Never;
     lastStopWrite = -Never;
     lastStream = now;
     previousKnown = false;
+    frameUnderPrevious = false;
     trailer = -1;
     trailerCandidate = -1;
     trailerSeen = 0;
@@ -66,18 +112,31 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
 std::optional<LinkEngine::Request> LinkEngine::endRun()
 {
     ended = true;
-    // The probe is the link's own, and a frame that used up its writes would only lose
-    // the next run too.
-    if (request.isEmpty() || request.probe || request.unanswered >= setup.times.lostAfterTimeouts)
-        return std::nullopt;
-    const Request back{request.frame, request.window};
+    std::optional<Request> dropped;
+    if (!request.isEmpty() && !request.probe) {
+        Ticket back = request;
+        if (back.copies > 0) {
+            back.owedFromLastRun += std::max(0, back.copies - back.spoiled);
+            if (lostRun)
+                ++back.lostRuns;
+        }
+        back.copies = 0;
+        back.unanswered = 0;
+        back.spoiled = 0;
+        back.writeEnds.clear();
+        back.gapWaitFrom = Never;
+        if (back.lostRuns >= LostRunsToDrop)
+            dropped = Request{back.frame, back.window};
+        else
+            putBack = back;
+    }
     request = Ticket();
-    return back;
+    return dropped;
 }
 
 bool LinkEngine::wantsRequest() const
 {
-    return !ended && (request.isEmpty() || (request.probe && request.copies == 0));
+    return !ended && !probing && request.isEmpty() && putBack.isEmpty();
 }
 
 void LinkEngine::takeRequest(const QByteArray &frame, const QString &window)
@@ -92,6 +151,7 @@ void LinkEngine::takeScopeFrame(const QByteArray &frame)
 {
     config = Ticket();
     config.frame = frame;
+    configWaitFrom = Never;
 }
 
 void LinkEngine::takeStopFrame()
@@ -104,6 +164,7 @@ void LinkEngine::scopeStopped()
 {
     config = Ticket();
     streamAsked = false;
+    stopBeforeConfig = false;
 }
 
 void LinkEngine::setScopeRunning(bool running, Time now)
@@ -113,6 +174,22 @@ void LinkEngine::setScopeRunning(bool running, Time now)
     scopeRunning = running;
 }
 
+void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time now)
+{
+    const auto matches = [&](const Ticket &ticket) {
+        return !ticket.isEmpty() && !ticket.probe && ticket.window == window && (frame.isEmpty() || ticket.frame == frame);
+    };
+    if (matches(putBack))
+        putBack = Ticket();
+    if (matches(request)) {
+        const Ticket gone = request;
+        request = Ticket();
+        // Replies to its copies may still come: they are owed, not anybody's answer.
+        if (gone.copies > 0)
+            retire(gone, now);
+    }
+}
+
 QList<LinkEngine::Event> LinkEngine::takeEvents()
 {
     QList<Event> taken;
@@ -120,64 +197,126 @@ QList<LinkEngine::Event> LinkEngine::takeEvents()
     return taken;
 }
 
+LinkEngine::Time LinkEngine::onLine(int bytes) const
+{
+    if (!rs485())
+        return Time::zero();
+    return Time((qint64(bytes) * BitsPerCharacter * 1000000 + setup.baudRate - 1) / setup.baudRate);
+}
+
 LinkEngine::Time LinkEngine::passWait() const
 {
-    return ms(setup.baudRate == UsbBaudRate ? setup.times.usbWaitMs : setup.times.rs485WaitMs);
+    return ms(rs485() ? setup.times.rs485WaitMs : setup.times.usbWaitMs);
 }
 
-LinkEngine::Time LinkEngine::waitAfter(const Ticket &ticket) const
+LinkEngine::Time LinkEngine::interFrameGap() const
 {
-    if (&ticket == &config)
-        return ms(setup.times.scopeWaitMs);
-    return ticket.copies <= 1 ? ms(setup.times.firstWaitMs) : passWait();
+    if (!rs485())
+        return Time::zero();
+    if (setup.baudRate > FixedGapAboveBaud)
+        return Time(FixedInterFrameGapUs);
+    return Time(qint64((3.5 * BitsPerCharacter * 1000000 + setup.baudRate - 1) / setup.baudRate));
 }
 
-// When the request in flight is written again or given up; a reply being joined gets
-// the gap a split reply may have.
+// The silence after the last frame on the line, the drive's or the link's own.
+LinkEngine::Time LinkEngine::gapEnd() const
+{
+    const Time last = std::max(lastReception, ownLineEnd);
+    return last == -Never ? -Never : last + interFrameGap();
+}
+
+// What arrives first in a run is cut and thrown away until the line has been quiet for
+// a first wait, at most for as long as the probe is given.
+LinkEngine::Time LinkEngine::settleEnd() const
+{
+    const Time quiet = std::max(runStart, lastReception) + ms(setup.times.firstWaitMs);
+    return std::min(quiet, runStart + ms(setup.times.firstWaitMs) * setup.times.probeTries);
+}
+
+// When the request in flight is written again or given up. On RS-485 the wait begins
+// when the frame has left the line and leaves room for the reply to come whole; a reply
+// being joined gets the gap a split reply may have.
 LinkEngine::Time LinkEngine::requestDue() const
 {
-    Time due = request.lastWrite + waitAfter(request);
+    const bool first = request.copies <= 1 || request.probe;
+    Time wait = first ? ms(setup.times.firstWaitMs) : passWait();
+    Time from = request.lastWrite;
+    if (rs485()) {
+        from = request.writeEnds.isEmpty() ? request.lastWrite : request.writeEnds.last();
+        wait += interFrameGap() + onLine(replyBytes(request.frame));
+    }
+    Time due = from + wait;
     if (replyIncomplete && !carried.isEmpty())
         due = std::max(due, lastReception + ms(setup.times.joinGapMs));
     return due;
 }
 
+// A configuration is written again after a scope wait over "USB"; on RS-485 only once the
+// line has been silent for the gap and a first wait, so a rewrite never runs into a frame
+// still arriving.
+LinkEngine::Time LinkEngine::configDue() const
+{
+    if (!rs485())
+        return config.lastWrite + ms(setup.times.scopeWaitMs);
+    const Time from = std::max({config.lastWrite + onLine(config.frame.size()), lastReception, ownLineEnd});
+    return from + interFrameGap() + ms(setup.times.firstWaitMs);
+}
+
+// While replies are owed to the copies of the request answered last, the next request
+// waits until they have come, or the line has been quiet for as long as the drive has
+// taken to serve a frame.
 LinkEngine::Time LinkEngine::holdEnd() const
 {
-    const Time quietFrom = std::max(lastCopyWrite + longestLag, lastNoise);
-    const Time bound = holdStart + passWait() * setup.times.lostAfterTimeouts;
-    return std::min(quietFrom + ms(setup.times.firstWaitMs), bound);
+    const Time quiet = std::max(ms(setup.times.firstWaitMs), serveTimes.largest());
+    return std::min(std::max(lastArrival, lastNoise) + quiet, holdStart + lossBound());
 }
 
 LinkEngine::Time LinkEngine::repeatQuiet() const
 {
-    return std::clamp(2 * repeatLag, ms(setup.times.repeatQuietMinMs), ms(setup.times.firstWaitMs));
+    const Time floor = ms(setup.times.repeatQuietMinMs);
+    return std::clamp(2 * repeatLags.largest(), floor, std::max(floor, ms(setup.times.firstWaitMs)));
 }
 
-LinkEngine::Time LinkEngine::interFrameGap() const
+bool LinkEngine::requestWritten() const
 {
-    if (setup.baudRate == UsbBaudRate)
-        return Time::zero();
-    if (setup.baudRate > FixedGapAboveBaud)
-        return Time(FixedInterFrameGapUs);
-    return Time(qint64((3.5 * 11 * 1000000 + setup.baudRate - 1) / setup.baudRate));
-}
-
-LinkEngine::Time LinkEngine::gapEnd() const
-{
-    return lastReception == -Never ? -Never : lastReception + interFrameGap();
+    return !request.isEmpty() && request.copies > 0;
 }
 
 // A written request whose answer is awaited; while a configuration is in flight the
 // request waits for it and is neither written again nor given up.
 bool LinkEngine::requestAwaited() const
 {
-    return !request.isEmpty() && request.copies > 0 && config.isEmpty();
+    return requestWritten() && (config.isEmpty() || request.probe);
 }
 
+// The request's reply may still be on its way: nothing of the link's own may go out.
 bool LinkEngine::replyDue(Time now) const
 {
-    return requestAwaited() && now < requestDue();
+    return requestWritten() && now < requestDue();
+}
+
+bool LinkEngine::requestWriteDue(Time now) const
+{
+    if (request.isEmpty() || (!config.isEmpty() && !request.probe) || settling)
+        return false;
+    if (request.copies == 0)
+        return !holding && now >= quietUntil;
+    return now >= requestDue() && request.unanswered < writeLimit(request);
+}
+
+bool LinkEngine::configWriteDue(Time now) const
+{
+    // Nothing goes before the probe.
+    if (config.isEmpty() || settling || request.probe || config.unanswered >= writeLimit(config) || replyDue(now))
+        return false;
+    return config.copies == 0 || now >= configDue();
+}
+
+// A frame that finds no silence on the line counts a pass as unanswered only where the
+// line has no business being busy: no stream is asked for, or the stop frame went out.
+bool LinkEngine::passWithoutGapCounts() const
+{
+    return !streamExpected() || stopSinceConfig;
 }
 
 int LinkEngine::writeLimit(const Ticket &ticket) const
@@ -186,11 +325,13 @@ int LinkEngine::writeLimit(const Ticket &ticket) const
 }
 
 // Judging a whole frame learns its trailer and CRC, so the rules hold on to the engine.
-StreamRules LinkEngine::streamRules()
+StreamRules LinkEngine::streamRules(bool lineEnded)
 {
     StreamRules rules;
     rules.expected = streamExpected();
     rules.fits = [this](const QByteArray &frame, bool whole) { return acceptsStreamFrame(frame, whole); };
+    rules.lineUp = typesKnown && !checksummed;
+    rules.lineEnded = lineEnded;
     return rules;
 }
 
@@ -203,7 +344,8 @@ bool LinkEngine::streamExpected() const
 // in this run is followed by a stop frame once the scope has stopped, whatever came.
 bool LinkEngine::stopOwed() const
 {
-    return (stopPending && (dataSinceStopPending || configSinceStop)) || (configSinceStop && !streamAsked && !scopeRunning);
+    return (stopPending && (dataSinceStopPending || configSinceStop)) || (configSinceStop && !streamAsked && !scopeRunning)
+        || stopBeforeConfig;
 }
 
 bool LinkEngine::stopWanted() const
@@ -217,56 +359,145 @@ LinkEngine::Time LinkEngine::stopAllowedFrom() const
     return stopOwed() ? -Never : lastStopWrite + ms(setup.times.strayStopEveryMs);
 }
 
+// A stop frame that has waited a pass for the line's silence goes anyway: the stream it
+// stops is what keeps the line busy.
+bool LinkEngine::stopForcedAt(Time now) const
+{
+    return stopWaitFrom != Never && now >= stopWaitFrom + passWait();
+}
+
 bool LinkEngine::idle() const
 {
-    return request.isEmpty() && config.isEmpty() && !holding;
+    return !settling && request.isEmpty() && config.isEmpty() && !holding && putBack.isEmpty();
+}
+
+void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time now)
+{
+    if (!waiting || !passWithoutGapCounts()) {
+        ticket.gapWaitFrom = Never;
+        return;
+    }
+    if (ticket.gapWaitFrom == Never)
+        ticket.gapWaitFrom = now;
+    while (now >= ticket.gapWaitFrom + passWait()) {
+        ++ticket.unanswered;
+        ticket.gapWaitFrom += passWait();
+    }
 }
 
 void LinkEngine::advance(Time now)
 {
     if (ended)
         return;
-    // An incomplete frame that gets no byte for the join gap is not one: cut again from
-    // its next byte.
+    // An incomplete frame that gets no byte for the join gap is not one: a frame waiting
+    // for what follows it is taken now, anything else is cut again from its next byte.
+    if (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs))
+        cut(lastReception, true);
     while (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs)) {
         carried.remove(0, 1);
         streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
-        cut(lastReception);
+        cut(lastReception, true);
+    }
+    if (settling && now >= settleEnd()) {
+        // What is left may only become a stream frame.
+        settling = false;
+        streamOnlyBytes = carried.size();
+        replyIncomplete = false;
     }
     if (holding && (owed == 0 || now >= holdEnd()))
         holding = false;
+    if (owed > 0 && !holding && now >= holdStart + lossBound())
+        owed = 0;
 
-    if (requestAwaited() && request.unanswered >= writeLimit(request) && now >= requestDue()) {
+    // Frames due that find no silence on the line.
+    const bool noGap = !gapNow(now);
+    countPassesWithoutGap(request, noGap && requestWriteDue(now), now);
+    if (stopWanted() && now >= stopAllowedFrom() && !replyDue(now) && noGap) {
+        if (stopWaitFrom == Never)
+            stopWaitFrom = now;
+    } else if (!stopWanted()) {
+        stopWaitFrom = Never;
+    }
+    // A configuration that finds no silence for a pass stops the stream first; once the
+    // stop frame went out, the passes it still waits count towards a loss.
+    if (!config.isEmpty() && !stopBeforeConfig && configWriteDue(now) && noGap) {
+        if (configWaitFrom == Never)
+            configWaitFrom = now;
+        if (!stopSinceConfig && now >= configWaitFrom + passWait())
+            stopBeforeConfig = true;
+        countPassesWithoutGap(config, stopSinceConfig, now);
+    } else {
+        configWaitFrom = Never;
+        config.gapWaitFrom = Never;
+    }
+
+    if (requestAwaited() && request.unanswered >= writeLimit(request) && (now >= requestDue() || request.gapWaitFrom != Never)) {
         lose(request.probe ? Event::ProbeFailed : Event::LinkLost);
         return;
     }
-    if (!config.isEmpty() && config.unanswered >= writeLimit(config) && now >= config.lastWrite + waitAfter(config)) {
+    if (!request.isEmpty() && request.copies == 0 && request.unanswered >= writeLimit(request)) {
+        lose(request.probe ? Event::ProbeFailed : Event::LinkLost);
+        return;
+    }
+    if (!config.isEmpty() && config.unanswered >= writeLimit(config)
+        && (now >= configDue() || config.gapWaitFrom != Never)) {
         lose(Event::LinkLost);
         return;
     }
-    if (scopeRunning && !probing && now >= lastStream + passWait() * setup.times.lostAfterTimeouts) {
+    if (scopeRunning && !probing && !settling && now >= lastStream + lossBound()) {
         lose(Event::LinkLost);
         return;
     }
 }
 
+bool LinkEngine::drainWanted(Time now) const
+{
+    if (!linkFailed || drainDone || ended)
+        return false;
+    return decideWrite(now).has_value();
+}
+
+std::optional<LinkEngine::WriteKind> LinkEngine::decideWrite(Time now) const
+{
+    if (ended)
+        return std::nullopt;
+    const bool gap = gapNow(now);
+    if (stopWanted() && !replyDue(now) && now >= stopAllowedFrom() && (gap || stopForcedAt(now)))
+        return WriteKind::Stop;
+    if (!gap)
+        return std::nullopt;
+    if (!stopBeforeConfig && configWriteDue(now))
+        return WriteKind::Configuration;
+    if (requestWriteDue(now))
+        return WriteKind::Request;
+    return std::nullopt;
+}
+
 std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 {
-    if (ended || now < gapEnd())
+    const std::optional<WriteKind> kind = decideWrite(now);
+    if (!kind)
         return std::nullopt;
+    const Write write = *kind == WriteKind::Stop ? Write{stopFrame(), true}
+                      : *kind == WriteKind::Configuration ? Write{config.frame, false}
+                                                           : Write{request.frame, false};
+    drainDone = false;
+    const Time end = now + onLine(write.bytes.size());
+    ownLineEnd = end;
 
-    if (stopWanted() && !replyDue(now) && now >= stopAllowedFrom()) {
+    if (*kind == WriteKind::Stop) {
         stopPending = false;
         strayStream = false;
         configSinceStop = false;
+        stopBeforeConfig = false;
+        stopWaitFrom = Never;
         lastStopWrite = now;
-        return Write{stopFrame(), false, true};
+        stopSinceConfig = true;
+        return write;
     }
-
-    if (!config.isEmpty() && config.unanswered < writeLimit(config)
-        && (config.copies == 0 || now >= config.lastWrite + waitAfter(config))) {
+    if (*kind == WriteKind::Configuration) {
         if (config.copies == 0) {
-            if (typesKnown) {
+            if (typesKnown && types != streamChannelTypes(config.frame)) {
                 previousTypes = types;
                 previousKnown = true;
             }
@@ -276,25 +507,30 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
         ++config.copies;
         ++config.unanswered;
         config.lastWrite = now;
+        configWaitFrom = Never;
+        config.gapWaitFrom = Never;
         streamAsked = true;
         configSinceStop = true;
-        return Write{config.frame, linkFailed, false};
+        stopSinceConfig = false;
+        return write;
     }
-    if (!config.isEmpty() || request.isEmpty())
-        return std::nullopt;
 
-    if (request.copies == 0) {
-        if (holding || now < quietUntil)
-            return std::nullopt;
+    if (request.copies == 0)
         flushBeforeRequest(now);
-    } else if (now < requestDue() || request.unanswered >= writeLimit(request)) {
-        return std::nullopt;
-    }
     if (request.copies++ == 0)
         request.firstWrite = now;
     ++request.unanswered;
     request.lastWrite = now;
-    return Write{request.frame, linkFailed, false};
+    request.writeEnds.append(end);
+    request.gapWaitFrom = Never;
+    return write;
+}
+
+std::optional<LinkEngine::Write> LinkEngine::closingWrite(bool dataWaiting) const
+{
+    if (dataWaiting || streamExpected() || strayStream || stopPending || !carried.isEmpty())
+        return Write{stopFrame(), true};
+    return std::nullopt;
 }
 
 LinkEngine::Time LinkEngine::deadline() const
@@ -304,21 +540,37 @@ LinkEngine::Time LinkEngine::deadline() const
     Time next = Never;
     const auto consider = [&next](Time t) { next = std::min(next, t); };
 
+    if (settling)
+        consider(settleEnd());
     if (!carried.isEmpty())
         consider(lastReception + ms(setup.times.joinGapMs));
     if (holding)
         consider(holdEnd());
-    if (!config.isEmpty())
-        consider(config.copies == 0 ? -Never : config.lastWrite + waitAfter(config));
-    else if (!request.isEmpty())
+    if (owed > 0 && !holding)
+        consider(holdStart + lossBound());
+    if (settling) {
+        // Nothing but the stop frame is written before the line has settled.
+    } else if (!config.isEmpty() && !request.probe) {
+        consider(config.copies == 0 ? -Never : configDue());
+        if (requestWritten())
+            consider(requestDue());
+    } else if (!request.isEmpty()) {
         consider(request.copies == 0 ? std::max(quietUntil, holding ? holdEnd() : -Never) : requestDue());
+    }
     if (stopWanted())
-        consider(std::max(stopAllowedFrom(), requestAwaited() ? requestDue() : -Never));
+        consider(std::max(stopAllowedFrom(), requestWritten() ? requestDue() : -Never));
     if (scopeRunning && !probing)
-        consider(lastStream + passWait() * setup.times.lostAfterTimeouts);
-    // Whatever is due must also wait for the line's silence.
+        consider(lastStream + lossBound());
+    // Whatever is due must also wait for the line's silence...
     if (next != Never)
         next = std::max(next, gapEnd());
+    // ...except what is counted, or forced, when the silence never comes.
+    if (request.gapWaitFrom != Never)
+        consider(request.gapWaitFrom + passWait());
+    if (stopWaitFrom != Never)
+        consider(stopWaitFrom + passWait());
+    if (configWaitFrom != Never && !stopBeforeConfig)
+        consider(configWaitFrom + passWait());
     return next;
 }
 
@@ -333,19 +585,38 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     events.append({Event::Online, {}, {}, 0, 0});
 }
 
-void LinkEngine::cut(Time now)
+void LinkEngine::cut(Time now, bool lineEnded)
 {
-    // The request in flight first, then the one answered last (its owed replies and
-    // repeats), then the configuration (its refusal).
+    // The awaited requests, in the order a reply is offered to them: replies still owed
+    // to an earlier request first, then the request in flight, then repeats of the one
+    // answered last, then the configuration (its refusal).
+    enum Role { OwedToAnswered, OwedToPutBack, InFlight, Repeat, Configuration };
     QList<QByteArray> awaited;
-    // Its reply is awaited also while a configuration holds it back.
-    awaited.append(!request.isEmpty() && request.copies > 0 ? request.frame : QByteArray());
-    const bool answeredAwaited = !answered.isEmpty()
-        && (holding || now - answerAt <= ms(setup.times.firstWaitMs) || repeats);
-    awaited.append(answeredAwaited ? answered : QByteArray());
-    awaited.append(!config.isEmpty() && config.copies > 0 ? config.frame : QByteArray());
+    QList<Role> roles;
+    const auto await = [&](Role role, const QByteArray &frame) {
+        awaited.append(frame);
+        roles.append(role);
+    };
+    if (settling) {
+        // Nothing of this run was written: only replies owed to the request put back
+        // are told apart, to be counted.
+        if (!putBack.isEmpty() && putBack.owedFromLastRun > 0)
+            await(OwedToPutBack, putBack.frame);
+    } else {
+        if (owed > 0 && !answered.isEmpty())
+            await(OwedToAnswered, answered);
+        if (!putBack.isEmpty() && putBack.owedFromLastRun > 0 && !request.probe)
+            await(OwedToPutBack, putBack.frame);
+        // Its reply is awaited also while a configuration holds it back.
+        if (requestWritten())
+            await(InFlight, request.frame);
+        if (owed == 0 && !answered.isEmpty() && (now - answerAt <= ms(setup.times.firstWaitMs) || repeats))
+            await(Repeat, answered);
+        if (!config.isEmpty() && config.copies > 0)
+            await(Configuration, config.frame);
+    }
 
-    StreamRules rules = streamRules();
+    StreamRules rules = streamRules(lineEnded);
     rules.streamOnlyBytes = streamOnlyBytes;
 
     const int before = carried.size();
@@ -353,14 +624,22 @@ void LinkEngine::cut(Time now)
     streamOnlyBytes = std::max(0, streamOnlyBytes - (before - carried.size()));
     replyIncomplete = result.replyIncomplete;
 
-    QByteArray frames;
+    QList<QByteArray> frames;
     for (const ReceivedPiece &piece : result.pieces) {
+        // One read may hold a request's answer and the replies owed to its copies.
+        if (piece.request >= 0 && roles.at(piece.request) == InFlight && !requestWritten())
+            roles[piece.request] = OwedToAnswered;
         switch (piece.kind) {
         case ReceivedPiece::StreamFrame:
-            frames += piece.bytes;
+            frames.append(piece.bytes);
             break;
         case ReceivedPiece::Dropped:
             lastNoise = now;
+            // A reply that came spoiled still came: it counts for the copy it answered.
+            if (piece.request >= 0 && roles.at(piece.request) == InFlight)
+                request.spoiled = std::min(request.copies, request.spoiled + 1);
+            else if (piece.request >= 0 && roles.at(piece.request) == OwedToAnswered)
+                owedReply(now);
             break;
         case ReceivedPiece::StrayHead:
             lastNoise = now;
@@ -373,21 +652,45 @@ void LinkEngine::cut(Time now)
             }
             break;
         case ReceivedPiece::Reply:
-            // One read may hold a request's answer and the replies owed to its copies.
-            if (piece.request == 0 && !request.isEmpty()) {
+            switch (roles.at(piece.request)) {
+            case InFlight:
                 answer(piece.bytes, now);
-            } else if (piece.request <= 1) {
-                otherReply(now);
-            } else if (!config.isEmpty()) {
+                break;
+            case OwedToAnswered:
+                owedReply(now);
+                break;
+            case OwedToPutBack:
+                lastNoise = now;
+                putBack.owedFromLastRun = std::max(0, putBack.owedFromLastRun - 1);
+                break;
+            case Repeat:
+                otherReply(piece.bytes, now);
+                break;
+            case Configuration:
                 events.append({Event::ScopeRefused, {}, {}, 0, quint8(piece.bytes.at(2))});
                 config = Ticket();
                 streamAsked = scopeRunning;
+                break;
             }
             break;
         }
     }
     if (!frames.isEmpty())
         streamFrames(frames, now);
+    // A frame still arriving that walks under the configuration keeps the stream alive,
+    // so a frame longer than the watch loses nothing.
+    if (result.streamIncomplete && typesKnown) {
+        int blocks = 0;
+        if (streamFrameTrailer(carried, types, false, &blocks) >= 0 && blocks > 0) {
+            lastStream = now;
+            if (!config.isEmpty() && config.copies > 0 && blocks == int(types.size())) {
+                // Its head walked under the configuration written last: the drive took it.
+                config = Ticket();
+                request.unanswered = 0;
+                connected();
+            }
+        }
+    }
 }
 
 void LinkEngine::answer(const QByteArray &reply, Time now)
@@ -397,49 +700,96 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     connected();
     if (!ticket.probe)
         events.append({Event::Answer, reply, ticket.window, ticket.address, 0});
-    // Which copy was answered is not known: the lag counted from the first is the one a
-    // drive that answers its requests one after the other may show.
-    longestLag = std::max(longestLag, now - ticket.firstWrite);
-    answered = ticket.frame;
-    answerAt = now;
-    owed = ticket.copies - 1;
+    // Which copy was answered is not known: the first, for a drive that serves its
+    // requests one after the other.
+    const Time startable = std::max(ticket.writeEnds.isEmpty() ? ticket.firstWrite : ticket.writeEnds.first(),
+                                    std::min(lastArrival, now));
+    serveTimes.add(now - std::min(now, startable));
+    retire(ticket, now);
+    owed = std::max(0, ticket.copies - 1 - ticket.spoiled) + ticket.owedFromLastRun;
     holding = owed > 0;
-    holdStart = now;
-    lastCopyWrite = ticket.lastWrite;
-    lastNoise = now;
+    recentReplies.append({reply, now});
+    while (recentReplies.size() > RecentValues)
+        recentReplies.removeFirst();
+    ++answersThisRun;
     // After the probe the line stays quiet for a first wait, so a drive that repeats its
-    // replies shows it before any window's answer can be taken for a repeat.
-    if (ticket.probe)
+    // replies shows it before any window's request can be taken for a repeat; the first
+    // answers after it keep a short quiet for a drive that starts repeating later.
+    if (ticket.probe) {
         quietUntil = std::max(quietUntil, now + ms(setup.times.probeQuietMs));
+        if (!putBack.isEmpty()) {
+            request = putBack;
+            putBack = Ticket();
+        }
+    }
+    if (answersThisRun <= QuietFirstAnswers)
+        quietUntil = std::max(quietUntil, now + ms(setup.times.repeatQuietMinMs));
     if (repeats)
         quietUntil = std::max(quietUntil, now + repeatQuiet());
 }
 
-// A reply in the shape of the request answered last: owed to one of its copies, or a sign
-// that the drive sends some replies twice.
-void LinkEngine::otherReply(Time now)
+// A request answered, or given up with copies written: its other copies' replies are owed.
+void LinkEngine::retire(Ticket ticket, Time now)
 {
-    lastNoise = now;
-    if (owed > 0) {
-        if (--owed == 0) {
-            longestLag = std::max(longestLag, now - lastCopyWrite);
-            holding = false;
-            if (repeats)
-                quietUntil = std::max(quietUntil, now + repeatQuiet());
-        }
-        return;
-    }
-    // A second reply to a request written once: the drive repeats itself, whichever of
-    // the two was the repeat.
-    if (now - answerAt <= ms(setup.times.firstWaitMs)) {
-        repeats = true;
-        repeatLag = std::max(repeatLag, now - answerAt);
-        quietUntil = std::max(quietUntil, now + repeatQuiet());
+    answered = ticket.frame;
+    answerAt = now;
+    answeredWriteEnds = ticket.writeEnds;
+    owedServed = 0;
+    owed = std::max(0, ticket.copies - ticket.spoiled);
+    holding = owed > 0;
+    holdStart = now;
+    lastArrival = now;
+}
+
+// A reply owed to a copy of the request answered last.
+void LinkEngine::owedReply(Time now)
+{
+    // The copies are served in order, each once the drive could start on it.
+    const int copy = std::min<int>(owedServed + 1, answeredWriteEnds.size() - 1);
+    const Time startable = std::max(copy >= 0 ? answeredWriteEnds.value(copy) : answerAt, lastArrival);
+    serveTimes.add(now - std::min(now, startable));
+    ++owedServed;
+    lastArrival = now;
+    if (--owed <= 0) {
+        owed = 0;
+        holding = false;
+        if (repeats)
+            quietUntil = std::max(quietUntil, now + repeatQuiet());
     }
 }
 
-void LinkEngine::streamFrames(const QByteArray &frames, Time now)
+// A reply in the shape of the request answered last with nothing owed: the drive sends
+// some replies twice, whichever of the two was the repeat.
+void LinkEngine::otherReply(const QByteArray &reply, Time now)
 {
+    lastNoise = now;
+    // The lag runs from the reply repeated, when it is known by its bytes.
+    Time from = answerAt;
+    for (int i = recentReplies.size() - 1; i >= 0; --i) {
+        if (recentReplies.at(i).bytes == reply) {
+            from = recentReplies.at(i).at;
+            break;
+        }
+    }
+    if (now - answerAt > ms(setup.times.firstWaitMs))
+        return;
+    repeats = true;
+    repeatLags.add(now - std::min(now, from));
+    quietUntil = std::max(quietUntil, now + repeatQuiet());
+}
+
+void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
+{
+    QByteArray block;
+    for (const QByteArray &frame : frames) {
+        // A frame of the layout before the configuration written last is not decoded under
+        // the new channel map, and does not answer the configuration.
+        if (typesKnown && streamFrameTrailer(frame, types, true) < 0)
+            continue;
+        block += frame;
+    }
+    if (block.isEmpty())
+        return;
     lastStream = now;
     connected();
     if (!config.isEmpty()) {
@@ -448,7 +798,7 @@ void LinkEngine::streamFrames(const QByteArray &frames, Time now)
         config = Ticket();
         request.unanswered = 0;
     }
-    events.append({Event::StreamBlock, frames, {}, 0, 0});
+    events.append({Event::StreamBlock, block, {}, 0, 0});
 }
 
 bool LinkEngine::acceptsStreamFrame(const QByteArray &bytes, bool whole)
@@ -456,21 +806,13 @@ bool LinkEngine::acceptsStreamFrame(const QByteArray &bytes, bool whole)
     if (!typesKnown)
         return true;
     int walked = streamFrameTrailer(bytes, types, whole);
-    bool underPrevious = false;
-    if (walked < 0 && previousKnown) {
+    if (walked < 0 && previousKnown)
         walked = streamFrameTrailer(bytes, previousTypes, whole);
-        underPrevious = walked >= 0;
-    }
     if (walked < 0)
         return false;
     if (!whole)
         return true;
-    if (!trailerFits(walked) || !checksumFits(bytes, walked))
-        return false;
-    // The drive has taken the new configuration: frames of the old one are over.
-    if (!underPrevious)
-        previousKnown = false;
-    return true;
+    return trailerFits(walked) && checksumFits(bytes, walked);
 }
 
 bool LinkEngine::trailerFits(int trailing)
@@ -518,13 +860,18 @@ void LinkEngine::flushBeforeRequest(Time now)
 {
     if (carried.isEmpty())
         return;
-    const CutResult result = cutReceived(carried, {}, streamRules());
-    QByteArray frames;
+    QList<QByteArray> awaited;
+    if (owed > 0 && !answered.isEmpty())
+        awaited.append(answered);
+    const CutResult result = cutReceived(carried, awaited, streamRules(false));
+    QList<QByteArray> frames;
     for (const ReceivedPiece &piece : result.pieces) {
         if (piece.kind == ReceivedPiece::StreamFrame)
-            frames += piece.bytes;
+            frames.append(piece.bytes);
         else if (piece.kind == ReceivedPiece::StrayHead)
             strayStream = true;
+        else if (piece.kind == ReceivedPiece::Reply || (piece.kind == ReceivedPiece::Dropped && piece.request == 0))
+            owedReply(now);
     }
     if (!frames.isEmpty())
         streamFrames(frames, now);
@@ -543,5 +890,7 @@ void LinkEngine::connected()
 void LinkEngine::lose(Event::Kind kind)
 {
     ended = true;
+    if (kind == Event::LinkLost)
+        lostRun = true;
     events.append({kind, {}, {}, 0, 0});
 }

@@ -70,6 +70,44 @@ int answerLength(const QByteArray &request)
     return WriteEchoBytes;
 }
 
+// Whether `bytes` begin with a whole reply in the shape `request` expects, its CRC aside.
+bool spoiledReplyAt(const QByteArray &bytes, const QByteArray &request)
+{
+    if (byteAt(request, 1) == StreamFunction)
+        return false;
+    const int length = answerLength(request);
+    if (bytes.size() < length || replyAt(bytes, request, length, false) != Fit::No)
+        return false;
+    QByteArray repaired = bytes.left(length - 2);
+    appendCrc(repaired);
+    return replyAt(repaired, request, length, false) == Fit::Whole;
+}
+
+// Whether what follows a stream frame lines up: another frame's head or a reply's start.
+// Fit::Incomplete while too little has come to tell.
+Fit followerLinesUp(const QByteArray &follower, const QList<QByteArray> &awaited, bool lineEnded)
+{
+    if (follower.isEmpty())
+        return lineEnded ? Fit::Whole : Fit::Incomplete;
+    if (byteAt(follower, 0) != SlaveAddress)
+        return Fit::No;
+    if (follower.size() < 2)
+        return lineEnded ? Fit::No : Fit::Incomplete;
+    if (byteAt(follower, 1) == StreamFunction)
+        return Fit::Whole;
+    for (const QByteArray &request : awaited) {
+        if (request.size() < 6)
+            continue;
+        for (const bool exception : {false, true}) {
+            const int length = exception ? ExceptionReplyBytes : answerLength(request);
+            const Fit fit = replyAt(follower, request, length, exception);
+            if (fit == Fit::Whole || (fit == Fit::Incomplete && !lineEnded))
+                return fit;
+        }
+    }
+    return Fit::No;
+}
+
 } // namespace
 
 CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, const StreamRules &rules)
@@ -95,6 +133,17 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, con
         if (rules.expected && headKnown && rules.fits) {
             const bool whole = stream == Fit::Whole;
             if (!rules.fits(whole ? rest.left(length) : rest, whole))
+                stream = Fit::No;
+        }
+        if (stream == Fit::Whole && rules.lineUp) {
+            const QByteArray follower = QByteArray::fromRawData(rest.constData() + length, rest.size() - length);
+            const Fit lined = followerLinesUp(follower, awaited, rules.lineEnded);
+            if (lined == Fit::Incomplete) {
+                result.streamIncomplete = true;
+                result.replyIncomplete = false;
+                break;
+            }
+            if (lined == Fit::No)
                 stream = Fit::No;
         }
         if (stream == Fit::Whole) {
@@ -143,6 +192,12 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, con
             break;
         result.replyIncomplete = false;
         result.streamIncomplete = false;
+        int spoiledFor = -1;
+        for (int r = 0; r < awaited.size() && spoiledFor < 0; ++r)
+            if (awaited.at(r).size() >= 6 && spoiledReplyAt(rest, awaited.at(r)))
+                spoiledFor = r;
+        if (spoiledFor >= 0)
+            result.pieces.append({ReceivedPiece::Dropped, QByteArray(), spoiledFor});
         drop(1);
     }
     carried.remove(0, start);
@@ -161,8 +216,12 @@ StreamChannelTypes streamChannelTypes(const QByteArray &configuration)
     return types;
 }
 
-int streamFrameTrailer(const QByteArray &bytes, const StreamChannelTypes &types, bool whole)
+int streamFrameTrailer(const QByteArray &bytes, const StreamChannelTypes &types, bool whole, int *blocks)
 {
+    int walkedBlocks = 0;
+    if (!blocks)
+        blocks = &walkedBlocks;
+    *blocks = 0;
     const int notYet = whole ? -1 : 0;
     if (bytes.size() < StreamHeadBytes)
         return notYet;
@@ -174,6 +233,7 @@ int streamFrameTrailer(const QByteArray &bytes, const StreamChannelTypes &types,
             return notYet;
         if (byteAt(bytes, at) != type)
             return -1;
+        ++*blocks;
         int size = 2;
         if (type != 0) {
             if (at + 1 >= known)

@@ -20,12 +20,13 @@ struct ReceivedPiece
     enum Kind {
         StreamFrame, // one whole stream frame
         Reply,       // a reply with a good CRC in the shape one of the awaited requests expects
-        Dropped,     // bytes that begin neither: a corrupted reply, noise, a stream read out of step
+        Dropped,     // bytes that begin neither: a corrupted reply, noise, a stream read out of step;
+                     // a piece that begins with a whole reply whose CRC fails has its `request`
         StrayHead,   // the first byte of a stream head where no stream is expected
     };
     Kind kind;
     QByteArray bytes;
-    int request = -1; // for a reply: its request's index in `awaited`
+    int request = -1; // for a reply, or a spoiled one: its request's index in `awaited`
 };
 
 struct CutResult
@@ -47,6 +48,10 @@ struct StreamRules
     // Bytes at the front carried over a flush, read before the frame now awaited was
     // written: only a stream frame may begin there.
     int streamOnlyBytes = 0;
+    // A frame without a CRC is taken only when what follows lines up: another frame's
+    // head or a reply, or the end of the line once it has fallen silent (`lineEnded`).
+    bool lineUp = false;
+    bool lineEnded = false;
 };
 
 // Cuts whole pieces off the front of `carried` (the bytes left by earlier reads followed by
@@ -64,7 +69,8 @@ StreamChannelTypes streamChannelTypes(const QByteArray &configuration);
 // block's type byte is that channel's type, a block of type 0x00 takes 2 bytes, 0x10 2 + 2n
 // and 0x20 2 + 4n. Returns the bytes after the fourth block (what a frame carries after its
 // samples, a checksum or nothing), or -1 when the bytes cannot be such a frame; for the start
-// of a frame, 0 when it may still become one.
-int streamFrameTrailer(const QByteArray &bytes, const StreamChannelTypes &types, bool whole);
+// of a frame, 0 when it may still become one. `blocks`, when given, counts the blocks
+// whose type byte was walked.
+int streamFrameTrailer(const QByteArray &bytes, const StreamChannelTypes &types, bool whole, int *blocks = nullptr);
 
 #endif // RECEIVEDBYTES_H

@@ -27,6 +27,11 @@ bool beginsScopeChunk(const QByteArray &chunk)
     return chunk.size() >= 2 && chunk.at(0) == 0x01 && chunk.at(1) == 0x14;
 }
 
+bool dataWaiting(QSerialPort &port)
+{
+    return port.bytesAvailable() > 0 || port.waitForReadyRead(0);
+}
+
 } // namespace
 
 SerialPort::SerialPort()
@@ -67,8 +72,17 @@ bool SerialPort::checkAnswer(const QByteArray &answer, bool dispatch)
 {
     if (!hasValidCrc(answer))
         return false;
-    if (dispatch)
-        dispatchAnswer(answer, currentSender, requestRegister(lastTaken));
+    if (dispatch) {
+        QString sender;
+        int address = 0;
+        {
+            // The link thread writes both when it takes a frame from the queue.
+            QMutexLocker lock(&queueMutex);
+            sender = currentSender;
+            address = requestRegister(lastTaken);
+        }
+        dispatchAnswer(answer, sender, address);
+    }
     return true;
 }
 
@@ -130,25 +144,38 @@ void SerialPort::scopeIsRunning(bool isRunning)
 
 void SerialPort::withdrawWindow(QString windowName)
 {
-    QMutexLocker lock(&queueMutex);
-    for (int i = writeQueue.size() - 1; i >= 0; --i) {
-        if (senderQueue.at(i) == windowName) {
-            writeQueue.removeAt(i);
-            senderQueue.removeAt(i);
+    {
+        QMutexLocker lock(&queueMutex);
+        for (int i = writeQueue.size() - 1; i >= 0; --i) {
+            if (senderQueue.at(i) == windowName) {
+                writeQueue.removeAt(i);
+                senderQueue.removeAt(i);
+            }
         }
+        // What the link thread holds of the window, in flight or kept for the next run.
+        withdrawals.append({QByteArray(), windowName});
     }
+    withdrawHandOff = true;
+    waiter.wake();
 }
 
 void SerialPort::withdrawRequest(QByteArray data, QString windowName)
 {
-    QMutexLocker lock(&queueMutex);
-    for (int i = 0; i < writeQueue.size(); ++i) {
-        if (senderQueue.at(i) == windowName && writeQueue.at(i) == data) {
-            writeQueue.removeAt(i);
-            senderQueue.removeAt(i);
-            return;
+    {
+        QMutexLocker lock(&queueMutex);
+        bool queued = false;
+        for (int i = 0; i < writeQueue.size() && !queued; ++i) {
+            if (senderQueue.at(i) == windowName && writeQueue.at(i) == data) {
+                writeQueue.removeAt(i);
+                senderQueue.removeAt(i);
+                queued = true;
+            }
         }
+        if (!queued)
+            withdrawals.append({data, windowName});
     }
+    withdrawHandOff = true;
+    waiter.wake();
 }
 
 // A refusal only matters to the capture it answers: the scope stops, and the user hears
@@ -169,7 +196,7 @@ LinkEngine::Time SerialPort::now() const
 
 void SerialPort::run()
 {
-    const LinkTimes &t = linkTimes;
+    const LinkTimes t = linkTimes;
 
     QSerialPort port;
     port.setPortName(portName);
@@ -186,22 +213,28 @@ void SerialPort::run()
     LinkEngine::Setup setup;
     setup.baudRate = baudRate;
     setup.times = t;
-    setup.wakeable = waiter.canWake(port);
+    const bool wakeable = waiter.canWake(port);
     engine.startRun(setup, now());
     seenScopeStops = scopeStops;
-    const auto endsWait = [this] { return stopRequested || scopeHandOff || engine.idle(); };
+    const auto endsWait = [this] { return stopRequested || scopeHandOff || withdrawHandOff || engine.idle(); };
 
     while (!stopRequested && linkOpen) {
         handOver();
         engine.setLinkFailed(linkFailed);
+        // What already came is judged before any deadline takes effect.
+        if (dataWaiting(port))
+            engine.received(port.readAll(), now());
         engine.advance(now());
+        if (engine.drainWanted(now())) {
+            drainInput(port);
+            engine.drained();
+            continue;
+        }
         while (const std::optional<LinkEngine::Write> write = engine.nextWrite(now())) {
             if (write->stopFrame) {
-                sendStopFrame(port);
+                sendStopFrame(port, write->bytes);
                 continue;
             }
-            if (write->drainFirst)
-                drainInput(port);
             port.write(write->bytes);
             // QSerialPort only buffers a write; send it now rather than inside the wait.
             port.flush();
@@ -215,7 +248,7 @@ void SerialPort::run()
         LinkEngine::Time wait(-1);
         if (due != LinkEngine::Never)
             wait = std::max(LinkEngine::Time::zero(), due - now());
-        else if (!setup.wakeable)
+        else if (!wakeable)
             wait = std::chrono::milliseconds(t.idleWaitMs);
         const PortWaiter::Outcome outcome = waiter.wait(port, wait, endsWait);
         if (outcome == PortWaiter::DataArrived) {
@@ -223,17 +256,20 @@ void SerialPort::run()
             perform(engine.takeEvents());
         } else if (outcome == PortWaiter::PortFailed) {
             // The device went away (a pulled adapter, a closed pty): waiting again would spin.
+            engine.portFailed();
             loseLink();
         }
     }
 
     // The program closes: a drive still sending is told to stop.
-    if (closing && linkOpen && (port.bytesAvailable() > 0 || port.waitForReadyRead(0)))
-        sendStopFrame(port);
+    if (closing && linkOpen) {
+        if (const std::optional<LinkEngine::Write> write = engine.closingWrite(dataWaiting(port)))
+            sendStopFrame(port, write->bytes);
+    }
     port.close();
-    const std::optional<LinkEngine::Request> owed = engine.endRun();
-    if (owed && !closing)
-        putBack(*owed);
+    const std::optional<LinkEngine::Request> dropped = engine.endRun();
+    if (dropped && !closing)
+        emit requestDropped(dropped->frame, dropped->window);
     linkOpen = false;
     stopRequested = false;
     if (!keepOnline)
@@ -246,7 +282,11 @@ void SerialPort::handOver()
 {
     const LinkEngine::Time at = now();
     scopeHandOff = false;
+    withdrawHandOff = false;
     QMutexLocker lock(&queueMutex);
+    for (const Withdrawal &withdrawal : std::as_const(withdrawals))
+        engine.withdraw(withdrawal.window, withdrawal.frame, at);
+    withdrawals.clear();
     const int stops = scopeStops;
     if (stops != seenScopeStops) {
         seenScopeStops = stops;
@@ -299,43 +339,27 @@ void SerialPort::perform(const QList<LinkEngine::Event> &events)
     }
 }
 
-// A window's request still owed an answer when a run ends goes first in the next run.
-void SerialPort::putBack(const LinkEngine::Request &request)
-{
-    QMutexLocker lock(&queueMutex);
-    writeQueue.prepend(request.frame);
-    senderQueue.prepend(request.window);
-}
-
-// Throws away what a failed link left in the input. A device that never stops sending
-// (garbage, or a stream read out of step) must not hold the thread, or a port change,
-// a vanished device and the end of the program would wait for ever: the drain is
-// bounded in time and ends on a stop request. On RS-485 the write that follows keeps
-// the 3.5-character silence after what the drain read.
+// While a failure stands, what the input holds is read before each write, until the
+// port has been quiet for a moment: the engine judges it (an answer still counts, a
+// stream nobody asked for is told to stop). A device that never stops sending must not
+// hold the thread, or a port change, a vanished device and the end of the program would
+// wait for ever: the drain is bounded in time and ends on a stop request.
 void SerialPort::drainInput(QSerialPort &port)
 {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(linkTimes.drainBoundMs);
-    bool lastWasStream = false;
-    Clock::time_point lastRead;
     while (!stopRequested && Clock::now() < until) {
         if (port.bytesAvailable() == 0 && !port.waitForReadyRead(linkTimes.drainWaitMs))
             break;
-        if (lastWasStream)
-            break;
-        lastWasStream = beginsScopeChunk(port.readAll());
-        lastRead = Clock::now();
+        engine.received(port.readAll(), now());
     }
-    if (lastRead == Clock::time_point())
-        return;
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(lastRead + engine.interFrameGap() - Clock::now());
-    if (left.count() > 0)
-        usleep(static_cast<unsigned long>(left.count()));
+    perform(engine.takeEvents());
 }
 
-void SerialPort::sendStopFrame(QSerialPort &port)
+// A write that does not leave in time is made again, a bounded number of times.
+void SerialPort::sendStopFrame(QSerialPort &port, const QByteArray &frame)
 {
     for (int i = 0; i < linkTimes.stopFrameWrites; ++i) {
-        port.write(stopFrameBytes());
+        port.write(frame);
         if (port.waitForBytesWritten(linkTimes.stopFrameWriteWaitMs))
             return;
     }

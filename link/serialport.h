@@ -85,9 +85,8 @@ private:
     void stopRun(bool reportOffline);
     void startLink(int baud);
     void restartLink();
-    void putBack(const LinkEngine::Request &request);
     void drainInput(QSerialPort &port);
-    void sendStopFrame(QSerialPort &port);
+    void sendStopFrame(QSerialPort &port, const QByteArray &frame);
     void loseLink();
 
     std::atomic<bool> keepOnline;
@@ -102,7 +101,8 @@ private:
     int baudRate;
     std::atomic<bool> closing;
 
-    // Guards writeQueue, senderQueue and scopeFrame, held only for the hand-off.
+    // Guards writeQueue, senderQueue, scopeFrame, withdrawals, and currentSender with
+    // lastTaken, held only for the hand-off.
     QMutex queueMutex;
 
     LinkTimes linkTimes;
@@ -118,6 +118,14 @@ private:
     int seenScopeStops = 0; // the link thread's count of them
     // A scope frame or report was handed over: it ends the link thread's wait.
     std::atomic<bool> scopeHandOff{false};
+    // A window's frames withdrawn, for the link thread to drop what it holds of them.
+    struct Withdrawal
+    {
+        QByteArray frame; // empty: all of the window's
+        QString window;
+    };
+    QList<Withdrawal> withdrawals; // under queueMutex
+    std::atomic<bool> withdrawHandOff{false};
 };
 
 #endif // SERIALPORT_H

@@ -4,7 +4,8 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <map>
+#include <cmath>
+#include <limits>
 
 // The link's decisions on a virtual clock: a scripted drive answers what the engine
 // writes, windows hand over one request per answer as the program's do, and every
@@ -13,7 +14,6 @@
 namespace {
 
 using Time = LinkEngine::Time;
-constexpr int Usb = 100;
 
 Time ms(double milliseconds)
 {
@@ -22,35 +22,59 @@ Time ms(double milliseconds)
 
 const QByteArray Probe = QByteArray::fromHex(ProbeFrame);
 const QByteArray Stop = QByteArray::fromHex(ScopeStopFrame);
-// Four 16-bit channels.
+// Four channels, 16-bit or 32-bit.
 const QByteArray Config = framed("01141000100110021003");
+const QByteArray WideConfig = framed("01142000200120022003");
+const QByteArray OtherConfig = framed("01141000100110022003");
 
 // What the drive does, one fault at a time.
 struct Script
 {
-    int baud = Usb;
+    int baud = UsbBaudRate;
     double lagMs = 2;           // the drive's answer, after each frame it reads
     double everyCopyLateMs = 0; // every frame answered this late instead
     double busyMs = 0;          // one frame at a time, each answered this long after the last
+    double busyJitterMs = 0;    // ...plus 0 to this, varying
     int lateRequest = -1;       // the drive's n-th request (from 0) answered lateMs late
     double lateMs = 0;
+    double lateCopyMs = 0;      // ...and the one after it this late, on a busy drive
+    double lagStepMs = 0;       // the lag grows by this a reply...
+    double lagMaxMs = 0;        // ...up to this
     int spoilEvery = 0;         // every n-th reply sent with a spoiled CRC
     int repeatEvery = 0;        // every n-th reply sent again unasked
     double repeatAfterMs = 0;
+    int repeatFrom = 0;         // repeats begin with the drive's n-th request
     double splitGapMs = 0;      // replies in two halves this far apart
     int garbageFrom = -1;       // from the drive's n-th request on, garbage instead of replies
+    double silentFromMs = -1;   // the drive answers nothing and streams nothing...
+    double silentForMs = 0;     // ...for this long
+    double stallFromMs = -1;    // the drive holds its replies...
+    double stallForMs = 0;      // ...for this long, then sends them 5 ms apart
     int requests = 3;           // per window; two windows poll one-register reads...
     double windowsFromMs = 1;   // ...from here (after the probe was written)...
     double pollPauseMs = 0;     // ...each handing its next request over this long after an answer
+    // Runs: the link is started again a watch interval after a loss, and at restartAtMs
+    // as when the port is chosen again.
+    double restartAtMs = -1;
     // The scope.
     double configAtMs = -1;     // the scope runs from here and hands its configuration over
+    bool wide = false;          // 32-bit channels
+    int samples = 4;            // per channel and frame
+    double streamEveryMs = 10;  // a frame this often, or back to back when the line is full
     int refuseCode = 0;         // the drive refuses configurations with this exception...
     double refuseUntilMs = 0;   // ...until then
+    bool ignoreConfig = false;  // the drive never streams
+    bool ignoreStop = false;    // the drive streams on after the stop frame
+    int missConfigs = 0;        // configurations the drive misses while streaming
+    double switchAtMs = -1;     // a channel switched while the scope runs
     double stopAtMs = -1;       // the user stops the scope
     bool streamAtStart = false; // a stream left running by an earlier session
     bool streamCrc = true;
     bool samplesHoldHeads = false; // sample values 01 14 00 0c
-    int loseByteInFrame = -1;      // this stream frame loses a byte of its samples
+    int loseByteInFrame = -1;      // this stream frame loses a byte of its samples...
+    int lostByteAt = 7;            // ...at this position
+    int spoilStreamFrame = -1;     // this stream frame has a spoiled CRC
+    int trailerFrom = -1;          // from this stream frame on, two bytes more after the samples
     double silenceFromMs = -1;     // the stream pauses...
     double silenceForMs = 0;
     double noiseAtMs = -1;         // unsolicited bytes
@@ -60,12 +84,15 @@ struct Script
 
 struct Expected
 {
-    QString written;       // the frames written, in order (see Bench::label)
-    bool lost = false;     // the run ends lost
+    QString written;       // the frames written, in order (see Bench::label); empty: not checked
+    bool lost = false;     // a run ends lost
     int refusals = 0;
     int scopeFrames = -1;  // frames handed to the scope; -1: every frame the drive streamed
     int emptyBlocks = 0;   // empty blocks: streams nobody asked for
     bool misroutesBeforeRepeatSeen = false; // a drive repeating only some replies may
+    int notices = -1;      // failure notices; -1: not checked
+    int answers = -1;      // answers taken; -1: every request
+    QStringList dropped;   // requests given up
 };
 
 struct Timed
@@ -74,7 +101,18 @@ struct Timed
     QByteArray bytes;
 };
 
-// The drive, on the virtual clock.
+// A frame on the line, for the RS-485 rows' check of the silence between frames.
+struct OnLine
+{
+    Time from;
+    Time to;
+    QString label;
+    bool ours;
+};
+
+// The drive, on the virtual clock. On RS-485 every frame takes its time on the line at
+// 10 bits a character; the drive acts on a frame once the line has been silent for
+// 3.5 characters after it, then after its turnaround.
 class Drive
 {
 public:
@@ -87,54 +125,85 @@ public:
         }
     }
 
+    bool rs485() const { return s.baud != UsbBaudRate; }
+    Time wire(int bytes) const { return rs485() ? Time(qint64(bytes) * 10 * 1000000 / s.baud) : Time::zero(); }
+    Time gap() const
+    {
+        if (!rs485())
+            return Time::zero();
+        return s.baud > 19200 ? Time(1750) : Time(qint64(3.5 * 11 * 1000000 / s.baud));
+    }
+
     void take(const QByteArray &frame, Time at)
     {
+        // The drive reads a frame once the line has been silent after it.
+        const Time read = at + wire(frame.size()) + gap();
+        const bool silent = s.silentFromMs >= 0 && read >= ms(s.silentFromMs) && read < ms(s.silentFromMs + s.silentForMs);
         if (frame == Stop) {
-            streamOffFrom = std::min(streamOffFrom, at + ms(s.lagMs));
+            if (!s.ignoreStop && !silent)
+                streamOffFrom = std::min(streamOffFrom, read + ms(s.lagMs));
             return;
         }
+        if (silent)
+            return;
         if (quint8(frame.at(1)) == 0x14) {
-            if (at < ms(s.refuseUntilMs)) {
-                send(at + ms(s.lagMs), framed("0194" + QByteArray::number(s.refuseCode, 16).rightJustified(2, '0')));
+            if (read < ms(s.refuseUntilMs)) {
+                send(read + ms(s.lagMs), framed("0194" + QByteArray::number(s.refuseCode, 16).rightJustified(2, '0')));
                 return;
             }
-            if (streamOnFrom == LinkEngine::Never || streamOffFrom != LinkEngine::Never) {
-                streamTypes = streamChannelTypes(frame);
-                streamOnFrom = at + ms(s.lagMs);
+            if (s.ignoreConfig)
+                return;
+            const bool streaming = streamOnFrom != LinkEngine::Never && streamOffFrom == LinkEngine::Never;
+            if (streaming && missedConfigs < s.missConfigs) {
+                ++missedConfigs;
+                return;
+            }
+            streamTypes = streamChannelTypes(frame);
+            if (!streaming) {
+                streamOnFrom = read + ms(s.lagMs);
                 streamOffFrom = LinkEngine::Never;
-                nextFrameAt = streamOnFrom;
+                nextFrameAt = std::max(streamOnFrom, lineFreeAt);
             }
             return;
         }
         const int index = received++;
         QByteArray reply = replyTo(frame);
-        Time delay = ms(s.everyCopyLateMs > 0 ? s.everyCopyLateMs : s.lagMs);
+        Time lag = ms(std::min(s.lagMs + index * s.lagStepMs, s.lagMaxMs > 0 ? s.lagMaxMs : 1e9));
+        Time delay = ms(s.everyCopyLateMs > 0 ? s.everyCopyLateMs : 0) + (s.everyCopyLateMs > 0 ? Time::zero() : lag);
         if (index == s.lateRequest)
             delay = ms(s.lateMs);
-        if (s.busyMs > 0) {
-            busyUntil = std::max(busyUntil, at) + ms(s.busyMs);
-            delay = busyUntil - at;
+        if (s.busyMs > 0 || s.lateCopyMs > 0) {
+            double serve = s.busyMs > 0 ? s.busyMs + (s.busyJitterMs > 0 ? std::fmod(index * 3.7, s.busyJitterMs) : 0) : s.lagMs;
+            if (index == s.lateRequest)
+                serve = s.lateMs;
+            if (index == s.lateRequest + 1 && s.lateCopyMs > 0)
+                serve = s.lateCopyMs;
+            busyUntil = std::max(busyUntil, read) + ms(serve);
+            delay = busyUntil - read;
         }
+        Time at2 = read + delay;
+        if (s.stallFromMs >= 0 && at2 >= ms(s.stallFromMs) && at2 < ms(s.stallFromMs + s.stallForMs))
+            at2 = ms(s.stallFromMs + s.stallForMs) + ms(5) * stalled++;
         if (s.garbageFrom >= 0 && index >= s.garbageFrom) {
-            send(at + delay, QByteArray::fromHex("5aa5c33c0f"));
+            send(at2, QByteArray::fromHex("5aa5c33c0f"));
             return;
         }
         ++replies;
         if (s.spoilEvery > 0 && replies % s.spoilEvery == 1 % s.spoilEvery) {
             QByteArray spoiled = reply;
             spoiled[spoiled.size() - 1] = char(spoiled.at(spoiled.size() - 1) ^ 0x5a);
-            send(at + delay, spoiled);
+            send(at2, spoiled);
             return;
         }
         if (s.splitGapMs > 0) {
-            send(at + delay, reply.left(3));
-            send(at + delay + ms(s.splitGapMs), reply.mid(3));
+            send(at2, reply.left(3));
+            send(at2 + ms(s.splitGapMs), reply.mid(3));
         } else {
-            send(at + delay, reply);
+            send(at2, reply);
         }
-        if (s.repeatEvery > 0 && replies % s.repeatEvery == 0) {
-            send(at + delay + ms(s.repeatAfterMs), reply);
-            firstRepeatAt = std::min(firstRepeatAt, at + delay + ms(s.repeatAfterMs));
+        if (s.repeatEvery > 0 && index >= s.repeatFrom && replies % s.repeatEvery == 0) {
+            send(at2 + ms(s.repeatAfterMs), reply);
+            firstRepeatAt = std::min(firstRepeatAt, at2 + ms(s.repeatAfterMs));
         }
     }
 
@@ -156,10 +225,11 @@ public:
                 streamOnFrom = LinkEngine::Never;
                 break;
             }
-            nextFrameAt += ms(StreamEveryMs);
-            if (s.silenceFromMs >= 0 && at >= ms(s.silenceFromMs) && at < ms(s.silenceFromMs + s.silenceForMs))
-                continue;
-            sendStreamFrame(at);
+            const bool paused = (s.silenceFromMs >= 0 && at >= ms(s.silenceFromMs) && at < ms(s.silenceFromMs + s.silenceForMs))
+                || (s.silentFromMs >= 0 && at >= ms(s.silentFromMs) && at < ms(s.silentFromMs + s.silentForMs));
+            const Time length = paused ? Time::zero() : sendStreamFrame(at);
+            // A stream that fills the line sends its frames back to back.
+            nextFrameAt = std::max(at + ms(s.streamEveryMs), at + length);
         }
         QByteArray bytes;
         while (!line.isEmpty() && line.first().at <= now)
@@ -168,18 +238,28 @@ public:
     }
 
     QList<QByteArray> framesStreamed; // whole, as the scope should get them
+    QList<OnLine> sent;               // the drive's frames on the line
     Time firstRepeatAt = LinkEngine::Never;
-    static constexpr double StreamEveryMs = 10;
 
 private:
-    void send(Time at, const QByteArray &bytes)
+    // A frame leaves when the line is free and reaches the link in pieces as it arrives.
+    Time send(Time at, const QByteArray &bytes, const QString &label = QStringLiteral("reply"))
     {
-        // In the order of time; what is sent at one time keeps its order.
-        auto place = std::upper_bound(line.begin(), line.end(), at, [](Time t, const Timed &item) { return t < item.at; });
-        line.insert(place, {at, bytes});
+        const Time start = std::max(at, lineFreeAt);
+        const Time length = wire(bytes.size());
+        lineFreeAt = start + length;
+        sent.append({start, start + length, label, false});
+        constexpr int Piece = 64;
+        for (int from = 0; from < bytes.size(); from += Piece) {
+            const int count = std::min<int>(Piece, bytes.size() - from);
+            const Time arrives = start + wire(from + count);
+            auto place = std::upper_bound(line.begin(), line.end(), arrives, [](Time t, const Timed &item) { return t < item.at; });
+            line.insert(place, {arrives, bytes.mid(from, count)});
+        }
+        return length;
     }
 
-    void sendStreamFrame(Time at)
+    Time sendStreamFrame(Time at)
     {
         QByteArray frame = QByteArray::fromHex("0114");
         QByteArray body;
@@ -189,9 +269,8 @@ private:
                 body.append('\0');
                 continue;
             }
-            constexpr int Samples = 4;
-            body.append(char(Samples));
-            for (int n = 0; n < Samples; ++n) {
+            body.append(char(s.samples));
+            for (int n = 0; n < s.samples; ++n) {
                 const quint16 value = s.samplesHoldHeads ? (n % 2 ? 0x000c : 0x0114) : quint16(streamIndex * 10 + n);
                 if (type == 0x20)
                     body.append(QByteArray::fromHex("0000"));
@@ -199,18 +278,23 @@ private:
                 body.append(char(value & 0xff));
             }
         }
+        if (s.trailerFrom >= 0 && streamIndex >= s.trailerFrom)
+            body.append(QByteArray::fromHex("abcd"));
         const int length = 4 + body.size() + (s.streamCrc ? 2 : 0);
         frame.append(char(length >> 8));
         frame.append(char(length & 0xff));
         frame += body;
         if (s.streamCrc)
             appendCrc(frame);
-        if (streamIndex++ == s.loseByteInFrame) {
-            frame.remove(7, 1);
-        } else {
+        const int index = streamIndex++;
+        if (index == s.spoilStreamFrame) {
+            frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x5a);
+        } else if (index == s.loseByteInFrame) {
+            frame.remove(std::min<int>(s.lostByteAt, frame.size() - 1), 1);
+        } else if (s.trailerFrom < 0 || index < s.trailerFrom) {
             framesStreamed.append(frame);
         }
-        send(at, frame);
+        return send(at, frame, QStringLiteral("stream"));
     }
 
     static QByteArray replyTo(const QByteArray &request)
@@ -226,8 +310,11 @@ private:
 
     Script s;
     QList<Timed> line;
+    Time lineFreeAt{};
     int received = 0;
     int replies = 0;
+    int stalled = 0;
+    int missedConfigs = 0;
     Time busyUntil{};
     StreamChannelTypes streamTypes{};
     Time streamOnFrom = LinkEngine::Never;
@@ -236,13 +323,12 @@ private:
     int streamIndex = 0;
 };
 
-// The link thread and the windows around the engine.
+// The link thread, its supervision and the windows around the engine.
 class Bench
 {
 public:
     explicit Bench(const Script &script) : s(script), drive(script)
     {
-        LinkEngine::Setup setup;
         setup.baudRate = s.baud;
         engine.startRun(setup, Time::zero());
         for (int w = 0; w < 2; ++w) {
@@ -256,26 +342,50 @@ public:
     {
         int stalled = 0;
         Time last = -LinkEngine::Never;
-        while (!engine.runEnded() && now <= ms(s.endMs)) {
+        while (now <= ms(s.endMs)) {
             QVERIFY2(stalled < 1000, "the engine asks to be woken without anything to do");
             stalled = now == last ? stalled + 1 : 0;
             last = now;
             timedEvents();
+            if (engine.runEnded()) {
+                if (now < restartAt) {
+                    // Between runs what the drive sends waits in the port.
+                    const Time next = std::min(restartAt, ms(s.endMs) + ms(1));
+                    now = next;
+                    continue;
+                }
+                engine.startRun(setup, now);
+                engine.setLinkFailed(linkFailed);
+                restartAt = LinkEngine::Never;
+                const QByteArray waiting = pending + drive.takeDue(now);
+                pending.clear();
+                engine.received(waiting, now);
+                handle(engine.takeEvents());
+            }
             if (engine.wantsRequest() && !queue.isEmpty()) {
                 const auto request = queue.takeFirst();
                 engine.takeRequest(request.frame, request.window);
             }
             engine.advance(now);
+            if (engine.drainWanted(now)) {
+                engine.received(drive.takeDue(now), now);
+                engine.drained();
+            }
             while (const auto write = engine.nextWrite(now)) {
                 trace("write", label(write->bytes).toLatin1());
                 written.append(label(write->bytes));
+                ours.append({now, now + drive.wire(write->bytes.size()), label(write->bytes), true});
+                if (write->stopFrame && !engine.runEnded())
+                    forcedStops.append(ours.size() - 1);
                 drive.take(write->bytes, now);
             }
             handle(engine.takeEvents());
-            if (engine.runEnded())
-                break;
+            if (engine.runEnded()) {
+                endRun(true);
+                continue;
+            }
             Time next = std::min(engine.deadline(), drive.nextAt());
-            for (double t : {s.configAtMs, s.stopAtMs, s.noiseAtMs})
+            for (double t : {s.configAtMs, s.stopAtMs, s.noiseAtMs, s.switchAtMs, s.restartAtMs})
                 if (t >= 0 && ms(t) > now)
                     next = std::min(next, ms(t));
             for (Time t : handOverAt)
@@ -311,14 +421,41 @@ public:
             return QStringLiteral("P");
         if (frame == Stop)
             return QStringLiteral("S");
-        if (frame == Config)
+        if (frame == Config || frame == WideConfig)
             return QStringLiteral("C");
+        if (frame == OtherConfig)
+            return QStringLiteral("D");
         const quint16 address = requestRegister(frame);
         return QStringLiteral("%1%2").arg(address >= 0x2200 ? 'B' : 'A').arg(address & 0xff);
     }
 
+    // Frames on the line that overlap, or follow another within 3.5 characters.
+    QStringList crowdedFrames() const
+    {
+        QList<OnLine> all = drive.sent;
+        all += ours;
+        QStringList crowded;
+        for (int i = 0; i < ours.size(); ++i) {
+            if (forcedStops.contains(i))
+                continue;
+            const OnLine &mine = ours.at(i);
+            for (const OnLine &other : all) {
+                if (&other == &mine || (other.from == mine.from && other.label == mine.label && other.ours))
+                    continue;
+                if (mine.from < other.to + drive.gap() && other.from < mine.to + (other.ours ? drive.gap() : Time::zero()))
+                    crowded.append(QStringLiteral("%1 at %2 ms near %3 at %4 ms")
+                                       .arg(mine.label)
+                                       .arg(mine.from.count() / 1000.0)
+                                       .arg(other.label)
+                                       .arg(other.from.count() / 1000.0));
+            }
+        }
+        return crowded;
+    }
+
     Script s;
     Drive drive;
+    LinkEngine::Setup setup;
     LinkEngine engine;
     Time now = Time::zero();
     QStringList written;
@@ -326,9 +463,14 @@ public:
     int emptyBlocks = 0;
     int refusals = 0;
     bool lost = false;
+    int notices = 0;
+    int answers = 0;
+    QStringList dropped;
     QStringList wrong; // answers that reached a request they do not answer, after repeats were seen
     QStringList wrongBefore; // the same, before
     Time repeatsSeenAt = LinkEngine::Never;
+    QList<OnLine> ours;
+    QList<int> forcedStops;
 
 private:
     struct Queued
@@ -346,6 +488,26 @@ private:
         queue.append({readRequest(address, 1), windows[w]});
     }
 
+    // As the supervision does: a lost run is reported once a failure episode and the link
+    // started again at the next look.
+    void endRun(bool lostOrFailed)
+    {
+        const auto given = engine.endRun();
+        if (given) {
+            dropped.append(label(given->frame));
+            // The window goes on with its next request.
+            handOverAt[given->window == windows[0] ? 0 : 1] = now;
+        }
+        if (lostOrFailed) {
+            if (!linkFailed)
+                ++notices;
+            linkFailed = true;
+            restartAt = now + ms(1000);
+        } else {
+            restartAt = now;
+        }
+    }
+
     void timedEvents()
     {
         for (int w = 0; w < windows.size(); ++w)
@@ -354,7 +516,11 @@ private:
         if (s.configAtMs >= 0 && !configGiven && now >= ms(s.configAtMs)) {
             configGiven = true;
             engine.setScopeRunning(true, now);
-            engine.takeScopeFrame(Config);
+            engine.takeScopeFrame(s.wide ? WideConfig : Config);
+        }
+        if (s.switchAtMs >= 0 && !switchGiven && now >= ms(s.switchAtMs)) {
+            switchGiven = true;
+            engine.takeScopeFrame(OtherConfig);
         }
         if (s.stopAtMs >= 0 && !stopGiven && now >= ms(s.stopAtMs)) {
             stopGiven = true;
@@ -363,6 +529,10 @@ private:
             engine.scopeStopped();
             engine.takeStopFrame();
         }
+        if (s.restartAtMs >= 0 && !restartGiven && now >= ms(s.restartAtMs) && !engine.runEnded()) {
+            restartGiven = true;
+            endRun(false);
+        }
     }
 
     void handle(const QList<LinkEngine::Event> &events)
@@ -370,6 +540,8 @@ private:
         for (const LinkEngine::Event &event : events) {
             switch (event.kind) {
             case LinkEngine::Event::Answer: {
+                ++answers;
+                trace("answer", QByteArray::number(event.address, 16) + ' ' + event.window.toLatin1());
                 const QByteArray expected = framed("010302" + QByteArray::number(event.address, 16).rightJustified(4, '0'));
                 const int w = event.address >= 0x2200 ? 1 : 0;
                 if (event.bytes != expected || event.window != windows[w])
@@ -397,9 +569,12 @@ private:
             case LinkEngine::Event::LinkLost:
             case LinkEngine::Event::ProbeFailed:
                 lost = true;
+                trace("lost", event.kind == LinkEngine::Event::LinkLost ? "link" : "probe");
+                break;
+            case LinkEngine::Event::Connected:
+                linkFailed = false;
                 break;
             case LinkEngine::Event::Online:
-            case LinkEngine::Event::Connected:
                 break;
             }
         }
@@ -409,8 +584,13 @@ private:
     QList<int> nextOf;
     QList<Time> handOverAt;
     QList<Queued> queue;
+    QByteArray pending;
+    bool linkFailed = false;
+    Time restartAt = LinkEngine::Never;
     bool configGiven = false;
+    bool switchGiven = false;
     bool stopGiven = false;
+    bool restartGiven = false;
     bool noiseSent = false;
 };
 
@@ -476,14 +656,16 @@ void tst_LinkEngine::timedScripts_data()
     s.repeatAfterMs = 30;
     s.requests = 12;
     s.pollPauseMs = 3;
+    s.endMs = 3000;
     Expected some{"P A0 B0 A1 B1 A2 B2 A3 B3 A4 B4 A5 B5 A6 B6 A7 B7 A8 B8 A9 B9 A10 B10 A11 B11"};
     some.misroutesBeforeRepeatSeen = true;
     QTest::newRow("every 4th reply repeated 30 ms later") << s << some;
 
     s = Script();
     s.garbageFrom = 1;
-    QTest::newRow("garbage only: the request is written 20 times")
-        << s << Expected{"P" + QString(" A0").repeated(20), true};
+    Expected garbage{"P" + QString(" A0").repeated(20), true};
+    garbage.answers = 0;
+    QTest::newRow("garbage only: the request is written 20 times") << s << garbage;
 
     s = Script();
     s.splitGapMs = 5;
@@ -504,9 +686,9 @@ void tst_LinkEngine::timedScripts_data()
     s = Script();
     s.requests = 1;
     s.lagMs = 20;
-    s.configAtMs = 30;
+    s.configAtMs = 100;
     s.refuseCode = 6;
-    s.refuseUntilMs = 40;
+    s.refuseUntilMs = 110;
     Expected late{"P C C S A0 B0 S"};
     late.refusals = 1;
     late.scopeFrames = 0;
@@ -516,23 +698,23 @@ void tst_LinkEngine::timedScripts_data()
     s = Script();
     s.requests = 1;
     s.lagMs = 20;
-    s.configAtMs = 30;
+    s.configAtMs = 100;
     s.refuseCode = 6;
     s.refuseUntilMs = 10000;
-    s.stopAtMs = 40;
+    s.stopAtMs = 110;
     Expected afterStop{"P C S A0 B0"};
     afterStop.scopeFrames = 0;
     QTest::newRow("a refusal arriving after Stop") << s << afterStop;
 
     s = Script();
     s.streamAtStart = true;
-    Expected leftRunning{"P S A0 B0 A1 B1 A2 B2"};
+    Expected leftRunning{"S P A0 B0 A1 B1 A2 B2"};
     leftRunning.scopeFrames = 0;
     leftRunning.emptyBlocks = 1;
     QTest::newRow("a stream left running at the start of a run") << s << leftRunning;
 
     s = Script();
-    s.noiseAtMs = 53;
+    s.noiseAtMs = 103;
     s.noise = QByteArray::fromHex("01141000");
     Expected falseHead{"P A0 S B0 A1 B1 A2 B2"};
     falseHead.emptyBlocks = 1;
@@ -570,19 +752,36 @@ void tst_LinkEngine::timedScripts()
     if (QTest::currentTestFailed())
         return;
 
-    QCOMPARE(bench.written.join(QLatin1Char(' ')), expected.written);
+    if (!expected.written.isEmpty())
+        QCOMPARE(bench.written.join(QLatin1Char(' ')), expected.written);
     QCOMPARE(bench.lost, expected.lost);
     QCOMPARE(bench.refusals, expected.refusals);
     QCOMPARE(bench.emptyBlocks, expected.emptyBlocks);
-    if (expected.scopeFrames < 0)
-        QCOMPARE(bench.scopeFrames, bench.drive.framesStreamed);
-    else
+    if (expected.scopeFrames < 0) {
+        // A frame without a CRC waits for what follows it: the last may still wait.
+        const QList<QByteArray> &streamed = bench.drive.framesStreamed;
+        QVERIFY2(streamed.size() - bench.scopeFrames.size() <= 1,
+                 qPrintable(QStringLiteral("%1 of %2 frames").arg(bench.scopeFrames.size()).arg(streamed.size())));
+        QCOMPARE(bench.scopeFrames, streamed.mid(0, bench.scopeFrames.size()));
+    } else if (expected.scopeFrames != std::numeric_limits<int>::max()) {
         QCOMPARE(bench.scopeFrames.size(), expected.scopeFrames);
+    }
+    // Whatever reached the scope is what the drive streamed, in its layout.
+    for (const QByteArray &frame : std::as_const(bench.scopeFrames))
+        QVERIFY2(bench.drive.framesStreamed.contains(frame), frame.toHex().constData());
+    if (expected.notices >= 0)
+        QCOMPARE(bench.notices, expected.notices);
+    QCOMPARE(bench.dropped, expected.dropped);
+    QCOMPARE(bench.answers, expected.answers >= 0 ? expected.answers : 2 * script.requests);
     QVERIFY2(bench.wrong.isEmpty(), qPrintable(bench.wrong.join(QStringLiteral(", "))));
     if (!expected.misroutesBeforeRepeatSeen)
         QVERIFY2(bench.wrongBefore.isEmpty(), qPrintable(bench.wrongBefore.join(QStringLiteral(", "))));
     else if (!bench.wrongBefore.isEmpty())
         qInfo("answers misrouted before the first repeat was seen: %s", qPrintable(bench.wrongBefore.join(QStringLiteral(", "))));
+    if (script.baud != UsbBaudRate) {
+        const QStringList crowded = bench.crowdedFrames();
+        QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QStringLiteral("; "))));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_LinkEngine)

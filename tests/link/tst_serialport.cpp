@@ -20,7 +20,7 @@ class tst_SerialPort : public QObject
 private slots:
     void checkAnswerRoutesOnlyGoodFrames();
     void probeIsFirstFrameOfARun();
-    void queuedFramesReplaceProbeAndGoOutInOrder();
+    void queuedFramesFollowTheProbeInOrder();
     void silentDriveEndsRunAfterThreeWaits_data();
     void silentDriveEndsRunAfterThreeWaits();
     void goodReplyClearsLinkFailed();
@@ -43,8 +43,8 @@ private slots:
     void strayReplyReachesNoWindow();
     void probeAnswerReachesNoWindow();
     void probeOutstandingHoldsQueuedFrames();
-    void requestInFlightWhenARunEndsGoesFirstNextRun_data();
-    void requestInFlightWhenARunEndsGoesFirstNextRun();
+    void requestInFlightWhenARunEndsFollowsTheNextProbe_data();
+    void requestInFlightWhenARunEndsFollowsTheNextProbe();
     void doubledRepliesReachOnlyTheirRequest_data();
     void doubledRepliesReachOnlyTheirRequest();
     void requestAScopeFrameReplacedStaysInFlight_data();
@@ -96,7 +96,7 @@ void tst_SerialPort::probeIsFirstFrameOfARun()
     QVERIFY(f.link.isRunning());
 }
 
-void tst_SerialPort::queuedFramesReplaceProbeAndGoOutInOrder()
+void tst_SerialPort::queuedFramesFollowTheProbeInOrder()
 {
     LinkFixture f;
     const QList<QByteArray> frames = {LinkFixture::readFrame(0x2001), LinkFixture::readFrame(0x2002),
@@ -107,8 +107,8 @@ void tst_SerialPort::queuedFramesReplaceProbeAndGoOutInOrder()
     f.start();
 
     QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 3, Bound);
-    QCOMPARE(f.drive.requests().mid(0, 3), frames);
-    QCOMPARE(f.drive.countOf(Probe), 0);
+    QCOMPARE(f.drive.requests().mid(0, 4), QList<QByteArray>{Probe} + frames);
+    QCOMPARE(f.drive.countOf(Probe), 1);
     QCOMPARE(f.routed, QStringList({"Editor:0103020000b844", "Editor:0103020000b844", "Editor:01030400000000fa33"}));
 }
 
@@ -258,7 +258,7 @@ void tst_SerialPort::answersAreRoutedByWindowName()
 void tst_SerialPort::exceptionReplyIsRoutedWhole()
 {
     LinkFixture f;
-    f.drive.setFault(Fault::ExceptionReply, 1, 0, 0x02);
+    f.drive.setFaultFor(0x2000, Fault::ExceptionReply, 1, 0, 0x02);
     f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Trial Run"));
     f.start();
     QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{"Trial Run:018302c0f1"}, Bound);
@@ -269,7 +269,7 @@ void tst_SerialPort::pendingScopeFrame_data()
     QTest::addColumn<QList<QByteArray>>("viaWriteSlot");
     QTest::addColumn<QList<QByteArray>>("viaWriteScopeData");
     QTest::addColumn<bool>("scopeStopped");
-    QTest::addColumn<QByteArray>("firstOnWire");
+    QTest::addColumn<QByteArray>("afterProbe"); // empty: nothing of the scope's
 
     const QByteArray config1 = QByteArray::fromHex("011410002007000000006d6e");
     const QByteArray config2 = QByteArray::fromHex("01141000000000000000dfce");
@@ -281,11 +281,11 @@ void tst_SerialPort::pendingScopeFrame_data()
     QTest::newRow("writeScopeData replaces too")
         << QList<QByteArray>{config1} << QList<QByteArray>{config2} << false << config2;
     QTest::newRow("an empty scope frame clears it")
-        << QList<QByteArray>{config1} << QList<QByteArray>{QByteArray()} << false << Probe;
+        << QList<QByteArray>{config1} << QList<QByteArray>{QByteArray()} << false << QByteArray();
     QTest::newRow("a stopped scope drops it")
-        << QList<QByteArray>{config1} << QList<QByteArray>{} << true << Probe;
+        << QList<QByteArray>{config1} << QList<QByteArray>{} << true << QByteArray();
     QTest::newRow("a pending stop frame waits for data")
-        << QList<QByteArray>{Stop} << QList<QByteArray>{} << false << Probe;
+        << QList<QByteArray>{Stop} << QList<QByteArray>{} << false << Stop;
 }
 
 void tst_SerialPort::pendingScopeFrame()
@@ -293,7 +293,7 @@ void tst_SerialPort::pendingScopeFrame()
     QFETCH(QList<QByteArray>, viaWriteSlot);
     QFETCH(QList<QByteArray>, viaWriteScopeData);
     QFETCH(bool, scopeStopped);
-    QFETCH(QByteArray, firstOnWire);
+    QFETCH(QByteArray, afterProbe);
 
     LinkFixture f;
     for (const QByteArray &frame : viaWriteSlot)
@@ -304,13 +304,19 @@ void tst_SerialPort::pendingScopeFrame()
         f.link.scopeIsRunning(false);
     f.start();
 
+    // The probe goes first, always; the scope's frame follows its answer (a pending stop
+    // frame goes once data has come).
     QVERIFY(f.drive.waitForRequests(1, Bound));
-    QCOMPARE(f.drive.requests().first(), firstOnWire);
-    if (firstOnWire == Probe && viaWriteSlot.contains(Stop)) {
-        // The probe's reply is data: the pending stop frame goes out in that pass.
+    QCOMPARE(f.drive.requests().first(), Probe);
+    if (!afterProbe.isEmpty()) {
         QVERIFY(f.drive.waitForRequests(2, Bound));
-        QCOMPARE(f.drive.requests().at(1), Stop);
+        QCOMPARE(f.drive.requests().at(1), afterProbe);
+        return;
     }
+    const QByteArray request = LinkFixture::readFrame(0x2000);
+    f.link.writeSlot(request, QStringLiteral("Editor"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+    QCOMPARE(f.drive.requests(), (QList<QByteArray>{Probe, request}));
 }
 
 void tst_SerialPort::splitReplyIsJoined_data()
@@ -469,15 +475,15 @@ void tst_SerialPort::probeOutstandingHoldsQueuedFrames()
     QCOMPARE(f.drive.requests(), (QList<QByteArray>{Probe, request}));
 }
 
-void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun_data()
+void tst_SerialPort::requestInFlightWhenARunEndsFollowsTheNextProbe_data()
 {
     QTest::addColumn<bool>("lost");
-    // A request written as often as the link allows would only lose the next run too.
-    QTest::newRow("link lost to a silence: the request is given up") << true;
-    QTest::newRow("restart by a port choice: the request goes first") << false;
+    // The window waiting on it goes on where it stood, whatever ended the run.
+    QTest::newRow("link lost to a silence") << true;
+    QTest::newRow("restart by a port choice") << false;
 }
 
-void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun()
+void tst_SerialPort::requestInFlightWhenARunEndsFollowsTheNextProbe()
 {
     QFETCH(bool, lost);
     LinkFixture f;
@@ -492,25 +498,16 @@ void tst_SerialPort::requestInFlightWhenARunEndsGoesFirstNextRun()
     if (lost)
         QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), 4 * Bound);
     // The drive stays silent until the old run has ended, so that only the next run can
-    // be answered: a retry of the old run answered first would leave nothing to show.
+    // be answered.
     const int before = f.drive.requestCount();
     f.link.getPortName(f.entry(), SerialPort::UsbRate);
     f.drive.clearFault();
     f.watchTimer()->stop();
 
-    if (lost) {
-        QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true) && f.drive.requestCount() > before, Bound);
-        QCOMPARE(f.drive.requests().value(before), Probe);
-        f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Trial Run"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
-        QCOMPARE(f.routed.first(), QStringLiteral("Trial Run:0103020000b844"));
-        return;
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, 4 * Bound);
     QCOMPARE(f.routed.first(), QStringLiteral("Trial Run:") + QString::fromLatin1(framed("0103020042").toHex()));
-    // The next run sent it in place of the probe.
-    QCOMPARE(f.drive.requests().value(before), request);
-    QCOMPARE(f.drive.countOf(Probe), 1);
+    QCOMPARE(f.drive.requests().value(before), Probe);
+    QCOMPARE(f.drive.requests().value(before + 1), request);
 }
 
 namespace {

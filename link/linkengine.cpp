@@ -107,6 +107,11 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     streamOnlyBytes = 0;
     replyIncomplete = false;
     lastReception = -Never;
+    arrivingUntil = -Never;
+    frameArriving = false;
+    lineFull = false;
+    lastFrameEnd = -Never;
+    frameEndDue = -Never;
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -218,11 +223,15 @@ LinkEngine::Time LinkEngine::interFrameGap() const
     return Time(qint64((3.5 * BitsPerCharacter * 1000000 + setup.baudRate - 1) / setup.baudRate));
 }
 
-// The silence after the last frame on the line, the drive's or the link's own.
+// The silence after the last frame on the line, the drive's or the link's own; a stream
+// frame still arriving keeps the line busy until its last byte is due.
 LinkEngine::Time LinkEngine::gapEnd() const
 {
-    const Time last = std::max(lastReception, ownLineEnd);
-    return last == -Never ? -Never : last + interFrameGap();
+    const Time last = std::max({lastReception, ownLineEnd, arrivingUntil});
+    if (last == -Never)
+        return -Never;
+    const Time silence = lineFull ? std::max(interFrameGap(), ms(setup.times.joinGapMs)) : interFrameGap();
+    return std::max(last + interFrameGap(), lastReception + silence);
 }
 
 // What arrives first in a run is cut and thrown away until the line has been quiet for
@@ -239,7 +248,9 @@ LinkEngine::Time LinkEngine::settleEnd() const
 LinkEngine::Time LinkEngine::requestDue() const
 {
     const bool first = request.copies <= 1 || request.probe;
-    Time wait = first ? ms(setup.times.firstWaitMs) : passWait();
+    // A copy written while the drive still serves the last only lengthens its queue: the
+    // waits are never shorter than the drive has lately taken to serve a frame.
+    Time wait = std::max(first ? ms(setup.times.firstWaitMs) : passWait(), request.probe ? Time::zero() : serveTimes.largest());
     Time from = request.lastWrite;
     if (rs485()) {
         from = request.writeEnds.isEmpty() ? request.lastWrite : request.writeEnds.last();
@@ -269,6 +280,14 @@ LinkEngine::Time LinkEngine::holdEnd() const
 {
     const Time quiet = std::max(ms(setup.times.firstWaitMs), serveTimes.largest());
     return std::min(std::max(lastArrival, lastNoise) + quiet, holdStart + lossBound());
+}
+
+// Replies still owed once the hold has ended go to their request, not to the next one,
+// for as long as the drive would take to serve them at its pace.
+LinkEngine::Time LinkEngine::owedUntil() const
+{
+    const Time pace = std::max(ms(setup.times.firstWaitMs), serveTimes.largest());
+    return std::max(holdStart + lossBound(), lastArrival + pace * (owed + 1));
 }
 
 LinkEngine::Time LinkEngine::repeatQuiet() const
@@ -406,7 +425,7 @@ void LinkEngine::advance(Time now)
     }
     if (holding && (owed == 0 || now >= holdEnd()))
         holding = false;
-    if (owed > 0 && !holding && now >= holdStart + lossBound())
+    if (owed > 0 && !holding && now >= owedUntil())
         owed = 0;
 
     // Frames due that find no silence on the line.
@@ -444,7 +463,8 @@ void LinkEngine::advance(Time now)
         lose(Event::LinkLost);
         return;
     }
-    if (scopeRunning && !probing && !settling && now >= lastStream + lossBound()) {
+    // A configuration in flight is watched by its own bounded rewrites.
+    if (scopeRunning && !probing && !settling && config.isEmpty() && now >= lastStream + lossBound()) {
         lose(Event::LinkLost);
         return;
     }
@@ -547,7 +567,7 @@ LinkEngine::Time LinkEngine::deadline() const
     if (holding)
         consider(holdEnd());
     if (owed > 0 && !holding)
-        consider(holdStart + lossBound());
+        consider(owedUntil());
     if (settling) {
         // Nothing but the stop frame is written before the line has settled.
     } else if (!config.isEmpty() && !request.probe) {
@@ -559,7 +579,7 @@ LinkEngine::Time LinkEngine::deadline() const
     }
     if (stopWanted())
         consider(std::max(stopAllowedFrom(), requestWritten() ? requestDue() : -Never));
-    if (scopeRunning && !probing)
+    if (scopeRunning && !probing && !settling && config.isEmpty())
         consider(lastStream + lossBound());
     // Whatever is due must also wait for the line's silence...
     if (next != Never)
@@ -585,6 +605,44 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     events.append({Event::Online, {}, {}, 0, 0});
 }
 
+// Where a stream frame (asked for or not) is still arriving, the line is busy until its
+// last byte is due; and a drive that sends its frames back to back leaves no silence
+// after one either, until its next frame would have shown.
+void LinkEngine::watchLine(Time now)
+{
+    arrivingUntil = -Never;
+    if (!rs485())
+        return;
+    if (frameArriving && now >= frameEndDue) {
+        frameArriving = false;
+        lastFrameEnd = frameEndDue;
+    }
+    const auto wire = [this](int bytes) { return Time(onLine(bytes).count() * 10 / BitsPerCharacter); };
+    for (int i = 0; i + 4 <= carried.size(); ++i) {
+        if (quint8(carried.at(i)) != 0x01 || quint8(carried.at(i + 1)) != 0x14)
+            continue;
+        const int length = (quint8(carried.at(i + 2)) << 8) | quint8(carried.at(i + 3));
+        if (length < StreamFrameMinBytes || length > StreamFrameMaxBytes || i + length <= carried.size())
+            continue;
+        const Time started = now - wire(carried.size() - i);
+        const Time due = now + wire(i + length - carried.size());
+        if (frameArriving && started >= frameEndDue - wire(StreamFrameMinBytes)) {
+            // The head of the next frame while the last was thought to be arriving still.
+            frameArriving = false;
+            lastFrameEnd = std::min(frameEndDue, started);
+        }
+        if (!frameArriving) {
+            frameArriving = true;
+            // Until a silence between two frames has shown, the stream may fill the line.
+            lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
+        }
+        frameEndDue = due;
+        break;
+    }
+    if (frameArriving)
+        arrivingUntil = frameEndDue;
+}
+
 void LinkEngine::cut(Time now, bool lineEnded)
 {
     // The awaited requests, in the order a reply is offered to them: replies still owed
@@ -603,7 +661,9 @@ void LinkEngine::cut(Time now, bool lineEnded)
         if (!putBack.isEmpty() && putBack.owedFromLastRun > 0)
             await(OwedToPutBack, putBack.frame);
     } else {
-        if (owed > 0 && !answered.isEmpty())
+        // While the next request waits, a reply in the shape is owed; once it went out, only
+        // a reply identical to the answer is taken for an owed one.
+        if (owed > 0 && holding && !answered.isEmpty())
             await(OwedToAnswered, answered);
         if (!putBack.isEmpty() && putBack.owedFromLastRun > 0 && !request.probe)
             await(OwedToPutBack, putBack.frame);
@@ -619,6 +679,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
     StreamRules rules = streamRules(lineEnded);
     rules.streamOnlyBytes = streamOnlyBytes;
 
+    watchLine(now);
     const int before = carried.size();
     const CutResult result = cutReceived(carried, awaited, rules);
     streamOnlyBytes = std::max(0, streamOnlyBytes - (before - carried.size()));
@@ -629,6 +690,8 @@ void LinkEngine::cut(Time now, bool lineEnded)
         // One read may hold a request's answer and the replies owed to its copies.
         if (piece.request >= 0 && roles.at(piece.request) == InFlight && !requestWritten())
             roles[piece.request] = OwedToAnswered;
+        const bool staleOwed = piece.kind == ReceivedPiece::Reply && piece.request >= 0
+            && roles.at(piece.request) == InFlight && owed > 0 && piece.bytes == answeredReply;
         switch (piece.kind) {
         case ReceivedPiece::StreamFrame:
             frames.append(piece.bytes);
@@ -652,7 +715,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             }
             break;
         case ReceivedPiece::Reply:
-            switch (roles.at(piece.request)) {
+            switch (staleOwed ? OwedToAnswered : roles.at(piece.request)) {
             case InFlight:
                 answer(piece.bytes, now);
                 break;
@@ -706,6 +769,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
                                     std::min(lastArrival, now));
     serveTimes.add(now - std::min(now, startable));
     retire(ticket, now);
+    answeredReply = reply;
     owed = std::max(0, ticket.copies - 1 - ticket.spoiled) + ticket.owedFromLastRun;
     holding = owed > 0;
     recentReplies.append({reply, now});
@@ -732,6 +796,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
 void LinkEngine::retire(Ticket ticket, Time now)
 {
     answered = ticket.frame;
+    answeredReply.clear();
     answerAt = now;
     answeredWriteEnds = ticket.writeEnds;
     owedServed = 0;

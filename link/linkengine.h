@@ -163,6 +163,7 @@ private:
     Time requestDue() const;
     Time configDue() const;
     Time holdEnd() const;
+    Time owedUntil() const;
     Time repeatQuiet() const;
     Time gapEnd() const;
     bool gapNow(Time now) const { return now >= gapEnd(); }
@@ -182,6 +183,7 @@ private:
     enum class WriteKind { Stop, Configuration, Request };
     std::optional<WriteKind> decideWrite(Time now) const;
 
+    void watchLine(Time now);
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void owedReply(Time now);
@@ -213,6 +215,7 @@ private:
 
     // The last answer, for the replies still owed to its copies and for repeats.
     QByteArray answered;
+    QByteArray answeredReply;
     Time answerAt{};
     QList<Time> answeredWriteEnds;
     int owedServed = 0;   // owed replies that came, in order after the answer
@@ -233,8 +236,13 @@ private:
     };
     QList<Reply> recentReplies;
 
-    // The line: the end of the link's own last frame.
+    // The line: the end of the link's own last frame, and of a stream frame still arriving.
     Time ownLineEnd = -Never;
+    Time arrivingUntil = -Never;
+    bool frameArriving = false;
+    bool lineFull = false;         // the drive's stream frames came back to back
+    Time lastFrameEnd = -Never;
+    Time frameEndDue = -Never;
 
     // The stream.
     bool scopeRunning = false;

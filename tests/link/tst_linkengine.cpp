@@ -46,6 +46,8 @@ struct Script
     int repeatFrom = 0;         // repeats begin with the drive's n-th request
     double splitGapMs = 0;      // replies in two halves this far apart
     int garbageFrom = -1;       // from the drive's n-th request on, garbage instead of replies
+    int deafTo = -1;            // requests of this register are never answered
+    int deafUntil = -1;         // the drive's requests from 1 to this one (excluded) are not answered
     double silentFromMs = -1;   // the drive answers nothing and streams nothing...
     double silentForMs = 0;     // ...for this long
     double stallFromMs = -1;    // the drive holds its replies...
@@ -181,6 +183,8 @@ public:
             busyUntil = std::max(busyUntil, read) + ms(serve);
             delay = busyUntil - read;
         }
+        if (requestRegister(frame) == s.deafTo || (index >= 1 && index < s.deafUntil))
+            return;
         Time at2 = read + delay;
         if (s.stallFromMs >= 0 && at2 >= ms(s.stallFromMs) && at2 < ms(s.stallFromMs + s.stallForMs))
             at2 = ms(s.stallFromMs + s.stallForMs) + ms(5) * stalled++;
@@ -245,11 +249,22 @@ private:
     // A frame leaves when the line is free and reaches the link in pieces as it arrives.
     Time send(Time at, const QByteArray &bytes, const QString &label = QStringLiteral("reply"))
     {
-        const Time start = std::max(at, lineFreeAt);
+        // It starts once the line is free of the drive's other frames.
         const Time length = wire(bytes.size());
-        lineFreeAt = start + length;
+        Time start = at;
+        for (bool moved = rs485(); moved;) {
+            moved = false;
+            for (const OnLine &other : std::as_const(sent)) {
+                if (start < other.to && other.from < start + length) {
+                    start = other.to;
+                    moved = true;
+                }
+            }
+        }
+        lineFreeAt = std::max(lineFreeAt, start + length);
         sent.append({start, start + length, label, false});
-        constexpr int Piece = 64;
+        // A UART's receive FIFO hands over a few bytes at a time.
+        constexpr int Piece = 8;
         for (int from = 0; from < bytes.size(); from += Piece) {
             const int count = std::min<int>(Piece, bytes.size() - from);
             const Time arrives = start + wire(from + count);
@@ -606,6 +621,8 @@ class tst_LinkEngine : public QObject
 private slots:
     void timedScripts_data();
     void timedScripts();
+    void spoiledReplyCostsOnePass();
+    void lostByteWithoutCrcNeverReachesTheScope();
 };
 
 void tst_LinkEngine::timedScripts_data()
@@ -618,16 +635,14 @@ void tst_LinkEngine::timedScripts_data()
 
     s = Script();
     s.everyCopyLateMs = 60;
-    QTest::newRow("every copy answered after 60 ms, USB")
-        << s << Expected{"P P A0 A0 B0 B0 A1 A1 B1 B1 A2 A2 B2 B2"};
+    // The first wait grows to what the drive takes: no copy after the probe's.
+    QTest::newRow("every copy answered after 60 ms, USB") << s << Expected{"P P A0 B0 A1 B1 A2 B2"};
     s.baud = 115200;
-    QTest::newRow("every copy answered after 60 ms, 115200")
-        << s << Expected{"P P A0 A0 B0 B0 A1 A1 B1 B1 A2 A2 B2 B2"};
+    QTest::newRow("every copy answered after 60 ms, 115200") << s << Expected{"P P A0 B0 A1 B1 A2 B2"};
 
     s = Script();
     s.busyMs = 60;
-    QTest::newRow("a drive answering one frame at a time, 60 ms each")
-        << s << Expected{"P P A0 A0 B0 B0 A1 A1 B1 B1 A2 A2 B2 B2"};
+    QTest::newRow("a drive answering one frame at a time, 60 ms each") << s << Expected{"P P A0 B0 A1 B1 A2 B2"};
 
     s = Script();
     s.baud = 115200;
@@ -740,6 +755,249 @@ void tst_LinkEngine::timedScripts_data()
     s.silenceForMs = 400;
     Expected silent{"P C A0 B0", true};
     QTest::newRow("400 ms of stream silence over USB") << s << silent;
+
+    // Outages and restarts.
+    s = Script();
+    s.requests = 2;
+    s.silentFromMs = 90;
+    s.silentForMs = 1500;
+    s.endMs = 4000;
+    Expected outage;
+    outage.lost = true;
+    outage.notices = 1;
+    QTest::newRow("1.5 s of silence with a request in flight") << s << outage;
+
+    s = Script();
+    s.requests = 1;
+    s.deafTo = 0x2100;
+    s.endMs = 8000;
+    Expected never;
+    never.lost = true;
+    never.notices = 3; // each run connected before it lost the link
+    never.answers = 1;
+    never.dropped = QStringList{"A0"};
+    QTest::newRow("a request never answered in three runs") << s << never;
+
+    for (const double lag : {2.0, 60.0}) {
+        s = Script();
+        s.requests = 2;
+        s.everyCopyLateMs = lag;
+        s.restartAtMs = 105;
+        s.endMs = 2000;
+        QTest::newRow(qPrintable(QStringLiteral("a restart with a request in flight, old copy answered after %1 ms").arg(lag)))
+            << s << Expected();
+    }
+    s = Script();
+    s.requests = 2;
+    s.stallFromMs = 100;
+    s.stallForMs = 500;
+    s.restartAtMs = 420;
+    s.endMs = 4000;
+    Expected backlog;
+    backlog.notices = -1;
+    backlog.lost = true;
+    QTest::newRow("a restart with a request in flight, a backlog after a 0.5 s stall") << s << backlog;
+
+    s = Script();
+    s.repeatEvery = 1;
+    s.repeatAfterMs = 3;
+    s.repeatFrom = 1;
+    QTest::newRow("a drive that starts repeating after the probe") << s << Expected();
+
+    s = Script();
+    s.streamAtStart = true;
+    s.garbageFrom = 0;
+    s.endMs = 300;
+    // The link failed before: every write is preceded by a drain.
+    Expected strayFailed{"S P A0 B0 A1 B1 A2 B2"};
+    strayFailed.scopeFrames = 0;
+    strayFailed.emptyBlocks = 1;
+    s.garbageFrom = -1;
+    QTest::newRow("a stray stream still running at the start of a run") << s << strayFailed;
+
+    // RS-485: the wire's time.
+    for (const int baud : {9600, 19200}) {
+        s = Script();
+        s.baud = baud;
+        s.requests = 2;
+        s.configAtMs = 300;
+        s.samples = 80;
+        s.streamEveryMs = 700;
+        s.stopAtMs = 2500;
+        s.endMs = 4000;
+        Expected run;
+        run.emptyBlocks = 1; // the rest of the frame on the line when Stop goes out
+        QTest::newRow(qPrintable(QStringLiteral("Run with four 16-bit channels x 80 at %1").arg(baud))) << s << run;
+    }
+    s = Script();
+    s.baud = 9600;
+    s.requests = 1;
+    s.configAtMs = 300;
+    s.wide = true;
+    s.samples = 80;
+    s.streamEveryMs = 1400;
+    s.stopAtMs = 4000;
+    s.endMs = 6000;
+    Expected wide;
+    wide.emptyBlocks = 1;
+    QTest::newRow("Run with four 32-bit channels x 80 at 9600") << s << wide;
+
+    s = Script();
+    s.baud = 9600;
+    s.requests = 1;
+    s.configAtMs = 300;
+    s.ignoreConfig = true;
+    s.endMs = 2500;
+    Expected ignored{"P A0 B0" + QString(" C").repeated(20), true};
+    ignored.scopeFrames = 0;
+    ignored.notices = 1;
+    QTest::newRow("a drive that ignores 0x14 at 9600") << s << ignored;
+
+    for (const bool ignoreStop : {false, true}) {
+        s = Script();
+        s.baud = 115200;
+        s.requests = 3;
+        s.windowsFromMs = 1;
+        s.pollPauseMs = 300;
+        s.configAtMs = 100;
+        s.samples = 80;
+        s.streamEveryMs = 0.1;
+        s.stopAtMs = 800;
+        s.ignoreStop = ignoreStop;
+        s.endMs = 3000;
+        Expected full;
+        full.scopeFrames = std::numeric_limits<int>::max();
+        full.emptyBlocks = 1;
+        if (ignoreStop) {
+            // Reported once; the next run meets the stream again and tells it to stop.
+            full.lost = true;
+            full.notices = 1;
+            full.answers = 0;
+            full.emptyBlocks = 2;
+        }
+        QTest::newRow(ignoreStop ? "a stream that fills the line, a drive that ignores the stop frame"
+                                 : "a stream that fills the line, a Monitor request waiting")
+            << s << full;
+    }
+
+    s = Script();
+    s.baud = 115200;
+    s.requests = 1;
+    s.configAtMs = 100;
+    s.samples = 80;
+    s.streamEveryMs = 0.1;
+    s.switchAtMs = 400;
+    s.stopAtMs = 900;
+    s.endMs = 2000;
+    Expected switched;
+    switched.scopeFrames = std::numeric_limits<int>::max();
+    switched.emptyBlocks = 1; // the frame on the line when Stop goes out
+    QTest::newRow("a channel switched while the stream fills the line") << s << switched;
+
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 100;
+    s.switchAtMs = 300;
+    s.missConfigs = 3;
+    s.stopAtMs = 900;
+    s.endMs = 1500;
+    Expected missed;
+    missed.scopeFrames = std::numeric_limits<int>::max();
+    QTest::newRow("a reconfiguration the drive misses") << s << missed;
+
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 100;
+    s.spoilStreamFrame = 6;
+    s.stopAtMs = 400;
+    QTest::newRow("a CRC-spoiled stream frame after four good ones") << s << Expected();
+
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 100;
+    s.trailerFrom = 10;
+    s.streamCrc = false;
+    s.stopAtMs = 400;
+    QTest::newRow("a trailer that changes") << s << Expected();
+
+    // Replies and their copies.
+    s = Script();
+    s.requests = 2;
+    s.lateRequest = 3;
+    s.lateMs = 75;
+    s.lateCopyMs = 2; // one frame at a time: the copies are answered after it
+    QTest::newRow("three copies of one request") << s << Expected{"P A0 B0 A1 A1 A1 B1"};
+
+    s = Script();
+    s.baud = 19200;
+    s.splitGapMs = 15;
+    s.lagMs = 45;
+    QTest::newRow("a split reply across its due time at 19200") << s << Expected{"P A0 B0 A1 B1 A2 B2"};
+
+    s = Script();
+    s.noiseAtMs = 101;
+    s.noise = framed("0103022100");
+    QTest::newRow("stale bytes before a request") << s << Expected{"P A0 B0 A1 B1 A2 B2"};
+
+    s = Script();
+    s.lateRequest = 1;
+    s.lateMs = 50;
+    QTest::newRow("a reply arriving with the first wait's deadline") << s << Expected{"P A0 B0 A1 B1 A2 B2"};
+
+    s = Script();
+    s.deafUntil = 20;
+    s.requests = 1;
+    s.lateRequest = 20;
+    s.lateMs = 16;
+    QTest::newRow("a reply arriving with the last copy's deadline") << s << Expected{"P" + QString(" A0").repeated(20) + " B0"};
+
+    s = Script();
+    s.baud = 115200;
+    s.lateRequest = 2;
+    s.lateMs = 300;
+    s.requests = 12;
+    s.endMs = 3000;
+    QTest::newRow("retries after one 300 ms lag") << s << Expected();
+
+    for (const int baud : {int(UsbBaudRate), 115200}) {
+        s = Script();
+        s.baud = baud;
+        s.requests = 6;
+        s.lateRequest = 3;
+        s.lateMs = 60;
+        s.lateCopyMs = 200;
+        s.endMs = 3000;
+        QTest::newRow(qPrintable(QStringLiteral("a busy drive whose frame takes 60 ms and its copy 200 ms at %1").arg(baud)))
+            << s << Expected();
+    }
+    s = Script();
+    s.requests = 6;
+    s.busyMs = 70;
+    s.busyJitterMs = 10;
+    s.endMs = 5000;
+    QTest::newRow("a busy drive taking 70-80 ms for every frame") << s << Expected();
+
+    s = Script();
+    s.requests = 20;
+    s.lagStepMs = 4;
+    s.lagMaxMs = 150;
+    s.endMs = 20000;
+    QTest::newRow("a lag drifting up to 150 ms") << s << Expected();
+
+    s = Script();
+    s.repeatEvery = 4;
+    s.repeatAfterMs = 30;
+    s.requests = 12;
+    s.pollPauseMs = 2;
+    s.endMs = 3000;
+    Expected atOnce;
+    atOnce.misroutesBeforeRepeatSeen = true;
+    QTest::newRow("every 4th reply repeated 30 ms later, windows handing over at once") << s << atOnce;
+
+    s = Script();
+    s.lateRequest = 0;
+    s.lateMs = 100;
+    QTest::newRow("a drive answering the probe in 100 ms") << s << Expected{"P P A0 B0 A1 B1 A2 B2"};
 }
 
 void tst_LinkEngine::timedScripts()
@@ -781,6 +1039,43 @@ void tst_LinkEngine::timedScripts()
     if (script.baud != UsbBaudRate) {
         const QStringList crowded = bench.crowdedFrames();
         QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QStringLiteral("; "))));
+    }
+}
+
+
+// A spoiled reply is a reply: the next request waits no longer than after a good one.
+void tst_LinkEngine::spoiledReplyCostsOnePass()
+{
+    const auto lastAnswerAt = [](int spoilEvery) {
+        Script s;
+        s.requests = 1;
+        s.spoilEvery = spoilEvery;
+        Bench bench(s);
+        bench.run();
+        return bench.now;
+    };
+    // Every other reply spoiled: the probe's, A0's and B0's each cost one first wait.
+    const Time good = lastAnswerAt(0);
+    const Time spoiled = lastAnswerAt(2);
+    QVERIFY2(spoiled - good <= 3 * ms(50 + 2 + 1), qPrintable(QString::number((spoiled - good).count())));
+}
+
+void tst_LinkEngine::lostByteWithoutCrcNeverReachesTheScope()
+{
+    for (int at = 0; at < 44; ++at) {
+        Script s;
+        s.requests = 1;
+        s.configAtMs = 100;
+        s.streamCrc = false;
+        s.loseByteInFrame = 5;
+        s.lostByteAt = at;
+        s.stopAtMs = 300;
+        s.endMs = 500;
+        Bench bench(s);
+        bench.run();
+        for (const QByteArray &frame : std::as_const(bench.scopeFrames))
+            QVERIFY2(bench.drive.framesStreamed.contains(frame), qPrintable(QStringLiteral("byte %1: %2").arg(at).arg(QString::fromLatin1(frame.toHex()))));
+        QVERIFY2(bench.scopeFrames.size() >= bench.drive.framesStreamed.size() - 2, qPrintable(QString::number(at)));
     }
 }
 

@@ -73,8 +73,9 @@ Scope::Scope(QWidget *parent)
 
     plotter->setPlotBackground(QColor(colors.background));
 
-    scopeFolder = scopeRecordFolder();
-    emptyRecordFolder(scopeFolder);
+    // The last capture stays until the next Run or Clear Screen.
+    folderClaim = std::make_unique<RecordFolderClaim>(scopeRecordFolder());
+    scopeFolder = folderClaim->folder();
 
     stopTimer = new QTimer(this);
     stopTimer->setTimerType(Qt::PreciseTimer);

@@ -98,6 +98,7 @@ private slots:
     void savingTwiceKeepsTheFirstCopies();
     void captureIsKeptUntilTheNextRun();
     void secondScopeRecordsInAFolderOfItsOwn();
+    void linkStopLeavesAReadingAlone();
     void fileCommandsAreRefusedDuringACapture_data();
     void fileCommandsAreRefusedDuringACapture();
     void severalOpensLeaveNoReaderBehind();
@@ -422,6 +423,32 @@ void tst_ScopeFiles::secondScopeRecordsInAFolderOfItsOwn()
     QCOMPARE(messages, QStringList{"Successfully save scope data file!"});
     QCOMPARE(recordFiles(chosen), names);
     QCOMPARE(fileContent(chosen + channel1), QByteArray("Pn-F00Motor speed\r\n22\r\n"));
+}
+
+// While a file is read back the Run action shows "Stop", but no capture runs for the link
+// to stop.
+void tst_ScopeFiles::linkStopLeavesAReadingAlone()
+{
+    const QString path = writeRecord(QStringLiteral("read.txt"), "Pn-F00Motor speed\r\n", 50);
+    Scope scope;
+    scope.setTimes({10});
+    chosen = path;
+    QSignalSpy frames(&scope, &Scope::writeToSerialPort);
+    QSignalSpy running(&scope, &Scope::scopeRuning);
+    openAction(scope)->trigger();
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
+    scope.stopRunning();
+    QVERIFY(frames.isEmpty());
+    QVERIFY(running.isEmpty());
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!running.isEmpty(), Bound);
+    QCOMPARE(running.size(), 1);
+    QCOMPARE(running.last().at(0).toBool(), false);
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
+    QCOMPARE(scope.plotter->samples[0].size(), 50);
+    QTRY_VERIFY_WITH_TIMEOUT(scope.reader.isNull(), Bound);
+    QVERIFY(messages.isEmpty());
 }
 
 void tst_ScopeFiles::fileCommandsAreRefusedDuringACapture_data()

@@ -22,7 +22,7 @@ constexpr char RecordFolderLockName[] = ".owner.lock";
 // delete or write each other's records (named by the minute, they can share names): `base`,
 // or while another running program holds it, the first free folder beside it ("scope-2",
 // "scope-3", ...). When the window goes, its program keeps the folder and the next window
-// it opens takes it back, so a capture stays until that program's next run.
+// it opens takes it back, so a capture stays until that program's next Run or Clear Screen.
 class RecordFolderClaim
 {
 public:

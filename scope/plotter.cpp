@@ -10,6 +10,7 @@
 #include "scopesettings.h"
 #include "settings.h"
 #include "tracefiles.h"
+#include "traceimage.h"
 #include "traceview.h"
 #include "userdialogs.h"
 
@@ -202,16 +203,21 @@ void Plotter::refreshXReadout()
 
 void Plotter::saveWaveImage()
 {
-    const QString folder = rememberedRecordPath(SavePixmapPathKey);
-    const QString name = UserDialogs::saveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
-                                                   QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; "
-                                                                  "SVG(*.svg);; PDF(*.pdf)"));
-    if (name.isEmpty())
+    const QString folder = traceImageStartFolder(rememberedRecordPath(SavePixmapPathKey));
+    QString filter;
+    const QString chosen = UserDialogs::saveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
+                                                     traceImageFilters().join(QLatin1String(";;")), &filter);
+    if (chosen.isEmpty())
         return;
-    const bool written = imageFormatWritable(name) && grab(QRect(0, 0, width(), height())).save(name);
+    const QString name = traceImageName(chosen, filter);
+    QString reason;
+    const bool written = writeTraceImage(this, name, &reason);
     rememberRecordPath(SavePixmapPathKey, folderOfName(name));
-    UserDialogs::show(UserDialogs::okBox(QMessageBox::Information, this, tr("Save  Wave Image"),
-              written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!")));
+    UserDialogs::Message box = UserDialogs::okBox(QMessageBox::Information, this, tr("Save  Wave Image"),
+                                                  written ? tr("Succeed Save Wave Image ") : tr("Failed to save wave image!"));
+    if (!written)
+        box.informativeText = reason;
+    UserDialogs::show(box);
 }
 
 void Plotter::showFft()

@@ -73,8 +73,9 @@ Scope::Scope(QWidget *parent)
 
     plotter->setPlotBackground(QColor(colors.background));
 
-    scopeFolder = scopeRecordFolder();
-    emptyRecordFolder(scopeFolder);
+    // The last capture stays until the next Run or Clear Screen.
+    folderClaim = std::make_unique<RecordFolderClaim>(scopeRecordFolder());
+    scopeFolder = folderClaim->folder();
 
     stopTimer = new QTimer(this);
     stopTimer->setTimerType(Qt::PreciseTimer);
@@ -477,10 +478,10 @@ void Scope::runActSlot()
 }
 
 // The link asks for a stop when it fails or the drive refuses the configuration; a late
-// request must not start a capture (Run clears the scope folder).
+// request must not start a capture (Run clears the scope folder), nor end a file's reading.
 void Scope::stopRunning()
 {
-    if (runAction->text() == tr("Stop"))
+    if (!scopeStopped)
         runActSlot();
 }
 

@@ -20,6 +20,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class ChannelConfig;
 class Plotter;
@@ -35,6 +36,7 @@ class QTimer;
 class QToolBar;
 class QVBoxLayout;
 class ReadPlotData;
+class RecordFolderClaim;
 
 // The "Scope" task window: four channels of the drive's function-0x14 stream, drawn by the
 // trace widget, with its tool bar, display properties and stop condition.
@@ -187,6 +189,8 @@ private:
 
     std::function<QDateTime()> clock;
     ScopeTimes times;
+    // Holds `scopeFolder` against other programs while the window lives.
+    std::unique_ptr<RecordFolderClaim> folderClaim;
     // From the end of a reading until its stop has run.
     bool readingStopPending = false;
     bool recordFailureReported = false;

@@ -3,8 +3,6 @@
 #include "scopesettings.h"
 #include "settings.h"
 
-#include <QFileInfo>
-#include <QImageWriter>
 #include <QSettings>
 
 namespace {
@@ -48,12 +46,6 @@ void saveKeptRanges(const ZoomRecord &record)
     SettingsFile settings;
     settings.beginGroup(QLatin1String(YAxisGroup));
     writeKeptRanges(settings, record);
-}
-
-bool imageFormatWritable(const QString &fileName)
-{
-    const QByteArray suffix = QFileInfo(fileName).suffix().toLower().toLatin1();
-    return !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix);
 }
 
 QString folderOfName(const QString &fileName)

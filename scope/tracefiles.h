@@ -20,10 +20,6 @@ void writeKeptRanges(QSettings &group, const ZoomRecord &record);
 bool loadKeptRanges(ZoomRecord &record);
 void saveKeptRanges(const ZoomRecord &record);
 
-// True when the name's suffix names a format an image writer has; only then is an image
-// written, so that nothing is left behind otherwise.
-bool imageFormatWritable(const QString &fileName);
-
 // The folder part of a chosen name: up to its last '/', empty without one.
 QString folderOfName(const QString &fileName);
 

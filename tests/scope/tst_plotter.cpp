@@ -3,8 +3,12 @@
 #include "traceview.h"
 #include "plotthread.h"
 #include "settings.h"
+#include "traceimage.h"
 
+#include <QImageReader>
+#include <QImageWriter>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -27,6 +31,8 @@ private slots:
     void axisLabelsNeverRunTogether();
     void zeroTicksAndZeroSpansPaintWithoutCurves();
     void imageSaveWritesTheWidgetAndKeepsItsFolder();
+    void imageSaveWritesEveryType_data();
+    void imageSaveWritesEveryType();
     void imageSaveReportsWhatItCouldNotWrite_data();
     void imageSaveReportsWhatItCouldNotWrite();
 
@@ -300,9 +306,11 @@ void tst_Plotter::imageSaveWritesTheWidgetAndKeepsItsFolder()
     QCOMPARE(requests.at(0).kind, DialogRecorder::FileRequest::Save);
     QCOMPARE(requests.at(0).parent, &p);
     QCOMPARE(requests.at(0).caption, QStringLiteral("SaveWaveImage"));
-    QCOMPARE(requests.at(0).directory, QStringLiteral("/plotter"));
-    QCOMPARE(requests.at(0).filter,
-             QStringLiteral("PNG(*.png);; JPG(*.jpg);; GIF(*.gif);;BMP(*,bmp);; SVG(*.svg);; PDF(*.pdf)"));
+    // Without a stored folder the dialog starts in the user's pictures (or home) folder.
+    QCOMPARE(requests.at(0).directory, traceImageStartFolder(QString()) + QStringLiteral("/plotter"));
+    QVERIFY(requests.at(0).directory != QStringLiteral("/plotter"));
+    QCOMPARE(requests.at(0).filter, traceImageFilters().join(QStringLiteral(";;")));
+    QVERIFY(requests.at(0).filter.contains(QStringLiteral("BMP(*.bmp)")));
     QImage saved(dialogs.fileName);
     QCOMPARE(saved.size(), QSize(420, 310));
     // The X cursors are in the image.
@@ -319,17 +327,119 @@ void tst_Plotter::imageSaveWritesTheWidgetAndKeepsItsFolder()
     QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), folder.path());
 }
 
+void tst_Plotter::imageSaveWritesEveryType_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+
+    for (const QString &filter : traceImageFilters()) {
+        const QString suffix = filter.section(QLatin1Char('.'), 1).chopped(1);
+        QTest::addRow("plotter, %s", qPrintable(filter)) << "plotter" << filter << "plotter." + suffix;
+    }
+    QStringList named{"wave.png", "wave.jpg", "wave.bmp", "wave.svg", "wave.pdf", "WAVE.PNG"};
+    if (QImageWriter::supportedImageFormats().contains("gif"))
+        named.append(QStringLiteral("wave.gif"));
+    for (const QString &name : named)
+        QTest::addRow("%s, PNG filter", qPrintable(name)) << name << "PNG(*.png)" << name;
+}
+
+// Each file reads back as the type its suffix names and shows the widget at its size, the
+// X cursors included.
+void tst_Plotter::imageSaveWritesEveryType()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+
+    QTemporaryDir folder;
+    DialogRecorder dialogs;
+    dialogs.fileName = folder.filePath(chosen);
+    dialogs.selectedFilter = filter;
+    const QSize size(420, 310);
+    Plotter p;
+    p.resize(size);
+    p.setChannelsVisible(true, true, true, true, true);
+    p.setXMeasurement(true);
+    p.saveWaveImage();
+    QCOMPARE(dialogs.texts(), QStringList{"Succeed Save Wave Image "});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), folder.path());
+
+    const QString path = folder.filePath(written);
+    const QString suffix = QFileInfo(written).suffix().toLower();
+    if (suffix == QLatin1String("pdf")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY(content.startsWith("%PDF-"));
+        // One point of the page for each pixel of the widget: "/MediaBox [0 0 width height]".
+        const int box = content.indexOf("/MediaBox");
+        QVERIFY(box >= 0);
+        const int open = content.indexOf('[', box);
+        const int close = content.indexOf(']', open);
+        QVERIFY(open > 0 && close > open);
+        const QList<QByteArray> corners = content.mid(open + 1, close - open - 1).simplified().split(' ');
+        QCOMPARE(corners.size(), 4);
+        QCOMPARE(corners[0].toDouble(), 0.0);
+        QCOMPARE(corners[1].toDouble(), 0.0);
+        QCOMPARE(qRound(corners[2].toDouble()), size.width());
+        QCOMPARE(qRound(corners[3].toDouble()), size.height());
+        return;
+    }
+    const QImage shown = p.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image;
+    if (suffix == QLatin1String("svg")) {
+        QSvgRenderer renderer(path);
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.viewBox(), QRect(QPoint(0, 0), size));
+        // Its size in millimetres comes back to within a pixel.
+        QVERIFY(qAbs(renderer.defaultSize().width() - size.width()) <= 1);
+        QVERIFY(qAbs(renderer.defaultSize().height() - size.height()) <= 1);
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        renderer.render(&painter);
+    } else {
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), suffix == QLatin1String("jpg") ? QByteArray("jpeg") : suffix.toLatin1());
+        image = reader.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(image.size(), size);
+    }
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("bmp")) {
+        QCOMPARE(image, shown);
+        return;
+    }
+    // JPG and the SVG's embedded pictures come back close to what the widget shows.
+    QCOMPARE(image.size(), shown.size());
+    qint64 difference = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = image.pixel(x, y);
+            const QRgb b = shown.pixel(x, y);
+            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+        }
+    }
+    QVERIFY2(difference < 3LL * 4 * size.width() * size.height(), qPrintable(QString::number(difference)));
+    int reddish = 0;
+    for (int y = 60; y < 240; ++y) {
+        const QRgb c = image.pixel(50, y);
+        reddish += qRed(c) > qGreen(c) + 64 && qRed(c) > qBlue(c) + 64;
+    }
+    QVERIFY(reddish > 0);
+}
+
 void tst_Plotter::imageSaveReportsWhatItCouldNotWrite_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("GIF") << "wave.gif";
-    QTest::newRow("SVG") << "wave.svg";
-    QTest::newRow("PDF") << "wave.pdf";
+    if (!QImageWriter::supportedImageFormats().contains("gif"))
+        QTest::newRow("GIF without a writer") << "wave.gif";
     QTest::newRow("unknown suffix") << "wave.xyz";
-    QTest::newRow("no suffix") << "wave";
     QTest::newRow("folder that does not exist") << "missing/wave.png";
+    QTest::newRow("SVG in a folder that does not exist") << "missing/wave.svg";
 }
 
+// The box keeps its text and adds what the writer or the file system said.
 void tst_Plotter::imageSaveReportsWhatItCouldNotWrite()
 {
     QFETCH(QString, name);
@@ -344,6 +454,7 @@ void tst_Plotter::imageSaveReportsWhatItCouldNotWrite()
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.at(0).title, QStringLiteral("Save  Wave Image"));
     QCOMPARE(dialogs.messages.at(0).text, QStringLiteral("Failed to save wave image!"));
+    QVERIFY(!dialogs.messages.at(0).informativeText.isEmpty());
     QCOMPARE(dialogs.messages.at(0).icon, QMessageBox::Information);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());

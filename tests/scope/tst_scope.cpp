@@ -53,7 +53,7 @@ private slots:
     void channelBudget_data();
     void channelBudget();
     void overBudgetSetIsBroughtBackToFourWords();
-    void recordFolderIsEmptiedOnOpening();
+    void recordFolderIsKeptOnOpening();
     void resizeRule();
     void windowStateReport();
 
@@ -305,7 +305,8 @@ void tst_Scope::overBudgetSetIsBroughtBackToFourWords()
     QVERIFY(frames.last().at(0).toByteArray().isEmpty());
 }
 
-void tst_Scope::recordFolderIsEmptiedOnOpening()
+// The last capture stays until the next Run or Clear Screen.
+void tst_Scope::recordFolderIsKeptOnOpening()
 {
     const QString folder = qEnvironmentVariable("VELMORIC_SCOPE_FOLDER");
     QVERIFY(!folder.isEmpty());
@@ -315,7 +316,7 @@ void tst_Scope::recordFolderIsEmptiedOnOpening()
     stray.close();
     Scope scope;
     QCOMPARE(scope.scopeFolder, folder);
-    QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("old_CH1.txt")});
 }
 
 void tst_Scope::resizeRule()

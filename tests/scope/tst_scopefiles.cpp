@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <memory>
 #include <optional>
 
 #include <sys/mount.h>
@@ -27,6 +28,17 @@ constexpr int Bound = 30000;
 
 QAction *openAction(Scope &scope) { return scope.toolBar->actions().at(0); }
 QAction *saveAction(Scope &scope) { return scope.toolBar->actions().at(1); }
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList recordFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
 
 // A really full file system: a tmpfs of 64 KiB, mounted while it lives (as root only), that
 // a filler file takes to its last byte.
@@ -84,6 +96,9 @@ private slots:
     void oddValueLinesNeverEndTheProgram_data();
     void oddValueLinesNeverEndTheProgram();
     void savingTwiceKeepsTheFirstCopies();
+    void captureIsKeptUntilTheNextRun();
+    void secondScopeRecordsInAFolderOfItsOwn();
+    void linkStopLeavesAReadingAlone();
     void fileCommandsAreRefusedDuringACapture_data();
     void fileCommandsAreRefusedDuringACapture();
     void severalOpensLeaveNoReaderBehind();
@@ -341,6 +356,99 @@ void tst_ScopeFiles::savingTwiceKeepsTheFirstCopies()
     QCOMPARE(messages, QStringList{"These files were not copied:\n" + names.join('\n')});
     QVERIFY(first.open(QIODevice::ReadOnly));
     QCOMPARE(first.readAll(), copied);
+}
+
+void tst_ScopeFiles::captureIsKeptUntilTheNextRun()
+{
+    linkOpen = true;
+    const QDateTime minute(QDate(2024, 3, 5), QTime(14, 7, 31));
+    auto scope = std::make_unique<Scope>();
+    scope->setClock([minute] { return minute; });
+    scope->runAction->trigger();
+    scope->handleParameterScope(channel1Frame({11, 12}));
+    scope->runAction->trigger();
+    const QString folder = scope->scopeFolder;
+    const QStringList names = recordFiles(folder);
+    QCOMPARE(names.size(), 4);
+    const QString channel1 = folder + QLatin1Char('/') + names.first();
+    QCOMPARE(fileContent(channel1), QByteArray("Pn-F00Motor speed\r\n11\r\n12\r\n"));
+    QVERIFY(scope->close());
+    scope.reset();
+
+    scope = std::make_unique<Scope>();
+    QCOMPARE(scope->scopeFolder, folder);
+    QCOMPARE(recordFiles(folder), names);
+    QCOMPARE(fileContent(channel1), QByteArray("Pn-F00Motor speed\r\n11\r\n12\r\n"));
+
+    scope->setClock([minute] { return minute.addSecs(60); });
+    scope->runAction->trigger();
+    const QStringList next = recordFiles(folder);
+    QCOMPARE(next.size(), 4);
+    for (const QString &name : names)
+        QVERIFY2(!next.contains(name), qPrintable(name));
+    scope->runAction->trigger();
+}
+
+// Two programs (here two windows) name their files after the same minute.
+void tst_ScopeFiles::secondScopeRecordsInAFolderOfItsOwn()
+{
+    linkOpen = true;
+    const auto sameMinute = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)); };
+    Scope first;
+    first.setClock(sameMinute);
+    first.runAction->trigger();
+    first.handleParameterScope(channel1Frame({11}));
+    const QStringList names = recordFiles(first.scopeFolder);
+    QCOMPARE(names.size(), 4);
+
+    Scope second;
+    second.setClock(sameMinute);
+    QVERIFY(second.scopeFolder != first.scopeFolder);
+    QCOMPARE(QFileInfo(second.scopeFolder).path(), QFileInfo(first.scopeFolder).path());
+    second.runAction->trigger();
+    second.handleParameterScope(channel1Frame({22}));
+    QCOMPARE(recordFiles(second.scopeFolder), names);
+
+    first.handleParameterScope(channel1Frame({12}));
+    first.runAction->trigger();
+    second.runAction->trigger();
+    QCOMPARE(recordFiles(first.scopeFolder), names);
+    const QString channel1 = QLatin1Char('/') + names.first();
+    QCOMPARE(fileContent(first.scopeFolder + channel1), QByteArray("Pn-F00Motor speed\r\n11\r\n12\r\n"));
+    QCOMPARE(fileContent(second.scopeFolder + channel1), QByteArray("Pn-F00Motor speed\r\n22\r\n"));
+
+    // The second window's save copies its own recording.
+    chosen = workDir.filePath(QStringLiteral("saved/second"));
+    saveAction(second)->trigger();
+    QCOMPARE(messages, QStringList{"Successfully save scope data file!"});
+    QCOMPARE(recordFiles(chosen), names);
+    QCOMPARE(fileContent(chosen + channel1), QByteArray("Pn-F00Motor speed\r\n22\r\n"));
+}
+
+// While a file is read back the Run action shows "Stop", but no capture runs for the link
+// to stop.
+void tst_ScopeFiles::linkStopLeavesAReadingAlone()
+{
+    const QString path = writeRecord(QStringLiteral("read.txt"), "Pn-F00Motor speed\r\n", 50);
+    Scope scope;
+    scope.setTimes({10});
+    chosen = path;
+    QSignalSpy frames(&scope, &Scope::writeToSerialPort);
+    QSignalSpy running(&scope, &Scope::scopeRuning);
+    openAction(scope)->trigger();
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
+    scope.stopRunning();
+    QVERIFY(frames.isEmpty());
+    QVERIFY(running.isEmpty());
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!running.isEmpty(), Bound);
+    QCOMPARE(running.size(), 1);
+    QCOMPARE(running.last().at(0).toBool(), false);
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
+    QCOMPARE(scope.plotter->samples[0].size(), 50);
+    QTRY_VERIFY_WITH_TIMEOUT(scope.reader.isNull(), Bound);
+    QVERIFY(messages.isEmpty());
 }
 
 void tst_ScopeFiles::fileCommandsAreRefusedDuringACapture_data()

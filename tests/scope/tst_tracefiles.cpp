@@ -13,8 +13,6 @@ private slots:
     void keptRangesComeBackAsWritten();
     void settingsFileKeepsRangesOnlyWhenAsked_data();
     void settingsFileKeepsRangesOnlyWhenAsked();
-    void imageIsWrittenOnlyInAKnownFormat_data();
-    void imageIsWrittenOnlyInAKnownFormat();
     void folderIsTheNameUpToItsLastSlash_data();
     void folderIsTheNameUpToItsLastSlash();
 };
@@ -74,27 +72,6 @@ void tst_TraceFiles::settingsFileKeepsRangesOnlyWhenAsked()
     QCOMPARE(loadKeptRanges(record), loaded);
     QCOMPARE(record, loaded ? view : untouched);
     QVERIFY(QDir::setCurrent(started));
-}
-
-void tst_TraceFiles::imageIsWrittenOnlyInAKnownFormat_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("writable");
-
-    QTest::newRow("PNG") << "C:/data/run1.png" << true;
-    QTest::newRow("upper-case suffix") << "run1.PNG" << true;
-    QTest::newRow("GIF: read only") << "run1.gif" << false;
-    QTest::newRow("BMP") << "run1.bmp" << true;
-    QTest::newRow("PDF") << "run1.pdf" << false;
-    QTest::newRow("no suffix") << "run1" << false;
-}
-
-void tst_TraceFiles::imageIsWrittenOnlyInAKnownFormat()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, writable);
-
-    QCOMPARE(imageFormatWritable(name), writable);
 }
 
 void tst_TraceFiles::folderIsTheNameUpToItsLastSlash_data()

@@ -186,6 +186,7 @@ const Text Texts[] = {
     {"ParameterEditor", "open csv file", "打开CSV文件"},
     {"ParameterEditor", "Open file failed!", "文件打开失败！"},
     {"ParameterEditor", "Save file failed!", "保存文件失败！"},
+    {"ParameterEditor", "The old file could not be restored either.", "原文件也未能恢复。"},
     {"ParameterEditor", "Save file completed", "保存完成"},
     {"ParameterEditor", "transform...", "预览生成中..."},
     {"ParameterEditor", "transform", "预览"},

@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -38,4 +39,14 @@ void Launcher::start(QProcess *process, const ToolCommand &command)
 {
     if (!command.program.isEmpty())
         process->start(command.program, command.arguments, QIODevice::ReadWrite);
+}
+
+ToolCommand Launcher::calculator()
+{
+    return calculatorCommand();
+}
+
+bool Launcher::guideExists(const QString &guideFile)
+{
+    return QFileInfo(guideFile).isFile();
 }

@@ -19,13 +19,17 @@ struct ToolCommand
 ToolCommand helpViewerCommand(const QString &helpFile);
 ToolCommand calculatorCommand();
 
-// Starts programs for the main window; tests put a recording one in its place.
+// Finds and starts programs for the main window; tests put a recording one in its place.
 class Launcher
 {
 public:
     virtual ~Launcher() = default;
     virtual bool startDetached(const ToolCommand &command);
     virtual void start(QProcess *process, const ToolCommand &command);
+    // The calculator installed (`calculatorCommand`); an empty program when there is none.
+    virtual ToolCommand calculator();
+    // Whether the software guide lies where the program looks for it.
+    virtual bool guideExists(const QString &guideFile);
 };
 
 #endif // LAUNCHER_H

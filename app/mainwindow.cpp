@@ -204,31 +204,52 @@ void MainWindow::changeEvent(QEvent *event)
     prompt.defaultButton = QMessageBox::Ok;
     if (UserDialogs::show(prompt) != QMessageBox::Ok)
         return;
-    stopLink();
+    // The restart ends this program as a close does: a Trial Run still holding the drive
+    // in its trial settings, or a running scope, refuses it alike.
+    if (refusesToEnd())
+        return;
+    endSession();
     QCoreApplication::quit();
     launcher->startDetached({QCoreApplication::applicationFilePath(), {}});
 }
 
-void MainWindow::closeEvent(QCloseEvent *event)
+// Tells the user, as a close does, what must be closed first. Windows are told apart by
+// their class: their titles are in the language they were opened in, which a language
+// choice may since have changed.
+bool MainWindow::refusesToEnd()
 {
     const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
     for (QMdiSubWindow *window : windows) {
         QString refusal;
-        if (window->windowTitle() == tr("Trial Run"))
+        if (qobject_cast<TrialRun *>(window->widget()))
             refusal = tr("Please close \"Trial Run\" window frist");
-        else if (window->windowTitle() == tr("Scope") && !scopeIdle)
+        else if (qobject_cast<Scope *>(window->widget()) && !scopeIdle)
             refusal = tr("Please close \"Scope\" window frist");
         if (!refusal.isEmpty()) {
             UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, nullptr, tr("Warnig"), refusal));
-            event->ignore();
-            return;
+            return true;
         }
     }
+    return false;
+}
 
+// What an accepted close and the language restart both do before the program ends; the
+// stored geometry brings the next start back where this one was.
+void MainWindow::endSession()
+{
     stopLink();
     mdiArea->closeAllSubWindows();
+    SettingsFile().setValue(QStringLiteral("geometry"), saveGeometry());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (refusesToEnd()) {
+        event->ignore();
+        return;
+    }
+    endSession();
     SettingsFile settings;
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.beginGroup(QLatin1String(SavePathGroup));
     for (const char *key : {OpenFilePathKey, SaveFilePathKey, SavePixmapPathKey})
         settings.setValue(QLatin1String(key), QString());
@@ -422,12 +443,22 @@ void MainWindow::on_actionExit_triggered()
 
 void MainWindow::on_actionCalculation_triggered()
 {
+    const ToolCommand command = launcher->calculator();
+    if (command.program.isEmpty()) {
+        UserDialogs::show(UserDialogs::notice(tr("No calculator program was found.")));
+        return;
+    }
     if (calc->state() != QProcess::NotRunning)
         calc->close();
-    launcher->start(calc, calculatorCommand());
+    launcher->start(calc, command);
 }
 
 void MainWindow::on_actionSoftware_Guide_triggered()
 {
-    launcher->startDetached(helpViewerCommand(QCoreApplication::applicationDirPath() + QStringLiteral("/ServoHelp.CHM")));
+    const QString guide = QCoreApplication::applicationDirPath() + QStringLiteral("/ServoHelp.CHM");
+    if (!launcher->guideExists(guide)) {
+        UserDialogs::show(UserDialogs::notice(tr("The software guide (ServoHelp.CHM) was not found beside the program.")));
+        return;
+    }
+    launcher->startDetached(helpViewerCommand(guide));
 }

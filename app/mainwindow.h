@@ -74,6 +74,8 @@ public slots:
 
 private:
     void stopLink();
+    bool refusesToEnd();
+    void endSession();
     bool activateTaskWindow(const QString &windowTitle);
     void addTaskWindow(QWidget *window);
     void placeTaskWindows(const QString &windowTitle, const char *icon, const QSize &size);

@@ -2,7 +2,11 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QRawFont>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +15,24 @@ struct Substitute
     const char *family;     // as the windows name it, UTF-8
     QStringList candidates; // installed families, closest metrics first
 };
+
+// The characters the family maps to a glyph without outline. A character the family's map
+// lacks is left out: the toolkit's fallback draws it in another family.
+QVector<uint> blankCharacters(const QFont &font, const QVector<uint> &characters)
+{
+    QVector<uint> blank;
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return blank;
+    for (const uint character : characters) {
+        if (QChar::isSpace(character) || !raw.supportsCharacter(character))
+            continue;
+        const QVector<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&character, 1));
+        if (glyphs.isEmpty() || raw.boundingRect(glyphs.first()).isEmpty())
+            blank.append(character);
+    }
+    return blank;
+}
 
 } // namespace
 
@@ -37,4 +59,26 @@ void installFontSubstitutes()
         }
         QFont::insertSubstitutions(family, present);
     }
+}
+
+QFont fontDrawing(const QFont &font, const QString &text)
+{
+    const QVector<uint> characters = text.toUcs4();
+    const QVector<uint> blank = blankCharacters(font, characters);
+    if (blank.isEmpty())
+        return font;
+    QStringList families = QFontDatabase().families();
+    families.prepend(QGuiApplication::font().family());
+    for (const QString &family : qAsConst(families)) {
+        QFont candidate = font;
+        candidate.setFamily(family);
+        // The blank ones must be the family's own, not left to a fallback that may blank them again.
+        const QRawFont raw = QRawFont::fromFont(candidate);
+        const bool mapsBlank = raw.isValid() && std::all_of(blank.cbegin(), blank.cend(), [&raw](uint character) {
+                                   return raw.supportsCharacter(character);
+                               });
+        if (mapsBlank && blankCharacters(candidate, characters).isEmpty())
+            return candidate;
+    }
+    return font;
 }

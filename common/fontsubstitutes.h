@@ -8,4 +8,14 @@
 // the application object exists and before any window is built.
 void installFontSubstitutes();
 
+class QFont;
+class QString;
+
+// A family may map a character to a glyph that draws nothing (WenQuanYi Micro Hei, the
+// substitute for "微软雅黑", does so for "℃"); the toolkit goes by the character map and
+// never looks further. Returns `font` when it draws every character of `text` it maps,
+// else `font` in the first installed family that draws them (the application font's
+// first), or `font` itself when none does.
+QFont fontDrawing(const QFont &font, const QString &text);
+
 #endif // FONTSUBSTITUTES_H

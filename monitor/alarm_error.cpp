@@ -6,12 +6,15 @@
 #include "modbusframe.h"
 #include "monitorvalues.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,13 +40,41 @@ Alarm_Error::Alarm_Error(FaultHistory *faultHistory, QWidget *parent)
         connect(this, &Alarm_Error::sendFaultInformation, faultHistory, &FaultHistory::receiveFaultInformation);
     emit sendFaultInformation(faultCatalogue);
     setFont(QFont(QStringLiteral("微软雅黑")));
+    fitNameFields();
+}
+
+// Each name field is as wide as the longest name of its catalogue in the page's font, so
+// that no name is cut; the grid and the Monitor make room for it.
+void Alarm_Error::fitNameFields()
+{
+    constexpr int EditMargin = 2; // the line edit's own, on either side of its text
+    const QFontMetrics metrics(font());
+    for (const bool fault : {false, true}) {
+        QLineEdit *field = (fault ? faultFields : alarmFields)[NameField];
+        int widest = 0;
+        for (const QStringList &entry : fault ? faultCatalogue : alarmCatalogue)
+            widest = std::max(widest, metrics.horizontalAdvance(entry.value(NameField)));
+        const QMargins margins = field->textMargins();
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+        const QSize text(widest + 2 * EditMargin + margins.left() + margins.right(), field->sizeHint().height());
+        field->setMinimumWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
+    }
+}
+
+void Alarm_Error::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        fitNameFields();
+    QWidget::changeEvent(event);
 }
 
 QGridLayout *Alarm_Error::createBlock(const QStringList &captions, QLabel **labels, QLineEdit **fields)
 {
     auto *grid = new QGridLayout;
-    // Code and name take one column; cause and corrective action run wider.
-    const int spans[FieldCount] = {1, 1, 3, 4};
+    // The code takes one column; name and cause run wider, the corrective action widest.
+    const int spans[FieldCount] = {1, 3, 3, 4};
     for (int row = 0; row < FieldCount; ++row) {
         labels[row] = new QLabel(captions.at(row));
         fields[row] = new QLineEdit;

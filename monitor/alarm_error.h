@@ -34,8 +34,12 @@ public slots:
     void handAlarmErrorSlot(QByteArray data, int address);
     void faultResetBntClicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void initWidget();
+    void fitNameFields();
     QGridLayout *createBlock(const QStringList &captions, QLabel **labels, QLineEdit **fields);
     void readXml();
     void showEntry(QLineEdit **fields, const QStringList &entry);

@@ -1,11 +1,13 @@
 #include "parameter_status.h"
 
 #include "cataloguewarning.h"
+#include "fontsubstitutes.h"
 #include "monitortable.h"
 #include "monitorvalues.h"
 #include "parametercodes.h"
 #include "quantitycatalogue.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -54,6 +56,26 @@ void Parameter_Status::initWidget()
     readXml();
     for (const QStringList &entry : qAsConst(entries))
         addRow(entry);
+    fitUnitFonts();
+    // The Monitor gives its pages their font after building them.
+    table->installEventFilter(this);
+}
+
+// A unit such as "0.1℃" keeps its last character in whatever family the table is given.
+void Parameter_Status::fitUnitFonts()
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem *unit = table->item(row, UnitColumn);
+        const QFont drawing = fontDrawing(table->font(), unit->text());
+        unit->setData(Qt::FontRole, drawing == table->font() ? QVariant() : QVariant(drawing));
+    }
+}
+
+bool Parameter_Status::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == table && event->type() == QEvent::FontChange)
+        fitUnitFonts();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Parameter_Status::readXml()

@@ -21,11 +21,15 @@ public:
 public slots:
     void handleParameterMonitorSlot(QByteArray data, int address);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void initWidget();
     void readXml();
     void addRow(const QStringList &entry);
     void showValue(int row, const QString &text);
+    void fitUnitFonts();
 
     QTableWidget *table;
     QStringList doubleCodes;

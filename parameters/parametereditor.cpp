@@ -351,8 +351,9 @@ void ParameterEditor::saveParameters()
     const ParameterFiles::SaveTarget target = ParameterFiles::saveTarget(chosen, selectedFilter);
     const QByteArray content = target.scp ? ParameterFiles::writeScp(EditorTables::scpGroups(tables()))
                                           : ParameterFiles::writeParameterCsv(EditorTables::csvGroups(tables()));
-    if (!ParameterFiles::writeWholeFile(target.fileName, content))
-        showPlainNotice(tr("Save file failed!"));
+    const ParameterFiles::SaveOutcome outcome = ParameterFiles::writeWholeFile(target.fileName, content);
+    if (outcome != ParameterFiles::SaveOutcome::Saved)
+        showPlainNotice(tr("Save file failed!"), ParameterFiles::saveFailureDetail(outcome));
 }
 
 QList<QTableWidget *> ParameterEditor::tables() const
@@ -412,8 +413,9 @@ void ParameterEditor::saveCsvSlot()
     for (int column = 0; column < BatchColumn::Count; ++column)
         header.append(headerText(batchTable, column));
     const QByteArray content = ParameterFiles::writeBatchCsv(header, EditorTables::batchRows(batchTable));
-    if (!ParameterFiles::writeWholeFile(fileName, content)) {
-        showPlainNotice(tr("Save file failed!"));
+    const ParameterFiles::SaveOutcome outcome = ParameterFiles::writeWholeFile(fileName, content);
+    if (outcome != ParameterFiles::SaveOutcome::Saved) {
+        showPlainNotice(tr("Save file failed!"), ParameterFiles::saveFailureDetail(outcome));
         return;
     }
     showPlainNotice(tr("Save file completed"));

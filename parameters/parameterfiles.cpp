@@ -114,30 +114,39 @@ void splitCodeField(const QString &field, QString *code, bool *checked)
     }
 }
 
-// A folder that takes no new file may still hold a writable old one, which is then
-// written where it lies; its old bytes are kept to be put back when the write fails.
-bool writeInPlace(const QString &fileName, const QByteArray &content)
+class DiskFile : public InPlaceFile
 {
-    QFile file(fileName);
-    const bool existed = file.exists();
-    // Unbuffered, so a failed write leaves nothing behind to be flushed later.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return false;
-    const QByteArray old = file.read(MaxFileSize + 1);
-    if (old.size() > MaxFileSize || file.error() != QFileDevice::NoError)
-        return false;
-    const auto replaceWith = [&file](const QByteArray &bytes) {
+public:
+    explicit DiskFile(const QString &fileName) : file(fileName) {}
+
+    bool exists() override { return file.exists(); }
+    bool open() override { return file.open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+    bool read(qint64 maxSize, QByteArray *bytes) override
+    {
+        *bytes = file.read(maxSize);
+        return file.error() == QFileDevice::NoError;
+    }
+    bool replaceWith(const QByteArray &bytes) override
+    {
+        file.unsetError();
         return file.resize(0) && file.seek(0) && file.write(bytes) == bytes.size();
-    };
-    if (replaceWith(content))
-        return true;
-    file.unsetError();
-    if (existed)
-        replaceWith(old);
-    else
-        file.remove();
-    return false;
-}
+    }
+    // QFile::close() reports a failed flush or close only through error().
+    bool close() override
+    {
+        if (!file.isOpen())
+            return true;
+        file.unsetError();
+        file.close();
+        const bool closed = file.error() == QFileDevice::NoError;
+        file.unsetError();
+        return closed;
+    }
+    bool remove() override { return file.remove(); }
+
+private:
+    QFile file;
+};
 
 QByteArray csvLine(const QStringList &fields)
 {
@@ -207,6 +216,41 @@ SaveTarget saveTarget(const QString &chosenName, const QString &selectedFilter)
     return target;
 }
 
+QString saveFailureDetail(SaveOutcome outcome)
+{
+    if (outcome != SaveOutcome::FailedNotRestored)
+        return QString();
+    return QCoreApplication::translate("ParameterEditor", "The old file could not be restored either.");
+}
+
+std::unique_ptr<InPlaceFile> fileOnDisk(const QString &fileName)
+{
+    return std::make_unique<DiskFile>(fileName);
+}
+
+SaveOutcome writeInPlace(InPlaceFile &file, const QByteArray &content)
+{
+    const bool existed = file.exists();
+    if (!file.open())
+        return SaveOutcome::Failed;
+    QByteArray old;
+    if (!file.read(MaxFileSize + 1, &old) || old.size() > MaxFileSize) {
+        file.close();
+        if (!existed)
+            file.remove();
+        return SaveOutcome::Failed;
+    }
+    if (file.replaceWith(content) && file.close())
+        return SaveOutcome::Saved;
+    // What is on disk now is neither the old content nor surely the new one.
+    file.close();
+    if (!existed)
+        return file.remove() ? SaveOutcome::Failed : SaveOutcome::FailedNotRestored;
+    const bool restored = file.open() && file.replaceWith(old) && file.close();
+    file.close();
+    return restored ? SaveOutcome::Failed : SaveOutcome::FailedNotRestored;
+}
+
 Refusal readFile(const QString &fileName, QByteArray *content)
 {
     QFile file(fileName);
@@ -223,16 +267,17 @@ Refusal readFile(const QString &fileName, QByteArray *content)
 
 // The buffered tail is flushed and checked before the rename: a full disk reports itself
 // only then, and commit() would rename the short file over the old one regardless.
-bool writeWholeFile(const QString &fileName, const QByteArray &content)
+SaveOutcome writeWholeFile(const QString &fileName, const QByteArray &content)
 {
     QSaveFile file(fileName);
+    // A folder that takes no new file may still hold a writable old one.
     if (!file.open(QIODevice::WriteOnly))
-        return writeInPlace(fileName, content);
+        return writeInPlace(*fileOnDisk(fileName), content);
     if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
-        return false;
+        return SaveOutcome::Failed;
     }
-    return file.commit();
+    return file.commit() ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
 QByteArray writeScp(const QList<ScpGroup> &groups)

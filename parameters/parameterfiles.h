@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 // The editor's three file formats on plain values, apart from any window: the ".scp"
 // file of the group tables' values (one Base64 line a text), the group tables exported
 // as CSV, and the batch table as CSV. A reader returns the values it read or why it
@@ -46,10 +48,46 @@ constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
 // The file's bytes, read with the bound above, or why not.
 Refusal readFile(const QString &fileName, QByteArray *content);
+
+// What became of a save.
+enum class SaveOutcome {
+    Saved,
+    Failed,            // the file holds what it held before (a new file is not left behind)
+    FailedNotRestored, // and its old content could not be put back either
+};
+
+// What the editor tells under "Save file failed!", translated as its texts; empty when the
+// old file is whole.
+QString saveFailureDetail(SaveOutcome outcome);
+
+// The file an in-place save goes through: the one on disk in the program, one whose steps
+// fail on demand in tests. Each step says whether the system did it.
+class InPlaceFile
+{
+public:
+    virtual ~InPlaceFile() = default;
+    virtual bool exists() = 0;
+    // For reading and writing, creating it, without a buffer that a failed write would
+    // leave to be flushed later.
+    virtual bool open() = 0;
+    // At most `maxSize` bytes from the start.
+    virtual bool read(qint64 maxSize, QByteArray *bytes) = 0;
+    // Empties the open file and writes `bytes` whole.
+    virtual bool replaceWith(const QByteArray &bytes) = 0;
+    // A failed close may have lost what was written; closing a closed file does nothing.
+    virtual bool close() = 0;
+    virtual bool remove() = 0;
+};
+
+std::unique_ptr<InPlaceFile> fileOnDisk(const QString &fileName);
+
+// Writes `content` over the file where it lies, closed and checked before it counts as
+// saved; when that fails, the old bytes are written back (a new file is removed).
+SaveOutcome writeInPlace(InPlaceFile &file, const QByteArray &content);
+
 // Writes to a temporary file and renames it, so a failed save leaves the old file whole.
-// Where the folder takes no new file, a writable old file is written in place and, when
-// that fails, given its old bytes back.
-bool writeWholeFile(const QString &fileName, const QByteArray &content);
+// Where the folder takes no new file, a writable old file is written in place.
+SaveOutcome writeWholeFile(const QString &fileName, const QByteArray &content);
 
 // ---- ".scp" -----------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
     <message><source>Function Code</source><translation>功能码</translation></message>
     <message><source>The file is too large to be a parameter file.</source><translation>文件过大，不是参数文件。</translation></message>
     <message><source>Nothing was loaded.</source><translation>未载入任何内容。</translation></message>
+    <message><source>The old file could not be restored either.</source><translation>原文件也未能恢复。</translation></message>
     <message><source>Line %1 is damaged.</source><translation>第%1行已损坏。</translation></message>
     <message><source>Line %1 does not start a parameter group of this program.</source><translation>第%1行不是本程序参数组的起始行。</translation></message>
     <message><source>Line %1 holds a value before the first group.</source><translation>第%1行的参数值位于第一个参数组之前。</translation></message>

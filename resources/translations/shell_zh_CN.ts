@@ -40,6 +40,7 @@ Read Modbus Failed!</source><translation>连接伺服失败！
     <message><source>Mechanical analysis</source><translation>机械特性分析</translation></message>
     <message><source>Minimize All</source><translation>全部最小化</translation></message>
     <message><source>Monitor</source><translation>状态监控</translation></message>
+    <message><source>No calculator program was found.</source><translation>未找到计算器程序。</translation></message>
     <message><source>Off-Line</source><translation>离线</translation></message>
     <message><source>Open Parameter Editor</source><translation>打开参数编辑器</translation></message>
     <message><source>Parameter Editor</source><translation>参数编辑器</translation></message>
@@ -55,6 +56,7 @@ Read Modbus Failed!</source><translation>连接伺服失败！
     <message><source>Software Guide</source><translation>使用说明</translation></message>
     <message><source>Status Monitor</source><translation>状态监控</translation></message>
     <message><source>The language has been modified.</source><translation>语言发生了改变。</translation></message>
+    <message><source>The software guide (ServoHelp.CHM) was not found beside the program.</source><translation>未在程序目录中找到软件说明文件（ServoHelp.CHM）。</translation></message>
     <message><source>Title Horizontally</source><translation>水平显示</translation></message>
     <message><source>Title Vertically</source><translation>垂直显示</translation></message>
     <message><source>Tools(T)</source><translation>工具(T)</translation></message>

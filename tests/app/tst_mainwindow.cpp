@@ -60,6 +60,8 @@ private slots:
     void languageFollowsTheSettingsFile();
     void languageChoiceOffersARestart();
     void englishWhileRunningInEnglishShowsNoPrompt();
+    void missingToolIsTold_data();
+    void missingToolIsTold();
 
 private:
     QTemporaryDir workDir;
@@ -274,6 +276,57 @@ void tst_MainWindow::englishWhileRunningInEnglishShowsNoPrompt()
     QCoreApplication::sendPostedEvents();
     QVERIFY(prompts.messages.isEmpty());
     QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("en_US"));
+}
+
+void tst_MainWindow::missingToolIsTold_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("guide"); // else the calculator
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en_US guide") << EnglishLocale << true
+                                 << "The software guide (ServoHelp.CHM) was not found beside the program.";
+    QTest::newRow("en_US calculator") << EnglishLocale << false << "No calculator program was found.";
+    QTest::newRow("zh_CN guide") << SimplifiedChineseLocale << true << "未在程序目录中找到软件说明文件（ServoHelp.CHM）。";
+    QTest::newRow("zh_CN calculator") << SimplifiedChineseLocale << false << "未找到计算器程序。";
+}
+
+// A tool that is not there is told in a plain notice, and nothing is started.
+void tst_MainWindow::missingToolIsTold()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, guide);
+    QFETCH(QString, text);
+    QTranslator translator;
+    if (isSimplifiedChinese(language)) {
+        QVERIFY(translator.load(QStringLiteral(":/lan/kt_zh_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    {
+        MainWindow window(&translator);
+        closePortDialog();
+        QList<RecordingLauncher::Launch> started;
+        auto launcher = std::make_unique<RecordingLauncher>(&started);
+        launcher->guidePresent = !guide;
+        launcher->calculatorPresent = guide;
+        window.setLauncher(std::move(launcher));
+        DialogRecorder boxes;
+        action(window, guide ? "actionSoftware_Guide" : "actionCalculation")->trigger();
+        QCOMPARE(boxes.messages.size(), 1);
+        QCOMPARE(boxes.messages.first().text, text);
+        QCOMPARE(boxes.messages.first().icon, QMessageBox::NoIcon);
+        QCOMPARE(boxes.messages.first().parent, nullptr);
+        QCOMPARE(boxes.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(started.isEmpty());
+        // The other tool is there and starts without a word.
+        action(window, guide ? "actionCalculation" : "actionSoftware_Guide")->trigger();
+        QCOMPARE(boxes.messages.size(), 1);
+        QCOMPARE(started.size(), 1);
+        if (!started.first().detached) {
+            started.first().process->kill();
+            QVERIFY(started.first().process->waitForFinished(5000));
+        }
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 QTEST_MAIN(tst_MainWindow)

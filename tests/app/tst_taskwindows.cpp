@@ -111,6 +111,8 @@ private slots:
     void closeIsRefusedWhileTrialRunOrScopeRuns_data();
     void closeIsRefusedWhileTrialRunOrScopeRuns();
     void acceptedCloseStopsTheLinkAndSavesTheWindow();
+    void languageRestartEndsAsACloseDoes_data();
+    void languageRestartEndsAsACloseDoes();
     void helpAndCalculator();
 
 private:
@@ -504,6 +506,72 @@ void tst_TaskWindows::acceptedCloseStopsTheLinkAndSavesTheWindow()
     }
 }
 
+void tst_TaskWindows::languageRestartEndsAsACloseDoes_data()
+{
+    QTest::addColumn<QStringList>("open");
+    QTest::addColumn<bool>("scopeRuns");
+    QTest::addColumn<QString>("refusal"); // empty: the program restarts
+    // The warnings come in the language just chosen, and the windows opened before it are
+    // still found although their titles are in the old one.
+    QTest::newRow("Trial Run open") << QStringList{"actionTrial_run"} << false << "请先关闭“试运行”窗口";
+    QTest::newRow("Scope running") << QStringList{"actionData_Scope"} << true << "请先关闭“示波器”窗口";
+    QTest::newRow("nothing open") << QStringList{} << false << "";
+    QTest::newRow("stopped Scope and Gain Tuning") << QStringList{"actionData_Scope", "actionGain_Tuning"} << false
+                                                   << "";
+}
+
+// The restart after a language choice refuses as the close does, and otherwise stops the
+// link, closes the task windows and stores where the window was before the new program starts.
+void tst_TaskWindows::languageRestartEndsAsACloseDoes()
+{
+    QFETCH(QStringList, open);
+    QFETCH(bool, scopeRuns);
+    QFETCH(QString, refusal);
+    SettingsFile().remove(QStringLiteral("geometry"));
+    SimulatedDrive drive;
+    Shell shell;
+    shell.serial()->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), SerialPort::UsbRate);
+    QTRY_VERIFY_WITH_TIMEOUT(shell.serial()->isRunning(), Bound);
+    for (const QString &name : open)
+        shell.action(name.toLatin1())->trigger();
+    if (scopeRuns)
+        emit shell.window.findChild<Scope *>()->scopeRuning(true);
+    auto *launcher = new RecordingLauncher(&shell.launches);
+    struct AtLaunch {
+        QByteArray geometry;
+        bool linkEnded = false;
+        int taskWindows = -1;
+    } atLaunch;
+    launcher->onStartDetached = [&](const ToolCommand &) {
+        atLaunch = {SettingsFile().value(QStringLiteral("geometry")).toByteArray(), shell.serial()->isFinished(),
+                    int(shell.mdi()->subWindowList().size())};
+    };
+    shell.window.setLauncher(std::unique_ptr<Launcher>(launcher));
+
+    DialogRecorder boxes;
+    shell.action("actionSimplified_Chinese")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), Bound);
+    QCOMPARE(boxes.messages.first().text, QStringLiteral("语言发生了改变。"));
+    if (!refusal.isEmpty()) {
+        QCOMPARE(boxes.messages.size(), 2);
+        QCOMPARE(boxes.messages.at(1).title, QStringLiteral("提示"));
+        QCOMPARE(boxes.messages.at(1).text, refusal);
+        QCOMPARE(boxes.messages.at(1).icon, QMessageBox::Warning);
+        QVERIFY(shell.launches.isEmpty());
+        QVERIFY(shell.serial()->isRunning());
+        QCOMPARE(shell.mdi()->subWindowList().size(), open.size());
+        QVERIFY(!SettingsFile().contains(QStringLiteral("geometry")));
+        return;
+    }
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(shell.launches.size(), 1);
+    QCOMPARE(shell.launches.first().command.program, QCoreApplication::applicationFilePath());
+    QVERIFY(shell.launches.first().detached);
+    QCOMPARE(atLaunch.geometry, shell.window.saveGeometry());
+    QVERIFY(atLaunch.linkEnded);
+    QCOMPARE(atLaunch.taskWindows, 0);
+}
+
 void tst_TaskWindows::helpAndCalculator()
 {
     Shell shell;
@@ -517,7 +585,7 @@ void tst_TaskWindows::helpAndCalculator()
     shell.action("actionCalculation")->trigger();
     QCOMPARE(shell.launches.size(), 2);
     QVERIFY(!shell.launches.at(1).detached);
-    QCOMPARE(shell.launches.at(1).command.program, calculatorCommand().program);
+    QCOMPARE(shell.launches.at(1).command.program, QString::fromLatin1(RecordingLauncher::StandInCalculator));
     const qint64 first = shell.launches.at(1).processId;
     QVERIFY(first > 0 && ::kill(pid_t(first), 0) == 0);
 

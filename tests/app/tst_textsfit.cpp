@@ -1,7 +1,11 @@
 // Every text of every task window fits its widget at the window's own size, in both
 // languages, with the font families the program maps to installed ones.
+#include "alarm_error.h"
+#include "alarmcatalogue.h"
 #include "fontsubstitutes.h"
 #include "mainwindow.h"
+#include "monitorvalues.h"
+#include "parameter_status.h"
 #include "plotter.h"
 #include "resources.h"
 #include "settings.h"
@@ -9,6 +13,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
@@ -16,6 +21,7 @@
 #include <QTranslator>
 #include <QtTest>
 #include <cmath>
+#include <memory>
 
 class tst_TextsFit : public QObject
 {
@@ -27,6 +33,8 @@ private slots:
     void textsCutByParentsDoNotFit();
     void everyTextFits_data();
     void everyTextFits();
+    void monitorShowsWholeNamesAndUnits_data();
+    void monitorShowsWholeNamesAndUnits();
     void greyedTrialRunStepsAreReadable();
 
 private:
@@ -91,41 +99,73 @@ void tst_TextsFit::everyTextFits_data()
     }
 }
 
+namespace {
+
+// The program started in a language, as `main` starts it, with its main window at 1200 x 900
+// and, but for the Parameter Editor (which takes its size from the main window), its MDI
+// area at 1000 x 700, from which the task windows take their sizes.
+struct ProgramIn {
+    QTranslator translator;
+    QTranslator toolkit;
+    std::unique_ptr<MainWindow> window;
+
+    explicit ProgramIn(const QString &language)
+    {
+        SettingsFile().setValue(QStringLiteral("Language/Language"), language);
+        if (isSimplifiedChinese(currentLanguage())) {
+            if (translator.load(QStringLiteral(":/lan/kt_zh_CN.qm")))
+                QCoreApplication::installTranslator(&translator);
+            if (toolkit.load(QStringLiteral(":/lan/qt_zh_CN.qm")))
+                QCoreApplication::installTranslator(&toolkit);
+        }
+        window = std::make_unique<MainWindow>(&translator);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->inherits("CommunicationSetting"))
+                w->close();
+        }
+    }
+    ~ProgramIn()
+    {
+        window.reset();
+        QCoreApplication::removeTranslator(&toolkit);
+        QCoreApplication::removeTranslator(&translator);
+    }
+
+    // The task window the action opens, or nullptr.
+    QWidget *open(const QString &action)
+    {
+        window->resize(1200, 900);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get(), 30000))
+            return nullptr;
+        auto *mdi = window->findChild<QMdiArea *>();
+        if (action != QLatin1String("actionParameterEditor")) {
+            window->resize(QSize(1000, 700) + window->size() - mdi->size());
+            if (!QTest::qWaitFor([mdi] { return mdi->size() == QSize(1000, 700); }, 30000))
+                return nullptr;
+        }
+        window->findChild<QAction *>(action)->trigger();
+        QMdiSubWindow *sub = mdi->activeSubWindow();
+        QCoreApplication::processEvents();
+        return sub ? sub->widget() : nullptr;
+    }
+};
+
+} // namespace
+
 void tst_TextsFit::everyTextFits()
 {
     QFETCH(QString, language);
     QFETCH(QString, action);
-    SettingsFile().setValue(QStringLiteral("Language/Language"), language);
-    QTranslator translator;
-    QTranslator toolkit;
-    if (isSimplifiedChinese(currentLanguage())) {
-        QVERIFY(translator.load(QStringLiteral(":/lan/kt_zh_CN.qm")));
-        QCoreApplication::installTranslator(&translator);
-        QVERIFY(toolkit.load(QStringLiteral(":/lan/qt_zh_CN.qm")));
-        QCoreApplication::installTranslator(&toolkit);
-    }
-    MainWindow window(&translator);
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->inherits("CommunicationSetting"))
-            w->close();
-    }
-    // The task windows take their sizes from a main window of 1200 x 900 whose MDI area is 1000 x 700.
-    window.resize(1200, 900);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
-    auto *mdi = window.findChild<QMdiArea *>();
-    if (action != QLatin1String("actionParameterEditor")) {
-        window.resize(QSize(1000, 700) + window.size() - mdi->size());
-        QTRY_COMPARE_WITH_TIMEOUT(mdi->size(), QSize(1000, 700), 30000);
-    }
-    window.findChild<QAction *>(action)->trigger();
-    QMdiSubWindow *sub = mdi->activeSubWindow();
-    QVERIFY(sub);
-    QCoreApplication::processEvents();
-    const QStringList problems = unfitTexts(sub->widget());
+    ProgramIn program(language);
+    if (isSimplifiedChinese(language))
+        QVERIFY(!program.translator.isEmpty() && !program.toolkit.isEmpty());
+    QWidget *taskWindow = program.open(action);
+    QVERIFY(taskWindow);
+    const QStringList problems = unfitTexts(taskWindow);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     // The trace's axis labels: some shown, none running into another.
-    for (const Plotter *plotter : sub->widget()->findChildren<Plotter *>()) {
+    for (const Plotter *plotter : taskWindow->findChildren<Plotter *>()) {
         const QVector<QRect> &labels = plotter->axisLabelRects;
         QVERIFY(!labels.isEmpty());
         for (int a = 0; a < labels.size(); ++a) {
@@ -133,9 +173,53 @@ void tst_TextsFit::everyTextFits()
                 QVERIFY(!labels.at(a).intersects(labels.at(b)));
         }
     }
+}
 
-    QCoreApplication::removeTranslator(&toolkit);
-    QCoreApplication::removeTranslator(&translator);
+void tst_TextsFit::monitorShowsWholeNamesAndUnits_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("units");
+    for (const char *language : {EnglishLocale, SimplifiedChineseLocale}) {
+        QTest::addRow("%s alarm and fault names", language) << QString::fromLatin1(language) << false;
+        QTest::addRow("%s units", language) << QString::fromLatin1(language) << true;
+    }
+}
+
+// Every alarm and fault name of the catalogue, shown as the drive reports its number, and
+// every quantity's unit (0.1℃ among them) fit whole at the Monitor's own size.
+void tst_TextsFit::monitorShowsWholeNamesAndUnits()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, units);
+    ProgramIn program(language);
+    QWidget *monitor = program.open(QStringLiteral("actionParameter_Monitor"));
+    QVERIFY(monitor);
+    QStringList problems;
+    if (units) {
+        const QTableWidget *table = monitor->findChild<Parameter_Status *>()->quantityTable();
+        constexpr int UnitColumn = 2;
+        const QList<QTableWidgetItem *> celsius = table->findItems(QStringLiteral("0.1℃"), Qt::MatchExactly);
+        QVERIFY(!celsius.isEmpty());
+        textfit::checkColumn(table, UnitColumn, problems);
+    } else {
+        AlarmErrorCatalogue catalogue;
+        QCOMPARE(readAlarmCatalogue(alarmCataloguePath(), &catalogue), CatalogueReadResult::Read);
+        QVERIFY(!catalogue.alarms.isEmpty() && !catalogue.faults.isEmpty());
+        auto *page = monitor->findChild<Alarm_Error *>();
+        constexpr int NameField = 1;
+        constexpr int NumberDigits = 4; // "AL-0" and "Er-0" before the number
+        for (bool fault : {false, true}) {
+            for (const QStringList &entry : fault ? catalogue.faults : catalogue.alarms) {
+                const quint16 number = quint16(entry.value(0).mid(NumberDigits).toInt());
+                const QByteArray word = QByteArray(1, char(number >> 8)) + char(number & 0xff);
+                page->handAlarmErrorSlot(word, fault ? MonitorRegister::FaultNumber : MonitorRegister::AlarmNumber);
+                const QLineEdit *name = page->fields(fault).at(NameField);
+                QCOMPARE(name->text(), entry.value(1));
+                textfit::checkLineEdit(name, problems);
+            }
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 namespace {
@@ -190,3 +274,4 @@ void tst_TextsFit::greyedTrialRunStepsAreReadable()
 
 QTEST_MAIN(tst_TextsFit)
 #include "tst_textsfit.moc"
+

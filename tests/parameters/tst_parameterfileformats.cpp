@@ -17,6 +17,7 @@
 using namespace ParameterFiles;
 Q_DECLARE_METATYPE(ParameterFiles::Refusal::Reason)
 Q_DECLARE_METATYPE(ParameterFiles::Refusal)
+Q_DECLARE_METATYPE(ParameterFiles::SaveOutcome)
 
 namespace {
 
@@ -31,6 +32,60 @@ QByteArray scpLines(const QStringList &texts)
 // Two small tables: group 0 of three rows from Pn-000, group 1 of two rows from Pn-100.
 const QVector<int> RowCounts{3, 2};
 const QStringList FirstCodes{"Pn-000", "Pn-100"};
+
+// A file in memory whose writes and closes fail on demand, counted from 1 in the order
+// the save makes them. A failed write leaves half the bytes; a failed close loses the
+// last write's bytes past the first.
+class FailingFile : public InPlaceFile
+{
+public:
+    QByteArray disk;
+    bool present = true;
+    QList<int> failingWrites;
+    QList<int> failingCloses;
+    bool removeFails = false;
+    bool isOpen = false;
+    int writes = 0;
+    int closes = 0;
+
+    bool exists() override { return present; }
+    bool open() override
+    {
+        present = isOpen = true;
+        return true;
+    }
+    bool read(qint64 maxSize, QByteArray *bytes) override
+    {
+        *bytes = disk.left(int(maxSize));
+        return isOpen;
+    }
+    bool replaceWith(const QByteArray &bytes) override
+    {
+        if (!isOpen)
+            return false;
+        const bool fails = failingWrites.contains(++writes);
+        disk = fails ? bytes.left(bytes.size() / 2) : bytes;
+        return !fails;
+    }
+    bool close() override
+    {
+        if (!isOpen)
+            return true;
+        isOpen = false;
+        if (!failingCloses.contains(++closes))
+            return true;
+        disk = disk.left(1);
+        return false;
+    }
+    bool remove() override
+    {
+        if (removeFails)
+            return false;
+        present = false;
+        disk.clear();
+        return true;
+    }
+};
 
 enum LockedSaveOutcome { AsExpected, NotAsExpected, SetUpRefused };
 
@@ -65,7 +120,7 @@ LockedSaveOutcome saveInLockedFolder(const QString &base, bool fullDisk, const Q
     if (access(folderName.constData(), W_OK) == 0 || access(targetName.constData(), R_OK | W_OK) != 0)
         return SetUpRefused;
 
-    const bool written = writeWholeFile(target, content);
+    const bool written = writeWholeFile(target, content) == SaveOutcome::Saved;
     QByteArray now;
     readFile(target, &now);
     if (written != saved || now != (saved ? content : oldContent)) {
@@ -97,6 +152,9 @@ private slots:
     void refusalDetailNamesWhereAndSaysNothingLoaded_data();
     void refusalDetailNamesWhereAndSaysNothingLoaded();
     void wholeFileIsReadWithABound();
+    void inPlaceSaveCountsOnlyWhatTheDiskTook_data();
+    void inPlaceSaveCountsOnlyWhatTheDiskTook();
+    void saveFailureDetailTellsALostOldFile();
     void saveIntoALockedFolderKeepsTheOldFileOrReplacesIt_data();
     void saveIntoALockedFolderKeepsTheOldFileOrReplacesIt();
 };
@@ -235,15 +293,72 @@ void tst_ParameterFileFormats::wholeFileIsReadWithABound()
 {
     QTemporaryDir dir;
     const QString name = dir.filePath("set.scp");
-    QVERIFY(writeWholeFile(name, "abc"));
+    QCOMPARE(writeWholeFile(name, "abc"), SaveOutcome::Saved);
     QByteArray content;
     QVERIFY(!readFile(name, &content));
     QCOMPARE(content, QByteArray("abc"));
 
-    QVERIFY(writeWholeFile(name, QByteArray(MaxFileSize + 1, 'A')));
+    QCOMPARE(writeWholeFile(name, QByteArray(MaxFileSize + 1, 'A')), SaveOutcome::Saved);
     QCOMPARE(readFile(name, &content).reason, Refusal::TooLarge);
     QCOMPARE(readFile(dir.filePath("missing.scp"), &content).reason, Refusal::Unreadable);
-    QVERIFY(!writeWholeFile(dir.filePath("no/such/folder/set.scp"), "abc"));
+    QCOMPARE(writeWholeFile(dir.filePath("no/such/folder/set.scp"), "abc"), SaveOutcome::Failed);
+}
+
+void tst_ParameterFileFormats::inPlaceSaveCountsOnlyWhatTheDiskTook_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::addColumn<QList<int>>("failingWrites"); // 1 the new content, 2 the old one written back
+    QTest::addColumn<QList<int>>("failingCloses"); // 1 after the new content, then after the write-back
+    QTest::addColumn<bool>("removeFails");
+    QTest::addColumn<SaveOutcome>("outcome");
+    QTest::addColumn<QByteArray>("left"); // on disk afterwards; "-" for no file
+
+    using L = QList<int>;
+    QTest::newRow("written and closed") << true << L{} << L{} << false << SaveOutcome::Saved << QByteArray("new content");
+    QTest::newRow("write fails, old written back") << true << L{1} << L{} << false << SaveOutcome::Failed
+                                                   << QByteArray("old");
+    QTest::newRow("close fails, old written back") << true << L{} << L{1} << false << SaveOutcome::Failed
+                                                   << QByteArray("old");
+    QTest::newRow("write fails, write-back fails") << true << L{1, 2} << L{} << false << SaveOutcome::FailedNotRestored
+                                                   << QByteArray("o");
+    QTest::newRow("close fails, write-back fails") << true << L{2} << L{1} << false << SaveOutcome::FailedNotRestored
+                                                   << QByteArray("o");
+    QTest::newRow("close fails, write-back's close fails")
+        << true << L{} << L{1, 2} << false << SaveOutcome::FailedNotRestored << QByteArray("o");
+    QTest::newRow("write fails after a failed close of the failed write")
+        << true << L{1} << L{1} << false << SaveOutcome::Failed << QByteArray("old");
+    QTest::newRow("new file: close fails, removed") << false << L{} << L{1} << false << SaveOutcome::Failed
+                                                    << QByteArray("-");
+    QTest::newRow("new file: close fails, not removed") << false << L{} << L{1} << true
+                                                        << SaveOutcome::FailedNotRestored << QByteArray("n");
+}
+
+void tst_ParameterFileFormats::inPlaceSaveCountsOnlyWhatTheDiskTook()
+{
+    QFETCH(bool, existed);
+    QFETCH(QList<int>, failingWrites);
+    QFETCH(QList<int>, failingCloses);
+    QFETCH(bool, removeFails);
+    QFETCH(SaveOutcome, outcome);
+    QFETCH(QByteArray, left);
+
+    FailingFile file;
+    file.present = existed;
+    file.disk = existed ? "old" : "";
+    file.failingWrites = failingWrites;
+    file.failingCloses = failingCloses;
+    file.removeFails = removeFails;
+    QCOMPARE(writeInPlace(file, "new content"), outcome);
+    QVERIFY(!file.isOpen);
+    QVERIFY(file.closes >= 1);
+    QCOMPARE(file.present ? file.disk : QByteArray("-"), left);
+}
+
+void tst_ParameterFileFormats::saveFailureDetailTellsALostOldFile()
+{
+    QCOMPARE(saveFailureDetail(SaveOutcome::Saved), QString());
+    QCOMPARE(saveFailureDetail(SaveOutcome::Failed), QString());
+    QCOMPARE(saveFailureDetail(SaveOutcome::FailedNotRestored), QStringLiteral("The old file could not be restored either."));
 }
 
 void tst_ParameterFileFormats::saveIntoALockedFolderKeepsTheOldFileOrReplacesIt_data()

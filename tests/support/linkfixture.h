@@ -11,9 +11,9 @@
 #include <QStringList>
 #include <QTimer>
 
-// Link times for tests that are not about the link's own times. The program's 1 ms "USB"
-// waits and 20 rewrites make 70 ms of scheduling delay a lost link; on a loaded machine a
-// test thread can easily lose that much. These keep every count the program uses and
+// Link times for tests that are not about the link's own times. The program's 16 ms "USB"
+// waits and 20 rewrites make some 0.4 s of scheduling delay a lost link; on a loaded machine
+// a test thread can lose that much. These keep every count the program uses and
 // stretch only the waits, so a silent drive is still found, seconds later instead of
 // milliseconds.
 inline LinkTimes generousLinkTimes()

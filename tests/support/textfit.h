@@ -7,7 +7,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +18,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -218,6 +223,85 @@ inline void checkList(const QListWidget *list, QStringList &problems)
         const int needed = widestLine(list->fontMetrics(), item->text()) + margin;
         if (needed > list->viewport()->width())
             problems.append(unfit(list, item->text(), needed, list->viewport()->width()));
+    }
+}
+
+// The characters of `text` that `font` draws as nothing: a font may map a character to a
+// blank glyph, and the toolkit then looks no further for one that draws it.
+inline QString blankCharacters(const QFont &font, const QString &text)
+{
+    QString blank;
+    const QFontMetrics metrics(font);
+    for (const uint character : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&character, 1);
+        if (QChar::isSpace(character) || blank.contains(one))
+            continue;
+        QImage image(QSize(metrics.horizontalAdvance(one), metrics.height()) + QSize(8, 8), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(4, 4 + metrics.ascent(), one);
+        painter.end();
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y) {
+            for (int x = 0; x < image.width() && !ink; ++x)
+                ink = image.pixel(x, y) != qRgb(255, 255, 255);
+        }
+        if (!ink)
+            blank += one;
+    }
+    return blank;
+}
+
+inline void checkDrawn(const QWidget *w, const QFont &font, const QString &text, QStringList &problems)
+{
+    const QString blank = blankCharacters(font, text);
+    if (!blank.isEmpty())
+        problems.append(QStringLiteral("%1 %2 \"%3\": \"%4\" drawn blank in %5")
+                            .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text, blank,
+                                 QFontInfo(font).family()));
+}
+
+// A line edit's whole text against its text area (the frame, the text margins and the
+// edit's own margin of 2 taken off), as if scrolled to its start, every character drawn.
+inline void checkLineEdit(const QLineEdit *edit, QStringList &problems)
+{
+    const QString text = edit->text();
+    if (text.isEmpty())
+        return;
+    constexpr int EditMargin = 2;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect area = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                           .marginsRemoved(edit->textMargins());
+    const int room = area.width() - 2 * EditMargin;
+    const int needed = edit->fontMetrics().horizontalAdvance(text);
+    if (needed > room)
+        problems.append(unfit(edit, text, needed, room));
+    checkDrawn(edit, edit->font(), text, problems);
+}
+
+// Each cell of a table column against the column's width, less the item's own text margins,
+// every character drawn.
+inline void checkColumn(const QTableWidget *table, int column, QStringList &problems)
+{
+    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const int room = table->columnWidth(column);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *item = table->item(row, column);
+        if (!item || item->text().isEmpty())
+            continue;
+        const QVariant fontData = item->data(Qt::FontRole);
+        const QFont font = fontData.isValid() ? fontData.value<QFont>() : table->font();
+        const int needed = widestLine(QFontMetrics(font), item->text()) + margin;
+        if (needed > room)
+            problems.append(unfit(table, item->text(), needed, room));
+        checkDrawn(table, font, item->text(), problems);
     }
 }
 

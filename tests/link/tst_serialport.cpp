@@ -45,6 +45,8 @@ private slots:
     void probeOutstandingHoldsQueuedFrames();
     void requestInFlightWhenARunEndsFollowsTheNextProbe_data();
     void requestInFlightWhenARunEndsFollowsTheNextProbe();
+    void requestUnansweredThroughThreeLostRunsIsDroppedAndTold();
+    void withdrawnWindowIsNotWrittenAgain();
     void doubledRepliesReachOnlyTheirRequest_data();
     void doubledRepliesReachOnlyTheirRequest();
     void requestAScopeFrameReplacedStaysInFlight_data();
@@ -508,6 +510,63 @@ void tst_SerialPort::requestInFlightWhenARunEndsFollowsTheNextProbe()
     QCOMPARE(f.routed.first(), QStringLiteral("Trial Run:") + QString::fromLatin1(framed("0103020042").toHex()));
     QCOMPARE(f.drive.requests().value(before), Probe);
     QCOMPARE(f.drive.requests().value(before + 1), request);
+}
+
+void tst_SerialPort::requestUnansweredThroughThreeLostRunsIsDroppedAndTold()
+{
+    LinkFixture f;
+    LinkTimes times = generousLinkTimes();
+    times.firstWaitMs = 150;
+    times.usbWaitMs = 20;
+    f.link.setTimes(times);
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    const QByteArray request = LinkFixture::readFrame(0x2010);
+    f.drive.setFaultFor(0x2010, Fault::Silent, SimulatedDrive::UntilCleared);
+    QSignalSpy dropped(&f.link, &SerialPort::requestDropped);
+    f.link.writeSlot(request, QStringLiteral("Trial Run"));
+    for (int run = 1; run <= 3; ++run) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), 4 * Bound);
+        if (run < 3) {
+            QCOMPARE(dropped.count(), 0);
+            f.link.getPortName(f.entry(), SerialPort::UsbRate);
+            f.watchTimer()->stop();
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, Bound);
+    QCOMPARE(dropped.first().at(0).toByteArray(), request);
+    QCOMPARE(dropped.first().at(1).toString(), QStringLiteral("Trial Run"));
+
+    // The next run no longer writes it, and serves the others.
+    const int written = f.drive.countOf(request);
+    f.link.getPortName(f.entry(), SerialPort::UsbRate);
+    f.watchTimer()->stop();
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{"Editor:0103020000b844"}, Bound);
+    QCOMPARE(f.drive.countOf(request), written);
+}
+
+void tst_SerialPort::withdrawnWindowIsNotWrittenAgain()
+{
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    const QByteArray request = LinkFixture::readFrame(0x2010);
+    f.drive.setFaultFor(0x2010, Fault::Silent, SimulatedDrive::UntilCleared);
+    f.link.writeSlot(request, QStringLiteral("Trial Run"));
+    f.link.writeSlot(LinkFixture::readFrame(0x2011), QStringLiteral("Trial Run"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(request) >= 2, Bound);
+    f.link.withdrawWindow(QStringLiteral("Trial Run"));
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, 4 * Bound);
+    const int written = f.drive.countOf(request);
+    f.link.writeSlot(LinkFixture::readFrame(0x2001), QStringLiteral("Editor"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 2, 4 * Bound);
+    QCOMPARE(f.drive.countOf(request), written);
+    QCOMPARE(f.drive.countOf(LinkFixture::readFrame(0x2011)), 0);
+    QCOMPARE(f.routed, QStringList({"Editor:0103020000b844", "Editor:0103020000b844"}));
 }
 
 namespace {

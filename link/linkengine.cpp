@@ -28,11 +28,6 @@ constexpr int RecentValues = 8;
 constexpr int ReadReplyOverhead = 5;
 constexpr int WriteEchoBytes = 8;
 
-const QByteArray &stopFrame()
-{
-    static const QByteArray frame = QByteArray::fromHex(ScopeStopFrame);
-    return frame;
-}
 
 // The longest reply a request asks for.
 int replyBytes(const QByteArray &request)
@@ -157,6 +152,15 @@ void LinkEngine::takeScopeFrame(const QByteArray &frame)
     config = Ticket();
     config.frame = frame;
     configWaitFrom = Never;
+    // The scope decodes under the new channel map from now on: frames of the old layout
+    // are still cut whole, but never handed over.
+    const StreamChannelTypes newTypes = streamChannelTypes(frame);
+    if (typesKnown && types != newTypes) {
+        previousTypes = types;
+        previousKnown = true;
+    }
+    types = newTypes;
+    typesKnown = true;
 }
 
 void LinkEngine::takeStopFrame()
@@ -238,8 +242,8 @@ LinkEngine::Time LinkEngine::gapEnd() const
 // a first wait, at most for as long as the probe is given.
 LinkEngine::Time LinkEngine::settleEnd() const
 {
-    const Time quiet = std::max(runStart, lastReception) + ms(setup.times.firstWaitMs);
-    return std::min(quiet, runStart + ms(setup.times.firstWaitMs) * setup.times.probeTries);
+    const Time quiet = std::max(runStart, lastReception) + ms(setup.times.settleQuietMs);
+    return std::min(quiet, runStart + ms(setup.times.settleQuietMs) * setup.times.probeTries);
 }
 
 // When the request in flight is written again or given up. On RS-485 the wait begins
@@ -288,6 +292,20 @@ LinkEngine::Time LinkEngine::owedUntil() const
 {
     const Time pace = std::max(ms(setup.times.firstWaitMs), serveTimes.largest());
     return std::max(holdStart + lossBound(), lastArrival + pace * (owed + 1));
+}
+
+const QByteArray &LinkEngine::scopeStopFrame()
+{
+    static const QByteArray frame = QByteArray::fromHex(ScopeStopFrame);
+    return frame;
+}
+
+// Once the drive was seen repeating a reply, the line is kept quiet after every answer,
+// long enough for the repeats it has shown lately.
+void LinkEngine::keepRepeatQuiet(Time now)
+{
+    if (repeats)
+        quietUntil = std::max(quietUntil, now + repeatQuiet());
 }
 
 LinkEngine::Time LinkEngine::repeatQuiet() const
@@ -498,7 +516,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     const std::optional<WriteKind> kind = decideWrite(now);
     if (!kind)
         return std::nullopt;
-    const Write write = *kind == WriteKind::Stop ? Write{stopFrame(), true}
+    const Write write = *kind == WriteKind::Stop ? Write{scopeStopFrame(), true}
                       : *kind == WriteKind::Configuration ? Write{config.frame, false}
                                                            : Write{request.frame, false};
     drainDone = false;
@@ -511,19 +529,12 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
         configSinceStop = false;
         stopBeforeConfig = false;
         stopWaitFrom = Never;
+        configWaitFrom = Never;
         lastStopWrite = now;
         stopSinceConfig = true;
         return write;
     }
     if (*kind == WriteKind::Configuration) {
-        if (config.copies == 0) {
-            if (typesKnown && types != streamChannelTypes(config.frame)) {
-                previousTypes = types;
-                previousKnown = true;
-            }
-            types = streamChannelTypes(config.frame);
-            typesKnown = true;
-        }
         ++config.copies;
         ++config.unanswered;
         config.lastWrite = now;
@@ -549,7 +560,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 std::optional<LinkEngine::Write> LinkEngine::closingWrite(bool dataWaiting) const
 {
     if (dataWaiting || streamExpected() || strayStream || stopPending || !carried.isEmpty())
-        return Write{stopFrame(), true};
+        return Write{scopeStopFrame(), true};
     return std::nullopt;
 }
 
@@ -589,9 +600,12 @@ LinkEngine::Time LinkEngine::deadline() const
         consider(request.gapWaitFrom + passWait());
     if (stopWaitFrom != Never)
         consider(stopWaitFrom + passWait());
-    if (configWaitFrom != Never && !stopBeforeConfig)
+    if (configWaitFrom != Never && !stopBeforeConfig && !stopSinceConfig)
         consider(configWaitFrom + passWait());
-    return next;
+    if (config.gapWaitFrom != Never)
+        consider(config.gapWaitFrom + passWait());
+    // Due at once is due now: never a time whose distance from now would overflow.
+    return next == Never ? Never : std::max(next, runStart);
 }
 
 void LinkEngine::received(const QByteArray &bytes, Time now)
@@ -788,8 +802,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     }
     if (answersThisRun <= QuietFirstAnswers)
         quietUntil = std::max(quietUntil, now + ms(setup.times.repeatQuietMinMs));
-    if (repeats)
-        quietUntil = std::max(quietUntil, now + repeatQuiet());
+    keepRepeatQuiet(now);
 }
 
 // A request answered, or given up with copies written: its other copies' replies are owed.
@@ -818,8 +831,7 @@ void LinkEngine::owedReply(Time now)
     if (--owed <= 0) {
         owed = 0;
         holding = false;
-        if (repeats)
-            quietUntil = std::max(quietUntil, now + repeatQuiet());
+        keepRepeatQuiet(now);
     }
 }
 
@@ -840,7 +852,7 @@ void LinkEngine::otherReply(const QByteArray &reply, Time now)
         return;
     repeats = true;
     repeatLags.add(now - std::min(now, from));
-    quietUntil = std::max(quietUntil, now + repeatQuiet());
+    keepRepeatQuiet(now);
 }
 
 void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)

@@ -122,6 +122,7 @@ public:
     bool idle() const;
     // Modbus RTU's silence between frames on RS-485; none over "USB".
     Time interFrameGap() const;
+    static const QByteArray &scopeStopFrame();
 
     QList<Event> takeEvents();
     // Whether this run has seen the drive send a reply twice.
@@ -165,6 +166,7 @@ private:
     Time holdEnd() const;
     Time owedUntil() const;
     Time repeatQuiet() const;
+    void keepRepeatQuiet(Time now);
     Time gapEnd() const;
     bool gapNow(Time now) const { return now >= gapEnd(); }
     bool requestWritten() const;

@@ -19,6 +19,9 @@ struct LinkTimes
     // The quiet after the probe's answer, a first wait long: a drive that repeats its
     // replies shows it before any window's request goes out.
     int probeQuietMs = 50;
+    // The quiet a run waits for before its probe, a first wait long: replies to the last
+    // run's frames and a stream left running show before anything is written.
+    int settleQuietMs = 50;
 
     int portSettleMs = 20; // after opening the port, before the first write
 

@@ -16,12 +16,6 @@ namespace {
 
 constexpr quint16 FaultHistoryRegister = 0x2352;
 
-const QByteArray &stopFrameBytes()
-{
-    static const QByteArray frame = QByteArray::fromHex(ScopeStopFrame);
-    return frame;
-}
-
 bool beginsScopeChunk(const QByteArray &chunk)
 {
     return chunk.size() >= 2 && chunk.at(0) == 0x01 && chunk.at(1) == 0x14;
@@ -293,7 +287,7 @@ void SerialPort::handOver()
         engine.scopeStopped();
     }
     if (!scopeFrame.isEmpty()) {
-        if (scopeFrame == stopFrameBytes())
+        if (scopeFrame == LinkEngine::scopeStopFrame())
             engine.takeStopFrame();
         else
             engine.takeScopeFrame(scopeFrame);

@@ -58,6 +58,7 @@ struct Script
     // Runs: the link is started again a watch interval after a loss, and at restartAtMs
     // as when the port is chosen again.
     double restartAtMs = -1;
+    bool failedBefore = false;  // a failure stands: every write is preceded by a drain
     // The scope.
     double configAtMs = -1;     // the scope runs from here and hands its configuration over
     bool wide = false;          // 32-bit channels
@@ -346,6 +347,8 @@ public:
     {
         setup.baudRate = s.baud;
         engine.startRun(setup, Time::zero());
+        linkFailed = s.failedBefore;
+        engine.setLinkFailed(linkFailed);
         for (int w = 0; w < 2; ++w) {
             windows.append(w == 0 ? QStringLiteral("Monitor") : QStringLiteral("Trial Run"));
             nextOf.append(0);
@@ -486,6 +489,8 @@ public:
     Time repeatsSeenAt = LinkEngine::Never;
     QList<OnLine> ours;
     QList<int> forcedStops;
+    QStringList oldLayoutAfterSwitch;
+    Time connectedAt = LinkEngine::Never;
 
 private:
     struct Queued
@@ -570,7 +575,11 @@ private:
                     ++emptyBlocks;
                 for (int at = 0; at + 4 <= event.bytes.size();) {
                     const int length = (quint8(event.bytes.at(at + 2)) << 8) | quint8(event.bytes.at(at + 3));
-                    scopeFrames.append(event.bytes.mid(at, length));
+                    const QByteArray frame = event.bytes.mid(at, length);
+                    scopeFrames.append(frame);
+                    // Once the scope decodes under the new channel map, only its frames may come.
+                    if (switchGiven && streamFrameTrailer(frame, streamChannelTypes(OtherConfig), true) < 0)
+                        oldLayoutAfterSwitch.append(frame.toHex());
                     at += std::max(length, 1);
                 }
                 break;
@@ -588,6 +597,8 @@ private:
                 break;
             case LinkEngine::Event::Connected:
                 linkFailed = false;
+                if (connectedAt == LinkEngine::Never)
+                    connectedAt = now;
                 break;
             case LinkEngine::Event::Online:
                 break;
@@ -804,16 +815,17 @@ void tst_LinkEngine::timedScripts_data()
     s.repeatFrom = 1;
     QTest::newRow("a drive that starts repeating after the probe") << s << Expected();
 
-    s = Script();
-    s.streamAtStart = true;
-    s.garbageFrom = 0;
-    s.endMs = 300;
-    // The link failed before: every write is preceded by a drain.
-    Expected strayFailed{"S P A0 B0 A1 B1 A2 B2"};
-    strayFailed.scopeFrames = 0;
-    strayFailed.emptyBlocks = 1;
-    s.garbageFrom = -1;
-    QTest::newRow("a stray stream still running at the start of a run") << s << strayFailed;
+    for (const int baud : {int(UsbBaudRate), 19200}) {
+        s = Script();
+        s.baud = baud;
+        s.streamAtStart = true;
+        s.failedBefore = true;
+        Expected strayFailed{"S P A0 B0 A1 B1 A2 B2"};
+        strayFailed.scopeFrames = 0;
+        strayFailed.emptyBlocks = 1;
+        QTest::newRow(qPrintable(QStringLiteral("a failure with a stray stream still running at %1").arg(baud)))
+            << s << strayFailed;
+    }
 
     // RS-485: the wire's time.
     for (const int baud : {9600, 19200}) {
@@ -1032,6 +1044,9 @@ void tst_LinkEngine::timedScripts()
     QCOMPARE(bench.dropped, expected.dropped);
     QCOMPARE(bench.answers, expected.answers >= 0 ? expected.answers : 2 * script.requests);
     QVERIFY2(bench.wrong.isEmpty(), qPrintable(bench.wrong.join(QStringLiteral(", "))));
+    QVERIFY2(bench.oldLayoutAfterSwitch.isEmpty(), qPrintable(bench.oldLayoutAfterSwitch.join(QStringLiteral(", "))));
+    if (script.failedBefore)
+        QVERIFY2(bench.connectedAt <= ms(1000), qPrintable(QString::number(bench.connectedAt.count())));
     if (!expected.misroutesBeforeRepeatSeen)
         QVERIFY2(bench.wrongBefore.isEmpty(), qPrintable(bench.wrongBefore.join(QStringLiteral(", "))));
     else if (!bench.wrongBefore.isEmpty())

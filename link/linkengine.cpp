@@ -13,12 +13,6 @@ constexpr qint64 FixedInterFrameGapUs = 1750;
 // The link's own frames and the replies it waits for are counted at 11 bits a character
 // (8N1 sends 10): a margin for adapters that leave a little space between characters.
 constexpr int BitsPerCharacter = 11;
-// The drive's frames end with a CRC or with nothing; a checksum of another size is taken
-// only once the drive has shown it twice in a row.
-constexpr int LongestTrailerOnTrust = 4;
-constexpr int TrailerConfirmations = 2;
-constexpr int ChecksumPassesToTrust = 4;
-constexpr int ChecksumFailuresToForget = 8;
 // A request unanswered through this many runs that lost the link is given up.
 constexpr int LostRunsToDrop = 3;
 // The first answers of a run are each followed by a short quiet, so a drive that starts
@@ -80,24 +74,12 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     repeatLags = Recent();
     recentReplies.clear();
     ownLineEnd = -Never;
-    streamAsked = false;
-    configSinceStop = false;
-    stopPending = false;
-    strayStream = false;
-    strayReported = false;
-    stopBeforeConfig = false;
+    stops.restart();
     stopWaitFrom = Never;
     configWaitFrom = Never;
     lastStopWrite = -Never;
     lastStream = now;
-    previousKnown = false;
-    frameUnderPrevious = false;
-    trailer = -1;
-    trailerCandidate = -1;
-    trailerSeen = 0;
-    checksummed = false;
-    checksumPasses = 0;
-    checksumFailures = 0;
+    judge.restart();
     carried.clear();
     streamOnlyBytes = 0;
     replyIncomplete = false;
@@ -154,33 +136,25 @@ void LinkEngine::takeScopeFrame(const QByteArray &frame)
     configWaitFrom = Never;
     // The scope decodes under the new channel map from now on: frames of the old layout
     // are still cut whole, but never handed over.
-    const StreamChannelTypes newTypes = streamChannelTypes(frame);
-    if (typesKnown && types != newTypes) {
-        previousTypes = types;
-        previousKnown = true;
-    }
-    types = newTypes;
-    typesKnown = true;
+    judge.setLayout(streamChannelTypes(frame));
 }
 
 void LinkEngine::takeStopFrame()
 {
-    stopPending = true;
-    dataSinceStopPending = false;
+    stops.stopHanded();
 }
 
 void LinkEngine::scopeStopped()
 {
     config = Ticket();
-    streamAsked = false;
-    stopBeforeConfig = false;
+    stops.scopeStopped();
 }
 
 void LinkEngine::setScopeRunning(bool running, Time now)
 {
-    if (running && !scopeRunning)
+    if (running && !stops.scopeRunning())
         lastStream = now;
-    scopeRunning = running;
+    stops.setRunning(running);
 }
 
 void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time now)
@@ -353,7 +327,7 @@ bool LinkEngine::configWriteDue(Time now) const
 // line has no business being busy: no stream is asked for, or the stop frame went out.
 bool LinkEngine::passWithoutGapCounts() const
 {
-    return !streamExpected() || stopSinceConfig;
+    return !streamExpected() || stops.sentSinceConfiguration();
 }
 
 int LinkEngine::writeLimit(const Ticket &ticket) const
@@ -366,34 +340,21 @@ StreamRules LinkEngine::streamRules(bool lineEnded)
 {
     StreamRules rules;
     rules.expected = streamExpected();
-    rules.fits = [this](const QByteArray &frame, bool whole) { return acceptsStreamFrame(frame, whole); };
-    rules.lineUp = typesKnown && !checksummed;
+    rules.fits = [this](const QByteArray &frame, bool whole) { return judge.accepts(frame, whole); };
+    rules.lineUp = judge.lineUpNeeded();
     rules.lineEnded = lineEnded;
     return rules;
 }
 
 bool LinkEngine::streamExpected() const
 {
-    return scopeRunning || streamAsked || !config.isEmpty();
-}
-
-// The scope's stop frame goes once data has come, as ever; and a configuration written
-// in this run is followed by a stop frame once the scope has stopped, whatever came.
-bool LinkEngine::stopOwed() const
-{
-    return (stopPending && (dataSinceStopPending || configSinceStop)) || (configSinceStop && !streamAsked && !scopeRunning)
-        || stopBeforeConfig;
-}
-
-bool LinkEngine::stopWanted() const
-{
-    return stopOwed() || strayStream;
+    return stops.streamExpected(!config.isEmpty());
 }
 
 // A stream nobody asked for is told to stop at most so often.
 LinkEngine::Time LinkEngine::stopAllowedFrom() const
 {
-    return stopOwed() ? -Never : lastStopWrite + ms(setup.times.strayStopEveryMs);
+    return stops.owed() ? -Never : lastStopWrite + ms(setup.times.strayStopEveryMs);
 }
 
 // A stop frame that has waited a pass for the line's silence goes anyway: the stream it
@@ -449,20 +410,20 @@ void LinkEngine::advance(Time now)
     // Frames due that find no silence on the line.
     const bool noGap = !gapNow(now);
     countPassesWithoutGap(request, noGap && requestWriteDue(now), now);
-    if (stopWanted() && now >= stopAllowedFrom() && !replyDue(now) && noGap) {
+    if (stops.wanted() && now >= stopAllowedFrom() && !replyDue(now) && noGap) {
         if (stopWaitFrom == Never)
             stopWaitFrom = now;
-    } else if (!stopWanted()) {
+    } else if (!stops.wanted()) {
         stopWaitFrom = Never;
     }
     // A configuration that finds no silence for a pass stops the stream first; once the
     // stop frame went out, the passes it still waits count towards a loss.
-    if (!config.isEmpty() && !stopBeforeConfig && configWriteDue(now) && noGap) {
+    if (!config.isEmpty() && !stops.waitsForConfiguration() && configWriteDue(now) && noGap) {
         if (configWaitFrom == Never)
             configWaitFrom = now;
-        if (!stopSinceConfig && now >= configWaitFrom + passWait())
-            stopBeforeConfig = true;
-        countPassesWithoutGap(config, stopSinceConfig, now);
+        if (!stops.sentSinceConfiguration() && now >= configWaitFrom + passWait())
+            stops.stopBeforeConfiguration();
+        countPassesWithoutGap(config, stops.sentSinceConfiguration(), now);
     } else {
         configWaitFrom = Never;
         config.gapWaitFrom = Never;
@@ -482,7 +443,7 @@ void LinkEngine::advance(Time now)
         return;
     }
     // A configuration in flight is watched by its own bounded rewrites.
-    if (scopeRunning && !probing && !settling && config.isEmpty() && now >= lastStream + lossBound()) {
+    if (stops.scopeRunning() && !probing && !settling && config.isEmpty() && now >= lastStream + lossBound()) {
         lose(Event::LinkLost);
         return;
     }
@@ -500,11 +461,11 @@ std::optional<LinkEngine::WriteKind> LinkEngine::decideWrite(Time now) const
     if (ended)
         return std::nullopt;
     const bool gap = gapNow(now);
-    if (stopWanted() && !replyDue(now) && now >= stopAllowedFrom() && (gap || stopForcedAt(now)))
+    if (stops.wanted() && !replyDue(now) && now >= stopAllowedFrom() && (gap || stopForcedAt(now)))
         return WriteKind::Stop;
     if (!gap)
         return std::nullopt;
-    if (!stopBeforeConfig && configWriteDue(now))
+    if (!stops.waitsForConfiguration() && configWriteDue(now))
         return WriteKind::Configuration;
     if (requestWriteDue(now))
         return WriteKind::Request;
@@ -524,14 +485,10 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     ownLineEnd = end;
 
     if (*kind == WriteKind::Stop) {
-        stopPending = false;
-        strayStream = false;
-        configSinceStop = false;
-        stopBeforeConfig = false;
+        stops.stopWritten();
         stopWaitFrom = Never;
         configWaitFrom = Never;
         lastStopWrite = now;
-        stopSinceConfig = true;
         return write;
     }
     if (*kind == WriteKind::Configuration) {
@@ -540,9 +497,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
         config.lastWrite = now;
         configWaitFrom = Never;
         config.gapWaitFrom = Never;
-        streamAsked = true;
-        configSinceStop = true;
-        stopSinceConfig = false;
+        stops.configurationWritten();
         return write;
     }
 
@@ -559,7 +514,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 
 std::optional<LinkEngine::Write> LinkEngine::closingWrite(bool dataWaiting) const
 {
-    if (dataWaiting || streamExpected() || strayStream || stopPending || !carried.isEmpty())
+    if (dataWaiting || streamExpected() || stops.strayStreamRunning() || stops.handed() || !carried.isEmpty())
         return Write{scopeStopFrame(), true};
     return std::nullopt;
 }
@@ -588,9 +543,9 @@ LinkEngine::Time LinkEngine::deadline() const
     } else if (!request.isEmpty()) {
         consider(request.copies == 0 ? std::max(quietUntil, holding ? holdEnd() : -Never) : requestDue());
     }
-    if (stopWanted())
+    if (stops.wanted())
         consider(std::max(stopAllowedFrom(), requestWritten() ? requestDue() : -Never));
-    if (scopeRunning && !probing && !settling && config.isEmpty())
+    if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
         consider(lastStream + lossBound());
     // Whatever is due must also wait for the line's silence...
     if (next != Never)
@@ -600,7 +555,7 @@ LinkEngine::Time LinkEngine::deadline() const
         consider(request.gapWaitFrom + passWait());
     if (stopWaitFrom != Never)
         consider(stopWaitFrom + passWait());
-    if (configWaitFrom != Never && !stopBeforeConfig && !stopSinceConfig)
+    if (configWaitFrom != Never && !stops.waitsForConfiguration() && !stops.sentSinceConfiguration())
         consider(configWaitFrom + passWait());
     if (config.gapWaitFrom != Never)
         consider(config.gapWaitFrom + passWait());
@@ -614,7 +569,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
         return;
     carried += bytes;
     lastReception = now;
-    dataSinceStopPending = true;
+    stops.dataArrived();
     cut(now);
     events.append({Event::Online, {}, {}, 0, 0});
 }
@@ -720,13 +675,10 @@ void LinkEngine::cut(Time now, bool lineEnded)
             break;
         case ReceivedPiece::StrayHead:
             lastNoise = now;
-            strayStream = true;
-            if (!strayReported) {
-                // The first of a run is a stream an earlier session left running: the
-                // scope learns of it, empty.
-                strayReported = true;
+            // The first of a run is a stream an earlier session left running: the scope
+            // learns of it, empty.
+            if (stops.strayHead())
                 events.append({Event::StreamBlock, {}, {}, 0, 0});
-            }
             break;
         case ReceivedPiece::Reply:
             switch (staleOwed ? OwedToAnswered : roles.at(piece.request)) {
@@ -746,7 +698,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             case Configuration:
                 events.append({Event::ScopeRefused, {}, {}, 0, quint8(piece.bytes.at(2))});
                 config = Ticket();
-                streamAsked = scopeRunning;
+                stops.configurationRefused();
                 break;
             }
             break;
@@ -756,11 +708,11 @@ void LinkEngine::cut(Time now, bool lineEnded)
         streamFrames(frames, now);
     // A frame still arriving that walks under the configuration keeps the stream alive,
     // so a frame longer than the watch loses nothing.
-    if (result.streamIncomplete && typesKnown) {
-        int blocks = 0;
-        if (streamFrameTrailer(carried, types, false, &blocks) >= 0 && blocks > 0) {
+    if (result.streamIncomplete) {
+        const int blocks = judge.blocksWalked(carried);
+        if (blocks > 0) {
             lastStream = now;
-            if (!config.isEmpty() && config.copies > 0 && blocks == int(types.size())) {
+            if (!config.isEmpty() && config.copies > 0 && blocks == int(StreamChannelTypes().size())) {
                 // Its head walked under the configuration written last: the drive took it.
                 config = Ticket();
                 request.unanswered = 0;
@@ -861,7 +813,7 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
     for (const QByteArray &frame : frames) {
         // A frame of the layout before the configuration written last is not decoded under
         // the new channel map, and does not answer the configuration.
-        if (typesKnown && streamFrameTrailer(frame, types, true) < 0)
+        if (!judge.newestLayout(frame))
             continue;
         block += frame;
     }
@@ -876,58 +828,6 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
         request.unanswered = 0;
     }
     events.append({Event::StreamBlock, block, {}, 0, 0});
-}
-
-bool LinkEngine::acceptsStreamFrame(const QByteArray &bytes, bool whole)
-{
-    if (!typesKnown)
-        return true;
-    int walked = streamFrameTrailer(bytes, types, whole);
-    if (walked < 0 && previousKnown)
-        walked = streamFrameTrailer(bytes, previousTypes, whole);
-    if (walked < 0)
-        return false;
-    if (!whole)
-        return true;
-    return trailerFits(walked) && checksumFits(bytes, walked);
-}
-
-bool LinkEngine::trailerFits(int trailing)
-{
-    if (trailer >= 0)
-        return trailing == trailer;
-    if (trailing > LongestTrailerOnTrust)
-        return false;
-    if (trailing == trailerCandidate) {
-        if (++trailerSeen >= TrailerConfirmations)
-            trailer = trailing;
-    } else {
-        trailerCandidate = trailing;
-        trailerSeen = 1;
-    }
-    return true;
-}
-
-bool LinkEngine::checksumFits(const QByteArray &frame, int trailing)
-{
-    const bool good = trailing >= 2 && hasValidCrc(frame);
-    if (checksummed) {
-        if (good) {
-            checksumFailures = 0;
-            return true;
-        }
-        if (++checksumFailures >= ChecksumFailuresToForget) {
-            checksummed = false;
-            checksumPasses = 0;
-        }
-        return false;
-    }
-    checksumPasses = good ? checksumPasses + 1 : 0;
-    if (checksumPasses >= ChecksumPassesToTrust) {
-        checksummed = true;
-        checksumFailures = 0;
-    }
-    return true;
 }
 
 // Just before a new request is written, nothing read so far can be its answer: whole
@@ -946,7 +846,7 @@ void LinkEngine::flushBeforeRequest(Time now)
         if (piece.kind == ReceivedPiece::StreamFrame)
             frames.append(piece.bytes);
         else if (piece.kind == ReceivedPiece::StrayHead)
-            strayStream = true;
+            stops.strayHead();
         else if (piece.kind == ReceivedPiece::Reply || (piece.kind == ReceivedPiece::Dropped && piece.request == 0))
             owedReply(now);
     }

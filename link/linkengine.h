@@ -3,6 +3,8 @@
 
 #include "linktimes.h"
 #include "receivedbytes.h"
+#include "scopestops.h"
+#include "streamjudge.h"
 
 #include <QByteArray>
 #include <QList>
@@ -178,8 +180,6 @@ private:
     int writeLimit(const Ticket &ticket) const;
     StreamRules streamRules(bool lineEnded);
     bool streamExpected() const;
-    bool stopOwed() const;
-    bool stopWanted() const;
     Time stopAllowedFrom() const;
     bool stopForcedAt(Time now) const;
     enum class WriteKind { Stop, Configuration, Request };
@@ -192,9 +192,6 @@ private:
     void otherReply(const QByteArray &reply, Time now);
     void retire(Ticket ticket, Time now);
     void streamFrames(const QList<QByteArray> &frames, Time now);
-    bool acceptsStreamFrame(const QByteArray &bytes, bool whole);
-    bool trailerFits(int trailer);
-    bool checksumFits(const QByteArray &frame, int trailer);
     void flushBeforeRequest(Time now);
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time now);
     void connected();
@@ -247,30 +244,12 @@ private:
     Time frameEndDue = -Never;
 
     // The stream.
-    bool scopeRunning = false;
-    bool streamAsked = false;     // a configuration was written and the scope has not stopped since
-    bool configSinceStop = false; // a configuration was written after the last stop frame
-    bool stopPending = false;     // the scope's stop frame, sent once data comes
-    bool dataSinceStopPending = false;
-    bool strayStream = false;     // a stream nobody asked for must be stopped
-    bool strayReported = false;
-    bool stopBeforeConfig = false; // the line never fell silent for a configuration
-    bool stopSinceConfig = false;  // the stop frame went out after the last configuration
+    ScopeStops stops;
     Time stopWaitFrom = Never;    // the stop frame is wanted and waits for the line's silence
     Time configWaitFrom = Never;  // the configuration is due and waits for the line's silence
     Time lastStopWrite = -Never;
     Time lastStream{};
-    StreamChannelTypes types{};
-    StreamChannelTypes previousTypes{};
-    bool typesKnown = false;      // kept from run to run, as the drive keeps its configuration
-    bool previousKnown = false;
-    bool frameUnderPrevious = false; // the frame last accepted walks only under the previous layout
-    int trailer = -1;
-    int trailerCandidate = -1;
-    int trailerSeen = 0;
-    bool checksummed = false;
-    int checksumPasses = 0;
-    int checksumFailures = 0;
+    StreamJudge judge;
 
     // What has been read and not yet cut.
     QByteArray carried;

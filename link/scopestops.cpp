@@ -1,0 +1,54 @@
+#include "scopestops.h"
+
+void ScopeStops::restart()
+{
+    asked = false;
+    configurationSinceStop = false;
+    handedOver = false;
+    stray = false;
+    strayReported = false;
+    beforeConfiguration = false;
+    sinceConfiguration = false;
+}
+
+void ScopeStops::stopHanded()
+{
+    handedOver = true;
+    dataSinceHanded = false;
+}
+
+void ScopeStops::scopeStopped()
+{
+    asked = false;
+    beforeConfiguration = false;
+}
+
+bool ScopeStops::strayHead()
+{
+    stray = true;
+    const bool first = !strayReported;
+    strayReported = true;
+    return first;
+}
+
+void ScopeStops::configurationWritten()
+{
+    asked = true;
+    configurationSinceStop = true;
+    sinceConfiguration = false;
+}
+
+void ScopeStops::stopWritten()
+{
+    handedOver = false;
+    stray = false;
+    configurationSinceStop = false;
+    beforeConfiguration = false;
+    sinceConfiguration = true;
+}
+
+bool ScopeStops::owed() const
+{
+    return (handedOver && (dataSinceHanded || configurationSinceStop))
+        || (configurationSinceStop && !asked && !running) || beforeConfiguration;
+}

@@ -1,0 +1,100 @@
+#include "streamjudge.h"
+
+#include "modbusframe.h"
+
+namespace {
+
+// The drive's frames end with a CRC or with nothing; a checksum of another size is taken
+// only once the drive has shown it twice in a row.
+constexpr int LongestTrailerOnTrust = 4;
+constexpr int TrailerConfirmations = 2;
+constexpr int ChecksumPassesToTrust = 4;
+constexpr int ChecksumFailuresToForget = 8;
+
+} // namespace
+
+void StreamJudge::setLayout(const StreamChannelTypes &newTypes)
+{
+    if (known && types != newTypes) {
+        previousTypes = types;
+        previousKnown = true;
+    }
+    types = newTypes;
+    known = true;
+}
+
+void StreamJudge::restart()
+{
+    previousKnown = false;
+    trailer = -1;
+    trailerCandidate = -1;
+    trailerSeen = 0;
+    checksummed = false;
+    checksumPasses = 0;
+    checksumFailures = 0;
+}
+
+bool StreamJudge::accepts(const QByteArray &bytes, bool whole)
+{
+    if (!known)
+        return true;
+    int walked = streamFrameTrailer(bytes, types, whole);
+    if (walked < 0 && previousKnown)
+        walked = streamFrameTrailer(bytes, previousTypes, whole);
+    if (walked < 0)
+        return false;
+    if (!whole)
+        return true;
+    return trailerFits(walked) && checksumFits(bytes, walked);
+}
+
+bool StreamJudge::newestLayout(const QByteArray &frame) const
+{
+    return !known || streamFrameTrailer(frame, types, true) >= 0;
+}
+
+int StreamJudge::blocksWalked(const QByteArray &start) const
+{
+    if (!known)
+        return -1;
+    int blocks = 0;
+    return streamFrameTrailer(start, types, false, &blocks) >= 0 ? blocks : -1;
+}
+
+bool StreamJudge::trailerFits(int trailing)
+{
+    if (trailer >= 0)
+        return trailing == trailer;
+    if (trailing > LongestTrailerOnTrust)
+        return false;
+    if (trailing == trailerCandidate) {
+        if (++trailerSeen >= TrailerConfirmations)
+            trailer = trailing;
+    } else {
+        trailerCandidate = trailing;
+        trailerSeen = 1;
+    }
+    return true;
+}
+
+bool StreamJudge::checksumFits(const QByteArray &frame, int trailing)
+{
+    const bool good = trailing >= 2 && hasValidCrc(frame);
+    if (checksummed) {
+        if (good) {
+            checksumFailures = 0;
+            return true;
+        }
+        if (++checksumFailures >= ChecksumFailuresToForget) {
+            checksummed = false;
+            checksumPasses = 0;
+        }
+        return false;
+    }
+    checksumPasses = good ? checksumPasses + 1 : 0;
+    if (checksumPasses >= ChecksumPassesToTrust) {
+        checksummed = true;
+        checksumFailures = 0;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#ifndef STREAMJUDGE_H
+#define STREAMJUDGE_H
+
+#include "receivedbytes.h"
+
+#include <QByteArray>
+
+// Whether bytes that begin like a stream frame are one of the drive's: their channel
+// blocks walk under the layout the scope asked for last (or, until the drive takes it,
+// the one before), and what follows the samples is what the drive's frames have shown
+// (a CRC once four frames in a row carried one, or the same trailer twice on trust).
+class StreamJudge
+{
+public:
+    // The scope asked for a new layout: it decodes under it from now on.
+    void setLayout(const StreamChannelTypes &types);
+    // A run begins: what the drive's frames carry is learnt again; the layout stays, as
+    // the drive keeps its configuration.
+    void restart();
+
+    bool layoutKnown() const { return known; }
+    // A whole frame or the start of one; judging a whole frame learns its trailer and CRC.
+    bool accepts(const QByteArray &bytes, bool whole);
+    // Whether a whole frame walks under the newest layout, not only under the one before.
+    bool newestLayout(const QByteArray &frame) const;
+    // The channel blocks of a frame still arriving that walked under the newest layout;
+    // -1 when it cannot be one.
+    int blocksWalked(const QByteArray &start) const;
+    // Without a CRC learnt, a frame is taken only when what follows it lines up.
+    bool lineUpNeeded() const { return known && !checksummed; }
+
+private:
+    bool trailerFits(int trailing);
+    bool checksumFits(const QByteArray &frame, int trailing);
+
+    StreamChannelTypes types{};
+    StreamChannelTypes previousTypes{};
+    bool known = false;
+    bool previousKnown = false;
+    int trailer = -1;
+    int trailerCandidate = -1;
+    int trailerSeen = 0;
+    bool checksummed = false;
+    int checksumPasses = 0;
+    int checksumFailures = 0;
+};
+
+#endif // STREAMJUDGE_H

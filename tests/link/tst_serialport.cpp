@@ -663,8 +663,10 @@ void tst_SerialPort::doubledRepliesReachOnlyTheirRequest()
     for (int i = 0; i < rounds; ++i)
         QCOMPARE(f.routed.at(i), requests.at(i).answer);
     QCOMPARE(f.routed.last(), QStringLiteral("Editor:0103020000b844"));
+    // Copies were written and answered: at first at least, until the link waits as long
+    // as the drive has taken to serve a frame.
     if (fault == int(Fault::DelayEachCopy))
-        QVERIFY(f.drive.requestCount() > 2 * rounds);
+        QVERIFY(f.drive.requestCount() > rounds + 2);
 }
 
 void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight_data()

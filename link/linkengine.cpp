@@ -61,6 +61,8 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     request.probe = true;
     config = Ticket();
     answered.clear();
+    answeredReply.clear();
+    earlierOwed.clear();
     answeredWriteEnds.clear();
     owedServed = 0;
     owed = 0;
@@ -661,6 +663,9 @@ void LinkEngine::cut(Time now, bool lineEnded)
             roles[piece.request] = OwedToAnswered;
         const bool staleOwed = piece.kind == ReceivedPiece::Reply && piece.request >= 0
             && roles.at(piece.request) == InFlight && owed > 0 && piece.bytes == answeredReply;
+        if (!staleOwed && piece.kind == ReceivedPiece::Reply && piece.request >= 0 && roles.at(piece.request) == InFlight
+            && takeEarlierOwed(piece.bytes, now))
+            continue;
         switch (piece.kind) {
         case ReceivedPiece::StreamFrame:
             frames.append(piece.bytes);
@@ -760,6 +765,11 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
 // A request answered, or given up with copies written: its other copies' replies are owed.
 void LinkEngine::retire(Ticket ticket, Time now)
 {
+    // Replies the request answered before still owes are known by their bytes.
+    if (owed > 0 && !answeredReply.isEmpty())
+        earlierOwed.append({answeredReply, owed, owedUntil()});
+    while (earlierOwed.size() > RecentValues)
+        earlierOwed.removeFirst();
     answered = ticket.frame;
     answeredReply.clear();
     answerAt = now;
@@ -769,6 +779,22 @@ void LinkEngine::retire(Ticket ticket, Time now)
     holding = owed > 0;
     holdStart = now;
     lastArrival = now;
+}
+
+// A reply identical to the answer of a request answered before the last, which still
+// owes replies to its copies: it is one of those.
+bool LinkEngine::takeEarlierOwed(const QByteArray &reply, Time now)
+{
+    for (int i = 0; i < earlierOwed.size(); ++i) {
+        EarlierOwed &entry = earlierOwed[i];
+        if (now >= entry.until || entry.reply != reply)
+            continue;
+        lastNoise = now;
+        if (--entry.count <= 0)
+            earlierOwed.removeAt(i);
+        return true;
+    }
+    return false;
 }
 
 // A reply owed to a copy of the request answered last.

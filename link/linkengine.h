@@ -189,6 +189,7 @@ private:
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void owedReply(Time now);
+    bool takeEarlierOwed(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
     void retire(Ticket ticket, Time now);
     void streamFrames(const QList<QByteArray> &frames, Time now);
@@ -215,6 +216,13 @@ private:
     // The last answer, for the replies still owed to its copies and for repeats.
     QByteArray answered;
     QByteArray answeredReply;
+    struct EarlierOwed
+    {
+        QByteArray reply;
+        int count = 0;
+        Time until{};
+    };
+    QList<EarlierOwed> earlierOwed;
     Time answerAt{};
     QList<Time> answeredWriteEnds;
     int owedServed = 0;   // owed replies that came, in order after the answer

@@ -41,6 +41,7 @@ struct Script
     double lagStepMs = 0;       // the lag grows by this a reply...
     double lagMaxMs = 0;        // ...up to this
     int spoilEvery = 0;         // every n-th reply sent with a spoiled CRC
+    int spoilRequest = -1;      // the reply to the drive's n-th request sent spoiled
     int repeatEvery = 0;        // every n-th reply sent again unasked
     double repeatAfterMs = 0;
     int repeatFrom = 0;         // repeats begin with the drive's n-th request
@@ -194,7 +195,7 @@ public:
             return;
         }
         ++replies;
-        if (s.spoilEvery > 0 && replies % s.spoilEvery == 1 % s.spoilEvery) {
+        if ((s.spoilEvery > 0 && replies % s.spoilEvery == 1 % s.spoilEvery) || index == s.spoilRequest) {
             QByteArray spoiled = reply;
             spoiled[spoiled.size() - 1] = char(spoiled.at(spoiled.size() - 1) ^ 0x5a);
             send(at2, spoiled);
@@ -633,6 +634,7 @@ private slots:
     void timedScripts_data();
     void timedScripts();
     void spoiledReplyCostsOnePass();
+    void retriesAfterOneLongLagReturnToTheirWait();
     void lostByteWithoutCrcNeverReachesTheScope();
 };
 
@@ -1073,6 +1075,35 @@ void tst_LinkEngine::spoiledReplyCostsOnePass()
     const Time good = lastAnswerAt(0);
     const Time spoiled = lastAnswerAt(2);
     QVERIFY2(spoiled - good <= 3 * ms(50 + 2 + 1), qPrintable(QString::number((spoiled - good).count())));
+}
+
+// One 300 ms answer stretches the waits for eight exchanges, not for the rest of the run.
+void tst_LinkEngine::retriesAfterOneLongLagReturnToTheirWait()
+{
+    Script s;
+    s.baud = 115200;
+    s.requests = 12;
+    s.lateRequest = 2;
+    s.lateMs = 300;
+    s.spoilRequest = 20;
+    s.endMs = 3000;
+    Bench bench(s);
+    bench.run();
+    QVERIFY2(bench.wrong.isEmpty() && bench.wrongBefore.isEmpty(), qPrintable((bench.wrong + bench.wrongBefore).join(QStringLiteral(", "))));
+    // The spoiled reply's request, the last one written twice: a first wait and the
+    // line's time apart, no longer the 300 ms the lag once took.
+    QString spoiled;
+    for (const OnLine &frame : std::as_const(bench.ours)) {
+        const auto copies = std::count_if(bench.ours.begin(), bench.ours.end(), [&](const OnLine &f) { return f.label == frame.label; });
+        if (copies == 2 && frame.label != QLatin1String("P"))
+            spoiled = frame.label;
+    }
+    QList<Time> writes;
+    for (const OnLine &frame : std::as_const(bench.ours))
+        if (frame.label == spoiled)
+            writes.append(frame.from);
+    QCOMPARE(writes.size(), 2);
+    QVERIFY2(writes.at(1) - writes.at(0) < ms(60), qPrintable(QString::number((writes.at(1) - writes.at(0)).count())));
 }
 
 void tst_LinkEngine::lostByteWithoutCrcNeverReachesTheScope()

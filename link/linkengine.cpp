@@ -571,6 +571,8 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
         return;
     carried += bytes;
     lastReception = now;
+    // Input came after a drain: the next write drains again.
+    drainDone = false;
     stops.dataArrived();
     cut(now);
     events.append({Event::Online, {}, {}, 0, 0});

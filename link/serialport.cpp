@@ -221,7 +221,6 @@ void SerialPort::run()
         engine.advance(now());
         if (engine.drainWanted(now())) {
             drainInput(port);
-            engine.drained();
             continue;
         }
         while (const std::optional<LinkEngine::Write> write = engine.nextWrite(now())) {
@@ -346,6 +345,7 @@ void SerialPort::drainInput(QSerialPort &port)
             break;
         engine.received(port.readAll(), now());
     }
+    engine.drained();
     perform(engine.takeEvents());
 }
 

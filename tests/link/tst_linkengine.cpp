@@ -387,8 +387,13 @@ public:
             }
             engine.advance(now);
             if (engine.drainWanted(now)) {
-                engine.received(drive.takeDue(now), now);
+                // The drain reads what is waiting, until the line is quiet.
+                const QByteArray drained = drive.takeDue(now);
+                if (!drained.isEmpty())
+                    trace("drain", drained.toHex());
+                engine.received(drained, now);
                 engine.drained();
+                handle(engine.takeEvents());
             }
             while (const auto write = engine.nextWrite(now)) {
                 trace("write", label(write->bytes).toLatin1());

@@ -1,6 +1,7 @@
 // The Parameter Editor's page read and page write of the built-in English catalogue
-// against the simulated drive, over "USB" and a 115200 wire: how long a run takes, how
-// many exchanges it makes a second, and where the time of one exchange goes.
+// against the simulated drive, over "USB" and a 115200 wire, and its page read on the
+// slow RS-485 wires of 19200 and 9600: how long a run takes, how many exchanges it makes a
+// second, and where the time of one exchange goes.
 //
 // An exchange is timed at three points, all on the steady clock:
 //   frame out   - the editor emits writeToSerialPort (recorded by a direct connection
@@ -15,7 +16,7 @@
 //
 // The runs go round after round (page read and page write at each rate), and a bare pty
 // ping-pong at the same rate follows every run, so that the editor and the ping-pong see
-// the same load. At 115200 each run is also set against Modbus RTU's limit for its own
+// the same load. On a wire each run is also set against Modbus RTU's limit for its own
 // frames: request and reply on the wire plus the 3.5-character silence before each request.
 #include "benchfigures.h"
 #include "drivereceipts.h"
@@ -69,15 +70,20 @@ struct Setting {
     int linkRate;   // what the port dialog passes: 100 for "USB"
     int wireRate;   // the drive's pacing: 0 for none
     int readRuns;   // timed page reads a round
-    int writeRuns;  // timed page writes a round
-    int pingPongs;  // bare pty exchanges after every run, to set the runs against
+    int writeRuns;  // timed page writes a round (0: none)
+    int pingPongs;  // bare pty exchanges after every run, to set the runs against (0: none)
     double readTarget;  // share of the ping-pong's rate a page read should reach (0: none)
     double writeTarget;
+    double rtuTarget;   // share of the RTU limit a run should reach (0: none)
 };
-const Setting Usb{"USB", SerialPort::UsbRate, 0, 2, 1, 2000, 0, 0};
-const Setting Rs485{"115200", 115200, 115200, 1, 1, 300, 0.8, 0.7};
-// Share of the RTU limit a page read and a page write should reach at 115200.
-constexpr double TargetRtuRatio = 0.85;
+const Setting Usb{"USB", SerialPort::UsbRate, 0, 2, 1, 2000, 0, 0, 0};
+const Setting Rs485{"115200", 115200, 115200, 1, 1, 300, 0.8, 0.7, 0.85};
+// The slow wires only read: a page write there takes four times as long and tells
+// nothing more about how the link serves the line.
+const Setting Rs19200{"19200", 19200, 19200, 1, 0, 0, 0, 0, 0.8};
+const Setting Rs9600{"9600", 9600, 9600, 1, 0, 0, 0, 0, 0.8};
+const Setting Settings[] = {Usb, Rs485, Rs19200, Rs9600};
+const Setting WireSettings[] = {Rs485, Rs19200, Rs9600};
 
 // Bare pty exchanges a second, per setting, one figure after every editor run.
 std::map<std::string, std::vector<double>> pingPongRates;
@@ -397,11 +403,13 @@ void pageRun(benchmark::State &state, const Setting &setting, const char *operat
             state.SkipWithError(failure.c_str());
             return;
         }
-        state.PauseTiming();
-        const double pingPong = PtyPingPong::rate(setting.wireRate, setting.pingPongs);
-        if (pingPong > 0)
-            pingPongRates[setting.label].push_back(pingPong);
-        state.ResumeTiming();
+        if (setting.pingPongs > 0) {
+            state.PauseTiming();
+            const double pingPong = PtyPingPong::rate(setting.wireRate, setting.pingPongs);
+            if (pingPong > 0)
+                pingPongRates[setting.label].push_back(pingPong);
+            state.ResumeTiming();
+        }
     }
     state.counters["exchanges"] = benchmark::Counter(static_cast<double>(figures.exchanges - exchangesBefore),
                                                      benchmark::Counter::kAvgIterations);
@@ -447,8 +455,10 @@ void printSummary()
                 "wire pacing, link read and routing).\n\n", TargetEditorWorkMs);
     std::printf("%-18s %5s %6s %9s %9s %9s %8s %8s %8s %8s %8s %8s\n", "run", "runs", "params", "exchanges", "run ms",
                 "exch/s", "editor", "ed. p99", "busy", "busy p99", "link", "return");
-    for (const Setting &setting : {Usb, Rs485}) {
+    for (const Setting &setting : Settings) {
         for (const char *operation : {"PageRead", "PageWrite"}) {
+            if (std::string(operation) == "PageWrite" && setting.writeRuns == 0)
+                continue;
             const auto found = results.find(key(operation, setting));
             if (found == results.end() || found->second.runs == 0) {
                 std::printf("%-18s  n/a\n", key(operation, setting).c_str());
@@ -463,7 +473,7 @@ void printSummary()
     }
     std::printf("\nEditor work of the answers that leave the shown group page as it is (a page read switches\n"
                 "pages once a group; the other runs never do):\n");
-    for (const Setting &setting : {Usb, Rs485}) {
+    for (const Setting &setting : Settings) {
         const auto found = results.find(key("PageRead", setting));
         if (found == results.end() || found->second.runs == 0)
             continue;
@@ -505,46 +515,56 @@ void printSummary()
         std::printf("%s ended with: %s\n", entry.first.c_str(), entry.second.endMessage.c_str());
 
     std::printf("\nExchanges a second of each run against the RTU limit for its own frames (wire time of\n"
-                "request and reply, plus 1.75 ms before each request); target %.2f:\n", TargetRtuRatio);
-    for (const char *operation : {"PageRead", "PageWrite"}) {
-        const auto found = results.find(key(operation, Rs485));
-        if (found == results.end() || found->second.runs == 0)
-            continue;
-        const Figures &f = found->second;
-        std::printf("%-18s runs %d, min %.1f/s, median %.1f/s, max %.1f/s\n", key(operation, Rs485).c_str(), f.runs,
-                    BenchFigures::minimum(f.runRates), BenchFigures::median(f.runRates),
-                    BenchFigures::maximum(f.runRates));
+                "request and reply, plus 1.75 ms before each request at 115200, 3.5 characters at 19200\n"
+                "and 9600); target %.2f at 115200, %.2f at 19200 and 9600:\n", Rs485.rtuTarget, Rs9600.rtuTarget);
+    for (const Setting &setting : WireSettings) {
+        for (const char *operation : {"PageRead", "PageWrite"}) {
+            const auto found = results.find(key(operation, setting));
+            if (found == results.end() || found->second.runs == 0)
+                continue;
+            const Figures &f = found->second;
+            std::printf("%-18s runs %d, min %.1f/s, median %.1f/s, max %.1f/s\n", key(operation, setting).c_str(),
+                        f.runs, BenchFigures::minimum(f.runRates), BenchFigures::median(f.runRates),
+                        BenchFigures::maximum(f.runRates));
+        }
     }
     for (const Setting &setting : {Usb, Rs485}) {
         const std::vector<double> &raw = pingPongRates[setting.label];
         std::printf("%-18s runs %zu, min %.1f/s, median %.1f/s\n", (std::string("ping-pong/") + setting.label).c_str(),
                     raw.size(), BenchFigures::minimum(raw), BenchFigures::median(raw));
     }
-    for (const char *operation : {"PageRead", "PageWrite"}) {
-        const auto found = results.find(key(operation, Rs485));
-        const bool read = std::string(operation) == "PageRead";
-        if (found == results.end() || found->second.runs == 0) {
-            std::printf("link 115200 %s: n/a\n", read ? "read" : "write");
-            continue;
+    for (const Setting &setting : WireSettings) {
+        for (const char *operation : {"PageRead", "PageWrite"}) {
+            const bool read = std::string(operation) == "PageRead";
+            if (!read && setting.writeRuns == 0)
+                continue;
+            const auto found = results.find(key(operation, setting));
+            if (found == results.end() || found->second.runs == 0) {
+                std::printf("link %s %s: n/a\n", setting.label, read ? "read" : "write");
+                continue;
+            }
+            const double rate = BenchFigures::median(found->second.runRates);
+            const double limit = BenchFigures::median(found->second.rtuRates);
+            std::printf("link %s %s: %.1f/s, rtu limit %.1f/s, ratio %.3f\n", setting.label, read ? "read" : "write",
+                        rate, limit, limit > 0 ? rate / limit : 0.0);
         }
-        const double rate = BenchFigures::median(found->second.runRates);
-        const double limit = BenchFigures::median(found->second.rtuRates);
-        std::printf("link 115200 %s: %.1f/s, rtu limit %.1f/s, ratio %.3f\n", read ? "read" : "write", rate, limit,
-                    limit > 0 ? rate / limit : 0.0);
     }
-    std::printf("\nWhere an exchange's time goes at 115200 (means, ms): editor work; link wait less the 1.75 ms\n"
-                "silence; return less the wire time of request and reply (drive, link read and routing):\n");
-    for (const char *operation : {"PageRead", "PageWrite"}) {
-        const auto found = results.find(key(operation, Rs485));
-        if (found == results.end() || found->second.runs == 0)
-            continue;
-        const Figures &f = found->second;
-        const double wireMs = 1000 * f.wireSeconds / f.exchanges;
-        const double silenceMs = 1000 * BenchFigures::rtuSilenceSeconds(Rs485.wireRate);
-        std::printf("%-18s exchange %.3f, rtu %.3f: editor %.3f, link wait - silence %.3f, return - wire %.3f"
-                    " (wire %.3f)\n", key(operation, Rs485).c_str(), 1000 * f.seconds / f.exchanges,
-                    wireMs + silenceMs, mean(f.editorMs), mean(f.linkWaitMs) - silenceMs, mean(f.returnMs) - wireMs,
-                    wireMs);
+    std::printf("\nWhere an exchange's time goes on a wire (means, ms): editor work; link wait less the\n"
+                "silence before the request; return less the wire time of request and reply (drive, link\n"
+                "read and routing):\n");
+    for (const Setting &setting : WireSettings) {
+        for (const char *operation : {"PageRead", "PageWrite"}) {
+            const auto found = results.find(key(operation, setting));
+            if (found == results.end() || found->second.runs == 0)
+                continue;
+            const Figures &f = found->second;
+            const double wireMs = 1000 * f.wireSeconds / f.exchanges;
+            const double silenceMs = 1000 * BenchFigures::rtuSilenceSeconds(setting.wireRate);
+            std::printf("%-18s exchange %.3f, rtu %.3f: editor %.3f, link wait - silence %.3f, return - wire %.3f"
+                        " (wire %.3f)\n", key(operation, setting).c_str(), 1000 * f.seconds / f.exchanges,
+                        wireMs + silenceMs, mean(f.editorMs), mean(f.linkWaitMs) - silenceMs,
+                        mean(f.returnMs) - wireMs, wireMs);
+        }
     }
 }
 
@@ -602,17 +622,21 @@ int main(int argc, char **argv)
     std::printf("English catalogue: %d parameters\n", parameterCount);
     const long runBoundSeconds = (RunBoundBaseMs + RunBoundPerParameterMs * long(parameterCount)) / 1000 + 1;
     // With a warm-up a mode; a run that fails ends at once, so this bound is only for a stall.
-    const int runs = 2 + BenchFigures::Rounds * (Usb.readRuns + Usb.writeRuns + Rs485.readRuns + Rs485.writeRuns);
+    int runs = 0;
+    for (const Setting &setting : Settings)
+        runs += 1 + BenchFigures::Rounds * (setting.readRuns + setting.writeRuns);
     watchdogSeconds = 120 + runs * runBoundSeconds;
     const std::string startLoad = BenchFigures::loadAverage();
 
     for (int round = 1; round <= BenchFigures::Rounds; ++round) {
-        for (const Setting &setting : {Usb, Rs485}) {
+        for (const Setting &setting : Settings) {
             const std::string suffix = "/round:" + std::to_string(round);
             benchmark::RegisterBenchmark((key("PageRead", setting) + suffix).c_str(), pageRead, setting)
                 ->Iterations(setting.readRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((key("PageWrite", setting) + suffix).c_str(), pageWrite, setting)
-                ->Iterations(setting.writeRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
+            if (setting.writeRuns > 0) {
+                benchmark::RegisterBenchmark((key("PageWrite", setting) + suffix).c_str(), pageWrite, setting)
+                    ->Iterations(setting.writeRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
+            }
         }
     }
     benchmark::RunSpecifiedBenchmarks();

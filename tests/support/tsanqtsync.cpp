@@ -1,9 +1,11 @@
 // Linked into the tests of the ThreadSanitizer tree only. Debian's Qt is not built with
-// ThreadSanitizer, so the order that QMutex, QWaitCondition and a QThread's end give is
-// invisible to it and every access they order would look like a race. The program's calls of them land here
-// (the executable's definitions go first); each forwards to Qt's own and tells
-// ThreadSanitizer what it ordered. Qt's calls inside its own libraries stay as they are.
+// ThreadSanitizer, so the order that QMutex, QWaitCondition, a QThread's end and a byte
+// array's reference count give is invisible to it and every access they order would look
+// like a race. The program's calls of them land here (the executable's definitions go
+// first); each forwards to Qt's own and tells ThreadSanitizer what it ordered. Qt's calls
+// inside its own libraries stay as they are.
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QThread>
@@ -122,4 +124,36 @@ bool QThread::isFinished() const
     if (finished)
         __tsan_acquire(const_cast<QThread *>(this));
     return finished;
+}
+
+// A thread whose finished() is connected to its deleteLater() is deleted while, or just
+// after, it takes its last steps in Qt: Qt's destructor waits for them, unseen. Waiting
+// here first shows the sanitizer that order.
+void QObject::deleteLater()
+{
+    static const auto own = qtOwn<void (*)(QObject *)>("_ZN7QObject11deleteLaterEv");
+    static const auto ownIsFinished = qtOwn<bool (*)(const QThread *)>("_ZNK7QThread10isFinishedEv");
+    constexpr int LastStepsBoundMs = 60000;
+    auto *thread = qobject_cast<QThread *>(this);
+    if (thread && thread != QThread::currentThread() && ownIsFinished(thread))
+        thread->wait(QDeadlineTimer(LastStepsBoundMs));
+    own(this);
+}
+
+// A byte array shared between threads is freed by whichever drops the last reference. Qt's
+// own assignment and clear() drop the old one inside Qt, where the atomic count's release
+// is unseen; the other thread's final drop (inline, seen) would then be reported against
+// what this one read while it still held the array.
+QByteArray &QByteArray::operator=(const QByteArray &other) noexcept
+{
+    static const auto own = qtOwn<QByteArray &(*)(QByteArray *, const QByteArray &)>("_ZN10QByteArrayaSERKS_");
+    __tsan_release(d);
+    return own(this, other);
+}
+
+void QByteArray::clear()
+{
+    static const auto own = qtOwn<void (*)(QByteArray *)>("_ZN10QByteArray5clearEv");
+    __tsan_release(d);
+    own(this);
 }

@@ -337,12 +337,17 @@ void traceInOrder(SliceTracer &tracer, const PointSeries &points, int first, int
     tracer.finish();
 }
 
+// A run lays all of a slice's strokes at the slice's middle, while each stroke splits its
+// coverage between the two columns nearest its own place: a slice a whole column wide would
+// keep from both neighbours what its strokes give them. Half a column is narrow enough.
+constexpr int FewestSlicesPerColumn = 2;
+
 } // namespace
 
 int slicesPerColumn(qint64 points, int columns)
 {
     const qint64 perColumn = points / std::max(1, columns);
-    int slices = 1;
+    int slices = FewestSlicesPerColumn;
     while (slices < 8 && perColumn >= 8 * slices)
         slices *= 2;
     return slices;

@@ -1,6 +1,7 @@
 #include "slicetrace.h"
 
 #include "coveragecanvas.h"
+#include "valuescan.h"
 
 #include <QPair>
 #include <algorithm>
@@ -161,89 +162,6 @@ int endOfTime(const PointSeries &data, int from, int end, double time, double pe
                - data.cbegin());
 }
 
-// Of single values, and of two side by side lane by lane: one instruction either way.
-template <typename Value>
-Value smaller(Value a, Value b)
-{
-    return a < b ? a : b;
-}
-
-template <typename Value>
-Value larger(Value a, Value b)
-{
-    return a > b ? a : b;
-}
-
-// The lowest and highest values of some points, each with the next one beside it.
-template <typename Value>
-struct ValueExtremes
-{
-    Value low;
-    Value nextLow;
-    Value high;
-    Value nextHigh;
-
-    void add(Value y)
-    {
-        nextLow = smaller(nextLow, larger(low, y));
-        low = smaller(low, y);
-        nextHigh = larger(nextHigh, smaller(high, y));
-        high = larger(high, y);
-    }
-
-    void merge(const ValueExtremes &other)
-    {
-        nextLow = smaller(smaller(nextLow, other.nextLow), larger(low, other.low));
-        low = smaller(low, other.low);
-        nextHigh = larger(larger(nextHigh, other.nextHigh), smaller(high, other.high));
-        high = larger(high, other.high);
-    }
-};
-
-// Two values in one register (the vector extension of GCC and Clang).
-typedef double ValuePair __attribute__((vector_size(16)));
-
-// The extremes of `count` points from `from` on and the distance travelled between them.
-// The even and the odd points are scanned side by side, so that one instruction serves
-// both and the chains overlap: the next extremes, four operations a point, cost no more
-// time than the extremes alone did. Each piece of storage is read through a pointer, one
-// load a value, where an indexed read first finds the point's chunk.
-ValueExtremes<double> scanValues(const PointSeries &points, int from, int count, double &travel)
-{
-    constexpr double Infinity = std::numeric_limits<double>::infinity();
-    ValueExtremes<ValuePair> pairs{{Infinity, Infinity}, {Infinity, Infinity}, {-Infinity, -Infinity},
-                                   {-Infinity, -Infinity}};
-    ValuePair travels = {0, 0};
-    double previous = points.at(from).y();
-    ValueExtremes<double> extremes{previous, Infinity, previous, -Infinity};
-    double single = 0; // the travel of points scanned alone
-    const int end = from + count;
-    for (int i = from + 1; i < end;) {
-        const int n = std::min(end - i, points.contiguousFrom(i));
-        const QPointF *data = &points.at(i);
-        int j = 0;
-        for (; j + 1 < n; j += 2) {
-            const ValuePair y = {data[j].y(), data[j + 1].y()};
-            const ValuePair before = {previous, y[0]};
-            pairs.add(y);
-            const ValuePair step = y - before;
-            travels += larger(step, -step);
-            previous = y[1];
-        }
-        if (j < n) {
-            const double y = data[j].y();
-            extremes.add(y);
-            single += std::abs(y - previous);
-            previous = y;
-        }
-        i += n;
-    }
-    for (int lane = 0; lane < 2; ++lane)
-        extremes.merge({pairs.low[lane], pairs.nextLow[lane], pairs.high[lane], pairs.nextHigh[lane]});
-    travel = travels[0] + travels[1] + single;
-    return extremes;
-}
-
 // A rising buffer's points first..last, slice by slice: each slice's end is found by
 // search and its points are scanned without mapping them.
 void traceRising(SliceTracer &tracer, const PointSeries &data, int first, int last, const TraceMapping &m,
@@ -273,7 +191,7 @@ void traceRising(SliceTracer &tracer, const PointSeries &data, int first, int la
             slice.count = kept;
         } else {
             double travel = 0;
-            const ValueExtremes<double> values = scanValues(data, i, end - i, travel);
+            const ValueExtremes values = scanValues(data, i, end - i, travel);
             const double high = m.mapY(values.high);
             const double low = m.mapY(values.low);
             const double nextHigh = m.mapY(values.nextHigh);
@@ -337,12 +255,17 @@ void traceInOrder(SliceTracer &tracer, const PointSeries &points, int first, int
     tracer.finish();
 }
 
+// A run lays all of a slice's strokes at the slice's middle, while each stroke splits its
+// coverage between the two columns nearest its own place: a slice a whole column wide would
+// keep from both neighbours what its strokes give them. Half a column is narrow enough.
+constexpr int FewestSlicesPerColumn = 2;
+
 } // namespace
 
 int slicesPerColumn(qint64 points, int columns)
 {
     const qint64 perColumn = points / std::max(1, columns);
-    int slices = 1;
+    int slices = FewestSlicesPerColumn;
     while (slices < 8 && perColumn >= 8 * slices)
         slices *= 2;
     return slices;

@@ -29,8 +29,8 @@ inline bool isFinitePoint(const QPointF &point)
     return qIsFinite(point.x()) && qIsFinite(point.y());
 }
 
-// Slices per pixel column for `points` points over `columns` columns: about four points or
-// more to a slice, at most eight slices a column.
+// Slices per pixel column for `points` points over `columns` columns: two to eight, more
+// only while they keep about four points or more each.
 int slicesPerColumn(qint64 points, int columns);
 
 // Traces the points first..last of a channel on `canvas` (begun on the clip) slice by

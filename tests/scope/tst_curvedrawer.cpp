@@ -158,6 +158,11 @@ void tst_CurveDrawer::fastDrawingMatchesTheFullDraw_data()
         for (int step = 0; step <= 12; ++step)
             QTest::addRow("%s, zoomed from %d/20", kinds[kind], step)
                 << kind << ShortBuffer << step * span / 20 << (step + 8) * span / 20 << true;
+        // A fifth of the buffer, about six points a column, just above the fewest that are
+        // traced by slices: a column's strokes reach its neighbours as the full draw's do.
+        for (int step = 0; step <= 16; ++step)
+            QTest::addRow("%s, a fifth from %d/20", kinds[kind], step)
+                << kind << ShortBuffer << step * span / 20 << (step + 4) * span / 20 << true;
     }
     // Drawn in order, point by point, as a buffer that does not rise is.
     QTest::addRow("noisy, zoomed, not known to rise") << int(Noisy) << ShortBuffer << 0.45 * span << 0.85 * span << false;

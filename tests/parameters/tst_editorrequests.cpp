@@ -36,6 +36,7 @@ struct EditorFixture : LinkFixture {
     {
         QObject::connect(&editor, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
         QObject::connect(&link, SIGNAL(handleBaseParameter(QByteArray)), &editor, SLOT(handleBaseParameter(QByteArray)));
+        QObject::connect(&editor, &ParameterEditor::withdrawRequest, &link, &SerialPort::withdrawRequest);
         QObject::connect(&editor, &ParameterEditor::writeToSerialPort, this, [this](const QByteArray &frame) { sent.append(frame); });
         if (!QTest::qWaitFor([this] { return groupList()->currentRow() == 1; }, Bound))
             qFatal("the catalogue was not read");
@@ -460,8 +461,20 @@ void tst_EditorRequests::timeoutsByState()
     } else {
         f.invoke(operation.toLatin1());
     }
+    const QByteArray awaited = f.sent.last();
+    QSignalSpy withdrawn(&f.editor, &ParameterEditor::withdrawRequest);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 1, Bound);
     QCOMPARE(boxes.messages.first().text, message);
+    // The request given up is taken back from the link, so that it never reaches the drive late.
+    QCOMPARE(withdrawn.size(), 1);
+    QCOMPARE(withdrawn.first().at(0).toByteArray(), awaited);
+    QCOMPARE(withdrawn.first().at(1).toString(), QStringLiteral("Editor"));
+    // The link, started now, writes what waits behind it, and not the request given up.
+    const QByteArray behind = readRequest(0x2001, 1);
+    f.link.writeSlot(behind, QStringLiteral("Monitor"));
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(behind) >= 1, Bound);
+    QCOMPARE(f.drive.countOf(awaited), 0);
 
     if (operation == "readPageSlt") {
         // The next page read starts afresh: its progress counts from 1.

@@ -85,6 +85,7 @@ private slots:
     void refusedRestoresAreNamed_data();
     void refusedRestoresAreNamed();
     void exceptionToAnOpeningReadSavesNothingForIt();
+    void givenUpOpeningReadIsToldAndNothingIsWritten_data();
     void givenUpOpeningReadIsToldAndNothingIsWritten();
     void constructionSetsTheFirstState();
     void onlyValueCellsCanBeEdited_data();
@@ -371,9 +372,21 @@ void tst_TrialRunWindow::exceptionToAnOpeningReadSavesNothingForIt()
         QVERIFY(requestRegister(frame) != 0x2064);
 }
 
+void tst_TrialRunWindow::givenUpOpeningReadIsToldAndNothingIsWritten_data()
+{
+    QTest::addColumn<bool>("restoresAnswered");
+    QTest::newRow("the drive answers the write-back") << true;
+    // Nothing of the trial run reached the drive: a write-back given up is no failure either.
+    QTest::newRow("the drive falls silent in the write-back") << false;
+}
+
 void tst_TrialRunWindow::givenUpOpeningReadIsToldAndNothingIsWritten()
 {
-    FakeLinkWindow f;
+    QFETCH(bool, restoresAnswered);
+    TrialRunTimes times = generousTrialRunTimes();
+    if (!restoresAnswered)
+        times.closeTimeoutMs = 100;
+    FakeLinkWindow f(times);
     QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
     f.answering = false;
     linkOpen = true;
@@ -391,9 +404,10 @@ void tst_TrialRunWindow::givenUpOpeningReadIsToldAndNothingIsWritten()
 
     // The close puts back the three values read, and goes without a word.
     QVERIFY(!f.window->close());
-    f.resume();
+    if (restoresAnswered)
+        f.resume();
     QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
-    QCOMPARE(heads(f.sent.mid(4)), restoreHeads().mid(0, 3));
+    QCOMPARE(heads(f.sent.mid(4)), restoreHeads().mid(0, restoresAnswered ? 3 : 1));
     QCOMPARE(removal.size(), 1);
     QCOMPARE(boxes->messages.size(), 1);
 }

@@ -144,6 +144,7 @@ private slots:
     void batchRowsAndRealCells();
     void timeoutsByState_data();
     void timeoutsByState();
+    void givenUpRequestTimesOutAtOnce();
     void dialogWritesAndColoursTheCell();
     void dialogTakesEitherHexPrefixAndRefusesWhatRegistersCannotHold();
     void batchWriteSkipsValuesItMustNotWrite();
@@ -482,6 +483,28 @@ void tst_EditorRequests::timeoutsByState()
         f.invoke("readPageSlt");
         QCOMPARE(f.sent.size(), 1);
     }
+}
+
+// The link gave the request up: the editor need not wait out its answer timer.
+void tst_EditorRequests::givenUpRequestTimesOutAtOnce()
+{
+    EditorFixture f(false);
+    linkOpen = true;
+    DialogRecorder boxes;
+    emit f.table(0)->readCurrentVlue({"Pn-007"});
+    QCOMPARE(f.sent.size(), 1);
+    const auto answerTimerRuns = [&f] {
+        const QList<QTimer *> timers = f.editor.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        return std::any_of(timers.cbegin(), timers.cend(), [](const QTimer *t) { return t->isActive(); });
+    };
+    QVERIFY(answerTimerRuns());
+    f.editor.requestDropped(readRequest(0x2008, 1));
+    QVERIFY(boxes.messages.isEmpty());
+    f.editor.requestDropped(f.sent.last());
+    QCOMPARE(boxes.texts(), QStringList{"Request Timeout!"});
+    // Its timer is stopped: it does not tell it a second time.
+    QVERIFY(!answerTimerRuns());
+    linkOpen = false;
 }
 
 void tst_EditorRequests::dialogWritesAndColoursTheCell()

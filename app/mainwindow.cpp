@@ -12,6 +12,7 @@
 #include "settings.h"
 #include "trialrun.h"
 #include "userdialogs.h"
+#include "windownames.h"
 
 #include <QCloseEvent>
 #include <QApplication>
@@ -39,6 +40,22 @@ void wireTaskWindow(MainWindow *main, SerialPort *link, Window *window, LinkAnsw
     QObject::connect(window, &Window::writeToSerialPort, link, write);
     QObject::connect(link, answer, window, handler);
     QObject::connect(window, &Window::windowStateChanged, main, &MainWindow::subwindowStateChanged);
+}
+
+// What every window that queues requests under its name shares: it hears of the requests
+// the link gave up, its own only, and once it is deleted, whatever way, the link drops the
+// frames it still holds for it.
+template <typename Window>
+void wireWindowRequests(SerialPort *link, Window *window, const char *name)
+{
+    const QString windowName = QLatin1String(name);
+    QObject::connect(link, &SerialPort::requestDropped, window,
+                     [window, windowName](const QByteArray &frame, const QString &droppedFor) {
+                         if (droppedFor == windowName)
+                             window->requestDropped(frame);
+                     });
+    // The link is the context: it is deleted before the windows when the program ends.
+    QObject::connect(window, &QObject::destroyed, link, [link, windowName] { link->withdrawWindow(windowName); });
 }
 
 } // namespace
@@ -314,6 +331,8 @@ void MainWindow::on_actionParameterEditor_triggered()
     auto *editor = new ParameterEditor;
     addTaskWindow(editor);
     wireTaskWindow(this, serial, editor, &SerialPort::handleBaseParameter, &ParameterEditor::handleBaseParameter);
+    wireWindowRequests(serial, editor, WindowNames::Editor);
+    connect(editor, &ParameterEditor::withdrawRequest, serial, &SerialPort::withdrawRequest);
     connect(editor, &ParameterEditor::subWindowClosed, this, &MainWindow::hidePrintAct);
     connect(this, &MainWindow::doPrint, editor, &ParameterEditor::doPrintPreviewSlot);
     placeTaskWindows(tr("Parameter Editor"), ":/pic/pic/Parameter.png",
@@ -328,6 +347,7 @@ void MainWindow::on_actionTrial_run_triggered()
     auto *trialRun = new TrialRun;
     addTaskWindow(trialRun);
     wireTaskWindow(this, serial, trialRun, &SerialPort::handleTrialRun, &TrialRun::handleTrialRun);
+    wireWindowRequests(serial, trialRun, WindowNames::TrialRun);
     connect(trialRun, &TrialRun::closeTrialRunWindow, this, &MainWindow::closeTrialRunWindow);
     placeTaskWindows(tr("Trial Run"), ":/pic/pic/trialrun.png", QSize(980, 650));
 }
@@ -339,6 +359,7 @@ void MainWindow::on_actionGain_Tuning_triggered()
     auto *gainTuning = new GainTuning;
     addTaskWindow(gainTuning);
     wireTaskWindow(this, serial, gainTuning, &SerialPort::handleGaintuning, &GainTuning::handleGaintuning);
+    wireWindowRequests(serial, gainTuning, WindowNames::GainTuning);
     placeTaskWindows(tr("Gain Tuning"), ":/pic/pic/gain.png", QSize(1000, int(0.85 * mdiArea->height())));
 }
 
@@ -350,6 +371,7 @@ void MainWindow::on_actionParameter_Monitor_triggered()
     wireTaskWindow(this, serial, monitor, &SerialPort::handleParameterMonitor,
                    &Parameter_Monitor::handleParameterMonitor);
     connect(serial, &SerialPort::handlefault, monitor, &Parameter_Monitor::handleFalutHistory);
+    wireWindowRequests(serial, monitor, WindowNames::Monitor);
     addTaskWindow(monitor);
     placeTaskWindows(tr("Monitor"), ":/pic/pic/StatusMonitor.png",
                      QSize(mdiArea->width() - 50, int(0.99 * mdiArea->height())));

@@ -88,10 +88,11 @@ GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
     connect(requests, &GainTuningRequests::pollAnswer, this, [this](const QByteArray &data) { decodePollAnswer(data); });
     connect(requests, &GainTuningRequests::gainBlockFinished, this, &GainTuning::gainBlockFinished);
     connect(requests, &GainTuningRequests::notchBlockFinished, this, &GainTuning::notchBlockFinished);
-    connect(requests, &GainTuningRequests::readBackAnswer, this,
-            [this](const QByteArray &data, int address) { showAnswer(readBackAnswerDisplay(data, address)); });
+    connect(requests, &GainTuningRequests::readBackAnswer, this, &GainTuning::showReadBack);
     // Queued: the box waits in its own loop, which must not run inside the answer that ended the block.
     connect(requests, &GainTuningRequests::writeRefused, this, &GainTuning::tellRefusedWrite, Qt::QueuedConnection);
+    connect(requests, &GainTuningRequests::writeUnanswered, this, &GainTuning::tellUnansweredWrite,
+            Qt::QueuedConnection);
 
     setStyleSheet(QStringLiteral("font:\"微软雅黑\";"));
 
@@ -354,6 +355,11 @@ bool GainTuning::isLoading() const
     return requests->isLoading();
 }
 
+bool GainTuning::showsDriveValue() const
+{
+    return isLoading() || showingReadBack;
+}
+
 bool GainTuning::validateField(int index)
 {
     if (index < 0 || index >= CheckedFieldCount)
@@ -482,6 +488,11 @@ void GainTuning::timeout_count()
     requests->startPollCycle();
 }
 
+void GainTuning::requestDropped(QByteArray frame)
+{
+    requests->handleDropped(frame);
+}
+
 void GainTuning::decodeLoadAnswer(const QByteArray &data)
 {
     showAnswer(loadAnswerDisplay(data, requests->answerAddress()));
@@ -509,9 +520,21 @@ void GainTuning::gainBlockFinished()
     ui->pbtnSettingsToCurrent->setEnabled(true);
 }
 
+void GainTuning::showReadBack(const QByteArray &data, int address)
+{
+    showingReadBack = true;
+    showAnswer(readBackAnswerDisplay(data, address));
+    showingReadBack = false;
+}
+
 void GainTuning::tellRefusedWrite(const QString &codes, int exceptionCode)
 {
     UserDialogs::show(UserDialogs::notice(tr("The drive refused to write %1 (exception %2).").arg(codes).arg(exceptionCode)));
+}
+
+void GainTuning::tellUnansweredWrite(const QString &codes)
+{
+    UserDialogs::show(UserDialogs::notice(tr("The drive did not answer the write of %1.").arg(codes)));
 }
 
 void GainTuning::notchBlockFinished()
@@ -545,8 +568,8 @@ void GainTuning::on_tableWidget_cellDoubleClicked(int, int column)
 
 void GainTuning::on_tableWidget_itemChanged(QTableWidgetItem *item)
 {
-    // The load fills the value cells this way.
-    if (isLoading() || !item || !item->tableWidget() || item->text().isEmpty())
+    // The load and the read-back fill the value cells this way.
+    if (showsDriveValue() || !item || !item->tableWidget() || item->text().isEmpty())
         return;
     const int row = item->row();
     if (row < 0 || row > LastIdentificationRow)
@@ -570,7 +593,7 @@ void GainTuning::on_radioButtonOffline_clicked(bool checked)
     showIdentificationLook(checked);
     if (!checked)
         return;
-    if (!isLoading())
+    if (!showsDriveValue())
         writeOnlineMode(0);
     ui->comBoxonline->setCurrentIndex(0);
 }
@@ -582,14 +605,14 @@ void GainTuning::on_radioButtonOnline_clicked(bool checked)
 
 void GainTuning::on_comBoxoffline_currentIndexChanged(int index)
 {
-    if (index >= 0 && index < OfflineModeCount && !isLoading())
+    if (index >= 0 && index < OfflineModeCount && !showsDriveValue())
         writeOfflineMode(index);
 }
 
 void GainTuning::on_comBoxonline_currentIndexChanged(int index)
 {
     // A combo without a selection has no mode to write.
-    if (index >= 0 && index < OnlineModeCount && !isLoading())
+    if (index >= 0 && index < OnlineModeCount && !showsDriveValue())
         writeOnlineMode(index);
 }
 
@@ -611,8 +634,8 @@ void GainTuning::on_comBoxGainMode_currentIndexChanged(int index)
     setGainFieldsManual(gainModeCode == GainMode::Manual);
     if (gainModeCode == GainMode::RigidTable)
         applyRigidityGrade(ui->spinBoxRigidityGrade->value());
-    // During the load the drive's own mode is being shown, not chosen.
-    if (!isLoading())
+    // During the load and a read-back the drive's own mode is being shown, not chosen.
+    if (!showsDriveValue())
         writeGainModeOrGrade(index, WritesGainMode);
 }
 
@@ -659,7 +682,7 @@ void GainTuning::on_comBoxNotchMode_currentIndexChanged(int index)
         return;
     notchModeCode = mode;
     applyNotchModeUi(notchModeCode);
-    if (!isLoading())
+    if (!showsDriveValue())
         writeNotchMode(index);
 }
 

@@ -47,6 +47,8 @@ public slots:
     void writeToSerial_ReadInertia();
     void writeToSerial_ReadVibration();
     void timeout_count();
+    // The link gave up one of this window's frames.
+    void requestDropped(QByteArray frame);
 
 private slots:
     // Connected by name by the form.
@@ -95,6 +97,9 @@ private:
     void queueNotch4Write();
     void queueNotchBlock(int firstFilter, int lastFilter);
     bool isLoading() const;
+    // True while a box shows the drive's value: the load's, or a read-back's. Nothing is
+    // written then, or a refused value would go straight back.
+    bool showsDriveValue() const;
 
     void decodeLoadAnswer(const QByteArray &data);
     void decodePollAnswer(const QByteArray &data);
@@ -102,6 +107,8 @@ private:
     void gainBlockFinished();
     void notchBlockFinished();
     void tellRefusedWrite(const QString &codes, int exceptionCode);
+    void tellUnansweredWrite(const QString &codes);
+    void showReadBack(const QByteArray &data, int address);
 
     QList<QtCharts::QBarSet *> barSets;
     QtCharts::QBarSeries *barSeries = nullptr;
@@ -111,6 +118,7 @@ private:
     QList<QByteArray> vibrationReads;
     GainMode gainModeCode = GainMode::Unfilled;
     NotchMode notchModeCode = NotchMode::Unfilled;
+    bool showingReadBack = false;
     GainTuningRequests *requests;
     Ui::GainTuning *ui;
     // The form's fields by id, bound once the form is built.

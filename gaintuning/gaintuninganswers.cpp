@@ -78,6 +78,11 @@ const QHash<int, QList<GainFieldId>> &currentFields()
     return fields;
 }
 
+bool isIdentificationRow(int address)
+{
+    return address >= GainRegister::OfflineMaximumSpeed && address < GainRegister::OfflineMaximumSpeed + IdentificationRowCount;
+}
+
 } // namespace
 
 QString gainTuningDisplayText(int address, quint32 raw)
@@ -142,9 +147,15 @@ AnswerDisplay pollAnswerDisplay(const QByteArray &answer, int address)
 
 AnswerDisplay readBackAnswerDisplay(const QByteArray &answer, int address)
 {
-    quint32 raw = 0;
     const auto fields = currentFields().constFind(address);
-    if (fields == currentFields().constEnd() || !readWord(answer, address, &raw))
-        return {};
-    return texts(*fields, gainTuningDisplayText(address, raw));
+    if (fields != currentFields().constEnd()) {
+        quint32 raw = 0;
+        if (!readWord(answer, address, &raw))
+            return {};
+        return texts(*fields, gainTuningDisplayText(address, raw));
+    }
+    // The boxes and the identification table show the drive's value as the load does;
+    // the drive's own readings are not written, so they never come back here.
+    const bool shownAsLoaded = !textFields().contains(address) || isIdentificationRow(address);
+    return shownAsLoaded ? loadAnswerDisplay(answer, address) : AnswerDisplay();
 }

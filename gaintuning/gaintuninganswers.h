@@ -33,8 +33,9 @@ QString gainTuningDisplayText(int address, quint32 raw);
 // is not a well-formed reply to a one-register read shows nothing.
 AnswerDisplay loadAnswerDisplay(const QByteArray &answer, int address);
 AnswerDisplay pollAnswerDisplay(const QByteArray &answer, int address);
-// The display of the drive's own value after it refused a gain or notch write: the current
-// fields of the register only, never a set field or a box.
+// The display of the drive's own value after it refused a write: the current fields of a
+// gain or notch register only, never a set field; a mode, the grade or an identification
+// row as the load shows it.
 AnswerDisplay readBackAnswerDisplay(const QByteArray &answer, int address);
 
 #endif // GAINTUNINGANSWERS_H

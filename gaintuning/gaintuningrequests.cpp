@@ -64,6 +64,7 @@ void GainTuningRequests::startLoad(const QList<QByteArray> &loadFrames, const QL
 void GainTuningRequests::sendSingleWrite(const QByteArray &frame)
 {
     readState = SingleWrite;
+    singleWritesSent.append(frame);
     emit frameReady(frame);
 }
 
@@ -82,6 +83,7 @@ void GainTuningRequests::startGainBlock()
     gainBlock = true;
     // Frames of an earlier block whose answers never came are not waited for.
     gainWritesSent.clear();
+    forgetReadBacks();
 }
 
 void GainTuningRequests::queueNotchWrite(const QByteArray &frame)
@@ -93,13 +95,23 @@ void GainTuningRequests::startNotchBlock()
 {
     notchBlock = true;
     notchWritesSent.clear();
+    forgetReadBacks();
+}
+
+void GainTuningRequests::forgetReadBacks()
+{
+    // A block writes afresh: what an earlier one left to read back is not waited for, so a
+    // read-back whose answer never came holds none of the new block's read-backs.
+    readBackQueue.clear();
+    readBackInFlight = false;
 }
 
 void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
 {
     lastAnswerAddress = address;
-    takeBlockAnswer(gainWritesSent, gainRefusals, data, address);
-    takeBlockAnswer(notchWritesSent, notchRefusals, data, address);
+    if (!takeBlockAnswer(gainWritesSent, gainRefusals, data, address)
+        && !takeBlockAnswer(notchWritesSent, notchRefusals, data, address))
+        takeBlockAnswer(singleWritesSent, singleRefusals, data, address);
 
     const bool readBack = answersReadBack(data, address);
     if (readBack) {
@@ -122,7 +134,9 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
         sendQueue.clear();
     }
 
-    if (!readBack && !sendQueue.isEmpty()) {
+    // A read answer of another register (a read-back no longer waited for) moves no read on.
+    const bool answersHead = !sendQueue.isEmpty() && requestRegister(sendQueue.first()) == address;
+    if (!readBack && answersHead) {
         if (readState == SingleWrite) {
             sendQueue.clear();
         } else {
@@ -130,7 +144,33 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
             sendHead();
         }
     }
+    advance();
+}
 
+void GainTuningRequests::handleDropped(const QByteArray &frame)
+{
+    if (readBackInFlight && readBackQueue.first() == frame) {
+        readBackQueue.removeFirst();
+        readBackInFlight = false;
+    } else if (!sendQueue.isEmpty() && sendQueue.first() == frame) {
+        // The load or the cycle in hand ends here; polling goes on from the next cycle.
+        sendQueue.clear();
+        readState = Polling;
+    } else if (takeDroppedWrite(singleWritesSent, singleRefusals, frame)) {
+        // As its echo would have: the load or cycle in hand is given up.
+        if (readState == SingleWrite) {
+            readState = Polling;
+            sendQueue.clear();
+        }
+    } else if (!takeDroppedWrite(gainWritesSent, gainRefusals, frame)
+               && !takeDroppedWrite(notchWritesSent, notchRefusals, frame)) {
+        return;
+    }
+    advance();
+}
+
+void GainTuningRequests::advance()
+{
     if (gainBlock) {
         if (gainWriteQueue.isEmpty())
             finishGainBlock();
@@ -150,15 +190,17 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
     if (!gainBlock && !notchBlock && readState == Polling && sendQueue.isEmpty() && !pollTimer->isActive())
         pollTimer->start(fixedTimes.pollPauseMs);
 
-    // A refusal is told when its block is over, also when its answer comes after the end.
+    // A refusal is told when its block is over, also when its answer comes after the end;
+    // a single write's at once.
     if (!gainBlock)
         reportRefusals(gainRefusals);
     if (!notchBlock)
         reportRefusals(notchRefusals);
+    reportRefusals(singleRefusals);
     sendNextReadBack();
 }
 
-void GainTuningRequests::takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedWrite> &refusals,
+bool GainTuningRequests::takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedWrite> &refusals,
                                          const QByteArray &data, int address)
 {
     for (int i = 0; i < sent.size(); ++i) {
@@ -166,16 +208,30 @@ void GainTuningRequests::takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedW
             const QByteArray frame = sent.takeAt(i);
             if (isExceptionReply(data))
                 refusals.append({frame, static_cast<quint8>(data.at(ExceptionCodeAt))});
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+bool GainTuningRequests::takeDroppedWrite(QList<QByteArray> &sent, QList<RefusedWrite> &refusals,
+                                          const QByteArray &frame)
+{
+    const int at = sent.indexOf(frame);
+    if (at < 0)
+        return false;
+    refusals.append({sent.takeAt(at), Unanswered});
+    return true;
 }
 
 void GainTuningRequests::reportRefusals(QList<RefusedWrite> &refusals)
 {
     for (const RefusedWrite &refusal : qAsConst(refusals)) {
         const QList<int> registers = readRegistersOfWrite(refusal.frame);
-        emit writeRefused(parameterCodesOf(registers), refusal.exceptionCode);
+        if (refusal.exceptionCode == Unanswered)
+            emit writeUnanswered(parameterCodesOf(registers));
+        else
+            emit writeRefused(parameterCodesOf(registers), refusal.exceptionCode);
         // The drive kept its own values: the current column shows them again.
         for (const int reg : registers)
             readBackQueue.append(readFrame(reg));

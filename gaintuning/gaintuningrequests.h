@@ -13,7 +13,9 @@ class QTimer;
 // poll cycles after it, single writes sent at once, and the gain and notch blocks, paced
 // by answers and by a timer. It pairs no read with its answer: every answer advances the
 // read list by one, and the window decodes it by the register the link reports with it.
-// Block writes and the reads that follow a refused one are paired by that register.
+// Writes and the reads that follow a refused one are paired by that register. A frame the
+// link gives up counts as answered: a write as a refused one, a read as the end of what it
+// belonged to, so that nothing waits for it for ever.
 class GainTuningRequests : public QObject
 {
     Q_OBJECT
@@ -43,7 +45,7 @@ public:
 
     // Replaces the read list with the load's frames and sends the first.
     void startLoad(const QList<QByteArray> &loadFrames, const QList<QByteArray> &pollCycle);
-    // Sends a write at once, beside whatever read is in flight.
+    // Sends a write at once, beside whatever read is in flight; a refusal is told at once.
     void sendSingleWrite(const QByteArray &frame);
     // Gain writes wait in their queue; startGainBlock sends them one frame per answer until
     // an answer finds the queue empty.
@@ -57,6 +59,8 @@ public:
 
     // One step per answer meant for the window.
     void handleAnswer(const QByteArray &data, int address);
+    // The link gave `frame` up: it is never written again and never answered.
+    void handleDropped(const QByteArray &frame);
     // Appends one poll cycle and sends its first read unless a read is in flight.
     void startPollCycle();
 
@@ -70,19 +74,30 @@ signals:
     // that ended it): the parameter codes of the registers it wrote and the exception code.
     // The reads of those registers follow, one at a time.
     void writeRefused(const QString &codes, int exceptionCode);
+    // The same for a write the link gave up: the drive may or may not have taken it.
+    void writeUnanswered(const QString &codes);
     // The drive's own value of a register whose write it refused, whatever block runs.
     void readBackAnswer(const QByteArray &data, int address);
 
 private:
+    // The exception code of a write the link gave up.
+    static constexpr int Unanswered = -1;
+
     struct RefusedWrite
     {
         QByteArray frame;
         int exceptionCode;
     };
 
-    // Pairs an answer with the oldest block frame of `sent` it answers; a refusal is kept.
-    static void takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedWrite> &refusals, const QByteArray &data,
+    // Pairs an answer with the oldest write of `sent` it answers; a refusal is kept.
+    static bool takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedWrite> &refusals, const QByteArray &data,
                                 int address);
+    // Takes a given-up write out of `sent`, kept as refused; false when it is not there.
+    static bool takeDroppedWrite(QList<QByteArray> &sent, QList<RefusedWrite> &refusals, const QByteArray &frame);
+    // What every answer, or every frame given up, moves on: the blocks, the next poll
+    // cycle, the refusals of ended blocks and the next read-back.
+    void advance();
+    void forgetReadBacks();
     // Tells the refusals of a block that has ended and queues the reads of their registers.
     void reportRefusals(QList<RefusedWrite> &refusals);
     bool answersReadBack(const QByteArray &data, int address) const;
@@ -105,6 +120,9 @@ private:
     QList<QByteArray> notchWritesSent;
     QList<RefusedWrite> gainRefusals;
     QList<RefusedWrite> notchRefusals;
+    // Single writes sent and not yet answered, and their refusals, told as they come.
+    QList<QByteArray> singleWritesSent;
+    QList<RefusedWrite> singleRefusals;
     // Reads of refused registers; the head is in flight when readBackInFlight.
     QList<QByteArray> readBackQueue;
     bool readBackInFlight = false;

@@ -246,9 +246,33 @@ void MonitorRequestCycle::checkStall()
     qDebug() << "Monitor: no answer for" << times.stallMs << "ms; the cycle starts again";
     lost += outstanding.size();
     outstanding.clear();
+    restartCycle();
+}
+
+void MonitorRequestCycle::restartCycle()
+{
     stallTimer->stop();
     if (!pollTimer->isActive()) {
         pollIndex = 0;
         sendNextPoll();
     }
+}
+
+void MonitorRequestCycle::handleDropped(const QByteArray &frame)
+{
+    int given = -1;
+    for (int i = 0; i < outstanding.size() && given < 0; ++i) {
+        if (outstanding.at(i).frame == frame)
+            given = i;
+    }
+    if (given < 0)
+        return;
+    const SentRequest request = outstanding.at(given);
+    lost += given + 1;
+    outstanding.erase(outstanding.begin(), outstanding.begin() + given + 1);
+    if (request.role == Role::ReadStep && readSequenceActive && request.readStep == readIndex)
+        finishReadSequence();
+    // Requests still awaited go on with the cycle; the second tab polls nothing.
+    if (outstanding.isEmpty() && !faultTabActive)
+        restartCycle();
 }

@@ -38,6 +38,9 @@ public:
     void pollTimerShot();
     void showTab(int index);
     void handleAnswer(const QByteArray &answer);
+    // The link gave `frame` up: it and every request before it are lost, and the cycle
+    // starts again from its first poll (a read sequence ends with what it has).
+    void handleDropped(const QByteArray &frame);
 
     // The pages' requests: recorded, the latest arguments winning, sent between polls.
     void requestWrite(MonitorWrite kind, int first, int second = 0);
@@ -79,6 +82,7 @@ private:
     void handleReadStep(const SentRequest &request, const QByteArray &answer);
     void finishReadSequence();
     void checkStall();
+    void restartCycle();
 
     MonitorTimes times;
     std::array<std::optional<QByteArray>, MonitorWriteKinds> pendingWrites;

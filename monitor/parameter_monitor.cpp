@@ -148,6 +148,11 @@ void Parameter_Monitor::handleParameterMonitor(QByteArray b)
     cycle->handleAnswer(b);
 }
 
+void Parameter_Monitor::requestDropped(QByteArray frame)
+{
+    cycle->handleDropped(frame);
+}
+
 void Parameter_Monitor::handleFalutHistory(QByteArray b)
 {
     // The link names the history by the register it asked for; only a whole answer of

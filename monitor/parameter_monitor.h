@@ -60,6 +60,8 @@ public slots:
     void handleLineEditChangedSlot(int index, int value);
     void handleotherComboBoxChangedSlot(int index, int value);
     void handlereadBtnclickedSlot();
+    // The link gave up one of this window's frames.
+    void requestDropped(QByteArray frame);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

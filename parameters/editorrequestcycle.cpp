@@ -104,18 +104,31 @@ void EditorRequestCycle::takeReply(const QByteArray &reply)
 EditorRequestCycle::TimeoutMessage EditorRequestCycle::timeOut()
 {
     timer.stop();
+    TimeoutMessage message = TimeoutMessage::None;
     switch (state.requestState) {
     case SingleRead:
     case PageRead:
     case BatchRead:
-        return TimeoutMessage::Request;
+        message = TimeoutMessage::Request;
+        break;
     case RunWrite:
     case SingleWrite:
     case ReadBack:
-        return TimeoutMessage::Write;
+        message = TimeoutMessage::Write;
+        break;
     default:
-        return TimeoutMessage::None;
+        break;
     }
+    // A request still held by the link would otherwise reach the drive long after the user
+    // was told it timed out, a write among them.
+    if (message != TimeoutMessage::None && !pendingRequest.isEmpty())
+        emit requestGivenUp(pendingRequest);
+    return message;
+}
+
+bool EditorRequestCycle::awaits(const QByteArray &frame) const
+{
+    return timer.isActive() && frame == pendingRequest;
 }
 
 // --- single read and write -------------------------------------------------------------

@@ -85,8 +85,10 @@ public:
     void handleWriteAnswer(const QByteArray &reply);
     void handleWriteVerifyAnswer(const QByteArray &reply);
 
-    // The answer timer ran out: the run stops where it is.
+    // The answer timer ran out: the run stops where it is, and the request awaited is given up.
     TimeoutMessage timeOut();
+    // True while `frame` is the request whose answer the timer waits for.
+    bool awaits(const QByteArray &frame) const;
 
     // A value a run may write: a number text of its kind (anything else would encode as
     // 0), inside its row's Min and Max, and small enough for its registers.
@@ -96,6 +98,8 @@ public:
 signals:
     // A request to hand to the link under the editor's name.
     void requestReady(const QByteArray &frame);
+    // The request awaited when the timer ran out: the link is not to write it any more.
+    void requestGivenUp(const QByteArray &frame);
     // A parameter's reply data (hex text) for a group table row; `pageRead` while the
     // page read runs, so that the group shown follows it.
     void parameterRead(int group, int number, const QString &dataHex, bool pageRead);

@@ -447,6 +447,8 @@ void ParameterEditor::connectRequestCycle()
     using Cycle = EditorRequestCycle;
     connect(requestCycle, &Cycle::requestReady, this,
             [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowNames::Editor)); });
+    connect(requestCycle, &Cycle::requestGivenUp, this,
+            [this](const QByteArray &frame) { emit withdrawRequest(frame, QLatin1String(WindowNames::Editor)); });
     connect(requestCycle, &Cycle::parameterRead, this, &ParameterEditor::showParameterValue);
     connect(requestCycle, &Cycle::batchParameterRead, this,
             [this](int row, const QString &dataHex) { EditorTables::showBatchValue(batchTable, row, dataHex); });
@@ -474,6 +476,12 @@ void ParameterEditor::connectRequestCycle()
 void ParameterEditor::handleBaseParameter(QByteArray b)
 {
     requestCycle->takeReply(b);
+}
+
+void ParameterEditor::requestDropped(QByteArray frame)
+{
+    if (requestCycle->awaits(frame))
+        readWriteTimeout();
 }
 
 void ParameterEditor::readWriteTimeout()

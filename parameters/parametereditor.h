@@ -35,6 +35,8 @@ public:
 
 signals:
     void writeToSerialPort(QByteArray data, QString windowName = QString());
+    // A request given up when its answer timer ran out, for the link to drop if it holds it.
+    void withdrawRequest(QByteArray data, QString windowName);
     void windowStateChanged(QString title);
     void subWindowClosed();
 
@@ -44,6 +46,8 @@ public slots:
     void readXmlFinished();
     // The link's answers for this window, and the main window's print action.
     void handleBaseParameter(QByteArray b);
+    // The link gave up one of this window's frames: the request awaited times out at once.
+    void requestDropped(QByteArray frame);
     void doPrintPreviewSlot();
 
 private slots:

@@ -279,6 +279,21 @@ void SimulatedDrive::reappear()
     wake();
 }
 
+void SimulatedDrive::fallSilentFor(int ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        silentUntilUs = steadyNowUs() + qint64(ms) * 1000;
+    }
+    stream->pauseFor(ms);
+}
+
+int SimulatedDrive::silencedRequests() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return unansweredWhileSilent;
+}
+
 SimulatedScopeStream &SimulatedDrive::scopeStream()
 {
     return *stream;
@@ -439,6 +454,13 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
         receivedUs.append(readUs);
     }
     requestArrived.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (steadyNowUs() < silentUntilUs) {
+            ++unansweredWhileSilent;
+            return;
+        }
+    }
     pace(frame.size());
 
     FaultPlans::Plan fault;

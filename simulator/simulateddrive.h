@@ -93,6 +93,9 @@ public:
     // Sends `chunk` every `everyMs` until called with an empty chunk: a device that never
     // stops sending.
     void flood(const QByteArray &chunk, int everyMs);
+    // Answers nothing for `ms` from now, and its scope stream pauses as long: a drive busy
+    // or cut off for a time, whose port stays open. Requests still count as received.
+    void fallSilentFor(int ms);
     // Closes the drive's side now: the program's port sees the device go.
     void vanish();
     // A new pty behind the same portName(), as a drive plugged in again.
@@ -103,6 +106,8 @@ public:
 
     QList<QByteArray> requests() const;
     int requestCount() const;
+    // Requests that came while the drive was silent.
+    int silencedRequests() const;
     int countOf(const QByteArray &frame) const;
     bool waitForRequests(int count, int timeoutMs) const;
     void clearRequests();
@@ -141,6 +146,8 @@ private:
     } scopeRefusal;
     bool stopping = false;
     bool vanishRequested = false;
+    qint64 silentUntilUs = 0; // steady clock
+    int unansweredWhileSilent = 0;
 
     // Replies of Fault::DelayEachCopy, by the time they are due; the server thread's alone.
     struct LateReply

@@ -77,6 +77,15 @@ void SimulatedScopeStream::setEnabled(bool on)
     changed.notify_all();
 }
 
+void SimulatedScopeStream::pauseFor(int ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pausedUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    }
+    changed.notify_all();
+}
+
 void SimulatedScopeStream::setWaveform(int quantityIndex, const Waveform &waveform)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -198,6 +207,11 @@ void SimulatedScopeStream::loop()
     while (!stopping) {
         if (!streaming) {
             changed.wait(lock);
+            next = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < pausedUntil) {
+            changed.wait_until(lock, pausedUntil, [this] { return stopping; });
             next = std::chrono::steady_clock::now();
             continue;
         }

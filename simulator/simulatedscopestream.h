@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -63,6 +64,9 @@ public:
     // what is sent.
     void setFrameCrc(bool on);
 
+    // Sends nothing for `ms` from now; the stream then goes on where it stood.
+    void pauseFor(int ms);
+
     bool isStreaming() const;
     int configurationCount() const;
     // Samples streamed per channel since the stream started.
@@ -90,6 +94,7 @@ private:
     bool enabled = false;
     bool streaming = false;
     bool stopping = false;
+    std::chrono::steady_clock::time_point pausedUntil;
     int configurations = 0;
     qint64 sampleIndex = 0;
     int burstSamples = 80;

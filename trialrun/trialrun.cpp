@@ -34,6 +34,8 @@ TrialRun::TrialRun(const TrialRunTimes &times)
     connect(session, &TrialRunSession::continuousReadDrained, this, &TrialRun::writeSecondSection);
     connect(session, &TrialRunSession::writeBackEnded, this, &TrialRun::writeBackEnded);
     connect(session, &TrialRunSession::writeBackAbandoned, this, &TrialRun::writeBackAbandoned);
+    // Queued: the box waits in its own loop, which must not run inside the link's notice.
+    connect(session, &TrialRunSession::openingReadsFailed, this, &TrialRun::tellOpeningFailed, Qt::QueuedConnection);
 
     initUi();
 
@@ -79,6 +81,11 @@ void TrialRun::handleTrialRun(QByteArray b)
     session->handleTrialRun(b);
 }
 
+void TrialRun::requestDropped(QByteArray frame)
+{
+    session->requestDropped(frame);
+}
+
 void TrialRun::saveInitValue()
 {
     session->saveInitValue();
@@ -105,6 +112,8 @@ void TrialRun::closeEvent(QCloseEvent *event)
         event->accept();
         break;
     case TrialRunSession::CloseDecision::AwaitWriteBack:
+        // Nothing the user does is sent from now on, so nothing may look as if it were.
+        contentWidget->setEnabled(false);
         event->ignore();
         break;
     }
@@ -113,7 +122,8 @@ void TrialRun::closeEvent(QCloseEvent *event)
 void TrialRun::writeBackEnded(const QStringList &refusedCodes)
 {
     emit closeTrialRunWindow();
-    if (!refusedCodes.isEmpty()) {
+    // A value the trial run never handed over is still the drive's own.
+    if (!refusedCodes.isEmpty() && session->trialSettingsHandedOver()) {
         const QString text = tr("Some parameters could not be restored: %1").arg(refusedCodes.join(QStringLiteral(", ")));
         UserDialogs::show(UserDialogs::okBox(QMessageBox::Critical, nullptr, tr("失败"), text));
     }
@@ -122,8 +132,19 @@ void TrialRun::writeBackEnded(const QStringList &refusedCodes)
 
 void TrialRun::writeBackAbandoned()
 {
-    reportWriteBackFailure();
+    if (session->trialSettingsHandedOver())
+        reportWriteBackFailure();
+    else
+        emit closeTrialRunWindow();
     close();
+}
+
+void TrialRun::tellOpeningFailed()
+{
+    // Without the drive's settings saved a trial run could not be undone.
+    contentWidget->setEnabled(false);
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, this, tr("Trial Run"),
+                                         tr("The drive's settings could not be read, so the trial run cannot start.")));
 }
 
 void TrialRun::reportWriteBackFailure()

@@ -39,6 +39,8 @@ signals:
 
 public slots:
     void handleTrialRun(QByteArray b);
+    // The link gave up one of this window's frames.
+    void requestDropped(QByteArray frame);
     void saveInitValue();
     void initWrite();
     void readJogValues();
@@ -73,6 +75,7 @@ private:
     void writeBackAbandoned();
     // The drive keeps its trial-run settings; the window goes once the user has been told.
     void reportWriteBackFailure();
+    void tellOpeningFailed();
     void handleJogValues(quint16 reg, const QByteArray &answer);
 
     // Servo, jog, position and steps.

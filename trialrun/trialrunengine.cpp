@@ -50,6 +50,7 @@ void TrialRunEngine::sendQueuedFrame()
 
 void TrialRunEngine::clearQueue()
 {
+    ++clears;
     sendQueue.clear();
     headOnItsWay = false;
     holdTimer.stop();
@@ -121,4 +122,28 @@ void TrialRunEngine::handleAnswer(const QByteArray &answer)
         headOnItsWay = false;
         sendQueuedFrame();
     }
+}
+
+void TrialRunEngine::handleDropped(const QByteArray &frame)
+{
+    const auto given = std::find_if(outstanding.begin(), outstanding.end(),
+                                    [&frame](const Frame &sent) { return sent.bytes == frame; });
+    if (given == outstanding.end())
+        return;
+    const Frame dropped = *given;
+    outstanding.erase(given);
+    if (!headOnItsWay || sendQueue.first().id != dropped.id) {
+        emit directFrameDropped(dropped.decoder);
+        return;
+    }
+    sendQueue.removeFirst();
+    headOnItsWay = false;
+    const quint64 clearsBefore = clears;
+    emit queuedFrameDropped(dropped.queuedMode, dropped.reg);
+    if (clears != clearsBefore)
+        return;
+    if (sendQueue.isEmpty())
+        emit queueDrained(dropped.queuedMode);
+    else
+        sendQueuedFrame();
 }

@@ -57,6 +57,9 @@ public:
     void sendDirect(const QByteArray &frame, RequestMode decoder = RequestMode::Idle);
 
     void handleAnswer(const QByteArray &answer);
+    // The link gave `frame` up: it is never written again and never answered. A queued head
+    // is taken as passed over, and the queue goes on unless the one told clears it.
+    void handleDropped(const QByteArray &frame);
 
     bool queueIsEmpty() const { return sendQueue.isEmpty(); }
     bool positionPollOutstanding() const;
@@ -71,6 +74,10 @@ signals:
     void queuedFrameRefused(RequestMode mode, quint16 reg);
     // The answer to the last queued frame arrived; `mode` is the one that queued it.
     void queueDrained(RequestMode mode);
+    // The link gave up the queued frame in flight, which `mode` queued for `reg`.
+    void queuedFrameDropped(RequestMode mode, quint16 reg);
+    // The link gave up a frame sent directly, whose answer would have gone to `decoder`.
+    void directFrameDropped(RequestMode decoder);
 
 private:
     struct Frame
@@ -87,6 +94,8 @@ private:
 
     QList<Frame> sendQueue;
     bool headOnItsWay = false;
+    // Counts the clears, so that a step sees whether a signal it emitted cleared the queue.
+    quint64 clears = 0;
     QList<Frame> outstanding;
     quint64 nextId = 1;
 

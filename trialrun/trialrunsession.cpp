@@ -10,12 +10,23 @@ TrialRunSession::TrialRunSession(const TrialRunTimes &times, QObject *parent)
     : QObject(parent), times(times), engine(new TrialRunEngine(times.inputRestoreGapMs, this)),
       saveInitTimer(new QTimer(this)), closeTimer(new QTimer(this))
 {
-    connect(engine, &TrialRunEngine::frameReady, this, &TrialRunSession::frameReady);
+    connect(engine, &TrialRunEngine::frameReady, this, [this](const QByteArray &frame) {
+        // The restore frames put back what was there; every other write is the trial run's.
+        if (!closing() && !isReadRequest(frame))
+            handedOver = true;
+        emit frameReady(frame);
+    });
     connect(engine, &TrialRunEngine::answerForDecoder, this, &TrialRunSession::decodeAnswer);
     connect(engine, &TrialRunEngine::queueDrained, this, &TrialRunSession::queueDrained);
     connect(engine, &TrialRunEngine::queuedFrameRefused, this, [this](RequestMode queuedIn, quint16 reg) {
         if (queuedIn == RequestMode::WritingBack)
             refusedRestores.append(reg);
+    });
+    connect(engine, &TrialRunEngine::queuedFrameDropped, this, &TrialRunSession::queuedFrameDropped);
+    connect(engine, &TrialRunEngine::directFrameDropped, this, [this](RequestMode decoder) {
+        // The chain of polls lives on its answers: one given up is replaced.
+        if (decoder == RequestMode::PositionPoll && positionPolling && !closing())
+            sendPositionPoll();
     });
 
     connect(saveInitTimer, &QTimer::timeout, this, &TrialRunSession::saveInitValue);
@@ -88,6 +99,31 @@ void TrialRunSession::sendBehindQueue(const QByteArray &frame)
 void TrialRunSession::handleTrialRun(const QByteArray &answer)
 {
     engine->handleAnswer(answer);
+}
+
+void TrialRunSession::requestDropped(const QByteArray &frame)
+{
+    engine->handleDropped(frame);
+}
+
+void TrialRunSession::queuedFrameDropped(RequestMode queuedIn, quint16 reg)
+{
+    switch (queuedIn) {
+    case RequestMode::SavingValues:
+        // Without every value saved the drive could not be put back as it was found: the
+        // trial run does not start, and the close writes back only what was saved.
+        clearQueue();
+        if (mode == RequestMode::SavingValues)
+            mode = RequestMode::Idle;
+        openingUnread = true;
+        emit openingReadsFailed();
+        break;
+    case RequestMode::WritingBack:
+        refusedRestores.append(reg);
+        break;
+    default:
+        break;
+    }
 }
 
 void TrialRunSession::decodeAnswer(RequestMode decoder, quint16 reg, const QByteArray &answer)
@@ -196,7 +232,7 @@ void TrialRunSession::saveInitReply(quint16 reg, const QByteArray &answer)
 
 void TrialRunSession::initWrite()
 {
-    if (closing())
+    if (closing() || openingUnread)
         return;
     clearQueue();
     queueFrames(RequestMode::InitialWrites, initialWriteFrames());
@@ -230,21 +266,23 @@ TrialRunSession::CloseDecision TrialRunSession::closeRequested()
     saveInitTimer->stop();
     // The position is not read again, whatever the close leads to.
     positionPolling = false;
+    // Only what the trial run handed to the link can have changed the drive.
+    const CloseDecision unrestored = handedOver ? CloseDecision::CloseUnrestored : CloseDecision::CloseNow;
     if (!linkOpen) {
-        if (writeBackFrames.isEmpty())
-            return CloseDecision::CloseNow;
         closeTimer->stop();
         clearQueue();
         closeAllowed = true;
-        return CloseDecision::CloseUnrestored;
+        return unrestored;
     }
     clearQueue();
     mode = RequestMode::WritingBack;
     refusedRestores.clear();
     for (const QByteArray &frame : qAsConst(writeBackFrames))
         queueFrame(frame);
-    if (engine->queueIsEmpty())
-        return CloseDecision::CloseNow;
+    if (engine->queueIsEmpty()) {
+        closeAllowed = true;
+        return unrestored;
+    }
     // Every write-back is bounded, whatever the queue held: a drive that falls silent must
     // end in the failure message, not in a window that never closes. A write-back started
     // again keeps the bound of the first.

@@ -23,8 +23,10 @@ class TrialRunSession : public QObject
 
 public:
     enum class CloseDecision {
+        // Nothing of the trial run reached the link, or the write-back has ended.
         CloseNow,
-        // The link is down and the drive keeps its trial-run settings: the user must be told.
+        // Trial-run settings were handed to the link and cannot be restored (the link is
+        // down, or nothing was saved): the user must be told.
         CloseUnrestored,
         // The write-back of the saved values has begun; `writeBackEnded` or
         // `writeBackAbandoned` follows.
@@ -45,6 +47,16 @@ public:
     // Sends behind the queued frames while some wait, at once otherwise.
     void sendBehindQueue(const QByteArray &frame);
     void handleTrialRun(const QByteArray &answer);
+    // The link gave `frame` up. An opening read ends the opening, a restore frame counts as
+    // not restored, a position poll is sent again while the position is polled; the queue
+    // goes on past any other.
+    void requestDropped(const QByteArray &frame);
+
+    // A frame that changes the drive's settings for the trial run was handed to the link
+    // (the link may have written it or still hold it).
+    bool trialSettingsHandedOver() const { return handedOver; }
+    // The opening reads ended without all their answers: nothing of the trial run is written.
+    bool openingFailed() const { return openingUnread; }
 
     // Enters the poll mode and sends a position poll, unless one is on its way already.
     void readAbsolutePosition();
@@ -82,6 +94,8 @@ signals:
     void writeBackEnded(const QStringList &refusedCodes);
     // The drive fell silent during the write-back and the close timer gave it up.
     void writeBackAbandoned();
+    // The link gave up an opening read: the drive's settings could not be saved.
+    void openingReadsFailed();
 
 private:
     // From the write-back on, until the window has gone, the queue is the write-back's alone.
@@ -96,12 +110,15 @@ private:
     void sendPositionPoll();
     void finishWriteBack();
     void onWriteBackTimeout();
+    void queuedFrameDropped(RequestMode queuedIn, quint16 reg);
 
     const TrialRunTimes times;
     TrialRunEngine *engine;
     RequestMode mode = RequestMode::Idle;
     bool positionPolling = false;
     bool closeAllowed = false;
+    bool handedOver = false;
+    bool openingUnread = false;
     int savedWaitTime = 0;
     QList<QByteArray> writeBackFrames;
     // Registers whose restore frame the drive answered with an exception, this write-back.

@@ -2,9 +2,11 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <!-- The "Gain Tuning" window. Its title is with the other task window titles; the notice
-     that names a write the drive refused reads as the parameter editor's. -->
+     that names a write the drive refused reads as the parameter editor's; a write the link
+     gave up is told beside it. -->
 <context>
     <name>GainTuning</name>
     <message><source>The drive refused to write %1 (exception %2).</source><translation>驱动器拒绝写入%1（异常码%2）。</translation></message>
+    <message><source>The drive did not answer the write of %1.</source><translation>驱动器未应答%1的写入。</translation></message>
 </context>
 </TS>

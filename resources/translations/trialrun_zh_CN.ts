@@ -3,7 +3,7 @@
 <TS version="2.1" language="zh_CN">
 <!-- The "Trial Run" window. Its title is with the other task window titles; its other
      texts show in English, and its write-back failure box as written; the box that names
-     refused restores is translated. -->
+     refused restores, and the one that says the opening reads failed, are translated. -->
 <context>
     <name>TrialRun</name>
     <message><source>Paramter Value Input Error!</source><translation>输入错误！</translation></message>
@@ -18,5 +18,6 @@ Min:%1</source><translation>输入超过最大、最小值范围
 
 最小值：%1</translation></message>
     <message><source>Some parameters could not be restored: %1</source><translation>部分参数未能恢复：%1</translation></message>
+    <message><source>The drive&apos;s settings could not be read, so the trial run cannot start.</source><translation>无法读取驱动器的参数，试运行无法开始。</translation></message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "frames.h"
 #include "gaintuning.h"
+#include "gaintuningrequests.h"
 #include "linkfixture.h"
 #include "linkflags.h"
 #include "mainwindow.h"
@@ -101,6 +102,9 @@ private slots:
     void printIsVisibleWhileAnEditorIsOpen();
     void windowsAreWiredToTheirOwnAnswers();
     void requestsReachTheDrive();
+    void droppedRequestsReachTheirOwnWindowOnly();
+    void deletedWindowsFramesNeverReachTheDrive_data();
+    void deletedWindowsFramesNeverReachTheDrive();
     void runningScopeDisablesConflictingActions();
     void monitorBlocksTheWheelOnExistingComboBoxes();
     void maximizedTaskWindowNamesTheMainTitle();
@@ -255,6 +259,85 @@ void tst_TaskWindows::windowsAreWiredToTheirOwnAnswers()
     QVERIFY(writesToTheLink(trialRun));
     QVERIFY(writesToTheLink(gainTuning));
     QVERIFY(writesToTheLink(editor));
+    QVERIFY(QObject::disconnect(editor, &ParameterEditor::withdrawRequest, serial, &SerialPort::withdrawRequest));
+}
+
+// Each window hears only of its own requests that the link gave up.
+void tst_TaskWindows::droppedRequestsReachTheirOwnWindowOnly()
+{
+    Shell shell;
+    DialogRecorder boxes;
+    linkOpen = true;
+    for (const char *name : {"actionParameterEditor", "actionTrial_run", "actionGain_Tuning", "actionParameter_Monitor"})
+        shell.action(name)->trigger();
+    auto *monitor = shell.window.findChild<Parameter_Monitor *>();
+    auto *gainTuning = shell.window.findChild<GainTuning *>();
+    QSignalSpy monitorSent(monitor, &Parameter_Monitor::writeToSerialPort);
+    QSignalSpy gainSent(gainTuning, &GainTuning::writeToSerialPort);
+    // The link is not running: every frame waits in its queue, unanswered.
+    QVERIFY(monitorSent.wait(Bound));
+    QTRY_VERIFY_WITH_TIMEOUT(!gainSent.isEmpty(), Bound);
+    const QByteArray monitorPoll = monitorSent.first().at(0).toByteArray();
+    const QByteArray gainRead = gainSent.first().at(0).toByteArray();
+    SerialPort *serial = shell.serial();
+    const QStringList others = {"Editor", "Trial Run", "Scope"};
+    for (const QString &other : others) {
+        emit serial->requestDropped(gainRead, other);
+        emit serial->requestDropped(monitorPoll, other);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(gainTuning->requestEngine()->requestState(), int(GainTuningRequests::Load));
+    QCOMPARE(monitor->requestCycle()->lostAnswers(), 0);
+
+    emit serial->requestDropped(gainRead, "Gain Tuning");
+    emit serial->requestDropped(monitorPoll, "Monitor");
+    QTRY_COMPARE_WITH_TIMEOUT(gainTuning->requestEngine()->requestState(), int(GainTuningRequests::Polling), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor->requestCycle()->lostAnswers(), 1, Bound);
+    QVERIFY(boxes.messages.isEmpty());
+    linkOpen = false;
+}
+
+void tst_TaskWindows::deletedWindowsFramesNeverReachTheDrive_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("removedOnRequest"); // the Trial Run asks to be removed; the others are closed
+    QTest::newRow("Gain Tuning closed") << "actionGain_Tuning" << false;
+    QTest::newRow("Monitor closed") << "actionParameter_Monitor" << false;
+    QTest::newRow("Trial Run removed") << "actionTrial_run" << true;
+}
+
+void tst_TaskWindows::deletedWindowsFramesNeverReachTheDrive()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, removedOnRequest);
+    SimulatedDrive drive;
+    Shell shell;
+    QList<QByteArray> held;
+    // The link is not running yet: what the window sends waits in its queue.
+    linkOpen = true;
+    shell.action(opener.toLatin1())->trigger();
+    QWidget *window = shell.mdi()->subWindowList().first()->widget();
+    QSignalSpy sent(window, SIGNAL(writeToSerialPort(QByteArray,QString)));
+    QVERIFY(sent.wait(Bound));
+    for (const QList<QVariant> &frame : qAsConst(sent))
+        held.append(frame.at(0).toByteArray());
+    QPointer<QWidget> gone = window;
+    if (removedOnRequest)
+        emit qobject_cast<TrialRun *>(window)->closeTrialRunWindow();
+    else
+        shell.mdi()->closeAllSubWindows();
+    QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), Bound);
+    linkOpen = false;
+
+    // A frame queued after them reaches the drive; theirs never do.
+    const QByteArray behind = readRequest(0x2001, 1);
+    shell.serial()->writeSlot(behind, QStringLiteral("Editor"));
+    shell.serial()->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), SerialPort::UsbRate);
+    QTRY_VERIFY_WITH_TIMEOUT(drive.countOf(behind) >= 1, Bound);
+    for (const QByteArray &frame : qAsConst(held))
+        QCOMPARE(drive.countOf(frame), 0);
+    shell.serial()->stopLink();
+    shell.serial()->wait(Bound);
 }
 
 void tst_TaskWindows::requestsReachTheDrive()

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 // Generous: a sanitized run beside many others is many times slower than alone.
 constexpr int Bound = 60000;
@@ -29,11 +30,25 @@ struct WindowFixture : LinkFixture {
     GainTuning window{nullptr, GainTuningTimes{PollPauseMs, NotchIntervalMs}};
     QElapsedTimer clock;
     QList<QPair<QByteArray, double>> emitted;
+    // Frames the link is to give up instead of writing them, each once, as it does after
+    // three runs that lost the link: the window hears of it from the event loop.
+    QList<QByteArray> toGiveUp;
+    QList<QByteArray> givenUp;
 
     WindowFixture()
     {
         clock.start();
-        QObject::connect(&window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
+        QObject::connect(&window, &GainTuning::writeToSerialPort, this,
+                         [this](const QByteArray &frame, const QString &name) {
+                             if (!toGiveUp.removeOne(frame)) {
+                                 link.writeSlot(frame, name);
+                                 return;
+                             }
+                             QTimer::singleShot(0, this, [this, frame] {
+                                 givenUp.append(frame);
+                                 window.requestDropped(frame);
+                             });
+                         });
         QObject::connect(&link, SIGNAL(handleGaintuning(QByteArray,int)), &window, SLOT(handleGaintuning(QByteArray,int)));
         QObject::connect(&window, &GainTuning::writeToSerialPort, this,
                          [this](const QByteArray &frame, const QString &name) {
@@ -41,6 +56,15 @@ struct WindowFixture : LinkFixture {
                              emitted.append({frame, clock.nsecsElapsed() / 1e6});
                          });
         start();
+    }
+
+    // The frames emitted from the `from`th on.
+    QList<QByteArray> emittedFrom(int from) const
+    {
+        QList<QByteArray> frames;
+        for (int i = from; i < emitted.size(); ++i)
+            frames.append(emitted.at(i).first);
+        return frames;
     }
 
     // What reached the drive, the link's own probe left out. A frame the link sent again

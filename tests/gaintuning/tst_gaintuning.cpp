@@ -19,10 +19,15 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using Answer = SimulatedDrive::ScriptedAnswer;
 Q_DECLARE_METATYPE(SimulatedDrive::ScriptedAnswer)
+using FixtureAction = std::function<void(WindowFixture &)>;
+using Shown = std::function<QString(WindowFixture &)>;
+Q_DECLARE_METATYPE(FixtureAction)
+Q_DECLARE_METATYPE(Shown)
 
 namespace {
 
@@ -72,6 +77,11 @@ private slots:
     void blockFinishesDespiteASingleWrite();
     void refusedBlockWriteShowsTheDrivesValue_data();
     void refusedBlockWriteShowsTheDrivesValue();
+    void singleWriteNotTakenIsToldAndReadBack_data();
+    void singleWriteNotTakenIsToldAndReadBack();
+    void givenUpReadBackHoldsNoLaterOne();
+    void givenUpReadEndsTheLoadOrCycle_data();
+    void givenUpReadEndsTheLoadOrCycle();
 
     void cleanupTestCase();
 
@@ -491,6 +501,167 @@ void tst_GainTuning::refusedBlockWriteShowsTheDrivesValue()
     QCOMPARE(f.widget<QSpinBox>("spinBoxRigidityGrade")->value(), grade);
     QCOMPARE(f.widget<QComboBox>("comBoxNotchMode")->currentIndex(), notchMode);
     QCOMPARE(dialogs.messages.size(), 1);
+}
+
+namespace {
+
+Shown comboIndex(const char *name)
+{
+    return [name](WindowFixture &f) { return QString::number(f.widget<QComboBox>(name)->currentIndex()); };
+}
+
+int writesTo(const WindowFixture &f, int storedRegister)
+{
+    int writes = 0;
+    for (const auto &e : f.emitted)
+        writes += e.first.at(1) == 0x10 && requestRegister(e.first) == storedRegister ? 1 : 0;
+    return writes;
+}
+
+} // namespace
+
+void tst_GainTuning::singleWriteNotTakenIsToldAndReadBack_data()
+{
+    QTest::addColumn<FixtureAction>("action");
+    QTest::addColumn<int>("storedRegister");
+    QTest::addColumn<QByteArray>("givenUp"); // empty: the drive refuses the write
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("readRegister");
+    QTest::addColumn<Shown>("shown");
+    QTest::addColumn<QString>("driveValue");
+
+    const auto choose = [](const char *name, int index) {
+        return FixtureAction([name, index](WindowFixture &f) { f.widget<QComboBox>(name)->setCurrentIndex(index); });
+    };
+    QTest::newRow("online mode") << choose("comBoxonline", 2) << 0xE2AE << QByteArray()
+                                 << "The drive refused to write Pn-686 (exception 2)." << 0x22AE
+                                 << comboIndex("comBoxonline") << "0";
+    QTest::newRow("offline mode") << choose("comBoxoffline", 1) << 0xE25C << QByteArray()
+                                  << "The drive refused to write Pn-604 (exception 2)." << 0x225C
+                                  << comboIndex("comBoxoffline") << "0";
+    QTest::newRow("gain mode") << choose("comBoxGainMode", 1) << 0xE258 << QByteArray()
+                               << "The drive refused to write Pn-600 (exception 2)." << 0x2258
+                               << comboIndex("comBoxGainMode") << "0";
+    QTest::newRow("notch mode") << choose("comBoxNotchMode", 3) << 0xE296 << QByteArray()
+                                << "The drive refused to write Pn-662 (exception 2)." << 0x2296
+                                << comboIndex("comBoxNotchMode") << "0";
+    // The grade goes with "==>" in the rigid-table mode, the loop gains of its row behind it.
+    QTest::newRow("rigidity grade") << FixtureAction([](WindowFixture &f) {
+        f.widget<QComboBox>("comBoxGainMode")->setCurrentIndex(1);
+        f.widget<QSpinBox>("spinBoxRigidityGrade")->setValue(20);
+        f.widget<QPushButton>("pbtnSettingsToCurrent")->click();
+    }) << 0xE259 << QByteArray() << "The drive refused to write Pn-601 (exception 2)." << 0x2259
+       << Shown([](WindowFixture &f) { return QString::number(f.widget<QSpinBox>("spinBoxRigidityGrade")->value()); })
+       << "12";
+    // The drive's ratio has moved since the load, so the read-back shows what it holds now.
+    QTest::newRow("calculated inertia ratio") << FixtureAction([](WindowFixture &f) {
+        f.widget<QGroupBox>("groupInertiaIdentification")->setEnabled(true);
+        f.widget<QLineEdit>("calculated")->setText(QStringLiteral("12.34"));
+        f.drive.setRegister(0x225A, 45);
+        f.widget<QPushButton>("btnCalculatedToCurrent")->click();
+    }) << 0xE25A << QByteArray() << "The drive refused to write Pn-602 (exception 2)." << 0x225A
+       << Shown([](WindowFixture &f) { return f.text("curInertiaRatio") + QLatin1Char(' ') + f.text("lineEditCurrent"); })
+       << "4.5 4.5";
+    QTest::newRow("gain mode given up by the link") << choose("comBoxGainMode", 1) << 0xE258 << write(0xE258, 1)
+                                                    << "The drive did not answer the write of Pn-600." << 0x2258
+                                                    << comboIndex("comBoxGainMode") << "0";
+    QTest::newRow("block write given up by the link") << FixtureAction([](WindowFixture &f) {
+        f.widget<QLineEdit>("setPositionLoopGain")->setText(QStringLiteral("40"));
+        f.widget<QPushButton>("pbtnSettingsToCurrent")->click();
+    }) << 0xE262 << write(0xE262, 400) << "The drive did not answer the write of Pn-610." << 0x2262
+       << Shown([](WindowFixture &f) { return f.text("curPositionLoopGain"); }) << "39.0";
+}
+
+// A write the drive refuses, or that the link gives up, is told once; the register is read
+// back and its control shows the drive's value without writing it again.
+void tst_GainTuning::singleWriteNotTakenIsToldAndReadBack()
+{
+    QFETCH(FixtureAction, action);
+    QFETCH(int, storedRegister);
+    QFETCH(QByteArray, givenUp);
+    QFETCH(QString, message);
+    QFETCH(int, readRegister);
+    QFETCH(Shown, shown);
+    QFETCH(QString, driveValue);
+    WindowFixture f;
+    if (givenUp.isEmpty())
+        f.drive.refuseWrites(quint16(storedRegister), 0x02);
+    else
+        f.toGiveUp.append(givenUp);
+    QVERIFY(waitForLoad(f));
+    DialogRecorder dialogs;
+    const int before = f.emitted.size();
+    action(f);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.texts(), QStringList{message}, Bound);
+    const QByteArray readBack = readRequest(quint16(readRegister), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window.requestEngine()->readBacksWaiting(), 0, Bound);
+    QCOMPARE(f.emittedFrom(before).count(readBack), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(f), driveValue, Bound);
+    // Polling goes on, and what the read-back showed is not written back.
+    const int polled = f.drive.countOf(readRequest(0x2618, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(readRequest(0x2618, 1)) >= polled + 2, Bound);
+    QCOMPARE(writesTo(f, storedRegister), 1);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(f.givenUp.size(), givenUp.isEmpty() ? 0 : 1);
+}
+
+// A read-back the link gives up leaves nothing in flight: the refusal of a later block is read back.
+void tst_GainTuning::givenUpReadBackHoldsNoLaterOne()
+{
+    WindowFixture f;
+    f.drive.refuseWrites(0xE262, 0x02);
+    f.drive.refuseWrites(0xE29D, 0x02);
+    QVERIFY(waitForLoad(f));
+    f.toGiveUp.append(readRequest(0x2262, 1));
+    DialogRecorder dialogs;
+    f.widget<QLineEdit>("setPositionLoopGain")->setText(QStringLiteral("40"));
+    f.widget<QPushButton>("pbtnSettingsToCurrent")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.givenUp.size(), 1, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window.requestEngine()->readBacksWaiting(), 0, Bound);
+    QCOMPARE(dialogs.texts(), QStringList{"The drive refused to write Pn-610 (exception 2)."});
+
+    const int before = f.emitted.size();
+    const QStringList typed = {"3000", "3", "30"};
+    const QStringList names = {"Notch3Frequency", "Notch3WidthGrade", "Notch3DeepGrade"};
+    for (int i = 0; i < names.size(); ++i)
+        f.widget<QLineEdit>(qPrintable(QLatin1String("set") + names.at(i)))->setText(typed.at(i));
+    f.widget<QPushButton>("pbtnSettingsToCurrent_Notch")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 2, Bound);
+    QCOMPARE(dialogs.texts().last(), QStringLiteral("The drive refused to write Pn-669, Pn-670, Pn-671 (exception 2)."));
+    const QStringList driveTexts = {"5000", "2", "0"};
+    for (int i = 0; i < names.size(); ++i) {
+        QTRY_COMPARE_WITH_TIMEOUT(f.text(qPrintable(QLatin1String("cur") + names.at(i))), driveTexts.at(i), Bound);
+        QCOMPARE(f.emittedFrom(before).count(readRequest(quint16(0x229D + i), 1)), 1);
+    }
+    QCOMPARE(f.window.requestEngine()->readBacksWaiting(), 0);
+}
+
+void tst_GainTuning::givenUpReadEndsTheLoadOrCycle_data()
+{
+    QTest::addColumn<int>("givenUpRegister");
+    QTest::addColumn<QString>("notLoaded"); // a field the load would have filled after it; empty: given up after the load
+    QTest::newRow("a read of the load") << 0x2263 << "setSpeedLoopIntegralTime";
+    QTest::newRow("a read of a poll cycle") << 0x2601 << QString();
+}
+
+void tst_GainTuning::givenUpReadEndsTheLoadOrCycle()
+{
+    QFETCH(int, givenUpRegister);
+    QFETCH(QString, notLoaded);
+    WindowFixture f;
+    if (!notLoaded.isEmpty())
+        f.toGiveUp.append(readRequest(quint16(givenUpRegister), 1));
+    QVERIFY(waitForLoad(f));
+    if (notLoaded.isEmpty())
+        f.toGiveUp.append(readRequest(quint16(givenUpRegister), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(f.givenUp.size(), 1, Bound);
+    // Polling resumes: whole cycles reach the drive after the read given up.
+    const int polled = f.drive.countOf(readRequest(0x2602, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(readRequest(0x2602, 1)) >= polled + 2, Bound);
+    QCOMPARE(f.window.requestEngine()->requestState(), int(GainTuningRequests::Polling));
+    if (!notLoaded.isEmpty())
+        QVERIFY(f.text(qPrintable(notLoaded)).isEmpty());
+    QCOMPARE(f.text("setPositionLoopGain"), QStringLiteral("39.0"));
 }
 
 QTEST_MAIN(tst_GainTuning)

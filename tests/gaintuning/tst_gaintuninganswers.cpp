@@ -41,6 +41,8 @@ private slots:
     void pollAnswerShowsOnlyItsTwoFields();
     void readBackShowsOnlyTheCurrentColumn_data();
     void readBackShowsOnlyTheCurrentColumn();
+    void readBackShowsBoxesAndRowsAsTheLoadDoes_data();
+    void readBackShowsBoxesAndRowsAsTheLoadDoes();
 };
 
 void tst_GainTuningAnswers::loadAnswerShowsByRegister_data()
@@ -152,9 +154,6 @@ void tst_GainTuningAnswers::readBackShowsOnlyTheCurrentColumn_data()
                                               << Fields{Id::CurSpeedFeedforwardFilterTime} << "0.50";
     QTest::newRow("notch 3 frequency") << 0x229D << framed("0103021388") << Fields{Id::CurNotch3Frequency} << "5000";
     QTest::newRow("notch 4 depth") << 0x22A2 << framed("0103020014") << Fields{Id::CurNotch4DeepGrade} << "20";
-    QTest::newRow("gain mode, a box") << 0x2258 << framed("0103020001") << Fields() << QString();
-    QTest::newRow("rigidity grade, a box") << 0x2259 << framed("010302000C") << Fields() << QString();
-    QTest::newRow("notch mode, a box") << 0x2296 << framed("0103020002") << Fields() << QString();
     QTest::newRow("calculated ratio") << 0x2618 << framed("01030204D2") << Fields() << QString();
     QTest::newRow("exception") << 0x2262 << framed("018302") << Fields() << QString();
     QTest::newRow("two registers for one") << 0x2262 << framed("01030401860001") << Fields() << QString();
@@ -170,6 +169,54 @@ void tst_GainTuningAnswers::readBackShowsOnlyTheCurrentColumn()
     const AnswerDisplay display = readBackAnswerDisplay(answer, address);
     checkTextDisplay(display, fields, text);
     QVERIFY(!display.switchesOnlineLook);
+}
+
+void tst_GainTuningAnswers::readBackShowsBoxesAndRowsAsTheLoadDoes_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<GainFieldId>("field");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("switchesLook");
+
+    using Id = GainFieldId;
+    QTest::newRow("gain mode") << 0x2258 << framed("0103020001") << Target::Value << Id::GainModeBox << 1 << QString() << false;
+    QTest::newRow("rigidity grade") << 0x2259 << framed("010302000C") << Target::Value << Id::RigidityGradeBox << 12
+                                    << QString() << false;
+    QTest::newRow("notch mode") << 0x2296 << framed("0103020002") << Target::Value << Id::NotchModeBox << 2 << QString()
+                                << false;
+    QTest::newRow("offline mode") << 0x225C << framed("0103020001") << Target::Value << Id::OfflineModeBox << 1
+                                  << QString() << false;
+    QTest::newRow("online mode") << 0x22AE << framed("0103020003") << Target::Value << Id::OnlineModeBox << 3
+                                 << QString() << true;
+    QTest::newRow("identification row") << 0x225E << framed("01030200C8") << Target::Text << Id::IdentificationRow1
+                                        << 0 << QStringLiteral("200") << false;
+    QTest::newRow("gain mode out of the box's range") << 0x2258 << framed("0103020005") << Target::Nothing
+                                                      << Id::GainModeBox << 0 << QString() << false;
+}
+
+void tst_GainTuningAnswers::readBackShowsBoxesAndRowsAsTheLoadDoes()
+{
+    QFETCH(int, address);
+    QFETCH(QByteArray, answer);
+    QFETCH(Target, target);
+    QFETCH(GainFieldId, field);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QFETCH(bool, switchesLook);
+
+    const AnswerDisplay display = readBackAnswerDisplay(answer, address);
+    QCOMPARE(display.target, target);
+    if (target == Target::Nothing)
+        return;
+    QCOMPARE(display.fields, QList<GainFieldId>{field});
+    if (target == Target::Value)
+        QCOMPARE(display.value, value);
+    else
+        QCOMPARE(display.text, text);
+    QCOMPARE(display.switchesOnlineLook, switchesLook);
 }
 
 QTEST_APPLESS_MAIN(tst_GainTuningAnswers)

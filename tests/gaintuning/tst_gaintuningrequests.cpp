@@ -158,6 +158,9 @@ private slots:
     void bothBlocksRunToTheirEnds();
     void refusedBlockWriteIsToldThenReadBack_data();
     void refusedBlockWriteIsToldThenReadBack();
+    void newBlockReadsBackAfresh();
+    void givenUpFramesMoveTheEngineOn_data();
+    void givenUpFramesMoveTheEngineOn();
 };
 
 void tst_GainTuningRequests::loadReadsOnePerAnswerThenPollsWithAPause()
@@ -441,6 +444,73 @@ void tst_GainTuningRequests::refusedBlockWriteIsToldThenReadBack()
     for (const QList<QVariant> &answer : qAsConst(pollAnswers))
         QVERIFY(!readBacks.contains(read(answer.at(1).toInt())));
     QCOMPARE(engine.readBacksWaiting(), 0);
+}
+
+// A read-back whose answer never comes holds none of a later block's read-backs.
+void tst_GainTuningRequests::newBlockReadsBackAfresh()
+{
+    GainTuningRequests engine(ProgramTimes);
+    FakeLink link(engine);
+    link.refused = {0xE262};
+    const QByteArray readBack = read(0x2262);
+    bool lost = false;
+    connect(&engine, &GainTuningRequests::frameReady, this, [&](const QByteArray &frame) {
+        if (frame == readBack && !lost) {
+            lost = true;
+            link.pending.removeAll(frame);
+        }
+    });
+    QSignalSpy refusals(&engine, &GainTuningRequests::writeRefused);
+    QSignalSpy readBackAnswers(&engine, &GainTuningRequests::readBackAnswer);
+    engine.startLoad({read(0x2259)}, PollCycle);
+    const QByteArray block = framed("0110E2620001020186");
+    engine.queueGainWrite(block);
+    engine.startGainBlock();
+    QTRY_VERIFY_WITH_TIMEOUT(lost, Bound);
+    QCOMPARE(engine.readBacksWaiting(), 1);
+
+    engine.queueGainWrite(block);
+    engine.startGainBlock();
+    QTRY_COMPARE_WITH_TIMEOUT(readBackAnswers.size(), 1, Bound);
+    QCOMPARE(refusals.size(), 2);
+    QCOMPARE(link.framesSent().count(readBack), 2);
+    QCOMPARE(engine.readBacksWaiting(), 0);
+}
+
+void tst_GainTuningRequests::givenUpFramesMoveTheEngineOn_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::newRow("gain block") << false;
+    QTest::newRow("notch block") << true;
+}
+
+// A block frame the link gives up is told as not answered and read back, and the block ends.
+void tst_GainTuningRequests::givenUpFramesMoveTheEngineOn()
+{
+    QFETCH(bool, notch);
+    GainTuningRequests engine(ProgramTimes);
+    FakeLink link(engine);
+    const QByteArray frame = notch ? framed("0110E29D00030605140003001E") : framed("0110E2620001020186");
+    connect(&engine, &GainTuningRequests::frameReady, this, [&](const QByteArray &sent) {
+        if (sent == frame) {
+            link.pending.removeAll(sent);
+            QTimer::singleShot(0, &engine, [&engine, sent] { engine.handleDropped(sent); });
+        }
+    });
+    QSignalSpy unanswered(&engine, &GainTuningRequests::writeUnanswered);
+    QSignalSpy readBackAnswers(&engine, &GainTuningRequests::readBackAnswer);
+    QSignalSpy ended(&engine, notch ? &GainTuningRequests::notchBlockFinished : &GainTuningRequests::gainBlockFinished);
+    engine.startLoad({read(0x2259)}, PollCycle);
+    notch ? engine.queueNotchWrite(frame) : engine.queueGainWrite(frame);
+    notch ? engine.startNotchBlock() : engine.startGainBlock();
+    const int reads = notch ? 3 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(readBackAnswers.size(), reads, Bound);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(unanswered.size(), 1);
+    QCOMPARE(unanswered.first().at(0).toString(), notch ? QStringLiteral("Pn-669, Pn-670, Pn-671") : QStringLiteral("Pn-610"));
+    // Polling goes on.
+    const int polled = link.framesSent().count(PollCycle.first());
+    QTRY_VERIFY_WITH_TIMEOUT(link.framesSent().count(PollCycle.first()) > polled, Bound);
 }
 
 QTEST_GUILESS_MAIN(tst_GainTuningRequests)

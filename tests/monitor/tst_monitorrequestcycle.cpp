@@ -45,6 +45,9 @@ public:
     // Runs once, at the first send of `frame` (after it is on its way).
     QByteArray hookFrame;
     std::function<void()> hook;
+    // Frames the link is to give up instead of writing them, each once, as it does after
+    // three runs that lost the link: the cycle hears of it from the event loop.
+    QList<QByteArray> toGiveUp;
 
     explicit CycleOnDrive(const MonitorTimes &times, const LinkTimes &linkTimes = generousLinkTimes())
         : cycle(times)
@@ -66,7 +69,10 @@ public:
                 hook = nullptr;
                 QTimer::singleShot(0, this, action);
             }
-            fixture.link.writeSlot(frame, QStringLiteral("Monitor"));
+            if (toGiveUp.removeOne(frame))
+                QTimer::singleShot(0, this, [this, frame] { cycle.handleDropped(frame); });
+            else
+                fixture.link.writeSlot(frame, QStringLiteral("Monitor"));
         });
         // Before the cycle's own connection, so an answer is stamped before it is handled.
         connect(&fixture.link, &SerialPort::handleParameterMonitor, this,
@@ -144,6 +150,8 @@ private slots:
     void lostAnswerRestartsTheCycle();
     void exceptionAnswerIsNeverData();
     void cycleResumesAfterTheDriveReturns();
+    void givenUpRequestRestartsTheCycle_data();
+    void givenUpRequestRestartsTheCycle();
 
 private:
     // A short pause between cycles keeps the runs brief.
@@ -385,6 +393,34 @@ void tst_MonitorRequestCycle::cycleResumesAfterTheDriveReturns()
     run.fixture.start();
     QVERIFY(run.waitForSends(poll(15), before + 2));
     QVERIFY(run.valuesStayOnTheirQuantities());
+}
+
+void tst_MonitorRequestCycle::givenUpRequestRestartsTheCycle_data()
+{
+    QTest::addColumn<bool>("readSequence");
+    QTest::newRow("a poll") << false;
+    QTest::newRow("the first read of the Read button") << true;
+}
+
+void tst_MonitorRequestCycle::givenUpRequestRestartsTheCycle()
+{
+    QFETCH(bool, readSequence);
+    MonitorTimes times = fast();
+    // Only the link's notice can start the cycle again here, not the stall watch.
+    times.stallMs = 4 * BoundMs;
+    CycleOnDrive run(times);
+    const QByteArray givenUp = readSequence ? controlMethodReadFrame() : poll(4);
+    run.toGiveUp.append(givenUp);
+    if (readSequence)
+        run.at(poll(3), [&] { run.cycle.requestReadSequence(); });
+    QVERIFY(run.waitForSends(poll(2), 2));
+    QCOMPARE(run.after(givenUp).mid(0, 2), (QList<QByteArray>{poll(1), poll(2)}));
+    QCOMPARE(run.cycle.lostAnswers(), 1);
+    QCOMPARE(run.finished.size(), readSequence ? 1 : 0);
+    QVERIFY(!run.cycle.readSequenceActive);
+    QVERIFY(run.waitForSends(poll(15), 2));
+    QVERIFY(run.valuesStayOnTheirQuantities());
+    QVERIFY(run.oneInFlightOverTheLast(15));
 }
 
 QTEST_MAIN(tst_MonitorRequestCycle)

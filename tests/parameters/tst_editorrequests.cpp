@@ -36,6 +36,7 @@ struct EditorFixture : LinkFixture {
     {
         QObject::connect(&editor, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
         QObject::connect(&link, SIGNAL(handleBaseParameter(QByteArray)), &editor, SLOT(handleBaseParameter(QByteArray)));
+        QObject::connect(&editor, &ParameterEditor::withdrawRequest, &link, &SerialPort::withdrawRequest);
         QObject::connect(&editor, &ParameterEditor::writeToSerialPort, this, [this](const QByteArray &frame) { sent.append(frame); });
         if (!QTest::qWaitFor([this] { return groupList()->currentRow() == 1; }, Bound))
             qFatal("the catalogue was not read");
@@ -143,6 +144,7 @@ private slots:
     void batchRowsAndRealCells();
     void timeoutsByState_data();
     void timeoutsByState();
+    void givenUpRequestTimesOutAtOnce();
     void dialogWritesAndColoursTheCell();
     void dialogTakesEitherHexPrefixAndRefusesWhatRegistersCannotHold();
     void batchWriteSkipsValuesItMustNotWrite();
@@ -460,8 +462,20 @@ void tst_EditorRequests::timeoutsByState()
     } else {
         f.invoke(operation.toLatin1());
     }
+    const QByteArray awaited = f.sent.last();
+    QSignalSpy withdrawn(&f.editor, &ParameterEditor::withdrawRequest);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 1, Bound);
     QCOMPARE(boxes.messages.first().text, message);
+    // The request given up is taken back from the link, so that it never reaches the drive late.
+    QCOMPARE(withdrawn.size(), 1);
+    QCOMPARE(withdrawn.first().at(0).toByteArray(), awaited);
+    QCOMPARE(withdrawn.first().at(1).toString(), QStringLiteral("Editor"));
+    // The link, started now, writes what waits behind it, and not the request given up.
+    const QByteArray behind = readRequest(0x2001, 1);
+    f.link.writeSlot(behind, QStringLiteral("Monitor"));
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(behind) >= 1, Bound);
+    QCOMPARE(f.drive.countOf(awaited), 0);
 
     if (operation == "readPageSlt") {
         // The next page read starts afresh: its progress counts from 1.
@@ -469,6 +483,28 @@ void tst_EditorRequests::timeoutsByState()
         f.invoke("readPageSlt");
         QCOMPARE(f.sent.size(), 1);
     }
+}
+
+// The link gave the request up: the editor need not wait out its answer timer.
+void tst_EditorRequests::givenUpRequestTimesOutAtOnce()
+{
+    EditorFixture f(false);
+    linkOpen = true;
+    DialogRecorder boxes;
+    emit f.table(0)->readCurrentVlue({"Pn-007"});
+    QCOMPARE(f.sent.size(), 1);
+    const auto answerTimerRuns = [&f] {
+        const QList<QTimer *> timers = f.editor.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        return std::any_of(timers.cbegin(), timers.cend(), [](const QTimer *t) { return t->isActive(); });
+    };
+    QVERIFY(answerTimerRuns());
+    f.editor.requestDropped(readRequest(0x2008, 1));
+    QVERIFY(boxes.messages.isEmpty());
+    f.editor.requestDropped(f.sent.last());
+    QCOMPARE(boxes.texts(), QStringList{"Request Timeout!"});
+    // Its timer is stopped: it does not tell it a second time.
+    QVERIFY(!answerTimerRuns());
+    linkOpen = false;
 }
 
 void tst_EditorRequests::dialogWritesAndColoursTheCell()

@@ -107,6 +107,12 @@ private:
 class StreamCatcher
 {
 public:
+    void start()
+    {
+        stream.setEnabled(true);
+        stream.configure(framed("01141000000000000000"));
+    }
+
     QList<QByteArray> frames(int count)
     {
         stream.setEnabled(true);
@@ -120,13 +126,13 @@ public:
         return sent.mid(0, count);
     }
 
-private:
     int sentCount()
     {
         std::lock_guard<std::mutex> lock(mutex);
         return sent.size();
     }
 
+private:
     std::mutex mutex;
     QList<QByteArray> sent;
 
@@ -152,6 +158,8 @@ private slots:
     void streamHeadComesAlone();
     void streamFramesLoseBytesAndCrc_data();
     void streamFramesLoseBytesAndCrc();
+    void silentDriveAnswersNothingForItsTime();
+    void pausedStreamSendsNothingThenGoesOn();
 };
 
 void tst_SimulatedDrive::delayEachCopyAnswersEveryCopyOnItsOwnTime()
@@ -305,6 +313,50 @@ void tst_SimulatedDrive::streamFramesLoseBytesAndCrc()
             oneByteLess = QByteArray(whole).remove(at, 1) == frame;
         QVERIFY(oneByteLess);
     }
+}
+
+void tst_SimulatedDrive::silentDriveAnswersNothingForItsTime()
+{
+    constexpr int SilentMs = 500;
+    constexpr quint16 OtherAddress = 0x2011;
+    SimulatedDrive drive;
+    drive.setRegister(MarkerAddress, MarkerValue);
+    drive.setRegister(OtherAddress, 0x0042);
+    DriveClient client(drive.portName());
+    QVERIFY(client.isOpen());
+    QCOMPARE(client.answerTo(readRequest(OtherAddress, 1)), framed("0103020042"));
+
+    QElapsedTimer silence;
+    silence.start();
+    drive.fallSilentFor(SilentMs);
+    client.write(readRequest(OtherAddress, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(drive.silencedRequests(), 1, Bound);
+    // Once the time is over, the request made in it is still unanswered; the next ones are.
+    QTRY_VERIFY_WITH_TIMEOUT(silence.elapsed() > SilentMs, Bound);
+    QCOMPARE(client.answerTo({}), QByteArray());
+    QCOMPARE(client.answerTo(readRequest(OtherAddress, 1)), framed("0103020042"));
+    QCOMPARE(drive.silencedRequests(), 1);
+}
+
+void tst_SimulatedDrive::pausedStreamSendsNothingThenGoesOn()
+{
+    constexpr int PauseMs = 1000;
+    StreamCatcher catcher;
+    catcher.stream.setBurst(3, 1);
+    catcher.start();
+    QTRY_VERIFY_WITH_TIMEOUT(catcher.sentCount() >= 3, Bound);
+    QElapsedTimer paused;
+    paused.start();
+    catcher.stream.pauseFor(PauseMs);
+    // A burst already on its way may still land.
+    const int atPause = catcher.sentCount() + 1;
+    QTest::qWait(PauseMs / 2);
+    const int within = catcher.sentCount();
+    if (paused.elapsed() < PauseMs)
+        QVERIFY2(within <= atPause, qPrintable(QString::number(within - atPause)));
+    QTRY_VERIFY_WITH_TIMEOUT(catcher.sentCount() > atPause + 3, Bound);
+    QVERIFY(paused.elapsed() >= PauseMs);
+    catcher.stream.setEnabled(false);
 }
 
 QTEST_GUILESS_MAIN(tst_SimulatedDrive)

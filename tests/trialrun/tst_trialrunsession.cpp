@@ -1,5 +1,6 @@
 #include "drivereplies.h"
 #include "linkflags.h"
+#include "modbusframe.h"
 #include "trialrunframes.h"
 #include "trialrunsession.h"
 
@@ -88,6 +89,11 @@ private slots:
     void positionPollStopsWhenTheWriteBackBegins();
     void positionPollsChainOnlyWhilePolling();
     void aFrameSentBehindTheQueueWaitsForIt();
+    void closeTellsOnlyWhatReachedTheLink_data();
+    void closeTellsOnlyWhatReachedTheLink();
+    void givenUpOpeningReadEndsTheOpening();
+    void sessionGoesOnPastAFrameGivenUp_data();
+    void sessionGoesOnPastAFrameGivenUp();
 };
 
 void tst_TrialRunSession::openingSavesConfiguresThenReadsTheJog()
@@ -307,6 +313,125 @@ void tst_TrialRunSession::aFrameSentBehindTheQueueWaitsForIt()
     s.session.sendBehindQueue(servoOn);
     s.answerAll();
     QCOMPARE(s.frames(1), press + QList<QByteArray>{servoOn});
+}
+
+void tst_TrialRunSession::closeTellsOnlyWhatReachedTheLink_data()
+{
+    QTest::addColumn<Action>("before"); // with the link open
+    QTest::addColumn<bool>("linkAtClose");
+    QTest::addColumn<Close>("decision");
+    const Action partOfTheOpening = [](TrialRunSession &session) {
+        session.saveInitValue();
+        QSignalSpy sent(&session, &TrialRunSession::frameReady);
+        DriveReplies drive;
+        // Five opening reads answered, one after the other; the sixth is on its way.
+        for (int i = 0; i < 5; ++i)
+            session.handleTrialRun(drive.answer(openingReadFrames().at(i)));
+        QCOMPARE(sent.size(), 5);
+    };
+    QTest::newRow("link lost during the opening reads, nothing handed over")
+        << partOfTheOpening << false << Close::CloseNow;
+    QTest::newRow("a Servo ON waiting in the link, link down")
+        << Action([](TrialRunSession &session) { session.sendDirect(inputWordFrame(InputWord::ServoOn)); }) << false
+        << Close::CloseUnrestored;
+    QTest::newRow("a Servo ON handed over, nothing saved to restore")
+        << Action([](TrialRunSession &session) { session.sendDirect(inputWordFrame(InputWord::ServoOn)); }) << true
+        << Close::CloseUnrestored;
+    QTest::newRow("nothing handed over, nothing saved") << Action([](TrialRunSession &) {}) << true << Close::CloseNow;
+}
+
+// The close tells of a failure only when a trial setting reached the link and cannot be undone.
+void tst_TrialRunSession::closeTellsOnlyWhatReachedTheLink()
+{
+    QFETCH(Action, before);
+    QFETCH(bool, linkAtClose);
+    QFETCH(Close, decision);
+    Session s;
+    linkOpen = true;
+    before(s.session);
+    QCOMPARE(s.session.trialSettingsHandedOver(), decision == Close::CloseUnrestored);
+    linkOpen = linkAtClose;
+    const int sent = s.sent.size();
+    QCOMPARE(s.session.closeRequested(), decision);
+    QCOMPARE(s.sent.size(), sent);
+    QCOMPARE(s.session.closeRequested(), Close::CloseNow);
+    QCOMPARE(s.ended.size() + s.abandoned.size(), 0);
+}
+
+void tst_TrialRunSession::givenUpOpeningReadEndsTheOpening()
+{
+    Session s;
+    QSignalSpy failed(&s.session, &TrialRunSession::openingReadsFailed);
+    linkOpen = true;
+    s.session.saveInitValue();
+    for (int i = 0; i < 5; ++i)
+        s.session.handleTrialRun(s.drive.answer(s.frame(s.answered++)));
+    QCOMPARE(s.sent.size(), 6);
+    s.session.requestDropped(s.frame(5));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(s.session.openingFailed());
+    QCOMPARE(s.session.requestMode(), RequestMode::Idle);
+    // No trial setting follows, not even when asked for.
+    s.session.initWrite();
+    QTest::qWait(TrialRunTimes().jogReadDelayMs * 3);
+    QCOMPARE(s.sent.size(), 6);
+    QVERIFY(!s.session.trialSettingsHandedOver());
+
+    // The close writes back the five values saved, and tells nothing.
+    s.answered = s.sent.size();
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
+    QTRY_VERIFY_WITH_TIMEOUT((s.answerAll(), s.ended.size() == 1), Bound);
+    const QList<QByteArray> restores = s.frames(6);
+    QCOMPARE(restores.size(), 5);
+    for (int i = 0; i < restores.size(); ++i)
+        QCOMPARE(requestRegister(restores.at(i)), requestRegister(openingReadFrames().at(i)));
+    QCOMPARE(s.ended.first().at(0).toStringList(), QStringList());
+}
+
+void tst_TrialRunSession::sessionGoesOnPastAFrameGivenUp_data()
+{
+    QTest::addColumn<Action>("start");
+    QTest::addColumn<QList<QByteArray>>("next"); // what follows the frame given up
+    QTest::addColumn<QStringList>("notRestored");
+    const QByteArray poll = literalFrame(PositionPollFrame);
+    QTest::newRow("a position poll: polling goes on") << Action([](TrialRunSession &session) {
+        session.setPositionPolling(true);
+        session.readAbsolutePosition();
+    }) << QList<QByteArray>{poll} << QStringList();
+    QTest::newRow("a jog read: the next one follows")
+        << Action([](TrialRunSession &session) { session.readJogValues(); }) << jogReadFrames().mid(1)
+        << QStringList();
+    QTest::newRow("a restore frame: named as not restored")
+        << Action([](TrialRunSession &session) { session.closeRequested(); })
+        << QList<QByteArray>() << QStringList{"Pn-202"};
+}
+
+void tst_TrialRunSession::sessionGoesOnPastAFrameGivenUp()
+{
+    QFETCH(Action, start);
+    QFETCH(QList<QByteArray>, next);
+    QFETCH(QStringList, notRestored);
+    Session s;
+    s.open();
+    QTest::qWait(TrialRunTimes().jogReadDelayMs * 3);
+    s.answerAll();
+    const int before = s.sent.size();
+    start(s.session);
+    QCOMPARE(s.sent.size(), before + 1);
+    s.answered = s.sent.size();
+    s.session.requestDropped(s.frame(before));
+    if (notRestored.isEmpty()) {
+        QCOMPARE(s.frames(before + 1).mid(0, 1), next.mid(0, 1));
+        // A chain of polls never ends by itself; a queue's answers are given in full.
+        if (next.size() > 1) {
+            s.answerAll();
+            QCOMPARE(s.frames(before + 1), next);
+        }
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((s.answerAll(), s.ended.size() == 1), Bound);
+    QCOMPARE(s.ended.first().at(0).toStringList(), notRestored);
+    QCOMPARE(s.sent.size() - before, OpeningFrames);
 }
 
 QTEST_GUILESS_MAIN(tst_TrialRunSession)

@@ -85,6 +85,8 @@ private slots:
     void refusedRestoresAreNamed_data();
     void refusedRestoresAreNamed();
     void exceptionToAnOpeningReadSavesNothingForIt();
+    void givenUpOpeningReadIsToldAndNothingIsWritten_data();
+    void givenUpOpeningReadIsToldAndNothingIsWritten();
     void constructionSetsTheFirstState();
     void onlyValueCellsCanBeEdited_data();
     void onlyValueCellsCanBeEdited();
@@ -177,19 +179,26 @@ void tst_TrialRunWindow::closeWritesEverySavedValueBackThenGoes()
 
 void tst_TrialRunWindow::closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings_data()
 {
-    QTest::addColumn<bool>("saved");
-    QTest::newRow("closed before the link opened: silent") << false;
-    QTest::newRow("closed after the values were saved: the failure box") << true;
+    QTest::addColumn<int>("answered"); // opening frames answered while the link was open
+    QTest::newRow("closed before the link opened: silent") << 0;
+    QTest::newRow("the link lost during the opening reads: silent") << 5;
+    QTest::newRow("closed after the values were saved: the failure box") << OpeningPhase;
 }
 
 void tst_TrialRunWindow::closeWithTheLinkDownSaysWhetherTheDriveKeepsItsSettings()
 {
-    QFETCH(bool, saved);
+    QFETCH(int, answered);
+    // Only a trial setting handed to the link can have changed the drive.
+    const bool saved = answered > OpeningFrames;
     FakeLinkWindow f;
     QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
-    if (saved) {
+    if (answered > 0) {
+        f.answering = false;
         linkOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(f.answeredAt.size(), OpeningPhase, Bound);
+        for (int i = 0; i < answered; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(f.sent.size() > i, Bound);
+            f.answer(f.sent.at(i));
+        }
         linkOpen = false;
     }
     const int before = f.sent.size();
@@ -266,6 +275,7 @@ void tst_TrialRunWindow::controlsDuringTheWriteBackSendNothing()
     const int atClose = f.sent.size();
     QVERIFY(!f.window->close());
     QCOMPARE(f.sent.size(), atClose + 1);
+    QVERIFY(!f.window->widget()->isEnabled());
     control(f);
     QCOMPARE(f.sent.size(), atClose + 1);
 
@@ -360,6 +370,46 @@ void tst_TrialRunWindow::exceptionToAnOpeningReadSavesNothingForIt()
     QCOMPARE(restores.size(), OpeningFrames - 1);
     for (const QByteArray &frame : restores)
         QVERIFY(requestRegister(frame) != 0x2064);
+}
+
+void tst_TrialRunWindow::givenUpOpeningReadIsToldAndNothingIsWritten_data()
+{
+    QTest::addColumn<bool>("restoresAnswered");
+    QTest::newRow("the drive answers the write-back") << true;
+    // Nothing of the trial run reached the drive: a write-back given up is no failure either.
+    QTest::newRow("the drive falls silent in the write-back") << false;
+}
+
+void tst_TrialRunWindow::givenUpOpeningReadIsToldAndNothingIsWritten()
+{
+    QFETCH(bool, restoresAnswered);
+    TrialRunTimes times = generousTrialRunTimes();
+    if (!restoresAnswered)
+        times.closeTimeoutMs = 100;
+    FakeLinkWindow f(times);
+    QSignalSpy removal(f.window.data(), &TrialRun::closeTrialRunWindow);
+    f.answering = false;
+    linkOpen = true;
+    for (int i = 0; i < 3; ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.sent.size() > i, Bound);
+        f.answer(f.sent.at(i));
+    }
+    QCOMPARE(f.sent.size(), 4);
+    f.window->requestDropped(f.sent.at(3));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->messages.size(), 1, Bound);
+    QCOMPARE(boxes->messages.first().text, QString("The drive's settings could not be read, so the trial run cannot start."));
+    QVERIFY(!f.window->widget()->isEnabled());
+    QTest::qWait(TrialRunTimes().jogReadDelayMs * 3);
+    QCOMPARE(f.sent.size(), 4);
+
+    // The close puts back the three values read, and goes without a word.
+    QVERIFY(!f.window->close());
+    if (restoresAnswered)
+        f.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QCOMPARE(heads(f.sent.mid(4)), restoreHeads().mid(0, restoresAnswered ? 3 : 1));
+    QCOMPARE(removal.size(), 1);
+    QCOMPARE(boxes->messages.size(), 1);
 }
 
 void tst_TrialRunWindow::constructionSetsTheFirstState()

@@ -70,6 +70,7 @@ private slots:
     void maximizingReportsTheTitle();
 
     void openingReadsEveryRegisterThenPolls();
+    void pollingGoesOnAfterAnOutage();
     void loadShowsEachRegisterInItsOwnFields();
     void unfitAnswerDuringTheLoad_data();
     void unfitAnswerDuringTheLoad();
@@ -280,6 +281,22 @@ void tst_GainTuning::maximizingReportsTheTitle()
     QCOMPARE(states.last().at(0).toString(), QStringLiteral("Gain Tuning"));
     window.setWindowState(Qt::WindowNoState);
     QTRY_COMPARE_WITH_TIMEOUT(states.last().at(0).toString(), QString(), 30000);
+}
+
+// The drive falls silent while the window polls: the link is lost and comes back, and the
+// polling goes on.
+void tst_GainTuning::pollingGoesOnAfterAnOutage()
+{
+    DialogRecorder dialogs;
+    WindowFixture f;
+    f.link.setTimes(outageLinkTimes());
+    f.start(SerialPort::UsbRate, true);
+    QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), LoadBound);
+    QVERIFY(f.outage(1500, Bound));
+    f.drive.clearRequests();
+    const QList<QByteArray> cycle = reads(PollRegisters);
+    QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() >= 2 * cycle.size(), Bound);
+    QVERIFY(f.driveRequests().contains(cycle.first()));
 }
 
 void tst_GainTuning::openingReadsEveryRegisterThenPolls()

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 // Link times for tests that are not about the link's own times. The program's 16 ms "USB"
@@ -36,6 +37,16 @@ inline LinkTimes patientLinkTimes(int answerMs)
 {
     LinkTimes times = generousLinkTimes();
     times.firstWaitMs = answerMs;
+    return times;
+}
+
+// The program's own waits, so that a drive silent for a second or more loses the link,
+// with a quick supervision that starts it again: for tests of what an outage leaves.
+inline LinkTimes outageLinkTimes()
+{
+    LinkTimes times;
+    times.watchIntervalMs = 200;
+    times.noticeMs = 200;
     return times;
 }
 
@@ -85,6 +96,16 @@ public:
     }
 
     QString entry() const { return QStringLiteral("Simulated drive (%1)").arg(drive.portName()); }
+
+    // Lets the drive fall silent for `ms` and waits until the link has lost it and is up
+    // again (the supervision must be watching).
+    bool outage(int ms, int boundMs)
+    {
+        const int from = onlineReports.size();
+        drive.fallSilentFor(ms);
+        return QTest::qWaitFor([&] { return onlineReports.mid(from).contains(false); }, boundMs)
+            && QTest::qWaitFor([&] { return !linkFailed && link.isRunning() && onlineReports.last(); }, boundMs);
+    }
     QTimer *watchTimer() { return link.findChild<QTimer *>(); }
 
     static QByteArray readFrame(quint16 address, int count = 1) { return readRequest(address, count); }

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -30,11 +31,13 @@ struct DriveFixture : LinkFixture, TrialRunWidgets {
     // Starts the link and, once its probe has been answered, opens the window. The window
     // reads the drive as soon as the port is open; a frame of it queued before the probe
     // has left would take the probe's place, which is the link's concern, not this one's.
-    bool start()
+    bool start(bool watch = false, const std::function<void()> &beforeOpening = {})
     {
-        LinkFixture::start();
+        LinkFixture::start(SerialPort::UsbRate, watch);
         if (!QTest::qWaitFor([this] { return drive.requestCount() >= 1 && onlineReports.contains(true); }, Bound))
             return false;
+        if (beforeOpening)
+            beforeOpening();
         window = new TrialRun(times);
         window->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
@@ -129,6 +132,9 @@ private slots:
     void closeWithTheDriveSilentEndsInTheFailureBox();
     void refusedRestoreIsNamed_data();
     void refusedRestoreIsNamed();
+    void openingCompletesAfterAnOutage();
+    void positionPollAndJogReleaseGoOnAfterAnOutage();
+    void closedDuringAnOutageSendsNothingAfterTheReturn();
 };
 
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt_data()
@@ -138,6 +144,8 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt_data()
     // The link writes every request again before its answer comes.
     QTest::newRow("every request answered 60 ms late") << int(SimulatedDrive::Fault::DelayEachCopy);
     QTest::newRow("every reply sent twice") << int(SimulatedDrive::Fault::Duplicate);
+    // The probe's answer comes once: the first repeat comes with the window's first read.
+    QTest::newRow("every reply sent twice from the first window request on") << -int(SimulatedDrive::Fault::Duplicate);
 }
 
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
@@ -152,12 +160,17 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
         f.drive.setFault(SimulatedDrive::Fault::Duplicate, SimulatedDrive::UntilCleared, 2);
         times.probeQuietMs = 500;
         times.repeatQuietMinMs = 100;
+    } else if (fault == -int(SimulatedDrive::Fault::Duplicate)) {
+        times.repeatQuietMinMs = 100;
     }
     f.link.setTimes(times);
     QHash<quint16, quint16> before;
     for (quint16 reg : SavedRegisters)
         before.insert(reg, f.drive.registerValue(reg));
-    QVERIFY(f.start());
+    QVERIFY(f.start(false, [&] {
+        if (fault == -int(SimulatedDrive::Fault::Duplicate))
+            f.drive.setFault(SimulatedDrive::Fault::Duplicate, SimulatedDrive::UntilCleared, 2);
+    }));
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     QCOMPARE(f.jogTable()->item(0, 3)->text(), QString("100.0"));
     QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
@@ -390,6 +403,79 @@ void tst_TrialRunDrive::refusedRestoreIsNamed()
     // The others were restored; the refused one kept its trial-run value.
     QCOMPARE(f.drive.registerValue(0x20C8), pn200Before);
     QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
+}
+
+// The drive falls silent while the window reads it: the link is lost and comes back, and
+// the opening goes on where it stood.
+void tst_TrialRunDrive::openingCompletesAfterAnOutage()
+{
+    DialogRecorder dialogs;
+    DriveFixture f;
+    f.link.setTimes(outageLinkTimes());
+    QVERIFY(f.start(true));
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.requestCount() >= 1 + 5, Bound);
+    QVERIFY(f.outage(1500, Bound));
+    QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
+    QCOMPARE(f.jogTable()->item(0, 3)->text(), QString("100.0"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x20C8), quint16(0x0701), Bound);
+}
+
+void tst_TrialRunDrive::positionPollAndJogReleaseGoOnAfterAnOutage()
+{
+    DialogRecorder dialogs;
+    DriveFixture f;
+    f.link.setTimes(outageLinkTimes());
+    QVERIFY(f.start(true));
+    QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
+    f.button("Servo ON")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.shown(1), QString("0"), Bound);
+    const QByteArray release = inputWordFrame(InputWord::ServoOn);
+    const quint16 inputWord = requestRegister(release);
+    emit f.jogButton(0)->pressed();
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(inputWord), InputWord::ForwardJog, Bound);
+
+    // The release is handed over while the drive is silent.
+    const int from = f.onlineReports.size();
+    f.drive.fallSilentFor(1500);
+    emit f.jogButton(0)->released();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.mid(from).contains(false), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(!linkFailed && f.onlineReports.last(), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(inputWord), InputWord::ServoOn, Bound);
+    // The poll goes on: the drive is asked for the position again and again.
+    f.drive.clearRequests();
+    const QByteArray poll = literalFrame(PositionPollFrame);
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(poll) >= 10, Bound);
+}
+
+// Closed while the drive is silent, after trial settings and a jog were handed over: once
+// the window has gone, nothing of it reaches the drive when it comes back.
+void tst_TrialRunDrive::closedDuringAnOutageSendsNothingAfterTheReturn()
+{
+    DialogRecorder dialogs;
+    TrialRunTimes times = generousTrialRunTimes();
+    times.closeTimeoutMs = 300;
+    DriveFixture f(times);
+    f.link.setTimes(outageLinkTimes());
+    QVERIFY(f.start(true));
+    QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
+    // As the main window does when it deletes the window.
+    QObject::connect(f.window.data(), &QObject::destroyed, &f.link, [&f] { f.link.withdrawWindow(QStringLiteral("Trial Run")); });
+
+    const int from = f.onlineReports.size();
+    f.drive.fallSilentFor(1500);
+    f.button("Servo ON")->click();
+    emit f.jogButton(0)->pressed();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.mid(from).contains(false), Bound);
+    f.window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.silencedRequests() > 0 && !linkFailed && f.link.isRunning(), Bound);
+
+    // Back: the link serves another window, and nothing of the Trial Run's.
+    f.drive.clearRequests();
+    f.link.writeSlot(readRequest(0x2000, 1), QStringLiteral("Editor"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.routed.filter(QStringLiteral("Editor:")).isEmpty(), Bound);
+    for (const QByteArray &frame : f.drive.requests())
+        QVERIFY2(frame == readRequest(0x2000, 1) || frame == literalFrame(ProbeFrame), frame.toHex().constData());
 }
 
 QTEST_MAIN(tst_TrialRunDrive)

@@ -212,11 +212,12 @@ void SerialPort::run()
     seenScopeStops = scopeStops;
     const auto endsWait = [this] { return stopRequested || scopeHandOff || withdrawHandOff || engine.idle(); };
 
+    bool deadlineMet = false;
     while (!stopRequested && linkOpen) {
         handOver();
         engine.setLinkFailed(linkFailed);
-        // What already came is judged before any deadline takes effect.
-        if (dataWaiting(port))
+        // A reply that came with a deadline is judged before the deadline takes effect.
+        if (deadlineMet && dataWaiting(port))
             engine.received(port.readAll(), now());
         engine.advance(now());
         if (engine.drainWanted(now())) {
@@ -244,6 +245,7 @@ void SerialPort::run()
         else if (!wakeable)
             wait = std::chrono::milliseconds(t.idleWaitMs);
         const PortWaiter::Outcome outcome = waiter.wait(port, wait, endsWait);
+        deadlineMet = outcome == PortWaiter::TimedOut;
         if (outcome == PortWaiter::DataArrived) {
             engine.received(port.readAll(), now());
             perform(engine.takeEvents());

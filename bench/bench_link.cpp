@@ -50,6 +50,8 @@ const Setting Usb{"USB", SerialPort::UsbRate, 0, 2000};
 const Setting Rs485{"115200", 115200, 115200, 400};
 
 const QByteArray Request = PtyPingPong::request();
+// A run's first answers are each followed by a short quiet (link/linkengine.cpp).
+constexpr int StartAnswers = 8;
 const QByteArray Reply = PtyPingPong::reply();
 
 // Reads per second of every run, by side and setting, for the table printed at the end.
@@ -174,9 +176,14 @@ void serialPortRun(benchmark::State &state, const Setting &setting, bool burst)
     });
     startLink(link, drive, setting);
 
+    // Untimed: the run's start, whose first answers each keep the line quiet a moment, so
+    // that a drive repeating its replies shows it early.
     const QString editor = QStringLiteral("Editor");
-    link.writeSlot(Request, editor);
-    bool ok = counter.waitFor(1);
+    bool ok = true;
+    for (int i = 1; ok && i <= StartAnswers; ++i) {
+        link.writeSlot(Request, editor);
+        ok = counter.waitFor(i);
+    }
     if (!ok)
         state.SkipWithError("the link never answered");
 

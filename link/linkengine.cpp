@@ -19,17 +19,6 @@ constexpr int LostRunsToDrop = 3;
 // repeating its replies shows it before a repeat can be taken for an answer.
 constexpr int QuietFirstAnswers = 8;
 constexpr int RecentValues = 8;
-constexpr int ReadReplyOverhead = 5;
-constexpr int WriteEchoBytes = 8;
-
-
-// The longest reply a request asks for.
-int replyBytes(const QByteArray &request)
-{
-    if (request.size() >= 6 && quint8(request.at(1)) == 0x03)
-        return ReadReplyOverhead + 2 * ((quint8(request.at(4)) << 8) | quint8(request.at(5)));
-    return WriteEchoBytes;
-}
 
 } // namespace
 
@@ -234,7 +223,7 @@ LinkEngine::Time LinkEngine::requestDue() const
     Time from = request.lastWrite;
     if (rs485()) {
         from = request.writeEnds.isEmpty() ? request.lastWrite : request.writeEnds.last();
-        wait += interFrameGap() + onLine(replyBytes(request.frame));
+        wait += interFrameGap() + onLine(replyLength(request.frame));
     }
     Time due = from + wait;
     if (replyIncomplete && !carried.isEmpty())

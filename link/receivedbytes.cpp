@@ -62,20 +62,13 @@ Fit replyAt(const QByteArray &bytes, const QByteArray &request, int length, bool
     return replyAnswers(reply, request) && hasValidCrc(reply) ? Fit::Whole : Fit::No;
 }
 
-// The lengths a reply to `request` may have: its own answer and an exception.
-int answerLength(const QByteArray &request)
-{
-    if (byteAt(request, 1) == ReadHolding)
-        return ReadReplyOverhead + 2 * ((byteAt(request, 4) << 8) | byteAt(request, 5));
-    return WriteEchoBytes;
-}
 
 // Whether `bytes` begin with a whole reply in the shape `request` expects, its CRC aside.
 bool spoiledReplyAt(const QByteArray &bytes, const QByteArray &request)
 {
     if (byteAt(request, 1) == StreamFunction)
         return false;
-    const int length = answerLength(request);
+    const int length = replyLength(request);
     if (bytes.size() < length || replyAt(bytes, request, length, false) != Fit::No)
         return false;
     QByteArray repaired = bytes.left(length - 2);
@@ -99,7 +92,7 @@ Fit followerLinesUp(const QByteArray &follower, const QList<QByteArray> &awaited
         if (request.size() < 6)
             continue;
         for (const bool exception : {false, true}) {
-            const int length = exception ? ExceptionReplyBytes : answerLength(request);
+            const int length = exception ? ExceptionReplyBytes : replyLength(request);
             const Fit fit = replyAt(follower, request, length, exception);
             if (fit == Fit::Whole || (fit == Fit::Incomplete && !lineEnded))
                 return fit;
@@ -169,11 +162,11 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, con
             for (const bool exception : {false, true}) {
                 if (!exception && byteAt(request, 1) == StreamFunction)
                     continue;
-                const int replyLength = exception ? ExceptionReplyBytes : answerLength(request);
-                const Fit fit = replyAt(rest, request, replyLength, exception);
+                const int replyBytes = exception ? ExceptionReplyBytes : replyLength(request);
+                const Fit fit = replyAt(rest, request, replyBytes, exception);
                 if (fit == Fit::Whole) {
-                    result.pieces.append({ReceivedPiece::Reply, carried.mid(start, replyLength), r});
-                    start += replyLength;
+                    result.pieces.append({ReceivedPiece::Reply, carried.mid(start, replyBytes), r});
+                    start += replyBytes;
                     taken = true;
                     break;
                 }
@@ -206,6 +199,13 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, con
         result.streamIncomplete = false;
     }
     return result;
+}
+
+int replyLength(const QByteArray &request)
+{
+    if (request.size() >= 6 && byteAt(request, 1) == ReadHolding)
+        return ReadReplyOverhead + 2 * ((byteAt(request, 4) << 8) | byteAt(request, 5));
+    return WriteEchoBytes;
 }
 
 StreamChannelTypes streamChannelTypes(const QByteArray &configuration)

@@ -61,6 +61,9 @@ struct StreamRules
 // request is awaited for its exception reply only: the stream is its answer.
 CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, const StreamRules &rules = {});
 
+// The length of the answer `request` asks for (a read's registers, or a write's echo).
+int replyLength(const QByteArray &request);
+
 // Stream channel types as a configuration frame sets them (bytes 2, 4, 6 and 8).
 using StreamChannelTypes = std::array<quint8, 4>;
 StreamChannelTypes streamChannelTypes(const QByteArray &configuration);

@@ -26,7 +26,8 @@ const QByteArray FrameHoldingHead = streamFrame(QByteArray::fromHex("0114000c011
 const QByteArray Garbage = QByteArray::fromHex("5aa5c33c0f");
 
 // Pieces as text: "S:" a stream frame, "R<n>:" a reply to awaited request n, "D:" dropped
-// bytes, "H:" the first byte of a stream head where none is expected.
+// bytes ("X<n>:" when they begin with a reply to request n whose CRC fails), "H:" the first
+// byte of a stream head where none is expected.
 QString text(ReceivedPiece::Kind kind, const QByteArray &bytes, int request)
 {
     const QString hex = QString::fromLatin1(bytes.toHex());
@@ -40,13 +41,14 @@ QString text(ReceivedPiece::Kind kind, const QByteArray &bytes, int request)
     case ReceivedPiece::Dropped:
         break;
     }
-    return QStringLiteral("D:") + hex;
+    return request >= 0 ? QStringLiteral("X%1:").arg(request) + hex : QStringLiteral("D:") + hex;
 }
 
 QString S(const QByteArray &b) { return text(ReceivedPiece::StreamFrame, b, -1); }
 QString R(int n, const QByteArray &b) { return text(ReceivedPiece::Reply, b, n); }
 QString D(const QByteArray &b) { return text(ReceivedPiece::Dropped, b, -1); }
 QString H(const QByteArray &b) { return text(ReceivedPiece::StrayHead, b, -1); }
+QString X(int n, const QByteArray &b) { return text(ReceivedPiece::Dropped, b, n); }
 
 } // namespace
 
@@ -61,6 +63,8 @@ private slots:
     void replyCutAtEveryOffsetIsJoinedAndWaitedFor();
     void streamRulesDecideWhatIsAFrame_data();
     void streamRulesDecideWhatIsAFrame();
+    void frameWithoutCrcIsTakenWhenWhatFollowsLinesUp_data();
+    void frameWithoutCrcIsTakenWhenWhatFollowsLinesUp();
     void streamFramesWalkUnderTheirConfiguration_data();
     void streamFramesWalkUnderTheirConfiguration();
 };
@@ -105,7 +109,7 @@ void tst_ReceivedBytes::wholePiecesAreCutAcrossReads_data()
         << QList<QByteArray>{AnswerTwo + Frame} << readOne << QStringList{D(AnswerTwo), S(Frame)} << QByteArray();
     QTest::newRow("a wrong CRC is dropped")
         << QList<QByteArray>{AnswerOne.left(6) + QByteArray(1, '\x00'), Frame} << readOne
-        << QStringList{D(AnswerOne.left(6) + QByteArray(1, '\x00')), S(Frame)} << QByteArray();
+        << QStringList{X(0, AnswerOne.left(6) + QByteArray(1, '\x00')), S(Frame)} << QByteArray();
     QTest::newRow("exception reply") << QList<QByteArray>{Refused} << readOne << QStringList{R(0, Refused)} << QByteArray();
     QTest::newRow("write echo") << QList<QByteArray>{Echo} << QList<QByteArray>{WriteOne} << QStringList{R(0, Echo)}
                                 << QByteArray();
@@ -174,6 +178,44 @@ void tst_ReceivedBytes::replyCutAtEveryOffsetIsJoinedAndWaitedFor()
         QCOMPARE(second.pieces.first().bytes, AnswerTwo);
         QVERIFY(!second.replyIncomplete);
     }
+}
+
+void tst_ReceivedBytes::frameWithoutCrcIsTakenWhenWhatFollowsLinesUp_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("lineEnded");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QByteArray>("left");
+
+    QTest::newRow("the next frame's head") << Frame + Frame.left(2) << false << QStringList{S(Frame)} << Frame.left(2);
+    QTest::newRow("a reply") << Frame + AnswerOne << false << QStringList{S(Frame), R(0, AnswerOne)} << QByteArray();
+    QTest::newRow("nothing yet: it waits") << Frame << false << QStringList{} << Frame;
+    QTest::newRow("the line fell silent") << Frame << true << QStringList{S(Frame)} << QByteArray();
+    QTest::newRow("bytes that begin nothing: no frame")
+        << Frame + Garbage << true << QStringList{D(Frame + Garbage)} << QByteArray();
+}
+
+// Without a CRC a frame that lost a byte walks as well as a whole one; what follows tells.
+void tst_ReceivedBytes::frameWithoutCrcIsTakenWhenWhatFollowsLinesUp()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, lineEnded);
+    QFETCH(QStringList, pieces);
+    QFETCH(QByteArray, left);
+
+    StreamRules rules;
+    rules.lineUp = true;
+    rules.lineEnded = lineEnded;
+    QByteArray carried = bytes;
+    QStringList texts;
+    for (const ReceivedPiece &piece : cutReceived(carried, {ReadOne}, rules).pieces) {
+        if (piece.kind == ReceivedPiece::Dropped && !texts.isEmpty() && texts.last().startsWith(QLatin1String("D:")))
+            texts.last() += QString::fromLatin1(piece.bytes.toHex());
+        else
+            texts.append(text(piece.kind, piece.bytes, piece.request));
+    }
+    QCOMPARE(texts, pieces);
+    QCOMPARE(carried, left);
 }
 
 void tst_ReceivedBytes::streamRulesDecideWhatIsAFrame_data()

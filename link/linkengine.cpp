@@ -570,7 +570,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
 // Where a stream frame (asked for or not) is still arriving, the line is busy until its
 // last byte is due; and a drive that sends its frames back to back leaves no silence
 // after one either, until its next frame would have shown.
-void LinkEngine::watchLine(Time now)
+void LinkEngine::watchLine(Time now, const QByteArray &bytes)
 {
     arrivingUntil = -Never;
     if (!rs485())
@@ -580,14 +580,14 @@ void LinkEngine::watchLine(Time now)
         lastFrameEnd = frameEndDue;
     }
     const auto wire = [this](int bytes) { return Time(onLine(bytes).count() * 10 / BitsPerCharacter); };
-    for (int i = 0; i + 4 <= carried.size(); ++i) {
-        if (quint8(carried.at(i)) != 0x01 || quint8(carried.at(i + 1)) != 0x14)
+    for (int i = 0; i + 4 <= bytes.size(); ++i) {
+        if (quint8(bytes.at(i)) != 0x01 || quint8(bytes.at(i + 1)) != 0x14)
             continue;
-        const int length = (quint8(carried.at(i + 2)) << 8) | quint8(carried.at(i + 3));
-        if (length < StreamFrameMinBytes || length > StreamFrameMaxBytes || i + length <= carried.size())
+        const int length = (quint8(bytes.at(i + 2)) << 8) | quint8(bytes.at(i + 3));
+        if (length < StreamFrameMinBytes || length > StreamFrameMaxBytes || i + length <= bytes.size())
             continue;
-        const Time started = now - wire(carried.size() - i);
-        const Time due = now + wire(i + length - carried.size());
+        const Time started = now - wire(bytes.size() - i);
+        const Time due = now + wire(i + length - bytes.size());
         if (frameArriving && started >= frameEndDue - wire(StreamFrameMinBytes)) {
             // The head of the next frame while the last was thought to be arriving still.
             frameArriving = false;
@@ -601,8 +601,9 @@ void LinkEngine::watchLine(Time now)
         frameEndDue = due;
         break;
     }
+    // A frame is arriving only while its bytes keep coming.
     if (frameArriving)
-        arrivingUntil = frameEndDue;
+        arrivingUntil = std::min(frameEndDue, now + ms(setup.times.joinGapMs));
 }
 
 void LinkEngine::cut(Time now, bool lineEnded)
@@ -641,9 +642,14 @@ void LinkEngine::cut(Time now, bool lineEnded)
     StreamRules rules = streamRules(lineEnded);
     rules.streamOnlyBytes = streamOnlyBytes;
 
-    watchLine(now);
+    const QByteArray uncut = carried;
     const int before = carried.size();
     const CutResult result = cutReceived(carried, awaited, rules);
+    // What is left holds a frame still arriving; a stream nobody asked for is cut away at
+    // once, so its head is looked for in what came.
+    const bool stray = std::any_of(result.pieces.begin(), result.pieces.end(),
+                                   [](const ReceivedPiece &piece) { return piece.kind == ReceivedPiece::StrayHead; });
+    watchLine(now, stray ? uncut : carried);
     streamOnlyBytes = std::max(0, streamOnlyBytes - (before - carried.size()));
     replyIncomplete = result.replyIncomplete;
 

@@ -185,7 +185,7 @@ private:
     enum class WriteKind { Stop, Configuration, Request };
     std::optional<WriteKind> decideWrite(Time now) const;
 
-    void watchLine(Time now);
+    void watchLine(Time now, const QByteArray &bytes);
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void owedReply(Time now);

@@ -752,6 +752,13 @@ void tst_LinkEngine::timedScripts_data()
     Expected falseHead{"P A0 S B0 A1 B1 A2 B2"};
     falseHead.emptyBlocks = 1;
     QTest::newRow("a false head with no stream") << s << falseHead;
+    // A head that promises 4 KB holds the line only while bytes come.
+    s.baud = 9600;
+    s.noiseAtMs = 200;
+    s.endMs = 2000;
+    Expected falseHeadSlow;
+    falseHeadSlow.emptyBlocks = 1;
+    QTest::newRow("a false head with no stream at 9600") << s << falseHeadSlow;
 
     s = Script();
     s.requests = 2;

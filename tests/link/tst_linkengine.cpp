@@ -962,7 +962,7 @@ void tst_LinkEngine::timedScripts_data()
 
     s = Script();
     s.noiseAtMs = 101;
-    s.noise = framed("0103022100");
+    s.noise = framed("0103029999"); // a reply in A0's shape, with a value of its own
     QTest::newRow("stale bytes before a request") << s << Expected{"P A0 B0 A1 B1 A2 B2"};
 
     s = Script();

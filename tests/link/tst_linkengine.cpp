@@ -308,7 +308,9 @@ private:
             frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x5a);
         } else if (index == s.loseByteInFrame) {
             frame.remove(std::min<int>(s.lostByteAt, frame.size() - 1), 1);
-        } else if (s.trailerFrom < 0 || index < s.trailerFrom) {
+        } else if ((s.trailerFrom < 0 || index < s.trailerFrom)
+                   && (s.stopAtMs < 0 || at + wire(frame.size()) < ms(s.stopAtMs))) {
+            // What the scope should get: frames whole before the user stopped it.
             framesStreamed.append(frame);
         }
         return send(at, frame, QStringLiteral("stream"));
@@ -577,6 +579,7 @@ private:
                 break;
             }
             case LinkEngine::Event::StreamBlock:
+                trace("scope", QByteArray::number(event.bytes.size()) + " bytes");
                 if (event.bytes.isEmpty())
                     ++emptyBlocks;
                 for (int at = 0; at + 4 <= event.bytes.size();) {
@@ -845,12 +848,13 @@ void tst_LinkEngine::timedScripts_data()
     for (const int baud : {9600, 19200}) {
         s = Script();
         s.baud = baud;
-        s.requests = 2;
+        s.requests = 4;
+        s.pollPauseMs = 600; // requests go out while the stream runs, between its frames
         s.configAtMs = 300;
         s.samples = 80;
         s.streamEveryMs = 700;
         s.stopAtMs = 2500;
-        s.endMs = 4000;
+        s.endMs = 6000;
         Expected run;
         run.emptyBlocks = 1; // the rest of the frame on the line when Stop goes out
         QTest::newRow(qPrintable(QStringLiteral("Run with four 16-bit channels x 80 at %1").arg(baud))) << s << run;
@@ -945,6 +949,13 @@ void tst_LinkEngine::timedScripts_data()
     s.streamCrc = false;
     s.stopAtMs = 400;
     QTest::newRow("a trailer that changes") << s << Expected();
+
+    // A slow drive's reply on the half-duplex line: the wait starts when the request has
+    // left the line and leaves room for the reply.
+    s = Script();
+    s.baud = 9600;
+    s.lagMs = 35;
+    QTest::newRow("a drive answering in 35 ms at 9600") << s << Expected{"P A0 B0 A1 B1 A2 B2"};
 
     // Replies and their copies.
     s = Script();
@@ -1050,7 +1061,7 @@ void tst_LinkEngine::timedScripts()
     } else if (expected.scopeFrames != std::numeric_limits<int>::max()) {
         QCOMPARE(bench.scopeFrames.size(), expected.scopeFrames);
     }
-    // Whatever reached the scope is what the drive streamed, in its layout.
+    // Whatever reached the scope is what the drive streamed while the scope ran, in its layout.
     for (const QByteArray &frame : std::as_const(bench.scopeFrames))
         QVERIFY2(bench.drive.framesStreamed.contains(frame), frame.toHex().constData());
     if (expected.notices >= 0)

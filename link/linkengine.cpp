@@ -80,6 +80,9 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     lineFull = false;
     lastFrameEnd = -Never;
     frameEndDue = -Never;
+    lastFrameStart = -Never;
+    framePeriod = Time::zero();
+    frameTime = Time::zero();
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -226,6 +229,10 @@ LinkEngine::Time LinkEngine::requestDue() const
         wait += interFrameGap() + onLine(replyLength(request.frame));
     }
     Time due = from + wait;
+    // The drive answers once a stream frame that took the line after the request has ended.
+    const Time streamEnd = std::max(lastFrameEnd, frameArriving ? frameEndDue : -Never);
+    if (rs485() && streamEnd > from)
+        due = std::max(due, streamEnd + interFrameGap() + onLine(replyLength(request.frame)) + passWait());
     if (replyIncomplete && !carried.isEmpty())
         due = std::max(due, lastReception + ms(setup.times.joinGapMs));
     return due;
@@ -400,7 +407,8 @@ void LinkEngine::advance(Time now)
 
     // Frames due that find no silence on the line.
     const bool noGap = !gapNow(now);
-    countPassesWithoutGap(request, noGap && requestWriteDue(now), now);
+    const bool noRoom = noGap || !roomBeforeNextFrame(now, request.frame.size());
+    countPassesWithoutGap(request, noRoom && requestWriteDue(now), now);
     if (stops.wanted() && now >= stopAllowedFrom() && !replyDue(now) && noGap) {
         if (stopWaitFrom == Never)
             stopWaitFrom = now;
@@ -409,7 +417,8 @@ void LinkEngine::advance(Time now)
     }
     // A configuration that finds no silence for a pass stops the stream first; once the
     // stop frame went out, the passes it still waits count towards a loss.
-    if (!config.isEmpty() && !stops.waitsForConfiguration() && configWriteDue(now) && noGap) {
+    if (!config.isEmpty() && !stops.waitsForConfiguration() && configWriteDue(now)
+        && (noGap || !roomBeforeNextFrame(now, config.frame.size()))) {
         if (configWaitFrom == Never)
             configWaitFrom = now;
         if (!stops.sentSinceConfiguration() && now >= configWaitFrom + passWait())
@@ -457,8 +466,8 @@ std::optional<LinkEngine::WriteKind> LinkEngine::decideWrite(Time now) const
     if (!gap)
         return std::nullopt;
     if (!stops.waitsForConfiguration() && configWriteDue(now))
-        return WriteKind::Configuration;
-    if (requestWriteDue(now))
+        return roomBeforeNextFrame(now, config.frame.size()) ? std::optional(WriteKind::Configuration) : std::nullopt;
+    if (requestWriteDue(now) && roomBeforeNextFrame(now, request.frame.size()))
         return WriteKind::Request;
     return std::nullopt;
 }
@@ -510,7 +519,7 @@ std::optional<LinkEngine::Write> LinkEngine::closingWrite(bool dataWaiting) cons
     return std::nullopt;
 }
 
-LinkEngine::Time LinkEngine::deadline() const
+LinkEngine::Time LinkEngine::deadline(Time now) const
 {
     if (ended)
         return Never;
@@ -528,11 +537,12 @@ LinkEngine::Time LinkEngine::deadline() const
     if (settling) {
         // Nothing but the stop frame is written before the line has settled.
     } else if (!config.isEmpty() && !request.probe) {
-        consider(config.copies == 0 ? -Never : configDue());
+        consider(roomFrom(std::max(now, config.copies == 0 ? now : configDue()), config.frame.size()));
         if (requestWritten())
             consider(requestDue());
     } else if (!request.isEmpty()) {
-        consider(request.copies == 0 ? std::max(quietUntil, holding ? holdEnd() : -Never) : requestDue());
+        const Time due = request.copies == 0 ? std::max(quietUntil, holding ? holdEnd() : -Never) : requestDue();
+        consider(roomFrom(std::max(now, due), request.frame.size()));
     }
     if (stops.wanted())
         consider(std::max(stopAllowedFrom(), requestWritten() ? requestDue() : -Never));
@@ -570,6 +580,47 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
 // Where a stream frame (asked for or not) is still arriving, the line is busy until its
 // last byte is due; and a drive that sends its frames back to back leaves no silence
 // after one either, until its next frame would have shown.
+// A drive streaming at its own pace does not listen before it sends: a frame of the
+// link's own goes between two stream frames only where it ends, with the line's silence,
+// before the next is due. Until the stream's pace is known, one frame's time of silence
+// shows there is room.
+bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
+{
+    if (!rs485() || lastFrameStart == -Never || !streamExpected() || now >= streamQuietFrom())
+        return true;
+    if (framePeriod <= Time::zero())
+        return false;
+    // A frame due that has not shown yet may begin any moment.
+    Time next = lastFrameStart + framePeriod;
+    if (next <= now + interFrameGap())
+        return false;
+    return now + onLine(bytes) + interFrameGap() <= next;
+}
+
+// The first time from `from` on at which a frame of `bytes` finds room in the stream.
+LinkEngine::Time LinkEngine::roomFrom(Time from, int bytes) const
+{
+    if (roomBeforeNextFrame(from, bytes))
+        return from;
+    const Time quiet = streamQuietFrom();
+    if (framePeriod <= Time::zero())
+        return quiet;
+    // The next frame shows by its bytes, which wake the link; without them, the stream
+    // has gone quiet.
+    return quiet;
+}
+
+// When the stream counts as no longer running: a period after its last frame ended, or,
+// before its pace is known, twice a frame's time.
+LinkEngine::Time LinkEngine::streamQuietFrom() const
+{
+    if (lastFrameStart == -Never)
+        return -Never;
+    const Time end = std::max(lastFrameEnd, frameEndDue);
+    const Time pace = framePeriod > Time::zero() ? framePeriod : 2 * frameTime;
+    return end + pace + ms(setup.times.joinGapMs);
+}
+
 void LinkEngine::watchLine(Time now, const QByteArray &bytes)
 {
     arrivingUntil = -Never;
@@ -834,6 +885,15 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
 {
     QByteArray block;
     for (const QByteArray &frame : frames) {
+        // The drive's pace, from its whole frames: when each began and how long it took.
+        if (rs485()) {
+            const Time took(onLine(frame.size()).count() * 10 / BitsPerCharacter);
+            const Time started = now - took;
+            if (lastFrameStart != -Never && started > lastFrameStart)
+                framePeriod = started - lastFrameStart;
+            lastFrameStart = started;
+            frameTime = took;
+        }
         // A frame of the layout before the configuration written last is not decoded under
         // the new channel map, and does not answer the configuration.
         if (!judge.newestLayout(frame))

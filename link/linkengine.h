@@ -119,7 +119,7 @@ public:
     std::optional<Write> closingWrite(bool dataWaiting) const;
     // When the engine next has something to do without new data; Never when only data or
     // a hand-off can change anything.
-    Time deadline() const;
+    Time deadline(Time now) const;
     // Whether a hand-off should end the link thread's wait: nothing is in flight or held.
     bool idle() const;
     // Modbus RTU's silence between frames on RS-485; none over "USB".
@@ -186,6 +186,9 @@ private:
     std::optional<WriteKind> decideWrite(Time now) const;
 
     void watchLine(Time now, const QByteArray &bytes);
+    bool roomBeforeNextFrame(Time now, int bytes) const;
+    Time roomFrom(Time from, int bytes) const;
+    Time streamQuietFrom() const;
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void owedReply(Time now);
@@ -250,6 +253,9 @@ private:
     bool lineFull = false;         // the drive's stream frames came back to back
     Time lastFrameEnd = -Never;
     Time frameEndDue = -Never;
+    Time lastFrameStart = -Never;  // the drive's stream: when its last frame began...
+    Time framePeriod{};            // ...how long from one frame's start to the next's...
+    Time frameTime{};              // ...and how long one takes on the line
 
     // The stream.
     ScopeStops stops;

@@ -238,7 +238,7 @@ void SerialPort::run()
             break;
 
         // Down to the microsecond: the RS-485 gap before a request is under two milliseconds.
-        const LinkEngine::Time due = engine.deadline();
+        const LinkEngine::Time due = engine.deadline(now());
         LinkEngine::Time wait(-1);
         if (due != LinkEngine::Never)
             wait = std::max(LinkEngine::Time::zero(), due - now());

@@ -410,7 +410,7 @@ public:
                 endRun(true);
                 continue;
             }
-            Time next = std::min(engine.deadline(), drive.nextAt());
+            Time next = std::min(engine.deadline(now), drive.nextAt());
             for (double t : {s.configAtMs, s.stopAtMs, s.noiseAtMs, s.switchAtMs, s.restartAtMs})
                 if (t >= 0 && ms(t) > now)
                     next = std::min(next, ms(t));

@@ -859,6 +859,13 @@ void tst_LinkEngine::timedScripts_data()
         run.emptyBlocks = 1; // the rest of the frame on the line when Stop goes out
         QTest::newRow(qPrintable(QStringLiteral("Run with four 16-bit channels x 80 at %1").arg(baud))) << s << run;
     }
+    // Gaps of 9 ms between frames hold no request with its silences: they wait for Stop.
+    s.baud = 9600;
+    s.streamEveryMs = 690;
+    Expected narrow;
+    narrow.emptyBlocks = 1;
+    QTest::newRow("requests between the frames of a stream leaving 9 ms at 9600") << s << narrow;
+
     s = Script();
     s.baud = 9600;
     s.requests = 1;
@@ -954,8 +961,8 @@ void tst_LinkEngine::timedScripts_data()
     // left the line and leaves room for the reply.
     s = Script();
     s.baud = 9600;
-    s.lagMs = 35;
-    QTest::newRow("a drive answering in 35 ms at 9600") << s << Expected{"P A0 B0 A1 B1 A2 B2"};
+    s.lagMs = 42;
+    QTest::newRow("a drive answering in 42 ms at 9600") << s << Expected{"P A0 B0 A1 B1 A2 B2"};
 
     // Replies and their copies.
     s = Script();

@@ -41,8 +41,9 @@
 //   one) or, without CRCs, what follows it lines up; anything else is cut again from its
 //   next byte.
 // - On RS-485 no frame of the link's own starts within 3.5 characters of the end of
-//   another frame on the line, nor while a reply is due; a line that never falls silent
-//   gets the stop frame after one pass, and is reported lost if it still never does.
+//   another frame on the line, nor while a reply is due, nor where the stream's pace
+//   leaves it no room; a line that never falls silent gets the stop frame after one pass,
+//   and is reported lost if it still never does.
 // - No frame is written more than lostAfterTimeouts times without its answer.
 class LinkEngine
 {

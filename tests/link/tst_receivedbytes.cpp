@@ -50,6 +50,20 @@ QString D(const QByteArray &b) { return text(ReceivedPiece::Dropped, b, -1); }
 QString H(const QByteArray &b) { return text(ReceivedPiece::StrayHead, b, -1); }
 QString X(int n, const QByteArray &b) { return text(ReceivedPiece::Dropped, b, n); }
 
+// The pieces of one cut as text, dropped bytes that follow dropped bytes as one.
+QStringList texts(const QList<ReceivedPiece> &pieces)
+{
+    QStringList all;
+    for (const ReceivedPiece &piece : pieces) {
+        if (piece.kind == ReceivedPiece::Dropped && piece.request < 0 && !all.isEmpty()
+            && all.last().startsWith(QLatin1String("D:")))
+            all.last() += QString::fromLatin1(piece.bytes.toHex());
+        else
+            all.append(text(piece.kind, piece.bytes, piece.request));
+    }
+    return all;
+}
+
 } // namespace
 
 class tst_ReceivedBytes : public QObject
@@ -141,10 +155,7 @@ void tst_ReceivedBytes::wholePiecesAreCutAcrossReads()
                 seen.append(piece);
         }
     }
-    QStringList texts;
-    for (const ReceivedPiece &piece : seen)
-        texts.append(text(piece.kind, piece.bytes, piece.request));
-    QCOMPARE(texts, pieces);
+    QCOMPARE(texts(seen), pieces);
     QCOMPARE(carried, left);
 }
 
@@ -207,14 +218,7 @@ void tst_ReceivedBytes::frameWithoutCrcIsTakenWhenWhatFollowsLinesUp()
     rules.lineUp = true;
     rules.lineEnded = lineEnded;
     QByteArray carried = bytes;
-    QStringList texts;
-    for (const ReceivedPiece &piece : cutReceived(carried, {ReadOne}, rules).pieces) {
-        if (piece.kind == ReceivedPiece::Dropped && !texts.isEmpty() && texts.last().startsWith(QLatin1String("D:")))
-            texts.last() += QString::fromLatin1(piece.bytes.toHex());
-        else
-            texts.append(text(piece.kind, piece.bytes, piece.request));
-    }
-    QCOMPARE(texts, pieces);
+    QCOMPARE(texts(cutReceived(carried, {ReadOne}, rules).pieces), pieces);
     QCOMPARE(carried, left);
 }
 
@@ -254,10 +258,7 @@ void tst_ReceivedBytes::streamRulesDecideWhatIsAFrame()
     StreamRules rules;
     rules.expected = expected;
     rules.streamOnlyBytes = streamOnlyBytes;
-    QStringList texts;
-    for (const ReceivedPiece &piece : cutReceived(bytes, awaited, rules).pieces)
-        texts.append(text(piece.kind, piece.bytes, piece.request));
-    QCOMPARE(texts, pieces);
+    QCOMPARE(texts(cutReceived(bytes, awaited, rules).pieces), pieces);
     QVERIFY(bytes.isEmpty());
 }
 

@@ -163,7 +163,7 @@ void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time n
         request = Ticket();
         // Replies to its copies may still come: they are owed, not anybody's answer.
         if (gone.copies > 0)
-            retire(gone, now);
+            retire(gone, QByteArray(), gone.copies - gone.spoiled, now);
     }
 }
 
@@ -179,6 +179,12 @@ LinkEngine::Time LinkEngine::onLine(int bytes) const
     if (!rs485())
         return Time::zero();
     return Time((qint64(bytes) * BitsPerCharacter * 1000000 + setup.baudRate - 1) / setup.baudRate);
+}
+
+// The drive's frames at the 10 bits a character they take on an 8N1 line.
+LinkEngine::Time LinkEngine::onWire(int bytes) const
+{
+    return Time(onLine(bytes).count() * 10 / BitsPerCharacter);
 }
 
 LinkEngine::Time LinkEngine::passWait() const
@@ -429,11 +435,9 @@ void LinkEngine::advance(Time now)
         config.gapWaitFrom = Never;
     }
 
-    if (requestAwaited() && request.unanswered >= writeLimit(request) && (now >= requestDue() || request.gapWaitFrom != Never)) {
-        lose(request.probe ? Event::ProbeFailed : Event::LinkLost);
-        return;
-    }
-    if (!request.isEmpty() && request.copies == 0 && request.unanswered >= writeLimit(request)) {
+    // A request out of writes: written and unanswered, or never finding the line silent.
+    if (!request.isEmpty() && request.unanswered >= writeLimit(request)
+        && (request.copies == 0 || (requestAwaited() && (now >= requestDue() || request.gapWaitFrom != Never)))) {
         lose(request.probe ? Event::ProbeFailed : Event::LinkLost);
         return;
     }
@@ -502,7 +506,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     }
 
     if (request.copies == 0)
-        flushBeforeRequest(now);
+        flushBeforeRequest();
     if (request.copies++ == 0)
         request.firstWrite = now;
     ++request.unanswered;
@@ -577,9 +581,6 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     events.append({Event::Online, {}, {}, 0, 0});
 }
 
-// Where a stream frame (asked for or not) is still arriving, the line is busy until its
-// last byte is due; and a drive that sends its frames back to back leaves no silence
-// after one either, until its next frame would have shown.
 // A drive streaming at its own pace does not listen before it sends: a frame of the
 // link's own goes between two stream frames only where it ends, with the line's silence,
 // before the next is due. Until the stream's pace is known, one frame's time of silence
@@ -597,17 +598,12 @@ bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
     return now + onLine(bytes) + interFrameGap() <= next;
 }
 
-// The first time from `from` on at which a frame of `bytes` finds room in the stream.
+// When a frame of `bytes` due at `from` may go: at once where the stream leaves room;
+// otherwise the stream's next frame shows by its bytes, which wake the link, and without
+// them the stream has gone quiet.
 LinkEngine::Time LinkEngine::roomFrom(Time from, int bytes) const
 {
-    if (roomBeforeNextFrame(from, bytes))
-        return from;
-    const Time quiet = streamQuietFrom();
-    if (framePeriod <= Time::zero())
-        return quiet;
-    // The next frame shows by its bytes, which wake the link; without them, the stream
-    // has gone quiet.
-    return quiet;
+    return roomBeforeNextFrame(from, bytes) ? from : streamQuietFrom();
 }
 
 // When the stream counts as no longer running: a period after its last frame ended, or,
@@ -621,6 +617,9 @@ LinkEngine::Time LinkEngine::streamQuietFrom() const
     return end + pace + ms(setup.times.joinGapMs);
 }
 
+// Where a stream frame (asked for or not) is still arriving, the line is busy until its
+// last byte is due; and a drive that sends its frames back to back leaves no silence
+// after one either, until its next frame would have shown.
 void LinkEngine::watchLine(Time now, const QByteArray &bytes)
 {
     arrivingUntil = -Never;
@@ -630,16 +629,15 @@ void LinkEngine::watchLine(Time now, const QByteArray &bytes)
         frameArriving = false;
         lastFrameEnd = frameEndDue;
     }
-    const auto wire = [this](int bytes) { return Time(onLine(bytes).count() * 10 / BitsPerCharacter); };
     for (int i = 0; i + 4 <= bytes.size(); ++i) {
         if (quint8(bytes.at(i)) != 0x01 || quint8(bytes.at(i + 1)) != 0x14)
             continue;
         const int length = (quint8(bytes.at(i + 2)) << 8) | quint8(bytes.at(i + 3));
         if (length < StreamFrameMinBytes || length > StreamFrameMaxBytes || i + length <= bytes.size())
             continue;
-        const Time started = now - wire(bytes.size() - i);
-        const Time due = now + wire(i + length - bytes.size());
-        if (frameArriving && started >= frameEndDue - wire(StreamFrameMinBytes)) {
+        const Time started = now - onWire(bytes.size() - i);
+        const Time due = now + onWire(i + length - bytes.size());
+        if (frameArriving && started >= frameEndDue - onWire(StreamFrameMinBytes)) {
             // The head of the next frame while the last was thought to be arriving still.
             frameArriving = false;
             lastFrameEnd = std::min(frameEndDue, started);
@@ -787,10 +785,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     const Time startable = std::max(ticket.writeEnds.isEmpty() ? ticket.firstWrite : ticket.writeEnds.first(),
                                     std::min(lastArrival, now));
     serveTimes.add(now - std::min(now, startable));
-    retire(ticket, now);
-    answeredReply = reply;
-    owed = std::max(0, ticket.copies - 1 - ticket.spoiled) + ticket.owedFromLastRun;
-    holding = owed > 0;
+    retire(ticket, reply, ticket.copies - 1 - ticket.spoiled + ticket.owedFromLastRun, now);
     recentReplies.append({reply, now});
     while (recentReplies.size() > RecentValues)
         recentReplies.removeFirst();
@@ -810,8 +805,9 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     keepRepeatQuiet(now);
 }
 
-// A request answered, or given up with copies written: its other copies' replies are owed.
-void LinkEngine::retire(Ticket ticket, Time now)
+// A request answered (with `reply`), or given up with copies written: the replies still
+// to come to its copies are owed.
+void LinkEngine::retire(const Ticket &ticket, const QByteArray &reply, int owedReplies, Time now)
 {
     // Replies the request answered before still owes are known by their bytes.
     if (owed > 0 && !answeredReply.isEmpty())
@@ -819,11 +815,11 @@ void LinkEngine::retire(Ticket ticket, Time now)
     while (earlierOwed.size() > RecentValues)
         earlierOwed.removeFirst();
     answered = ticket.frame;
-    answeredReply.clear();
+    answeredReply = reply;
     answerAt = now;
     answeredWriteEnds = ticket.writeEnds;
     owedServed = 0;
-    owed = std::max(0, ticket.copies - ticket.spoiled);
+    owed = std::max(0, owedReplies);
     holding = owed > 0;
     holdStart = now;
     lastArrival = now;
@@ -887,7 +883,7 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
     for (const QByteArray &frame : frames) {
         // The drive's pace, from its whole frames: when each began and how long it took.
         if (rs485()) {
-            const Time took(onLine(frame.size()).count() * 10 / BitsPerCharacter);
+            const Time took = onWire(frame.size());
             const Time started = now - took;
             if (lastFrameStart != -Never && started > lastFrameStart)
                 framePeriod = started - lastFrameStart;
@@ -913,28 +909,10 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
     events.append({Event::StreamBlock, block, {}, 0, 0});
 }
 
-// Just before a new request is written, nothing read so far can be its answer: whole
-// stream frames go to the scope, replies and noise are dropped, and a head kept may only
-// become a stream frame.
-void LinkEngine::flushBeforeRequest(Time now)
+// Just before a new request is written, nothing read so far can be its answer: what is
+// whole was cut as it came, and the tail kept may only become a stream frame.
+void LinkEngine::flushBeforeRequest()
 {
-    if (carried.isEmpty())
-        return;
-    QList<QByteArray> awaited;
-    if (owed > 0 && !answered.isEmpty())
-        awaited.append(answered);
-    const CutResult result = cutReceived(carried, awaited, streamRules(false));
-    QList<QByteArray> frames;
-    for (const ReceivedPiece &piece : result.pieces) {
-        if (piece.kind == ReceivedPiece::StreamFrame)
-            frames.append(piece.bytes);
-        else if (piece.kind == ReceivedPiece::StrayHead)
-            stops.strayHead();
-        else if (piece.kind == ReceivedPiece::Reply || (piece.kind == ReceivedPiece::Dropped && piece.request == 0))
-            owedReply(now);
-    }
-    if (!frames.isEmpty())
-        streamFrames(frames, now);
     streamOnlyBytes = carried.size();
     replyIncomplete = false;
 }

@@ -161,6 +161,7 @@ private:
     Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
     bool rs485() const { return setup.baudRate != UsbBaudRate; }
     Time onLine(int bytes) const;
+    Time onWire(int bytes) const;
     Time passWait() const;
     Time lossBound() const { return passWait() * setup.times.lostAfterTimeouts; }
     Time settleEnd() const;
@@ -195,9 +196,9 @@ private:
     void owedReply(Time now);
     bool takeEarlierOwed(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
-    void retire(Ticket ticket, Time now);
+    void retire(const Ticket &ticket, const QByteArray &reply, int owedReplies, Time now);
     void streamFrames(const QList<QByteArray> &frames, Time now);
-    void flushBeforeRequest(Time now);
+    void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time now);
     void connected();
     void lose(Event::Kind kind);

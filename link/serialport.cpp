@@ -138,35 +138,33 @@ void SerialPort::scopeIsRunning(bool isRunning)
 
 void SerialPort::withdrawWindow(QString windowName)
 {
-    {
-        QMutexLocker lock(&queueMutex);
-        for (int i = writeQueue.size() - 1; i >= 0; --i) {
-            if (senderQueue.at(i) == windowName) {
-                writeQueue.removeAt(i);
-                senderQueue.removeAt(i);
-            }
-        }
-        // What the link thread holds of the window, in flight or kept for the next run.
-        withdrawals.append({QByteArray(), windowName});
-    }
-    withdrawHandOff = true;
-    waiter.wake();
+    withdraw(QByteArray(), windowName);
 }
 
 void SerialPort::withdrawRequest(QByteArray data, QString windowName)
 {
+    withdraw(data, windowName);
+}
+
+// Drops the window's queued frames (all of them, or the first that is `frame`); what the
+// link thread holds of them, in flight or kept for the next run, it drops at its next
+// hand-off. A single frame found in the queue was not also in flight.
+void SerialPort::withdraw(const QByteArray &frame, const QString &windowName)
+{
     {
         QMutexLocker lock(&queueMutex);
         bool queued = false;
-        for (int i = 0; i < writeQueue.size() && !queued; ++i) {
-            if (senderQueue.at(i) == windowName && writeQueue.at(i) == data) {
+        for (int i = 0; i < writeQueue.size() && (frame.isEmpty() || !queued);) {
+            if (senderQueue.at(i) == windowName && (frame.isEmpty() || writeQueue.at(i) == frame)) {
                 writeQueue.removeAt(i);
                 senderQueue.removeAt(i);
                 queued = true;
+            } else {
+                ++i;
             }
         }
-        if (!queued)
-            withdrawals.append({data, windowName});
+        if (frame.isEmpty() || !queued)
+            withdrawals.append({frame, windowName});
     }
     withdrawHandOff = true;
     waiter.wake();

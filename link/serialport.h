@@ -85,6 +85,7 @@ private:
     void stopRun(bool reportOffline);
     void startLink(int baud);
     void restartLink();
+    void withdraw(const QByteArray &frame, const QString &windowName);
     void drainInput(QSerialPort &port);
     void sendStopFrame(QSerialPort &port, const QByteArray &frame);
     void loseLink();

@@ -88,6 +88,8 @@ struct Script
 
 struct Expected
 {
+    Expected(const QString &frames = {}, bool lostRun = false) : written(frames), lost(lostRun) {}
+
     QString written;       // the frames written, in order (see Bench::label); empty: not checked
     bool lost = false;     // a run ends lost
     int refusals = 0;
@@ -822,7 +824,6 @@ void tst_LinkEngine::timedScripts_data()
     s.restartAtMs = 420;
     s.endMs = 4000;
     Expected backlog;
-    backlog.notices = -1;
     backlog.lost = true;
     QTest::newRow("a restart with a request in flight, a backlog after a 0.5 s stall") << s << backlog;
 

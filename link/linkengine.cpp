@@ -407,9 +407,7 @@ void LinkEngine::advance(Time now)
         replyIncomplete = false;
     }
     if (holding && (owed == 0 || now >= holdEnd()))
-        holding = false;
-    if (owed > 0 && !holding && now >= owedUntil())
-        owed = 0;
+        endHold();
 
     // Frames due that find no silence on the line.
     const bool noGap = !gapNow(now);
@@ -536,8 +534,6 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
         consider(lastReception + ms(setup.times.joinGapMs));
     if (holding)
         consider(holdEnd());
-    if (owed > 0 && !holding)
-        consider(owedUntil());
     if (settling) {
         // Nothing but the stop frame is written before the line has settled.
     } else if (!config.isEmpty() && !request.probe) {
@@ -674,15 +670,15 @@ void LinkEngine::cut(Time now, bool lineEnded)
             await(OwedToPutBack, putBack.frame);
     } else {
         // While the next request waits, a reply in the shape is owed; once it went out, only
-        // a reply identical to the answer is taken for an owed one.
-        if (owed > 0 && holding && !answered.isEmpty())
+        // a reply identical to an answer is taken for an owed one (takeEarlierOwed).
+        if (holding && !answered.isEmpty())
             await(OwedToAnswered, answered);
         if (!putBack.isEmpty() && putBack.owedFromLastRun > 0 && !request.probe)
             await(OwedToPutBack, putBack.frame);
         // Its reply is awaited also while a configuration holds it back.
         if (requestWritten())
             await(InFlight, request.frame);
-        if (owed == 0 && !answered.isEmpty() && (now - answerAt <= ms(setup.times.firstWaitMs) || repeats))
+        if (!holding && !answered.isEmpty() && (now - answerAt <= ms(setup.times.firstWaitMs) || repeats))
             await(Repeat, answered);
         if (!config.isEmpty() && config.copies > 0)
             await(Configuration, config.frame);
@@ -707,9 +703,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
         // One read may hold a request's answer and the replies owed to its copies.
         if (piece.request >= 0 && roles.at(piece.request) == InFlight && !requestWritten())
             roles[piece.request] = OwedToAnswered;
-        const bool staleOwed = piece.kind == ReceivedPiece::Reply && piece.request >= 0
-            && roles.at(piece.request) == InFlight && owed > 0 && piece.bytes == answeredReply;
-        if (!staleOwed && piece.kind == ReceivedPiece::Reply && piece.request >= 0 && roles.at(piece.request) == InFlight
+        if (piece.kind == ReceivedPiece::Reply && (roles.at(piece.request) == InFlight || roles.at(piece.request) == Repeat)
             && takeEarlierOwed(piece.bytes, now))
             continue;
         switch (piece.kind) {
@@ -732,7 +726,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
                 events.append({Event::StreamBlock, {}, {}, 0, 0});
             break;
         case ReceivedPiece::Reply:
-            switch (staleOwed ? OwedToAnswered : roles.at(piece.request)) {
+            switch (roles.at(piece.request)) {
             case InFlight:
                 answer(piece.bytes, now);
                 break;
@@ -809,11 +803,8 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
 // to come to its copies are owed.
 void LinkEngine::retire(const Ticket &ticket, const QByteArray &reply, int owedReplies, Time now)
 {
-    // Replies the request answered before still owes are known by their bytes.
-    if (owed > 0 && !answeredReply.isEmpty())
-        earlierOwed.append({answeredReply, owed, owedUntil()});
-    while (earlierOwed.size() > RecentValues)
-        earlierOwed.removeFirst();
+    if (holding)
+        endHold();
     answered = ticket.frame;
     answeredReply = reply;
     answerAt = now;
@@ -825,14 +816,28 @@ void LinkEngine::retire(const Ticket &ticket, const QByteArray &reply, int owedR
     lastArrival = now;
 }
 
-// A reply identical to the answer of a request answered before the last, which still
-// owes replies to its copies: it is one of those.
+// The hold ends: replies still owed from here on are known by their bytes, for as long as
+// the drive would take to serve them.
+void LinkEngine::endHold()
+{
+    holding = false;
+    if (owed > 0 && !answeredReply.isEmpty())
+        earlierOwed.append({answeredReply, owed, owedUntil()});
+    while (earlierOwed.size() > RecentValues)
+        earlierOwed.removeFirst();
+    owed = 0;
+}
+
+// A reply identical to the answer of a request whose hold has ended with replies still
+// owed to its copies: it is one of those, served at the drive's pace.
 bool LinkEngine::takeEarlierOwed(const QByteArray &reply, Time now)
 {
     for (int i = 0; i < earlierOwed.size(); ++i) {
         EarlierOwed &entry = earlierOwed[i];
         if (now >= entry.until || entry.reply != reply)
             continue;
+        serveTimes.add(now - std::min(now, lastArrival));
+        lastArrival = now;
         lastNoise = now;
         if (--entry.count <= 0)
             earlierOwed.removeAt(i);
@@ -852,7 +857,7 @@ void LinkEngine::owedReply(Time now)
     lastArrival = now;
     if (--owed <= 0) {
         owed = 0;
-        holding = false;
+        endHold();
         keepRepeatQuiet(now);
     }
 }

@@ -194,6 +194,7 @@ private:
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void owedReply(Time now);
+    void endHold();
     bool takeEarlierOwed(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
     void retire(const Ticket &ticket, const QByteArray &reply, int owedReplies, Time now);

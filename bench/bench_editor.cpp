@@ -118,6 +118,32 @@ std::string key(const char *operation, const Setting &setting)
     return std::string(operation) + "/" + setting.label;
 }
 
+// The runs a setting makes: a page read, and a page write where it has write runs.
+std::vector<const char *> operationsOf(const Setting &setting)
+{
+    if (setting.writeRuns == 0)
+        return {"PageRead"};
+    return {"PageRead", "PageWrite"};
+}
+
+// The figures of a run made at least once, else null.
+const Figures *ranFigures(const char *operation, const Setting &setting)
+{
+    const auto found = results.find(key(operation, setting));
+    return found == results.end() || found->second.runs == 0 ? nullptr : &found->second;
+}
+
+// Calls `show(setting, operation, figures)` for each run of each wire setting, in order;
+// `figures` is null for a run never made.
+template <typename Show>
+void forEachWireRun(Show show)
+{
+    for (const Setting &setting : WireSettings) {
+        for (const char *operation : operationsOf(setting))
+            show(setting, operation, ranFigures(operation, setting));
+    }
+}
+
 // Times the editor's side of a run. The editor receives nothing but the link's answers
 // by queued call during a run, so every call event to it is an answer.
 class EditorClock : public QObject
@@ -456,15 +482,13 @@ void printSummary()
     std::printf("%-18s %5s %6s %9s %9s %9s %8s %8s %8s %8s %8s %8s\n", "run", "runs", "params", "exchanges", "run ms",
                 "exch/s", "editor", "ed. p99", "busy", "busy p99", "link", "return");
     for (const Setting &setting : Settings) {
-        for (const char *operation : {"PageRead", "PageWrite"}) {
-            if (std::string(operation) == "PageWrite" && setting.writeRuns == 0)
-                continue;
-            const auto found = results.find(key(operation, setting));
-            if (found == results.end() || found->second.runs == 0) {
+        for (const char *operation : operationsOf(setting)) {
+            const Figures *ran = ranFigures(operation, setting);
+            if (!ran) {
                 std::printf("%-18s  n/a\n", key(operation, setting).c_str());
                 continue;
             }
-            const Figures &f = found->second;
+            const Figures &f = *ran;
             std::printf("%-18s %5d %6d %9ld %9.1f %9.1f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n", key(operation, setting).c_str(),
                         f.runs, parameterCount, f.exchanges / f.runs, 1000.0 * f.seconds / f.runs, f.exchanges / f.seconds,
                         mean(f.editorMs), percentile(f.editorMs, 0.99), mean(f.busyMs), percentile(f.busyMs, 0.99),
@@ -474,10 +498,10 @@ void printSummary()
     std::printf("\nEditor work of the answers that leave the shown group page as it is (a page read switches\n"
                 "pages once a group; the other runs never do):\n");
     for (const Setting &setting : Settings) {
-        const auto found = results.find(key("PageRead", setting));
-        if (found == results.end() || found->second.runs == 0)
+        const Figures *ran = ranFigures("PageRead", setting);
+        if (!ran)
             continue;
-        const Figures &f = found->second;
+        const Figures &f = *ran;
         std::printf("%-18s %5zu of %5zu answers   mean %.3f   p99 %.3f\n", key("PageRead", setting).c_str(),
                     f.samePageMs.size(), f.editorMs.size(), mean(f.samePageMs), percentile(f.samePageMs, 0.99));
     }
@@ -488,13 +512,13 @@ void printSummary()
         const double raw = BenchFigures::median(pingPongRates[setting.label]);
         std::printf("%-8s ping-pong %8.1f", setting.label, raw);
         for (const char *operation : {"PageRead", "PageWrite"}) {
-            const auto found = results.find(key(operation, setting));
+            const Figures *ran = ranFigures(operation, setting);
             const double target = std::string(operation) == "PageRead" ? setting.readTarget : setting.writeTarget;
-            if (found == results.end() || found->second.runs == 0 || raw <= 0) {
+            if (!ran || raw <= 0) {
                 std::printf("   %s n/a", operation);
                 continue;
             }
-            const double rate = BenchFigures::median(found->second.runRates);
+            const double rate = BenchFigures::median(ran->runRates);
             std::printf("   %s %8.1f = %.2f", operation, rate, rate / raw);
             if (target > 0)
                 std::printf(" (target %.2f)", target);
@@ -517,55 +541,41 @@ void printSummary()
     std::printf("\nExchanges a second of each run against the RTU limit for its own frames (wire time of\n"
                 "request and reply, plus 1.75 ms before each request at 115200, 3.5 characters at 19200\n"
                 "and 9600); target %.2f at 115200, %.2f at 19200 and 9600:\n", Rs485.rtuTarget, Rs9600.rtuTarget);
-    for (const Setting &setting : WireSettings) {
-        for (const char *operation : {"PageRead", "PageWrite"}) {
-            const auto found = results.find(key(operation, setting));
-            if (found == results.end() || found->second.runs == 0)
-                continue;
-            const Figures &f = found->second;
+    forEachWireRun([](const Setting &setting, const char *operation, const Figures *f) {
+        if (f)
             std::printf("%-18s runs %d, min %.1f/s, median %.1f/s, max %.1f/s\n", key(operation, setting).c_str(),
-                        f.runs, BenchFigures::minimum(f.runRates), BenchFigures::median(f.runRates),
-                        BenchFigures::maximum(f.runRates));
-        }
-    }
+                        f->runs, BenchFigures::minimum(f->runRates), BenchFigures::median(f->runRates),
+                        BenchFigures::maximum(f->runRates));
+    });
     for (const Setting &setting : {Usb, Rs485}) {
         const std::vector<double> &raw = pingPongRates[setting.label];
         std::printf("%-18s runs %zu, min %.1f/s, median %.1f/s\n", (std::string("ping-pong/") + setting.label).c_str(),
                     raw.size(), BenchFigures::minimum(raw), BenchFigures::median(raw));
     }
-    for (const Setting &setting : WireSettings) {
-        for (const char *operation : {"PageRead", "PageWrite"}) {
-            const bool read = std::string(operation) == "PageRead";
-            if (!read && setting.writeRuns == 0)
-                continue;
-            const auto found = results.find(key(operation, setting));
-            if (found == results.end() || found->second.runs == 0) {
-                std::printf("link %s %s: n/a\n", setting.label, read ? "read" : "write");
-                continue;
-            }
-            const double rate = BenchFigures::median(found->second.runRates);
-            const double limit = BenchFigures::median(found->second.rtuRates);
-            std::printf("link %s %s: %.1f/s, rtu limit %.1f/s, ratio %.3f\n", setting.label, read ? "read" : "write",
-                        rate, limit, limit > 0 ? rate / limit : 0.0);
+    forEachWireRun([](const Setting &setting, const char *operation, const Figures *f) {
+        const char *kind = std::string(operation) == "PageRead" ? "read" : "write";
+        if (!f) {
+            std::printf("link %s %s: n/a\n", setting.label, kind);
+            return;
         }
-    }
+        const double rate = BenchFigures::median(f->runRates);
+        const double limit = BenchFigures::median(f->rtuRates);
+        std::printf("link %s %s: %.1f/s, rtu limit %.1f/s, ratio %.3f\n", setting.label, kind, rate, limit,
+                    limit > 0 ? rate / limit : 0.0);
+    });
     std::printf("\nWhere an exchange's time goes on a wire (means, ms): editor work; link wait less the\n"
                 "silence before the request; return less the wire time of request and reply (drive, link\n"
                 "read and routing):\n");
-    for (const Setting &setting : WireSettings) {
-        for (const char *operation : {"PageRead", "PageWrite"}) {
-            const auto found = results.find(key(operation, setting));
-            if (found == results.end() || found->second.runs == 0)
-                continue;
-            const Figures &f = found->second;
-            const double wireMs = 1000 * f.wireSeconds / f.exchanges;
-            const double silenceMs = 1000 * BenchFigures::rtuSilenceSeconds(setting.wireRate);
-            std::printf("%-18s exchange %.3f, rtu %.3f: editor %.3f, link wait - silence %.3f, return - wire %.3f"
-                        " (wire %.3f)\n", key(operation, setting).c_str(), 1000 * f.seconds / f.exchanges,
-                        wireMs + silenceMs, mean(f.editorMs), mean(f.linkWaitMs) - silenceMs,
-                        mean(f.returnMs) - wireMs, wireMs);
-        }
-    }
+    forEachWireRun([](const Setting &setting, const char *operation, const Figures *f) {
+        if (!f)
+            return;
+        const double wireMs = 1000 * f->wireSeconds / f->exchanges;
+        const double silenceMs = 1000 * BenchFigures::rtuSilenceSeconds(setting.wireRate);
+        std::printf("%-18s exchange %.3f, rtu %.3f: editor %.3f, link wait - silence %.3f, return - wire %.3f"
+                    " (wire %.3f)\n", key(operation, setting).c_str(), 1000 * f->seconds / f->exchanges,
+                    wireMs + silenceMs, mean(f->editorMs), mean(f->linkWaitMs) - silenceMs,
+                    mean(f->returnMs) - wireMs, wireMs);
+    });
 }
 
 std::atomic<long> watchdogSeconds{120};

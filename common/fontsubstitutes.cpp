@@ -18,10 +18,9 @@ struct Substitute
 
 // The characters the family maps to a glyph without outline. A character the family's map
 // lacks is left out: the toolkit's fallback draws it in another family.
-QVector<uint> blankCharacters(const QFont &font, const QVector<uint> &characters)
+QVector<uint> blankCharacters(const QRawFont &raw, const QVector<uint> &characters)
 {
     QVector<uint> blank;
-    const QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid())
         return blank;
     for (const uint character : characters) {
@@ -64,7 +63,7 @@ void installFontSubstitutes()
 QFont fontDrawing(const QFont &font, const QString &text)
 {
     const QVector<uint> characters = text.toUcs4();
-    const QVector<uint> blank = blankCharacters(font, characters);
+    const QVector<uint> blank = blankCharacters(QRawFont::fromFont(font), characters);
     if (blank.isEmpty())
         return font;
     QStringList families = QFontDatabase().families();
@@ -77,7 +76,7 @@ QFont fontDrawing(const QFont &font, const QString &text)
         const bool mapsBlank = raw.isValid() && std::all_of(blank.cbegin(), blank.cend(), [&raw](uint character) {
                                    return raw.supportsCharacter(character);
                                });
-        if (mapsBlank && blankCharacters(candidate, characters).isEmpty())
+        if (mapsBlank && blankCharacters(raw, characters).isEmpty())
             return candidate;
     }
     return font;

@@ -49,6 +49,11 @@ LockResult lockFolder(const QString &folder, std::unique_ptr<QLockFile> *lock)
     return next->error() == QLockFile::LockFailedError ? LockResult::HeldElsewhere : LockResult::Unusable;
 }
 
+bool isFolderLock(const QFileInfo &file)
+{
+    return file.fileName() == QLatin1String(RecordFolderLockName);
+}
+
 bool usableFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
@@ -107,9 +112,7 @@ RecordCopyReport copyRecordFiles(const QString &from, const QString &to, const Q
     RecordCopyReport report;
     QDir().mkpath(to);
     QFileInfoList files = QDir(from).entryInfoList(QDir::Files, QDir::Name);
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [](const QFileInfo &file) { return file.fileName() == QLatin1String(RecordFolderLockName); }),
-                files.end());
+    files.erase(std::remove_if(files.begin(), files.end(), isFolderLock), files.end());
     for (const QFileInfo &file : files) {
         if (!QFile::copy(file.absoluteFilePath(), to + QLatin1Char('/') + file.fileName()))
             report.notCopied.append(file.fileName());
@@ -129,7 +132,7 @@ void emptyRecordFolder(const QString &folder, const QStringList &keep)
         QDir().mkpath(folder);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &file : files) {
-        if (!keep.contains(file.absoluteFilePath()) && file.fileName() != QLatin1String(RecordFolderLockName))
+        if (!keep.contains(file.absoluteFilePath()) && !isFolderLock(file))
             QFile::remove(file.absoluteFilePath());
     }
 }

@@ -34,6 +34,15 @@ constexpr int PdfResolution = 72;
 // it comes back at the widget's size in pixels.
 constexpr int SvgResolution = 90;
 
+bool renderOn(QWidget *widget, QPaintDevice *target)
+{
+    QPainter painter;
+    if (!painter.begin(target))
+        return false;
+    widget->render(&painter);
+    return painter.end();
+}
+
 bool paintSvg(QWidget *widget, QIODevice *device)
 {
     QSvgGenerator svg;
@@ -41,11 +50,7 @@ bool paintSvg(QWidget *widget, QIODevice *device)
     svg.setResolution(SvgResolution);
     svg.setSize(widget->size());
     svg.setViewBox(QRect(QPoint(0, 0), widget->size()));
-    QPainter painter;
-    if (!painter.begin(&svg))
-        return false;
-    widget->render(&painter);
-    return painter.end();
+    return renderOn(widget, &svg);
 }
 
 bool paintPdf(QWidget *widget, QIODevice *device)
@@ -54,11 +59,7 @@ bool paintPdf(QWidget *widget, QIODevice *device)
     pdf.setResolution(PdfResolution);
     pdf.setPageLayout(QPageLayout(QPageSize(widget->size(), QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
                                   QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&pdf))
-        return false;
-    widget->render(&painter);
-    return painter.end();
+    return renderOn(widget, &pdf);
 }
 
 } // namespace

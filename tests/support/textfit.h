@@ -212,10 +212,16 @@ inline void checkCorner(const QAbstractButton *corner, QStringList &problems)
         problems.append(unfit(corner, text, needed, corner->width()));
 }
 
+// What an item view's item keeps on both sides of its text.
+inline int itemTextMargins(const QWidget *view)
+{
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+}
+
 // A list's entries against its viewport, less the item's own text margins.
 inline void checkList(const QListWidget *list, QStringList &problems)
 {
-    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int margin = itemTextMargins(list);
     for (int row = 0; row < list->count(); ++row) {
         const QListWidgetItem *item = list->item(row);
         if (item->isHidden())
@@ -290,7 +296,7 @@ inline void checkLineEdit(const QLineEdit *edit, QStringList &problems)
 // every character drawn.
 inline void checkColumn(const QTableWidget *table, int column, QStringList &problems)
 {
-    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const int margin = itemTextMargins(table);
     const int room = table->columnWidth(column);
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *item = table->item(row, column);

@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "dialogrecorder.h"
 #include "parametereditor.h"
 #include "parametertable.h"
@@ -99,12 +100,6 @@ QByteArray scpLines(const QStringList &texts)
     return content;
 }
 
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 void writeFile(const QString &fileName, const QByteArray &content)
 {
     QFile file(fileName);
@@ -201,7 +196,7 @@ void tst_ParameterFiles::scpRoundTripRestoresEveryValue()
     QCOMPARE(dialogs->fileRequests.first().filter, QStringLiteral("Parameter File(*.scp);;CSV File(*.csv)"));
     QVERIFY(dialogs->fileRequests.first().directory.isEmpty());
 
-    const QByteArray file = readAll(path("set.scp"));
+    const QByteArray file = fileContent(path("set.scp"));
     QVERIFY(file.endsWith("\r\n"));
     const QList<QByteArray> lines = file.split('\n');
     int rows = 0;
@@ -249,7 +244,7 @@ void tst_ParameterFiles::saveFormatFollowsTheName()
     choose(dir.filePath(name), filter);
     e.invoke("saveParameters");
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
-    const QByteArray content = readAll(dir.filePath(written));
+    const QByteArray content = fileContent(dir.filePath(written));
     if (scp)
         QVERIFY(content.startsWith(QByteArray("Pn-000").toBase64() + "\r\n"));
     else
@@ -283,7 +278,7 @@ void tst_ParameterFiles::parameterCsvHasAGroupBlockEach()
         if (g < 11)
             expected += QStringLiteral("\r\n");
     }
-    QCOMPARE(QString::fromLocal8Bit(readAll(path("all.csv"))), expected);
+    QCOMPARE(QString::fromLocal8Bit(fileContent(path("all.csv"))), expected);
 }
 
 void tst_ParameterFiles::refusedScpFilesChangeNothing_data()
@@ -496,7 +491,7 @@ void tst_ParameterFiles::fullDiskKeepsTheOldFile()
     e.invoke(slot.constData());
     QCOMPARE(boxes.messages.size(), 1);
     QCOMPARE(boxes.messages.first().text, QStringLiteral("Save file failed!"));
-    QCOMPARE(readAll(target), oldContent);
+    QCOMPARE(fileContent(target), oldContent);
     QStringList expectedFiles = {"filler", name};
     expectedFiles.sort();
     QCOMPARE(QDir(mountPoint.path()).entryList(QDir::Files, QDir::Name), expectedFiles);
@@ -561,7 +556,7 @@ void tst_ParameterFiles::batchCsvRoundTrip()
     QCOMPARE(boxes.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(e.batch()->window()->isVisible());
 
-    const QString file = QString::fromLocal8Bit(readAll(path("batch.csv")));
+    const QString file = QString::fromLocal8Bit(fileContent(path("batch.csv")));
     QVERIFY(file.startsWith(BatchHeader));
     QStringList first{"Pn-003-1"};
     for (int c = 1; c < 13; ++c)

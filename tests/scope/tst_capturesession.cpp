@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "capturesession.h"
 #include "quantitycatalogue.h"
 #include "streamframes.h"
@@ -26,12 +27,6 @@ QStringList record(const QString &name, const QString &code, const QString &min,
 const QList<QStringList> Records = {record("Motor speed", "Pn-F00", "-9000", "9000", "1RPM"),
                                     record("Bus voltage", "Pn-F01", "0", "1000.0", "0.1V"),
                                     record("Torque", "Pn-F02", "-300.00", "300.00", "0.01%")};
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -130,9 +125,9 @@ void tst_CaptureSession::recordFilesGetHeadersAndLines()
     // Channel 3's block carried no bytes: nothing of it is recorded.
     QVERIFY(session.recordSamples({4, 2, 0, 0}, samples));
     session.closeChannelFiles();
-    QCOMPARE(contentOf(ch1), QByteArray("Pn-F00Motor speed\r\n1\r\n-2.5\r\n"));
-    QCOMPARE(contentOf(session.scopeFolder + "/2024-03-05 14.07_CH2.txt"), QByteArray("Pn-F02Torque\r\n0.01\r\n"));
-    QCOMPARE(contentOf(session.scopeFolder + "/2024-03-05 14.07_CH3.txt"), QByteArray());
+    QCOMPARE(fileContent(ch1), QByteArray("Pn-F00Motor speed\r\n1\r\n-2.5\r\n"));
+    QCOMPARE(fileContent(session.scopeFolder + "/2024-03-05 14.07_CH2.txt"), QByteArray("Pn-F02Torque\r\n0.01\r\n"));
+    QCOMPARE(fileContent(session.scopeFolder + "/2024-03-05 14.07_CH3.txt"), QByteArray());
     QVERIFY(session.incompleteFiles().isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "recordfolder.h"
 
 #include <QLockFile>
@@ -66,7 +67,6 @@ private slots:
 
 private:
     static void write(const QString &path, const QByteArray &content);
-    static QByteArray read(const QString &path);
 };
 
 void tst_RecordFolder::write(const QString &path, const QByteArray &content)
@@ -74,12 +74,6 @@ void tst_RecordFolder::write(const QString &path, const QByteArray &content)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
-}
-
-QByteArray tst_RecordFolder::read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 void tst_RecordFolder::initTestCase()
@@ -101,13 +95,13 @@ void tst_RecordFolder::copiesNeverOverwriteAndNameWhatLostData()
     QCOMPARE(report.incomplete, QStringList{"b_CH2.txt"});
     QCOMPARE(QDir(to).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
              QStringList({"a_CH1.txt", "b_CH2.txt"}));
-    QCOMPARE(read(to + "/a_CH1.txt"), QByteArray("one"));
+    QCOMPARE(fileContent(to + "/a_CH1.txt"), QByteArray("one"));
 
     write(from + "/a_CH1.txt", "changed");
     report = copyRecordFiles(from, to, {});
     QCOMPARE(report.notCopied, QStringList({"a_CH1.txt", "b_CH2.txt"}));
     QVERIFY(report.incomplete.isEmpty());
-    QCOMPARE(read(to + "/a_CH1.txt"), QByteArray("one"));
+    QCOMPARE(fileContent(to + "/a_CH1.txt"), QByteArray("one"));
 }
 
 void tst_RecordFolder::emptyingKeepsTheOpenFiles()

@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "channelconfig.h"
 #include "dialogrecorder.h"
 #include "linkflags.h"
@@ -21,12 +22,6 @@
 namespace {
 
 const QDateTime FixedTime(QDate(2024, 3, 5), QTime(14, 7, 31));
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QStringList recordFiles(const Scope &scope)
 {

@@ -1,3 +1,4 @@
+#include "filecontent.h"
 #include "channelconfig.h"
 #include "dialogrecorder.h"
 #include "linkflags.h"
@@ -28,12 +29,6 @@ constexpr int Bound = 30000;
 
 QAction *openAction(Scope &scope) { return scope.toolBar->actions().at(0); }
 QAction *saveAction(Scope &scope) { return scope.toolBar->actions().at(1); }
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QStringList recordFiles(const QString &folder)
 {

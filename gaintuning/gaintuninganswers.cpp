@@ -78,9 +78,10 @@ const QHash<int, QList<GainFieldId>> &currentFields()
     return fields;
 }
 
-bool isIdentificationRow(int address)
+// The readings the drive makes itself: polled, never written.
+bool isDrivesOwnReading(int address)
 {
-    return address >= GainRegister::OfflineMaximumSpeed && address < GainRegister::OfflineMaximumSpeed + IdentificationRowCount;
+    return address == GainRegister::CalculatedInertiaRatio || address == GainRegister::ResonanceFrequency2;
 }
 
 } // namespace
@@ -140,9 +141,7 @@ AnswerDisplay loadAnswerDisplay(const QByteArray &answer, int address)
 
 AnswerDisplay pollAnswerDisplay(const QByteArray &answer, int address)
 {
-    if (address != GainRegister::CalculatedInertiaRatio && address != GainRegister::ResonanceFrequency2)
-        return {};
-    return loadAnswerDisplay(answer, address);
+    return isDrivesOwnReading(address) ? loadAnswerDisplay(answer, address) : AnswerDisplay();
 }
 
 AnswerDisplay readBackAnswerDisplay(const QByteArray &answer, int address)
@@ -156,6 +155,5 @@ AnswerDisplay readBackAnswerDisplay(const QByteArray &answer, int address)
     }
     // The boxes and the identification table show the drive's value as the load does;
     // the drive's own readings are not written, so they never come back here.
-    const bool shownAsLoaded = !textFields().contains(address) || isIdentificationRow(address);
-    return shownAsLoaded ? loadAnswerDisplay(answer, address) : AnswerDisplay();
+    return isDrivesOwnReading(address) ? AnswerDisplay() : loadAnswerDisplay(answer, address);
 }

@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // How often the stall watch looks; a stall is seen within a quarter of its time.
@@ -260,16 +262,13 @@ void MonitorRequestCycle::restartCycle()
 
 void MonitorRequestCycle::handleDropped(const QByteArray &frame)
 {
-    int given = -1;
-    for (int i = 0; i < outstanding.size() && given < 0; ++i) {
-        if (outstanding.at(i).frame == frame)
-            given = i;
-    }
-    if (given < 0)
+    const auto given = std::find_if(outstanding.begin(), outstanding.end(),
+                                    [&frame](const SentRequest &sent) { return sent.frame == frame; });
+    if (given == outstanding.end())
         return;
-    const SentRequest request = outstanding.at(given);
-    lost += given + 1;
-    outstanding.erase(outstanding.begin(), outstanding.begin() + given + 1);
+    const SentRequest request = *given;
+    lost += int(given - outstanding.begin()) + 1;
+    outstanding.erase(outstanding.begin(), given + 1);
     if (request.role == Role::ReadStep && readSequenceActive && request.readStep == readIndex)
         finishReadSequence();
     // Requests still awaited go on with the cycle; the second tab polls nothing.

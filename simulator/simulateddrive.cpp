@@ -448,19 +448,18 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
 {
     if (!crcIsGood(frame))
         return; // a real drive ignores a corrupted request
+    bool silent = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         received.append(frame);
         receivedUs.append(readUs);
+        silent = steadyNowUs() < silentUntilUs;
+        if (silent)
+            ++unansweredWhileSilent;
     }
     requestArrived.notify_all();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (steadyNowUs() < silentUntilUs) {
-            ++unansweredWhileSilent;
-            return;
-        }
-    }
+    if (silent)
+        return;
     pace(frame.size());
 
     FaultPlans::Plan fault;

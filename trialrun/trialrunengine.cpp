@@ -50,7 +50,6 @@ void TrialRunEngine::sendQueuedFrame()
 
 void TrialRunEngine::clearQueue()
 {
-    ++clears;
     sendQueue.clear();
     headOnItsWay = false;
     holdTimer.stop();
@@ -136,12 +135,13 @@ void TrialRunEngine::handleDropped(const QByteArray &frame)
         emit directFrameDropped(dropped.decoder);
         return;
     }
+    emit queuedFrameDropped(dropped.queuedMode, dropped.reg);
+    // As after an answer: the one told may have changed the queue; only the head still
+    // waiting moves on.
+    if (!headOnItsWay || sendQueue.isEmpty() || sendQueue.first().id != dropped.id)
+        return;
     sendQueue.removeFirst();
     headOnItsWay = false;
-    const quint64 clearsBefore = clears;
-    emit queuedFrameDropped(dropped.queuedMode, dropped.reg);
-    if (clears != clearsBefore)
-        return;
     if (sendQueue.isEmpty())
         emit queueDrained(dropped.queuedMode);
     else

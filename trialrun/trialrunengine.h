@@ -94,8 +94,6 @@ private:
 
     QList<Frame> sendQueue;
     bool headOnItsWay = false;
-    // Counts the clears, so that a step sees whether a signal it emitted cleared the queue.
-    quint64 clears = 0;
     QList<Frame> outstanding;
     quint64 nextId = 1;
 

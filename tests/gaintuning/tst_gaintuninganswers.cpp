@@ -16,16 +16,23 @@ QByteArray wordReply(quint16 word)
     return framed(QStringLiteral("010302%1").arg(word, 4, 16, QLatin1Char('0')).toLatin1());
 }
 
+// A display of `target`: the text or the value in `fields`, or nothing.
+void checkDisplay(const AnswerDisplay &display, Target target, const Fields &fields, const QString &text, int value)
+{
+    QCOMPARE(display.target, target);
+    if (target == Target::Nothing)
+        return;
+    QCOMPARE(display.fields, fields);
+    if (target == Target::Value)
+        QCOMPARE(display.value, value);
+    else
+        QCOMPARE(display.text, text);
+}
+
 // A display of text in `fields`, or of nothing when there are none.
 void checkTextDisplay(const AnswerDisplay &display, const Fields &fields, const QString &text)
 {
-    if (fields.isEmpty()) {
-        QCOMPARE(display.target, Target::Nothing);
-        return;
-    }
-    QCOMPARE(display.target, Target::Text);
-    QCOMPARE(display.fields, fields);
-    QCOMPARE(display.text, text);
+    checkDisplay(display, fields.isEmpty() ? Target::Nothing : Target::Text, fields, text, 0);
 }
 
 } // namespace
@@ -102,18 +109,11 @@ void tst_GainTuningAnswers::loadAnswerShowsByRegister()
     QFETCH(QByteArray, answer);
     QFETCH(Target, target);
 
-    const AnswerDisplay display = loadAnswerDisplay(answer, address);
-    QCOMPARE(display.target, target);
-    if (target == Target::Nothing)
-        return;
     QFETCH(Fields, fields);
     QFETCH(QString, text);
     QFETCH(int, value);
-    QCOMPARE(display.fields, fields);
-    if (target == Target::Value)
-        QCOMPARE(display.value, value);
-    else
-        QCOMPARE(display.text, text);
+
+    checkDisplay(loadAnswerDisplay(answer, address), target, fields, text, value);
 }
 
 void tst_GainTuningAnswers::pollAnswerShowsOnlyItsTwoFields_data()
@@ -208,14 +208,9 @@ void tst_GainTuningAnswers::readBackShowsBoxesAndRowsAsTheLoadDoes()
     QFETCH(bool, switchesLook);
 
     const AnswerDisplay display = readBackAnswerDisplay(answer, address);
-    QCOMPARE(display.target, target);
-    if (target == Target::Nothing)
+    checkDisplay(display, target, Fields{field}, text, value);
+    if (QTest::currentTestFailed() || target == Target::Nothing)
         return;
-    QCOMPARE(display.fields, QList<GainFieldId>{field});
-    if (target == Target::Value)
-        QCOMPARE(display.value, value);
-    else
-        QCOMPARE(display.text, text);
     QCOMPARE(display.switchesOnlineLook, switchesLook);
 }
 

@@ -115,8 +115,7 @@ public:
 
     QList<QByteArray> frames(int count)
     {
-        stream.setEnabled(true);
-        stream.configure(framed("01141000000000000000"));
+        start();
         QElapsedTimer timer;
         timer.start();
         while (sentCount() < count && !timer.hasExpired(Bound))

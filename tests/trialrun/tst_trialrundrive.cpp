@@ -3,6 +3,7 @@
 #include "linkfixture.h"
 #include "trialrunfixture.h"
 #include "trialrunframes.h"
+#include "windownames.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -18,6 +19,8 @@ namespace {
 constexpr int Bound = 60000;
 // Waits on the simulated motor, which keeps wall-clock time however loaded the machine is.
 constexpr int MotionBound = 120000;
+// Long enough for the link, on the program's own waits, to lose a silent drive.
+constexpr int OutageMs = 1500;
 
 // The window wired to the link the way the main window wires it, over the simulated drive.
 struct DriveFixture : LinkFixture, TrialRunWidgets {
@@ -414,7 +417,7 @@ void tst_TrialRunDrive::openingCompletesAfterAnOutage()
     f.link.setTimes(outageLinkTimes());
     QVERIFY(f.start(true));
     QTRY_VERIFY_WITH_TIMEOUT(f.drive.requestCount() >= 1 + 5, Bound);
-    QVERIFY(f.outage(1500, Bound));
+    QVERIFY(f.outage(OutageMs, Bound));
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     QCOMPARE(f.jogTable()->item(0, 3)->text(), QString("100.0"));
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(0x20C8), quint16(0x0701), Bound);
@@ -436,7 +439,7 @@ void tst_TrialRunDrive::positionPollAndJogReleaseGoOnAfterAnOutage()
 
     // The release is handed over while the drive is silent.
     const int from = f.onlineReports.size();
-    f.drive.fallSilentFor(1500);
+    f.drive.fallSilentFor(OutageMs);
     emit f.jogButton(0)->released();
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.mid(from).contains(false), Bound);
     QTRY_VERIFY_WITH_TIMEOUT(!linkFailed && f.onlineReports.last(), Bound);
@@ -459,10 +462,11 @@ void tst_TrialRunDrive::closedDuringAnOutageSendsNothingAfterTheReturn()
     QVERIFY(f.start(true));
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     // As the main window does when it deletes the window.
-    QObject::connect(f.window.data(), &QObject::destroyed, &f.link, [&f] { f.link.withdrawWindow(QStringLiteral("Trial Run")); });
+    QObject::connect(f.window.data(), &QObject::destroyed, &f.link,
+                     [&f] { f.link.withdrawWindow(QLatin1String(WindowNames::TrialRun)); });
 
     const int from = f.onlineReports.size();
-    f.drive.fallSilentFor(1500);
+    f.drive.fallSilentFor(OutageMs);
     f.button("Servo ON")->click();
     emit f.jogButton(0)->pressed();
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.mid(from).contains(false), Bound);
@@ -472,7 +476,7 @@ void tst_TrialRunDrive::closedDuringAnOutageSendsNothingAfterTheReturn()
 
     // Back: the link serves another window, and nothing of the Trial Run's.
     f.drive.clearRequests();
-    f.link.writeSlot(readRequest(0x2000, 1), QStringLiteral("Editor"));
+    f.link.writeSlot(readRequest(0x2000, 1), QLatin1String(WindowNames::Editor));
     QTRY_VERIFY_WITH_TIMEOUT(!f.routed.filter(QStringLiteral("Editor:")).isEmpty(), Bound);
     for (const QByteArray &frame : f.drive.requests())
         QVERIFY2(frame == readRequest(0x2000, 1) || frame == literalFrame(ProbeFrame), frame.toHex().constData());

@@ -103,8 +103,17 @@ public:
     {
         const int from = onlineReports.size();
         drive.fallSilentFor(ms);
-        return QTest::qWaitFor([&] { return onlineReports.mid(from).contains(false); }, boundMs)
-            && QTest::qWaitFor([&] { return !linkFailed && link.isRunning() && onlineReports.last(); }, boundMs);
+        return lostSince(from, boundMs) && back(boundMs);
+    }
+    // The link was reported offline after the `from`th report.
+    bool lostSince(int from, int boundMs)
+    {
+        return QTest::qWaitFor([&] { return onlineReports.mid(from).contains(false); }, boundMs);
+    }
+    // The link is up again after a failure.
+    bool back(int boundMs)
+    {
+        return QTest::qWaitFor([&] { return !linkFailed && link.isRunning() && onlineReports.last(); }, boundMs);
     }
     QTimer *watchTimer() { return link.findChild<QTimer *>(); }
 

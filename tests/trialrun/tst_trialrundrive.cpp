@@ -441,8 +441,8 @@ void tst_TrialRunDrive::positionPollAndJogReleaseGoOnAfterAnOutage()
     const int from = f.onlineReports.size();
     f.drive.fallSilentFor(OutageMs);
     emit f.jogButton(0)->released();
-    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.mid(from).contains(false), Bound);
-    QTRY_VERIFY_WITH_TIMEOUT(!linkFailed && f.onlineReports.last(), Bound);
+    QVERIFY(f.lostSince(from, Bound));
+    QVERIFY(f.back(Bound));
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(inputWord), InputWord::ServoOn, Bound);
     // The poll goes on: the drive is asked for the position again and again.
     f.drive.clearRequests();
@@ -469,13 +469,15 @@ void tst_TrialRunDrive::closedDuringAnOutageSendsNothingAfterTheReturn()
     f.drive.fallSilentFor(OutageMs);
     f.button("Servo ON")->click();
     emit f.jogButton(0)->pressed();
-    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.mid(from).contains(false), Bound);
+    QVERIFY(f.lostSince(from, Bound));
     f.window->close();
     QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
-    QTRY_VERIFY_WITH_TIMEOUT(f.drive.silencedRequests() > 0 && !linkFailed && f.link.isRunning(), Bound);
+    // From here on nothing of the window may reach the drive, during the silence or after.
+    f.drive.clearRequests();
+    QVERIFY(f.back(Bound));
+    QVERIFY(f.drive.silencedRequests() > 0);
 
     // Back: the link serves another window, and nothing of the Trial Run's.
-    f.drive.clearRequests();
     f.link.writeSlot(readRequest(0x2000, 1), QLatin1String(WindowNames::Editor));
     QTRY_VERIFY_WITH_TIMEOUT(!f.routed.filter(QStringLiteral("Editor:")).isEmpty(), Bound);
     for (const QByteArray &frame : f.drive.requests())

@@ -66,6 +66,8 @@ QStringList texts(const QList<ReceivedPiece> &pieces)
 
 } // namespace
 
+Q_DECLARE_METATYPE(StreamRules)
+
 class tst_ReceivedBytes : public QObject
 {
     Q_OBJECT
@@ -77,8 +79,6 @@ private slots:
     void replyCutAtEveryOffsetIsJoinedAndWaitedFor();
     void streamRulesDecideWhatIsAFrame_data();
     void streamRulesDecideWhatIsAFrame();
-    void frameWithoutCrcIsTakenWhenWhatFollowsLinesUp_data();
-    void frameWithoutCrcIsTakenWhenWhatFollowsLinesUp();
     void streamFramesWalkUnderTheirConfiguration_data();
     void streamFramesWalkUnderTheirConfiguration();
 };
@@ -191,75 +191,61 @@ void tst_ReceivedBytes::replyCutAtEveryOffsetIsJoinedAndWaitedFor()
     }
 }
 
-void tst_ReceivedBytes::frameWithoutCrcIsTakenWhenWhatFollowsLinesUp_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("lineEnded");
-    QTest::addColumn<QStringList>("pieces");
-    QTest::addColumn<QByteArray>("left");
-
-    QTest::newRow("the next frame's head") << Frame + Frame.left(2) << false << QStringList{S(Frame)} << Frame.left(2);
-    QTest::newRow("a reply") << Frame + AnswerOne << false << QStringList{S(Frame), R(0, AnswerOne)} << QByteArray();
-    QTest::newRow("nothing yet: it waits") << Frame << false << QStringList{} << Frame;
-    QTest::newRow("the line fell silent") << Frame << true << QStringList{S(Frame)} << QByteArray();
-    QTest::newRow("bytes that begin nothing: no frame")
-        << Frame + Garbage << true << QStringList{D(Frame + Garbage)} << QByteArray();
-}
-
-// Without a CRC a frame that lost a byte walks as well as a whole one; what follows tells.
-void tst_ReceivedBytes::frameWithoutCrcIsTakenWhenWhatFollowsLinesUp()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, lineEnded);
-    QFETCH(QStringList, pieces);
-    QFETCH(QByteArray, left);
-
-    StreamRules rules;
-    rules.lineUp = true;
-    rules.lineEnded = lineEnded;
-    QByteArray carried = bytes;
-    QCOMPARE(texts(cutReceived(carried, {ReadOne}, rules).pieces), pieces);
-    QCOMPARE(carried, left);
-}
-
 void tst_ReceivedBytes::streamRulesDecideWhatIsAFrame_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QList<QByteArray>>("awaited");
-    QTest::addColumn<bool>("expected");
-    QTest::addColumn<int>("streamOnlyBytes");
+    QTest::addColumn<StreamRules>("rules");
     QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QByteArray>("left");
+
+    const auto rules = [](bool expected, int streamOnlyBytes, bool lineUp = false, bool lineEnded = false) {
+        StreamRules r;
+        r.expected = expected;
+        r.streamOnlyBytes = streamOnlyBytes;
+        r.lineUp = lineUp;
+        r.lineEnded = lineEnded;
+        return r;
+    };
+    const QList<QByteArray> readOne{ReadOne};
 
     const QByteArray config = framed("01141000100110021003");
     const QByteArray refusal = framed("019406");
     const QByteArray head = QByteArray::fromHex("01141000");
     QTest::newRow("no stream expected: a head is cut from its next byte, the reply behind it found")
-        << head + AnswerOne << QList<QByteArray>{ReadOne} << false << 0
-        << QStringList{H(head.left(1)), D(head.mid(1)), R(0, AnswerOne)};
+        << head + AnswerOne << readOne << rules(false, 0) << QStringList{H(head.left(1)), D(head.mid(1)), R(0, AnswerOne)}
+        << QByteArray();
     QTest::newRow("no stream expected: a whole frame is no frame either")
-        << Frame << QList<QByteArray>{} << false << 0 << QStringList{H(Frame.left(1)), D(Frame.mid(1))};
+        << Frame << QList<QByteArray>{} << rules(false, 0) << QStringList{H(Frame.left(1)), D(Frame.mid(1))} << QByteArray();
     QTest::newRow("a configuration is awaited for its exception reply")
-        << refusal << QList<QByteArray>{config} << true << 0 << QStringList{R(0, refusal)};
+        << refusal << QList<QByteArray>{config} << rules(true, 0) << QStringList{R(0, refusal)} << QByteArray();
     QTest::newRow("bytes read before the request was written cannot begin its reply")
-        << AnswerOne + AnswerOne << QList<QByteArray>{ReadOne} << true << AnswerOne.size()
-        << QStringList{D(AnswerOne), R(0, AnswerOne)};
-    QTest::newRow("a stream frame may begin there") << Frame + AnswerOne << QList<QByteArray>{ReadOne} << true << 3
-                                                    << QStringList{S(Frame), R(0, AnswerOne)};
+        << AnswerOne + AnswerOne << readOne << rules(true, AnswerOne.size()) << QStringList{D(AnswerOne), R(0, AnswerOne)}
+        << QByteArray();
+    QTest::newRow("a stream frame may begin there")
+        << Frame + AnswerOne << readOne << rules(true, 3) << QStringList{S(Frame), R(0, AnswerOne)} << QByteArray();
+    // Without a CRC a frame that lost a byte walks as well as a whole one; what follows tells.
+    QTest::newRow("no CRC: the next frame's head follows")
+        << Frame + Frame.left(2) << readOne << rules(true, 0, true) << QStringList{S(Frame)} << Frame.left(2);
+    QTest::newRow("no CRC: a reply follows")
+        << Frame + AnswerOne << readOne << rules(true, 0, true) << QStringList{S(Frame), R(0, AnswerOne)} << QByteArray();
+    QTest::newRow("no CRC: nothing yet, it waits") << Frame << readOne << rules(true, 0, true) << QStringList{} << Frame;
+    QTest::newRow("no CRC: the line fell silent")
+        << Frame << readOne << rules(true, 0, true, true) << QStringList{S(Frame)} << QByteArray();
+    QTest::newRow("no CRC: bytes that begin nothing, no frame")
+        << Frame + Garbage << readOne << rules(true, 0, true, true) << QStringList{D(Frame + Garbage)} << QByteArray();
 }
 
 void tst_ReceivedBytes::streamRulesDecideWhatIsAFrame()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QList<QByteArray>, awaited);
-    QFETCH(bool, expected);
-    QFETCH(int, streamOnlyBytes);
+    QFETCH(StreamRules, rules);
     QFETCH(QStringList, pieces);
+    QFETCH(QByteArray, left);
 
-    StreamRules rules;
-    rules.expected = expected;
-    rules.streamOnlyBytes = streamOnlyBytes;
     QCOMPARE(texts(cutReceived(bytes, awaited, rules).pieces), pieces);
-    QVERIFY(bytes.isEmpty());
+    QCOMPARE(bytes, left);
 }
 
 void tst_ReceivedBytes::streamFramesWalkUnderTheirConfiguration_data()

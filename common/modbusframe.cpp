@@ -179,6 +179,21 @@ bool replyAnswers(const QByteArray &reply, const QByteArray &request)
     }
 }
 
+bool sameAnswerShape(const QByteArray &request, const QByteArray &other)
+{
+    if (request.size() < 6 || other.size() < 6 || byteAt(request, 1) != byteAt(other, 1))
+        return false;
+    switch (byteAt(request, 1)) {
+    case ReadHolding:
+        return request.mid(4, 2) == other.mid(4, 2);
+    case WriteSingle:
+    case WriteMultiple:
+        return request.mid(1, 5) == other.mid(1, 5);
+    default:
+        return false;
+    }
+}
+
 QByteArray replyData(const QByteArray &reply)
 {
     if (reply.size() < ReadReplyHead + CrcSize)

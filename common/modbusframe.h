@@ -66,6 +66,11 @@ bool isReadReply(const QByteArray &reply);
 // scope's 0x14 among them) is answered by no such reply.
 bool replyAnswers(const QByteArray &reply, const QByteArray &request);
 
+// True when a normal reply (not an exception) could answer both requests: reads of the
+// same number of registers, or writes whose echo is the same. The exception reply of a
+// function is shared by all its requests and is not counted here.
+bool sameAnswerShape(const QByteArray &request, const QByteArray &other);
+
 // The data bytes of a read reply: the byte count's worth after the third byte, never
 // reaching into the CRC; empty when the reply is too short to hold any.
 QByteArray replyData(const QByteArray &reply);

@@ -19,6 +19,23 @@ constexpr int LostRunsToDrop = 3;
 // repeating its replies shows it before a repeat can be taken for an answer.
 constexpr int QuietFirstAnswers = 8;
 constexpr int RecentValues = 8;
+// The stream's pace is the middle of this many distances between frame starts, so one
+// frame a reply delayed does not move it.
+constexpr int PaceFrames = 8;
+
+using Time = LinkEngine::Time;
+
+// Times near the clock's ends never overflow.
+Time later(Time a, Time b)
+{
+    if (a == LinkEngine::Never || b == LinkEngine::Never)
+        return LinkEngine::Never;
+    if (b > Time::zero() && a > Time::max() - b)
+        return LinkEngine::Never;
+    if (b < Time::zero() && a < Time::min() - b)
+        return -LinkEngine::Never;
+    return a + b;
+}
 
 } // namespace
 
@@ -48,17 +65,17 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     request = Ticket();
     request.frame = QByteArray::fromHex(ProbeFrame);
     request.probe = true;
+    request.serial = nextSerial++;
+    heldHead = Ticket();
+    // A configuration in flight when the last run ended is written again in this one.
+    const QByteArray pendingConfig = config.frame;
     config = Ticket();
+    config.frame = pendingConfig;
     answered.clear();
-    answeredReply.clear();
-    earlierOwed.clear();
-    answeredWriteEnds.clear();
-    owedServed = 0;
-    owed = 0;
-    holding = false;
-    lastArrival = now;
-    lastNoise = -Never;
+    answerAt = now;
+    lastReply = -Never;
     serveTimes = Recent();
+    longestServe = Time::zero();
     quietUntil = now;
     answersThisRun = 0;
     repeats = false;
@@ -67,20 +84,26 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     ownLineEnd = -Never;
     stops.restart();
     stopWaitFrom = Never;
+    stopForcedAt = Never;
     configWaitFrom = Never;
     lastStopWrite = -Never;
     lastStream = now;
     judge.restart();
+    judgedFront.clear();
     carried.clear();
     streamOnlyBytes = 0;
     replyIncomplete = false;
     lastReception = -Never;
+    lastBytesWhole = true;
     arrivingUntil = -Never;
     frameArriving = false;
+    frameStartedAt = -Never;
     lineFull = false;
     lastFrameEnd = -Never;
     frameEndDue = -Never;
     lastFrameStart = -Never;
+    paceAnchor = -Never;
+    periods.clear();
     framePeriod = Time::zero();
     frameTime = Time::zero();
 }
@@ -89,30 +112,32 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
 {
     ended = true;
     std::optional<Request> dropped;
-    if (!request.isEmpty() && !request.probe) {
-        Ticket back = request;
-        if (back.copies > 0) {
-            back.owedFromLastRun += std::max(0, back.copies - back.spoiled);
-            if (lostRun)
-                ++back.lostRuns;
-        }
+    // A settling read is the link's own: the request it stood in for is the one owed.
+    Ticket back = request.settler ? heldHead : request;
+    if (request.settler && !heldHead.isEmpty())
+        back = heldHead;
+    if (!back.isEmpty() && !back.probe) {
+        if (back.copies > 0 && lostRun)
+            ++back.lostRuns;
         back.copies = 0;
         back.unanswered = 0;
-        back.spoiled = 0;
-        back.writeEnds.clear();
         back.gapWaitFrom = Never;
+        back.pushStart = -Never;
+        back.pushedTo = -Never;
+        back.previousEnd = -Never;
         if (back.lostRuns >= LostRunsToDrop)
             dropped = Request{back.frame, back.window};
         else
             putBack = back;
     }
     request = Ticket();
+    heldHead = Ticket();
     return dropped;
 }
 
 bool LinkEngine::wantsRequest() const
 {
-    return !ended && !probing && request.isEmpty() && putBack.isEmpty();
+    return !ended && !probing && request.isEmpty() && heldHead.isEmpty() && putBack.isEmpty();
 }
 
 void LinkEngine::takeRequest(const QByteArray &frame, const QString &window)
@@ -121,6 +146,7 @@ void LinkEngine::takeRequest(const QByteArray &frame, const QString &window)
     request.frame = frame;
     request.window = window;
     request.address = requestRegister(frame);
+    request.serial = nextSerial++;
 }
 
 void LinkEngine::takeScopeFrame(const QByteArray &frame)
@@ -153,18 +179,19 @@ void LinkEngine::setScopeRunning(bool running, Time now)
 
 void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time now)
 {
+    Q_UNUSED(now)
     const auto matches = [&](const Ticket &ticket) {
-        return !ticket.isEmpty() && !ticket.probe && ticket.window == window && (frame.isEmpty() || ticket.frame == frame);
+        return !ticket.isEmpty() && !ticket.internal() && ticket.window == window && (frame.isEmpty() || ticket.frame == frame);
     };
     if (matches(putBack))
         putBack = Ticket();
-    if (matches(request)) {
-        const Ticket gone = request;
+    if (matches(heldHead))
+        heldHead = Ticket();
+    // Replies to its copies may still come: the ledger keeps them owed, nobody's answer.
+    if (matches(request))
         request = Ticket();
-        // Replies to its copies may still come: they are owed, not anybody's answer.
-        if (gone.copies > 0)
-            retire(gone, QByteArray(), gone.copies - gone.spoiled, now);
-    }
+    if (request.settler && heldHead.isEmpty() && request.copies == 0)
+        request = Ticket();
 }
 
 QList<LinkEngine::Event> LinkEngine::takeEvents()
@@ -201,15 +228,45 @@ LinkEngine::Time LinkEngine::interFrameGap() const
     return Time(qint64((3.5 * BitsPerCharacter * 1000000 + setup.baudRate - 1) / setup.baudRate));
 }
 
-// The silence after the last frame on the line, the drive's or the link's own; a stream
-// frame still arriving keeps the line busy until its last byte is due.
+// The end of the last frame on the line, the drive's or the link's own; a stream frame
+// still arriving keeps the line busy while its bytes keep coming.
+LinkEngine::Time LinkEngine::busyEnd() const
+{
+    return std::max({lastReception, ownLineEnd, arrivingUntil});
+}
+
+// The predicted end of the frame on the line: a stream frame whose bytes keep coming ends
+// when its length says; otherwise the line's last byte.
+LinkEngine::Time LinkEngine::frameOnLineEnd(Time now) const
+{
+    if (frameArriving && lastReception + ms(setup.times.joinGapMs) > now)
+        return std::max(frameEndDue, ownLineEnd);
+    return std::max(lastReception, ownLineEnd);
+}
+
+// The silence after the last frame on the line. After bytes that did not end a whole
+// frame (noise, a garbled head, a stray tail) an adapter may still hold more of them, so
+// the silence is at least its join gap.
 LinkEngine::Time LinkEngine::gapEnd() const
 {
-    const Time last = std::max({lastReception, ownLineEnd, arrivingUntil});
+    const Time last = busyEnd();
     if (last == -Never)
         return -Never;
-    const Time silence = lineFull ? std::max(interFrameGap(), ms(setup.times.joinGapMs)) : interFrameGap();
-    return std::max(last + interFrameGap(), lastReception + silence);
+    const bool partial = lineFull || !lastBytesWhole;
+    const Time silence = partial && rs485() ? std::max(interFrameGap(), ms(setup.times.joinGapMs)) : interFrameGap();
+    return std::max(last + interFrameGap(), lastReception == -Never ? -Never : lastReception + silence);
+}
+
+// The earliest a frame of `bytes` may start from `from`: after the line's silence, and
+// where the stream leaves room for it; without room the stream's next frame shows by its
+// bytes, which wake the link, and without them the stream has gone quiet.
+LinkEngine::Time LinkEngine::lineFree(Time from, int bytes, Time now) const
+{
+    if (from == Never)
+        return Never;
+    // The room is judged when the frame would start, which is never in the past.
+    const Time at = std::max({from, gapEnd(), now});
+    return roomBeforeNextFrame(at, bytes) ? at : std::max(at, streamQuietFrom());
 }
 
 // What arrives first in a run is cut and thrown away until the line has been quiet for
@@ -220,56 +277,54 @@ LinkEngine::Time LinkEngine::settleEnd() const
     return std::min(quiet, runStart + ms(setup.times.settleQuietMs) * setup.times.probeTries);
 }
 
-// When the request in flight is written again or given up. On RS-485 the wait begins
-// when the frame has left the line and leaves room for the reply to come whole; a reply
-// being joined gets the gap a split reply may have.
+// The wait for one copy's reply: a first wait or a pass, never shorter than the drive has
+// lately taken to serve a frame (on RS-485 the longest this run, with its collisions), so
+// a copy written while the drive still serves the last only lengthens its queue. On
+// RS-485 it also holds the silence and the reply's time on the line.
+LinkEngine::Time LinkEngine::retryWait(const Ticket &ticket, bool first) const
+{
+    Time wait = std::max(first ? ms(setup.times.firstWaitMs) : passWait(), serveTimes.largest());
+    if (rs485())
+        wait = std::max(wait, longestServe) + interFrameGap() + onLine(replyLength(ticket.frame));
+    return wait;
+}
+
+// How long a copy stays owed: its request's whole give-up wait at the waits now in force.
+LinkEngine::Time LinkEngine::giveUpWait(const Ticket &ticket) const
+{
+    const int passes = std::max(1, writeLimit(ticket));
+    return retryWait(ticket, true) + retryWait(ticket, false) * (passes - 1);
+}
+
+// When the request in flight is written again or given up: its wait counts from when its
+// last copy left the line, pushed once to the end of a stream frame that took the line
+// after it; a reply being joined gets the gap a split reply may have.
 LinkEngine::Time LinkEngine::requestDue() const
 {
     const bool first = request.copies <= 1 || request.probe;
-    // A copy written while the drive still serves the last only lengthens its queue: the
-    // waits are never shorter than the drive has lately taken to serve a frame.
-    Time wait = std::max(first ? ms(setup.times.firstWaitMs) : passWait(), request.probe ? Time::zero() : serveTimes.largest());
-    Time from = request.lastWrite;
-    if (rs485()) {
-        from = request.writeEnds.isEmpty() ? request.lastWrite : request.writeEnds.last();
-        wait += interFrameGap() + onLine(replyLength(request.frame));
-    }
-    Time due = from + wait;
-    // The drive answers once a stream frame that took the line after the request has ended.
-    const Time streamEnd = std::max(lastFrameEnd, frameArriving ? frameEndDue : -Never);
-    if (rs485() && streamEnd > from)
-        due = std::max(due, streamEnd + interFrameGap() + onLine(replyLength(request.frame)) + passWait());
+    Time due = later(request.lastEnd, retryWait(request, first));
+    if (request.pushedTo != -Never)
+        due = std::max(due, later(request.pushedTo, interFrameGap() + onLine(replyLength(request.frame)) + passWait()));
     if (replyIncomplete && !carried.isEmpty())
         due = std::max(due, lastReception + ms(setup.times.joinGapMs));
     return due;
 }
 
 // A configuration is written again after a scope wait over "USB"; on RS-485 only once the
-// line has been silent for the gap and a first wait, so a rewrite never runs into a frame
-// still arriving.
+// line has been silent for the gap and a first wait after its own end and the last byte
+// received, so a rewrite never runs into a frame still arriving.
 LinkEngine::Time LinkEngine::configDue() const
 {
     if (!rs485())
         return config.lastWrite + ms(setup.times.scopeWaitMs);
-    const Time from = std::max({config.lastWrite + onLine(config.frame.size()), lastReception, ownLineEnd});
+    const Time from = std::max({config.lastEnd, lastReception, ownLineEnd, arrivingUntil});
     return from + interFrameGap() + ms(setup.times.firstWaitMs);
 }
 
-// While replies are owed to the copies of the request answered last, the next request
-// waits until they have come, or the line has been quiet for as long as the drive has
-// taken to serve a frame.
-LinkEngine::Time LinkEngine::holdEnd() const
+// Until then a written request's reply may still come: nothing of the link's own goes.
+LinkEngine::Time LinkEngine::replyDueUntil() const
 {
-    const Time quiet = std::max(ms(setup.times.firstWaitMs), serveTimes.largest());
-    return std::min(std::max(lastArrival, lastNoise) + quiet, holdStart + lossBound());
-}
-
-// Replies still owed once the hold has ended go to their request, not to the next one,
-// for as long as the drive would take to serve them at its pace.
-LinkEngine::Time LinkEngine::owedUntil() const
-{
-    const Time pace = std::max(ms(setup.times.firstWaitMs), serveTimes.largest());
-    return std::max(holdStart + lossBound(), lastArrival + pace * (owed + 1));
+    return requestWritten() ? requestDue() : -Never;
 }
 
 const QByteArray &LinkEngine::scopeStopFrame()
@@ -304,27 +359,33 @@ bool LinkEngine::requestAwaited() const
     return requestWritten() && (config.isEmpty() || request.probe);
 }
 
-// The request's reply may still be on its way: nothing of the link's own may go out.
-bool LinkEngine::replyDue(Time now) const
+// A window's request not yet written whose reply could be taken for a copy still owed.
+bool LinkEngine::headHeld() const
 {
-    return requestWritten() && now < requestDue();
+    return !request.isEmpty() && !request.internal() && request.copies == 0 && owed.holds(request.frame, request.serial);
 }
 
-bool LinkEngine::requestWriteDue(Time now) const
+// A held request's owed copy is settled sooner by a read of another shape: the drive
+// serves in order, so its answer shows the copy's reply will not come. It goes once the
+// oldest copy's reply is overdue as a copy of its own would be.
+LinkEngine::Time LinkEngine::settleDue() const
 {
-    if (request.isEmpty() || (!config.isEmpty() && !request.probe) || settling)
-        return false;
-    if (request.copies == 0)
-        return !holding && now >= quietUntil;
-    return now >= requestDue() && request.unanswered < writeLimit(request);
+    const Time oldest = owed.oldestHolding(request.frame, request.serial);
+    return oldest == Never ? Never : std::max(quietUntil, later(oldest, retryWait(request, false)));
 }
 
-bool LinkEngine::configWriteDue(Time now) const
+QByteArray LinkEngine::settleFrame() const
 {
-    // Nothing goes before the probe.
-    if (config.isEmpty() || settling || request.probe || config.unanswered >= writeLimit(config) || replyDue(now))
-        return false;
-    return config.copies == 0 || now >= configDue();
+    const QByteArray probe = QByteArray::fromHex(ProbeFrame);
+    const QByteArray one = readRequest(requestRegister(probe), 1);
+    return owed.holds(one, 0) ? probe : one;
+}
+
+// The drive went on streaming well after it was told to stop.
+bool LinkEngine::streamOutlivedStop() const
+{
+    return stops.sentSinceConfiguration() && lastFrameStart != -Never && lastStopWrite != -Never
+        && lastFrameStart > lastStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait();
 }
 
 // A frame that finds no silence on the line counts a pass as unanswered only where the
@@ -339,12 +400,21 @@ int LinkEngine::writeLimit(const Ticket &ticket) const
     return ticket.probe ? setup.times.probeTries : setup.times.lostAfterTimeouts;
 }
 
-// Judging a whole frame learns its trailer and CRC, so the rules hold on to the engine.
+// Judging a whole frame learns its trailer and CRC once: a frame left at the front of
+// what is carried, awaiting what follows it, is judged again without learning.
 StreamRules LinkEngine::streamRules(bool lineEnded)
 {
     StreamRules rules;
     rules.expected = streamExpected();
-    rules.fits = [this](const QByteArray &frame, bool whole) { return judge.accepts(frame, whole); };
+    rules.fits = [this](const QByteArray &frame, bool whole) {
+        if (whole && !judgedFront.isEmpty() && frame == judgedFront) {
+            judgedFront.clear();
+            return judge.accepts(frame, whole, false);
+        }
+        if (whole)
+            lastJudged = QByteArray(frame.constData(), frame.size()); // a deep copy: `frame` may point into what is cut
+        return judge.accepts(frame, whole, true);
+    };
     rules.lineUp = judge.lineUpNeeded();
     rules.lineEnded = lineEnded;
     return rules;
@@ -361,18 +431,13 @@ LinkEngine::Time LinkEngine::stopAllowedFrom() const
     return stops.owed() ? -Never : lastStopWrite + ms(setup.times.strayStopEveryMs);
 }
 
-// A stop frame that has waited a pass for the line's silence goes anyway: the stream it
-// stops is what keeps the line busy.
-bool LinkEngine::stopForcedAt(Time now) const
-{
-    return stopWaitFrom != Never && now >= stopWaitFrom + passWait();
-}
-
 bool LinkEngine::idle() const
 {
-    return !settling && request.isEmpty() && config.isEmpty() && !holding && putBack.isEmpty();
+    return !settling && request.isEmpty() && heldHead.isEmpty() && config.isEmpty() && putBack.isEmpty();
 }
 
+// A frame due that finds no silence on the line counts its passes from when it became
+// due, or from the predicted end of the frame then on the line.
 void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time now)
 {
     if (!waiting || !passWithoutGapCounts()) {
@@ -380,11 +445,98 @@ void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time now)
         return;
     }
     if (ticket.gapWaitFrom == Never)
-        ticket.gapWaitFrom = now;
+        ticket.gapWaitFrom = std::max(now, rs485() ? frameOnLineEnd(now) : now);
     while (now >= ticket.gapWaitFrom + passWait()) {
         ++ticket.unanswered;
         ticket.gapWaitFrom += passWait();
     }
+}
+
+LinkEngine::Slot LinkEngine::stopSlot(Time now) const
+{
+    Slot slot;
+    if (!stops.wanted())
+        return slot;
+    slot.wanted = true;
+    slot.ready = std::max(stopAllowedFrom(), replyDueUntil());
+    slot.onLine = lineFree(slot.ready, scopeStopFrame().size(), now);
+    // A stop frame that has waited a pass for the line's silence goes anyway, the silence
+    // after the frame on the line kept: the stream it stops is what keeps the line busy,
+    // and a drive sending cannot hear it.
+    if (stopForcedAt != Never)
+        slot.forced = std::max(stopForcedAt, slot.ready);
+    else if (stopWaitFrom != Never)
+        slot.forced = std::max(later(stopWaitFrom, passWait()), slot.ready); // advance() fixes the time then
+
+    return slot;
+}
+
+LinkEngine::Slot LinkEngine::configSlot(Time now) const
+{
+    Slot slot;
+    // Nothing goes before the probe's answer, nor while the stop frame it asked for waits.
+    if (config.isEmpty() || settling || request.probe || stops.waitsForConfiguration()
+        || config.unanswered >= writeLimit(config))
+        return slot;
+    slot.wanted = true;
+    slot.ready = std::max(config.copies == 0 ? -Never : configDue(), replyDueUntil());
+    slot.onLine = lineFree(slot.ready, config.frame.size(), now);
+    return slot;
+}
+
+LinkEngine::Slot LinkEngine::requestSlot(Time now) const
+{
+    Slot slot;
+    // A request waits while a configuration is in flight; the probe goes first.
+    if (request.isEmpty() || settling || (!config.isEmpty() && !request.probe))
+        return slot;
+    int bytes = request.frame.size();
+    if (request.copies == 0) {
+        if (headHeld()) {
+            slot.ready = settleDue();
+            bytes = settleFrame().size();
+        } else {
+            slot.ready = quietUntil;
+        }
+    } else {
+        if (request.unanswered >= writeLimit(request))
+            return slot;
+        slot.ready = requestDue();
+    }
+    slot.wanted = slot.ready != Never;
+    slot.onLine = lineFree(slot.ready, bytes, now);
+    return slot;
+}
+
+// The one answer to "what may go now, and if nothing, when to look again".
+LinkEngine::Plan LinkEngine::plan(Time now) const
+{
+    Plan result;
+    if (ended)
+        return result;
+    const std::pair<WriteKind, Slot> slots[] = {
+        {WriteKind::Stop, stopSlot(now)},
+        {WriteKind::Configuration, configSlot(now)},
+        {WriteKind::Request, requestSlot(now)},
+    };
+    for (const auto &[kind, slot] : slots) {
+        if (!slot.wanted)
+            continue;
+        const Time go = slot.goAt();
+        if (go <= now && !result.write)
+            result.write = kind;
+        else if (go > now)
+            result.wake = std::min(result.wake, go);
+    }
+    return result;
+}
+
+void LinkEngine::restoreHeldHead()
+{
+    if (heldHead.isEmpty())
+        return;
+    request = heldHead;
+    heldHead = Ticket();
 }
 
 void LinkEngine::advance(Time now)
@@ -397,6 +549,7 @@ void LinkEngine::advance(Time now)
         cut(lastReception, true);
     while (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs)) {
         carried.remove(0, 1);
+        judgedFront.clear();
         streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
         cut(lastReception, true);
     }
@@ -406,25 +559,44 @@ void LinkEngine::advance(Time now)
         streamOnlyBytes = carried.size();
         replyIncomplete = false;
     }
-    if (holding && (owed == 0 || now >= holdEnd()))
-        endHold();
+    owed.expire(now);
+    // A settling read not yet written stands down once nothing holds the request back; a
+    // held request gives way to one once its owed copy is overdue.
+    if (request.settler && request.copies == 0 && !owed.holds(heldHead.frame, heldHead.serial))
+        restoreHeldHead();
+    if (headHeld() && now >= settleDue()) {
+        heldHead = request;
+        request = Ticket();
+        request.frame = settleFrame();
+        request.settler = true;
+        request.serial = nextSerial++;
+    }
 
-    // Frames due that find no silence on the line.
-    const bool noGap = !gapNow(now);
-    const bool noRoom = noGap || !roomBeforeNextFrame(now, request.frame.size());
-    countPassesWithoutGap(request, noRoom && requestWriteDue(now), now);
-    if (stops.wanted() && now >= stopAllowedFrom() && !replyDue(now) && noGap) {
+    const Slot stop = stopSlot(now);
+    const Slot configuration = configSlot(now);
+    const Slot req = requestSlot(now);
+    // A request kept from the line counts its passes while the line never falls silent,
+    // or while a stream that outlived its stop frame leaves it no room; waiting for room
+    // between the frames of a stream the drive was asked for counts nothing.
+    const bool noGap = gapEnd() > now;
+    countPassesWithoutGap(request, req.wanted && req.ready <= now && req.onLine > now && (noGap || streamOutlivedStop()),
+                          now);
+    if (stop.wanted && stop.ready <= now && stop.onLine > now) {
         if (stopWaitFrom == Never)
-            stopWaitFrom = now;
-    } else if (!stops.wanted()) {
+            stopWaitFrom = std::max(now, rs485() ? busyEnd() : now);
+        // A pass without room: the stop frame is forced the line's silence after the frame
+        // now on the line is predicted to end, never into its middle.
+        if (stopForcedAt == Never && now >= stopWaitFrom + passWait())
+            stopForcedAt = rs485() ? std::max(now, later(frameOnLineEnd(now), interFrameGap())) : now;
+    } else if (!stop.wanted) {
         stopWaitFrom = Never;
+        stopForcedAt = Never;
     }
     // A configuration that finds no silence for a pass stops the stream first; once the
     // stop frame went out, the passes it still waits count towards a loss.
-    if (!config.isEmpty() && !stops.waitsForConfiguration() && configWriteDue(now)
-        && (noGap || !roomBeforeNextFrame(now, config.frame.size()))) {
+    if (configuration.wanted && configuration.ready <= now && configuration.onLine > now) {
         if (configWaitFrom == Never)
-            configWaitFrom = now;
+            configWaitFrom = std::max(now, rs485() ? busyEnd() : now);
         if (!stops.sentSinceConfiguration() && now >= configWaitFrom + passWait())
             stops.stopBeforeConfiguration();
         countPassesWithoutGap(config, stops.sentSinceConfiguration(), now);
@@ -455,30 +627,21 @@ bool LinkEngine::drainWanted(Time now) const
 {
     if (!linkFailed || drainDone || ended)
         return false;
-    return decideWrite(now).has_value();
-}
-
-std::optional<LinkEngine::WriteKind> LinkEngine::decideWrite(Time now) const
-{
-    if (ended)
-        return std::nullopt;
-    const bool gap = gapNow(now);
-    if (stops.wanted() && !replyDue(now) && now >= stopAllowedFrom() && (gap || stopForcedAt(now)))
-        return WriteKind::Stop;
-    if (!gap)
-        return std::nullopt;
-    if (!stops.waitsForConfiguration() && configWriteDue(now))
-        return roomBeforeNextFrame(now, config.frame.size()) ? std::optional(WriteKind::Configuration) : std::nullopt;
-    if (requestWriteDue(now) && roomBeforeNextFrame(now, request.frame.size()))
-        return WriteKind::Request;
-    return std::nullopt;
+    return plan(now).write.has_value();
 }
 
 std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 {
-    const std::optional<WriteKind> kind = decideWrite(now);
+    const std::optional<WriteKind> kind = plan(now).write;
     if (!kind)
         return std::nullopt;
+    if (qEnvironmentVariableIsSet("ENGINEDEBUG")) {
+        const Slot r = requestSlot(now);
+        qInfo("plan kind %d req ready %lld online %lld gapEnd %lld lastFrameStart %lld period %lld next %lld quiet %lld",
+              int(*kind), (long long)r.ready.count(), (long long)r.onLine.count(), (long long)gapEnd().count(),
+              (long long)lastFrameStart.count(), (long long)framePeriod.count(), (long long)nextFrameDue().count(),
+              (long long)streamQuietFrom().count());
+    }
     const Write write = *kind == WriteKind::Stop ? Write{scopeStopFrame(), true}
                       : *kind == WriteKind::Configuration ? Write{config.frame, false}
                                                            : Write{request.frame, false};
@@ -489,6 +652,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     if (*kind == WriteKind::Stop) {
         stops.stopWritten();
         stopWaitFrom = Never;
+        stopForcedAt = Never;
         configWaitFrom = Never;
         lastStopWrite = now;
         return write;
@@ -497,20 +661,27 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
         ++config.copies;
         ++config.unanswered;
         config.lastWrite = now;
+        config.lastEnd = end;
         configWaitFrom = Never;
         config.gapWaitFrom = Never;
         stops.configurationWritten();
+        // The drive's pace is learnt again under the new layout.
+        periods.clear();
+        paceAnchor = -Never;
         return write;
     }
 
     if (request.copies == 0)
         flushBeforeRequest();
-    if (request.copies++ == 0)
-        request.firstWrite = now;
+    ++request.copies;
     ++request.unanswered;
     request.lastWrite = now;
-    request.writeEnds.append(end);
+    request.previousEnd = request.copies > 1 ? request.lastEnd : -Never;
+    request.lastEnd = end;
+    request.pushStart = -Never;
+    request.pushedTo = -Never;
     request.gapWaitFrom = Never;
+    owed.add(request.frame, request.serial, end, giveUpWait(request));
     return write;
 }
 
@@ -525,49 +696,45 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
 {
     if (ended)
         return Never;
-    Time next = Never;
+    const Plan planned = plan(now);
+    Time next = planned.write ? now : planned.wake;
     const auto consider = [&next](Time t) { next = std::min(next, t); };
 
     if (settling)
         consider(settleEnd());
     if (!carried.isEmpty())
         consider(lastReception + ms(setup.times.joinGapMs));
-    if (holding)
-        consider(holdEnd());
-    if (settling) {
-        // Nothing but the stop frame is written before the line has settled.
-    } else if (!config.isEmpty() && !request.probe) {
-        consider(roomFrom(std::max(now, config.copies == 0 ? now : configDue()), config.frame.size()));
-        if (requestWritten())
-            consider(requestDue());
-    } else if (!request.isEmpty()) {
-        const Time due = request.copies == 0 ? std::max(quietUntil, holding ? holdEnd() : -Never) : requestDue();
-        consider(roomFrom(std::max(now, due), request.frame.size()));
-    }
-    if (stops.wanted())
-        consider(std::max(stopAllowedFrom(), requestWritten() ? requestDue() : -Never));
-    if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
-        consider(lastStream + lossBound());
-    // Whatever is due must also wait for the line's silence...
-    if (next != Never)
-        next = std::max(next, gapEnd());
-    // ...except what is counted, or forced, when the silence never comes.
+    // The losses and the passes counted while the line's silence never comes.
+    if (!request.isEmpty() && request.unanswered >= writeLimit(request) && requestAwaited())
+        consider(requestDue());
     if (request.gapWaitFrom != Never)
         consider(request.gapWaitFrom + passWait());
-    if (stopWaitFrom != Never)
-        consider(stopWaitFrom + passWait());
+    if (!config.isEmpty() && config.unanswered >= writeLimit(config))
+        consider(configDue());
     if (configWaitFrom != Never && !stops.waitsForConfiguration() && !stops.sentSinceConfiguration())
         consider(configWaitFrom + passWait());
     if (config.gapWaitFrom != Never)
         consider(config.gapWaitFrom + passWait());
-    // Due at once is due now: never a time whose distance from now would overflow.
-    return next == Never ? Never : std::max(next, runStart);
+    if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
+        consider(lastStream + lossBound());
+    // A copy that expires may free the request it holds back.
+    if (headHeld() || request.settler)
+        consider(owed.nextExpiry());
+    return next;
 }
 
 void LinkEngine::received(const QByteArray &bytes, Time now)
 {
     if (ended || bytes.isEmpty())
         return;
+    // Bytes that began while the link's own copy was still on the line collided with it:
+    // the drive took at least this long to answer the copy before, so the next rewrite
+    // waits longer.
+    if (rs485() && requestWritten() && request.previousEnd != -Never && lastReception < request.lastWrite) {
+        const Time began = now - onWire(bytes.size());
+        if (began < request.lastEnd)
+            longestServe = std::max(longestServe, began - request.previousEnd);
+    }
     carried += bytes;
     lastReception = now;
     // Input came after a drain: the next write drains again.
@@ -583,23 +750,25 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
 // shows there is room.
 bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
 {
-    if (!rs485() || lastFrameStart == -Never || !streamExpected() || now >= streamQuietFrom())
+    if (!rs485() || lastFrameStart == -Never || now >= streamQuietFrom())
         return true;
     if (framePeriod <= Time::zero())
         return false;
     // A frame due that has not shown yet may begin any moment.
-    Time next = lastFrameStart + framePeriod;
+    const Time next = nextFrameDue();
     if (next <= now + interFrameGap())
         return false;
     return now + onLine(bytes) + interFrameGap() <= next;
 }
 
-// When a frame of `bytes` due at `from` may go: at once where the stream leaves room;
-// otherwise the stream's next frame shows by its bytes, which wake the link, and without
-// them the stream has gone quiet.
-LinkEngine::Time LinkEngine::roomFrom(Time from, int bytes) const
+// The drive's next frame on its schedule: a frame that a reply delayed does not move it.
+LinkEngine::Time LinkEngine::nextFrameDue() const
 {
-    return roomBeforeNextFrame(from, bytes) ? from : streamQuietFrom();
+    const Time anchor = paceAnchor != -Never ? paceAnchor : lastFrameStart;
+    if (framePeriod <= Time::zero() || anchor == -Never)
+        return lastFrameStart;
+    const qint64 periodsSince = std::max<qint64>(0, (lastFrameStart - anchor) / framePeriod);
+    return anchor + framePeriod * (periodsSince + 1);
 }
 
 // When the stream counts as no longer running: a period after its last frame ended, or,
@@ -608,14 +777,29 @@ LinkEngine::Time LinkEngine::streamQuietFrom() const
 {
     if (lastFrameStart == -Never)
         return -Never;
-    const Time end = std::max(lastFrameEnd, frameEndDue);
+    const Time end = std::max(lastFrameEnd, frameArriving ? arrivingUntil : frameEndDue);
     const Time pace = framePeriod > Time::zero() ? framePeriod : 2 * frameTime;
     return end + pace + ms(setup.times.joinGapMs);
 }
 
+// A stream frame held the line after the request's last copy had left it: the request's
+// wait counts from the frame's end, once; a later frame moves nothing.
+void LinkEngine::pushRequest(Time start, Time end)
+{
+    // The frame still held the line when the copy had left it: the reply waits for its end.
+    if (!requestWritten() || end <= request.lastEnd)
+        return;
+    if (request.pushStart == -Never) {
+        request.pushStart = start;
+        request.pushedTo = end;
+    } else if (std::chrono::abs(start - request.pushStart) < onWire(StreamFrameMinBytes)) {
+        request.pushedTo = end;
+    }
+}
+
 // Where a stream frame (asked for or not) is still arriving, the line is busy until its
-// last byte is due; and a drive that sends its frames back to back leaves no silence
-// after one either, until its next frame would have shown.
+// last byte is due while its bytes keep coming; and a drive that sends its frames back to
+// back leaves no silence after one either, until its next frame would have shown.
 void LinkEngine::watchLine(Time now, const QByteArray &bytes)
 {
     arrivingUntil = -Never;
@@ -624,6 +808,9 @@ void LinkEngine::watchLine(Time now, const QByteArray &bytes)
     if (frameArriving && now >= frameEndDue) {
         frameArriving = false;
         lastFrameEnd = frameEndDue;
+        // A frame whose bytes came to its end, asked for or not, teaches the drive's pace.
+        if (lastReception + ms(setup.times.joinGapMs) >= frameEndDue)
+            learnPace(frameStartedAt, frameEndDue - frameStartedAt);
     }
     for (int i = 0; i + 4 <= bytes.size(); ++i) {
         if (quint8(bytes.at(i)) != 0x01 || quint8(bytes.at(i + 1)) != 0x14)
@@ -640,6 +827,7 @@ void LinkEngine::watchLine(Time now, const QByteArray &bytes)
         }
         if (!frameArriving) {
             frameArriving = true;
+            frameStartedAt = started;
             // Until a silence between two frames has shown, the stream may fill the line.
             lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
         }
@@ -647,38 +835,33 @@ void LinkEngine::watchLine(Time now, const QByteArray &bytes)
         break;
     }
     // A frame is arriving only while its bytes keep coming.
-    if (frameArriving)
+    if (frameArriving) {
         arrivingUntil = std::min(frameEndDue, now + ms(setup.times.joinGapMs));
+        pushRequest(frameStartedAt, arrivingUntil);
+    }
 }
 
 void LinkEngine::cut(Time now, bool lineEnded)
 {
-    // The awaited requests, in the order a reply is offered to them: replies still owed
-    // to an earlier request first, then the request in flight, then repeats of the one
-    // answered last, then the configuration (its refusal).
-    enum Role { OwedToAnswered, OwedToPutBack, InFlight, Repeat, Configuration };
+    // The awaited requests, in the order a reply is offered to them: copies still owed to
+    // another request first (a reply that fits one is that copy's, whatever is in flight),
+    // then the request in flight, then repeats of the one answered last, then the
+    // configuration (its refusal).
+    enum Role { Owed, InFlight, Repeat, Configuration };
     QList<QByteArray> awaited;
     QList<Role> roles;
     const auto await = [&](Role role, const QByteArray &frame) {
         awaited.append(frame);
         roles.append(role);
     };
-    if (settling) {
-        // Nothing of this run was written: only replies owed to the request put back
-        // are told apart, to be counted.
-        if (!putBack.isEmpty() && putBack.owedFromLastRun > 0)
-            await(OwedToPutBack, putBack.frame);
-    } else {
-        // While the next request waits, a reply in the shape is owed; once it went out, only
-        // a reply identical to an answer is taken for an owed one (takeEarlierOwed).
-        if (holding && !answered.isEmpty())
-            await(OwedToAnswered, answered);
-        if (!putBack.isEmpty() && putBack.owedFromLastRun > 0 && !request.probe)
-            await(OwedToPutBack, putBack.frame);
+    const quint64 flight = requestWritten() ? request.serial : 0;
+    for (const QByteArray &frame : owed.awaited(flight))
+        await(Owed, frame);
+    if (!settling) {
         // Its reply is awaited also while a configuration holds it back.
         if (requestWritten())
             await(InFlight, request.frame);
-        if (!holding && !answered.isEmpty() && (now - answerAt <= ms(setup.times.firstWaitMs) || repeats))
+        if (!answered.isEmpty() && (now - answerAt <= ms(setup.times.firstWaitMs) || repeats))
             await(Repeat, answered);
         if (!config.isEmpty() && config.copies > 0)
             await(Configuration, config.frame);
@@ -689,61 +872,70 @@ void LinkEngine::cut(Time now, bool lineEnded)
 
     const QByteArray uncut = carried;
     const int before = carried.size();
+    lastJudged.clear();
     const CutResult result = cutReceived(carried, awaited, rules);
+    // A whole frame left at the front awaits what follows it: it has taught the judge.
+    judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
     // What is left holds a frame still arriving; a stream nobody asked for is cut away at
     // once, so its head is looked for in what came.
     const bool stray = std::any_of(result.pieces.begin(), result.pieces.end(),
                                    [](const ReceivedPiece &piece) { return piece.kind == ReceivedPiece::StrayHead; });
+    if (!result.pieces.isEmpty() || carried.isEmpty()) {
+        const ReceivedPiece::Kind lastKind = result.pieces.isEmpty() ? ReceivedPiece::Reply : result.pieces.last().kind;
+        lastBytesWhole = carried.isEmpty() && (lastKind == ReceivedPiece::Reply || lastKind == ReceivedPiece::StreamFrame);
+    } else {
+        lastBytesWhole = false;
+    }
     watchLine(now, stray ? uncut : carried);
     streamOnlyBytes = std::max(0, streamOnlyBytes - (before - carried.size()));
     replyIncomplete = result.replyIncomplete;
 
     QList<QByteArray> frames;
     for (const ReceivedPiece &piece : result.pieces) {
-        // One read may hold a request's answer and the replies owed to its copies.
-        if (piece.request >= 0 && roles.at(piece.request) == InFlight && !requestWritten())
-            roles[piece.request] = OwedToAnswered;
-        if (piece.kind == ReceivedPiece::Reply && (roles.at(piece.request) == InFlight || roles.at(piece.request) == Repeat)
-            && takeEarlierOwed(piece.bytes, now))
-            continue;
+        Role role = piece.request >= 0 ? roles.at(piece.request) : Repeat;
+        // One read may hold a request's answer and the replies owed to its other copies.
+        if (piece.request >= 0 && role == InFlight && request.serial != flight) {
+            const quint64 current = requestWritten() ? request.serial : 0;
+            role = owed.awaited(current).contains(awaited.at(piece.request)) ? Owed : Repeat;
+        }
+        // A drive seen to repeat may send a reply already taken once more: not an owed one.
+        if (piece.kind == ReceivedPiece::Reply && role == Owed && repeats && alreadyTaken(piece.bytes))
+            role = Repeat;
         switch (piece.kind) {
         case ReceivedPiece::StreamFrame:
             frames.append(piece.bytes);
             break;
         case ReceivedPiece::Dropped:
-            lastNoise = now;
             // A reply that came spoiled still came: it counts for the copy it answered.
-            if (piece.request >= 0 && roles.at(piece.request) == InFlight)
-                request.spoiled = std::min(request.copies, request.spoiled + 1);
-            else if (piece.request >= 0 && roles.at(piece.request) == OwedToAnswered)
-                owedReply(now);
+            if (piece.request >= 0 && role == InFlight)
+                owed.spoiled(request.serial);
+            else if (piece.request >= 0 && role == Owed)
+                owed.settle(awaited.at(piece.request), requestWritten() ? request.serial : 0);
             break;
         case ReceivedPiece::StrayHead:
-            lastNoise = now;
             // The first of a run is a stream an earlier session left running: the scope
             // learns of it, empty.
             if (stops.strayHead())
                 events.append({Event::StreamBlock, {}, {}, 0, 0});
             break;
         case ReceivedPiece::Reply:
-            switch (roles.at(piece.request)) {
+            switch (role) {
             case InFlight:
                 answer(piece.bytes, now);
                 break;
-            case OwedToAnswered:
-                owedReply(now);
-                break;
-            case OwedToPutBack:
-                lastNoise = now;
-                putBack.owedFromLastRun = std::max(0, putBack.owedFromLastRun - 1);
+            case Owed:
+                owedReply(piece.bytes, awaited.at(piece.request), now);
                 break;
             case Repeat:
                 otherReply(piece.bytes, now);
                 break;
             case Configuration:
-                events.append({Event::ScopeRefused, {}, {}, 0, quint8(piece.bytes.at(2))});
-                config = Ticket();
-                stops.configurationRefused();
+                // Two refusals of one configuration are one.
+                if (!config.isEmpty()) {
+                    events.append({Event::ScopeRefused, {}, {}, 0, quint8(piece.bytes.at(2))});
+                    config = Ticket();
+                    stops.configurationRefused();
+                }
                 break;
             }
             break;
@@ -767,19 +959,43 @@ void LinkEngine::cut(Time now, bool lineEnded)
     }
 }
 
+// A reply owed to a copy of another request. One that comes on its own shows how long the
+// drive takes to serve a frame; replies released in a burst after a stall teach nothing.
+void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Time now)
+{
+    const std::optional<Time> leftLine = owed.settle(frame, requestWritten() ? request.serial : 0);
+    const bool burst = lastReply != -Never && now - lastReply < passWait();
+    lastReply = now;
+    if (!leftLine || burst)
+        return;
+    const Time served = std::max(Time::zero(), now - *leftLine - onWire(reply.size()));
+    serveTimes.add(served);
+    longestServe = std::max(longestServe, served);
+}
+
+bool LinkEngine::alreadyTaken(const QByteArray &reply) const
+{
+    return std::any_of(recentReplies.begin(), recentReplies.end(), [&](const Reply &taken) { return taken.bytes == reply; });
+}
+
 void LinkEngine::answer(const QByteArray &reply, Time now)
 {
     const Ticket ticket = request;
     request = Ticket();
     connected();
-    if (!ticket.probe)
+    if (!ticket.internal())
         events.append({Event::Answer, reply, ticket.window, ticket.address, 0});
-    // Which copy was answered is not known: the first, for a drive that serves its
-    // requests one after the other.
-    const Time startable = std::max(ticket.writeEnds.isEmpty() ? ticket.firstWrite : ticket.writeEnds.first(),
-                                    std::min(lastArrival, now));
-    serveTimes.add(now - std::min(now, startable));
-    retire(ticket, reply, ticket.copies - 1 - ticket.spoiled + ticket.owedFromLastRun, now);
+    // The waits learn from the last copy written to its reply: a spoiled or lost reply
+    // before it does not lengthen them.
+    const Time from = rs485() ? ticket.lastEnd + onWire(reply.size()) : ticket.lastWrite;
+    const Time served = std::max(Time::zero(), now - from);
+    serveTimes.add(served);
+    longestServe = std::max(longestServe, served);
+    // Its other copies stay owed; every copy written before the one answered is settled.
+    owed.answered(ticket.serial);
+    lastReply = now;
+    answered = ticket.frame;
+    answerAt = now;
     recentReplies.append({reply, now});
     while (recentReplies.size() > RecentValues)
         recentReplies.removeFirst();
@@ -794,79 +1010,17 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
             putBack = Ticket();
         }
     }
+    if (ticket.settler)
+        restoreHeldHead();
     if (answersThisRun <= QuietFirstAnswers)
         quietUntil = std::max(quietUntil, now + ms(setup.times.repeatQuietMinMs));
     keepRepeatQuiet(now);
-}
-
-// A request answered (with `reply`), or given up with copies written: the replies still
-// to come to its copies are owed.
-void LinkEngine::retire(const Ticket &ticket, const QByteArray &reply, int owedReplies, Time now)
-{
-    if (holding)
-        endHold();
-    answered = ticket.frame;
-    answeredReply = reply;
-    answerAt = now;
-    answeredWriteEnds = ticket.writeEnds;
-    owedServed = 0;
-    owed = std::max(0, owedReplies);
-    holding = owed > 0;
-    holdStart = now;
-    lastArrival = now;
-}
-
-// The hold ends: replies still owed from here on are known by their bytes, for as long as
-// the drive would take to serve them.
-void LinkEngine::endHold()
-{
-    holding = false;
-    if (owed > 0 && !answeredReply.isEmpty())
-        earlierOwed.append({answeredReply, owed, owedUntil()});
-    while (earlierOwed.size() > RecentValues)
-        earlierOwed.removeFirst();
-    owed = 0;
-}
-
-// A reply identical to the answer of a request whose hold has ended with replies still
-// owed to its copies: it is one of those, served at the drive's pace.
-bool LinkEngine::takeEarlierOwed(const QByteArray &reply, Time now)
-{
-    for (int i = 0; i < earlierOwed.size(); ++i) {
-        EarlierOwed &entry = earlierOwed[i];
-        if (now >= entry.until || entry.reply != reply)
-            continue;
-        serveTimes.add(now - std::min(now, lastArrival));
-        lastArrival = now;
-        lastNoise = now;
-        if (--entry.count <= 0)
-            earlierOwed.removeAt(i);
-        return true;
-    }
-    return false;
-}
-
-// A reply owed to a copy of the request answered last.
-void LinkEngine::owedReply(Time now)
-{
-    // The copies are served in order, each once the drive could start on it.
-    const int copy = std::min<int>(owedServed + 1, answeredWriteEnds.size() - 1);
-    const Time startable = std::max(copy >= 0 ? answeredWriteEnds.value(copy) : answerAt, lastArrival);
-    serveTimes.add(now - std::min(now, startable));
-    ++owedServed;
-    lastArrival = now;
-    if (--owed <= 0) {
-        owed = 0;
-        endHold();
-        keepRepeatQuiet(now);
-    }
 }
 
 // A reply in the shape of the request answered last with nothing owed: the drive sends
 // some replies twice, whichever of the two was the repeat.
 void LinkEngine::otherReply(const QByteArray &reply, Time now)
 {
-    lastNoise = now;
     // The lag runs from the reply repeated, when it is known by its bytes.
     Time from = answerAt;
     for (int i = recentReplies.size() - 1; i >= 0; --i) {
@@ -882,18 +1036,46 @@ void LinkEngine::otherReply(const QByteArray &reply, Time now)
     keepRepeatQuiet(now);
 }
 
+// The drive's pace, from its whole frames: a frame that comes on its schedule (or early)
+// anchors it, a late one does not move it, and a pause has it learnt again.
+void LinkEngine::learnPace(Time started, Time took)
+{
+    // A frame seen arriving is learnt from its head; whole, it is the same frame.
+    if (lastFrameStart != -Never && std::chrono::abs(started - lastFrameStart) < onWire(StreamFrameMinBytes))
+        return;
+    if (lastFrameStart != -Never && started > lastFrameStart) {
+        const Time distance = started - lastFrameStart;
+        if (framePeriod > Time::zero() && distance > 2 * framePeriod) {
+            periods.clear();
+            paceAnchor = started;
+        } else {
+            const bool late = framePeriod > Time::zero() && started > nextFrameDue() + interFrameGap();
+            periods.append(distance);
+            while (periods.size() > PaceFrames)
+                periods.removeFirst();
+            if (!late)
+                paceAnchor = started;
+        }
+        QList<Time> sorted = periods;
+        std::sort(sorted.begin(), sorted.end());
+        framePeriod = sorted.isEmpty() ? Time::zero() : sorted.at(sorted.size() / 2);
+    } else if (lastFrameStart == -Never) {
+        paceAnchor = started;
+    }
+    lastFrameStart = started;
+    frameTime = took;
+}
+
 void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
 {
     QByteArray block;
     for (const QByteArray &frame : frames) {
-        // The drive's pace, from its whole frames: when each began and how long it took.
         if (rs485()) {
             const Time took = onWire(frame.size());
             const Time started = now - took;
-            if (lastFrameStart != -Never && started > lastFrameStart)
-                framePeriod = started - lastFrameStart;
-            lastFrameStart = started;
-            frameTime = took;
+            learnPace(started, took);
+            pushRequest(started, now);
+            owed.streamFrame(now);
         }
         // A frame of the layout before the configuration written last is not decoded under
         // the new channel map, and does not answer the configuration.
@@ -932,6 +1114,9 @@ void LinkEngine::connected()
 
 void LinkEngine::lose(Event::Kind kind)
 {
+    if (qEnvironmentVariableIsSet("ENGINEDEBUG"))
+        qInfo("lose: req %s unanswered %d copies %d gapWaitFrom %lld config %d unans %d", request.frame.toHex().constData(),
+              request.unanswered, request.copies, (long long)request.gapWaitFrom.count(), int(config.isEmpty()), config.unanswered);
     ended = true;
     if (kind == Event::LinkLost)
         lostRun = true;

@@ -2,6 +2,7 @@
 #define LINKENGINE_H
 
 #include "linktimes.h"
+#include "owedreplies.h"
 #include "receivedbytes.h"
 #include "scopestops.h"
 #include "streamjudge.h"
@@ -27,10 +28,12 @@
 //   hand-off when idle(). A run begins with startRun() and ends with endRun().
 //
 // What it guarantees:
-// - An answer reaches only the request it answers. A request written k times is
-//   answered once; the next request waits until the k - 1 other replies have come, or
-//   the line has been quiet for as long as the drive has taken to serve a frame; a reply
-//   still owed after that goes to the request it is owed to, not to the next one.
+// - An answer reaches only the request it answers. Every copy written is owed a reply
+//   (OwedReplies) until it comes, the drive answers a later frame, or the request's whole
+//   give-up wait has passed; while a copy is owed, no request whose reply could be taken
+//   for it is written (a one-register read of another shape settles it sooner).
+// - The frame to write and the time to wake come from one plan over one model of the
+//   line, so the link thread is never woken with nothing to do.
 // - A run begins with a quiet line and the probe. The request in flight when a run ends
 //   goes first after the next run's probe; the copies it was written in the old run are
 //   owed to it. A request unanswered through three runs that lost the link is given up.
@@ -137,17 +140,20 @@ private:
         QByteArray frame;
         QString window;
         int address = 0;
+        quint64 serial = 0;    // the ledger's name for it
         bool probe = false;
-        int copies = 0;      // writes in this run
-        int unanswered = 0;  // writes (and passes without a gap) that count towards a loss
-        Time firstWrite{};
-        Time lastWrite{};
-        QList<Time> writeEnds; // when each copy had left the line
-        int spoiled = 0;       // replies to its copies that came with a bad CRC
-        int owedFromLastRun = 0;
+        bool settler = false;  // the link's own read that settles an owed copy
+        int copies = 0;        // writes in this run
+        int unanswered = 0;    // writes (and passes without a gap) that count towards a loss
         int lostRuns = 0;
+        Time lastWrite{};
+        Time lastEnd{};        // when its last copy had left the line
+        Time previousEnd = -Never;
+        Time pushStart = -Never; // the stream frame that took the line after its last copy...
+        Time pushedTo = -Never;  // ...and when it ends
         Time gapWaitFrom = Never; // due, and waiting for the line's silence since then
         bool isEmpty() const { return frame.isEmpty(); }
+        bool internal() const { return probe || settler; }
     };
 
     // A short history: the largest of the last eight values.
@@ -158,6 +164,26 @@ private:
         QList<Time> values;
     };
 
+    enum class WriteKind { Stop, Configuration, Request };
+    // One slot of the plan: when a kind of frame may go, and whether it is ready at all.
+    struct Slot
+    {
+        bool wanted = false;
+        Time ready = Never;  // its own conditions hold from here...
+        Time onLine = Never; // ...and the line lets it start here
+        Time forced = Never; // it goes here without the line's silence
+        Time goAt() const { return std::min(onLine, forced); }
+    };
+    struct Plan
+    {
+        std::optional<WriteKind> write;
+        Time wake = Never;
+    };
+    Plan plan(Time now) const;
+    Slot stopSlot(Time now) const;
+    Slot configSlot(Time now) const;
+    Slot requestSlot(Time now) const;
+
     Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
     bool rs485() const { return setup.baudRate != UsbBaudRate; }
     Time onLine(int bytes) const;
@@ -165,42 +191,44 @@ private:
     Time passWait() const;
     Time lossBound() const { return passWait() * setup.times.lostAfterTimeouts; }
     Time settleEnd() const;
+    Time retryWait(const Ticket &ticket, bool first) const;
+    Time giveUpWait(const Ticket &ticket) const;
     Time requestDue() const;
     Time configDue() const;
-    Time holdEnd() const;
-    Time owedUntil() const;
+    Time replyDueUntil() const;
     Time repeatQuiet() const;
     void keepRepeatQuiet(Time now);
     Time gapEnd() const;
-    bool gapNow(Time now) const { return now >= gapEnd(); }
+    Time busyEnd() const;
+    Time frameOnLineEnd(Time now) const;
+    Time lineFree(Time from, int bytes, Time now) const;
     bool requestWritten() const;
     bool requestAwaited() const;
-    bool replyDue(Time now) const;
-    bool requestWriteDue(Time now) const;
-    bool configWriteDue(Time now) const;
+    bool headHeld() const;
+    Time settleDue() const;
+    QByteArray settleFrame() const;
     bool passWithoutGapCounts() const;
+    bool streamOutlivedStop() const;
     int writeLimit(const Ticket &ticket) const;
     StreamRules streamRules(bool lineEnded);
     bool streamExpected() const;
     Time stopAllowedFrom() const;
-    bool stopForcedAt(Time now) const;
-    enum class WriteKind { Stop, Configuration, Request };
-    std::optional<WriteKind> decideWrite(Time now) const;
 
     void watchLine(Time now, const QByteArray &bytes);
+    void pushRequest(Time start, Time end);
     bool roomBeforeNextFrame(Time now, int bytes) const;
-    Time roomFrom(Time from, int bytes) const;
     Time streamQuietFrom() const;
+    Time nextFrameDue() const;
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
-    void owedReply(Time now);
-    void endHold();
-    bool takeEarlierOwed(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
-    void retire(const Ticket &ticket, const QByteArray &reply, int owedReplies, Time now);
+    void owedReply(const QByteArray &reply, const QByteArray &frame, Time now);
+    bool alreadyTaken(const QByteArray &reply) const;
     void streamFrames(const QList<QByteArray> &frames, Time now);
+    void learnPace(Time started, Time took);
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time now);
+    void restoreHeldHead();
     void connected();
     void lose(Event::Kind kind);
 
@@ -213,31 +241,23 @@ private:
     bool probing = true;
     bool linkFailed = false;
     bool drainDone = false;
+    quint64 nextSerial = 1;
 
     Ticket request;
+    // A window's request held back while a copy owed to another could take its reply;
+    // the settling read stands in `request` meanwhile.
+    Ticket heldHead;
     Ticket config;
     // Kept from run to run: the request owed an answer when a run ended.
     Ticket putBack;
+    OwedReplies owed;
 
-    // The last answer, for the replies still owed to its copies and for repeats.
+    // The last answer, for repeats.
     QByteArray answered;
-    QByteArray answeredReply;
-    struct EarlierOwed
-    {
-        QByteArray reply;
-        int count = 0;
-        Time until{};
-    };
-    QList<EarlierOwed> earlierOwed;
     Time answerAt{};
-    QList<Time> answeredWriteEnds;
-    int owedServed = 0;   // owed replies that came, in order after the answer
-    int owed = 0;
-    bool holding = false;
-    Time holdStart{};
-    Time lastArrival{};
-    Time lastNoise{};
+    Time lastReply = -Never;
     Recent serveTimes;
+    Time longestServe{};
     Time quietUntil{};
     int answersThisRun = 0;
     bool repeats = false;
@@ -253,20 +273,27 @@ private:
     Time ownLineEnd = -Never;
     Time arrivingUntil = -Never;
     bool frameArriving = false;
+    Time frameStartedAt = -Never;
     bool lineFull = false;         // the drive's stream frames came back to back
+    bool lastBytesWhole = true;    // what came last ended a whole frame the engine knows
     Time lastFrameEnd = -Never;
     Time frameEndDue = -Never;
     Time lastFrameStart = -Never;  // the drive's stream: when its last frame began...
-    Time framePeriod{};            // ...how long from one frame's start to the next's...
+    Time paceAnchor = -Never;      // ...a frame that came on its schedule...
+    QList<Time> periods;           // ...the last starts' distances...
+    Time framePeriod{};            // ...their middle value...
     Time frameTime{};              // ...and how long one takes on the line
 
     // The stream.
     ScopeStops stops;
     Time stopWaitFrom = Never;    // the stop frame is wanted and waits for the line's silence
+    Time stopForcedAt = Never;    // ...and after a pass without it, goes here
     Time configWaitFrom = Never;  // the configuration is due and waits for the line's silence
     Time lastStopWrite = -Never;
     Time lastStream{};
     StreamJudge judge;
+    QByteArray judgedFront; // a whole frame judged at the front of what is carried
+    QByteArray lastJudged;
 
     // What has been read and not yet cut.
     QByteArray carried;

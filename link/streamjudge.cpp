@@ -34,7 +34,7 @@ void StreamJudge::restart()
     checksumFailures = 0;
 }
 
-bool StreamJudge::accepts(const QByteArray &bytes, bool whole)
+bool StreamJudge::accepts(const QByteArray &bytes, bool whole, bool learn)
 {
     if (!known)
         return true;
@@ -45,7 +45,7 @@ bool StreamJudge::accepts(const QByteArray &bytes, bool whole)
         return false;
     if (!whole)
         return true;
-    return trailerFits(walked) && checksumFits(bytes, walked);
+    return trailerFits(walked, learn) && checksumFits(bytes, walked, learn);
 }
 
 bool StreamJudge::newestLayout(const QByteArray &frame) const
@@ -61,12 +61,14 @@ int StreamJudge::blocksWalked(const QByteArray &start) const
     return streamFrameTrailer(start, types, false, &blocks) >= 0 ? blocks : -1;
 }
 
-bool StreamJudge::trailerFits(int trailing)
+bool StreamJudge::trailerFits(int trailing, bool learn)
 {
     if (trailer >= 0)
         return trailing == trailer;
     if (trailing > LongestTrailerOnTrust)
         return false;
+    if (!learn)
+        return true;
     if (trailing == trailerCandidate) {
         if (++trailerSeen >= TrailerConfirmations)
             trailer = trailing;
@@ -77,9 +79,11 @@ bool StreamJudge::trailerFits(int trailing)
     return true;
 }
 
-bool StreamJudge::checksumFits(const QByteArray &frame, int trailing)
+bool StreamJudge::checksumFits(const QByteArray &frame, int trailing, bool learn)
 {
     const bool good = trailing >= 2 && hasValidCrc(frame);
+    if (!learn)
+        return !checksummed || good;
     if (checksummed) {
         if (good) {
             checksumFailures = 0;

@@ -19,8 +19,9 @@ public:
     void restart();
 
     bool layoutKnown() const { return known; }
-    // A whole frame or the start of one; judging a whole frame learns its trailer and CRC.
-    bool accepts(const QByteArray &bytes, bool whole);
+    // A whole frame or the start of one; judging a whole frame with `learn` learns its
+    // trailer and CRC, so each frame the drive sent teaches once.
+    bool accepts(const QByteArray &bytes, bool whole, bool learn = true);
     // Whether a whole frame walks under the newest layout, not only under the one before.
     bool newestLayout(const QByteArray &frame) const;
     // The channel blocks of a frame still arriving that walked under the newest layout;
@@ -30,8 +31,8 @@ public:
     bool lineUpNeeded() const { return known && !checksummed; }
 
 private:
-    bool trailerFits(int trailing);
-    bool checksumFits(const QByteArray &frame, int trailing);
+    bool trailerFits(int trailing, bool learn);
+    bool checksumFits(const QByteArray &frame, int trailing, bool learn);
 
     StreamChannelTypes types{};
     StreamChannelTypes previousTypes{};

@@ -964,7 +964,8 @@ void LinkEngine::cut(Time now, bool lineEnded)
 void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Time now)
 {
     const std::optional<Time> leftLine = owed.settle(frame, requestWritten() ? request.serial : 0);
-    const bool burst = lastReply != -Never && now - lastReply < passWait();
+    const Time previous = lastReply;
+    const bool burst = previous != -Never && now - previous < passWait();
     lastReply = now;
     if (!leftLine || burst)
         return;
@@ -987,7 +988,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
         events.append({Event::Answer, reply, ticket.window, ticket.address, 0});
     // The waits learn from the last copy written to its reply: a spoiled or lost reply
     // before it does not lengthen them.
-    const Time from = rs485() ? ticket.lastEnd + onWire(reply.size()) : ticket.lastWrite;
+    const Time from = std::max(rs485() ? ticket.lastEnd + onWire(reply.size()) : ticket.lastWrite, lastReply);
     const Time served = std::max(Time::zero(), now - from);
     serveTimes.add(served);
     longestServe = std::max(longestServe, served);

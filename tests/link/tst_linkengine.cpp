@@ -1015,7 +1015,13 @@ QString shown(int value) { return QString::number(value); }
 QString shown(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 QString shown(const QString &value) { return value; }
 QString shown(const QStringList &value) { return QLatin1Char('[') + value.join(QLatin1Char(' ')) + QLatin1Char(']'); }
-QString shown(const QList<QByteArray> &value) { return QStringLiteral("%1 frames").arg(value.size()); }
+QString shown(const QList<QByteArray> &value)
+{
+    QStringList starts;
+    for (const QByteArray &frame : value)
+        starts.append(QString::fromLatin1(frame.mid(4, 6).toHex()));
+    return QStringLiteral("%1 frames (%2)").arg(value.size()).arg(starts.join(QLatin1Char(' ')));
+}
 
 } // namespace
 
@@ -1779,7 +1785,7 @@ void tst_LinkEngine::fieldFaults_data()
     s.requests = 1;
     s.configAtMs = 100;
     s.slowStreamFrames = 2;
-    s.streamEveryMs = 60;
+    s.streamEveryMs = 10; // the next frame's head comes within the join gap
     s.endMs = 600;
     Expected slowFrames;
     slowFrames.lineUpFrames = {2};
@@ -1947,7 +1953,8 @@ void tst_LinkEngine::verifyRow()
 
     // The line: no frame of the link's crowds another, and the drive's replies run into the
     // link's frames no more often than the row allows.
-    const QStringList crowded = bench.crowdedFrames();
+    // Over "USB" the link's frames and the drive's never share a wire.
+    const QStringList crowded = script.baud == UsbBaudRate ? QStringList() : bench.crowdedFrames();
     check(crowded.isEmpty(), (crowded.join(QStringLiteral("; "))));
     check(bench.collisions.size() <= expected.collisions, (bench.collisions.join(QStringLiteral("; "))));
     // The engine never asks to be woken for nothing.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 // The link's decisions on a virtual clock: a scripted drive answers what the engine
@@ -26,18 +27,29 @@ const QByteArray Stop = QByteArray::fromHex(ScopeStopFrame);
 const QByteArray Config = framed("01141000100110021003");
 const QByteArray WideConfig = framed("01142000200120022003");
 const QByteArray OtherConfig = framed("01141000100110022003");
+const LinkTimes Times;
+
+// A one-register reply carries its register's tag in its high byte: the window's half of
+// the register range and the register's number in it.
+quint8 registerTag(quint16 address)
+{
+    return quint8((address & 0x7f) | (address >= 0x2200 ? 0x80 : 0));
+}
 
 // What the drive does, one fault at a time.
 struct Script
 {
     int baud = UsbBaudRate;
     double lagMs = 2;           // the drive's answer, after each frame it reads
+    int slowRegister = -1;      // requests of this register answered after slowLagMs instead
+    double slowLagMs = 0;
     double everyCopyLateMs = 0; // every frame answered this late instead
     double busyMs = 0;          // one frame at a time, each answered this long after the last
     double busyJitterMs = 0;    // ...plus 0 to this, varying
     int lateRequest = -1;       // the drive's n-th request (from 0) answered lateMs late
     double lateMs = 0;
     double lateCopyMs = 0;      // ...and the one after it this late, on a busy drive
+    int exceptionRequest = -1;  // the drive's n-th request refused with exception 06 (busy)
     double lagStepMs = 0;       // the lag grows by this a reply...
     double lagMaxMs = 0;        // ...up to this
     int spoilEvery = 0;         // every n-th reply sent with a spoiled CRC
@@ -49,35 +61,58 @@ struct Script
     int garbageFrom = -1;       // from the drive's n-th request on, garbage instead of replies
     int deafTo = -1;            // requests of this register are never answered
     int deafUntil = -1;         // the drive's requests from 1 to this one (excluded) are not answered
+    int deafEvery = 0;          // every n-th request frame the drive reads is not heard
+    int unheardRequest = -1;    // the drive's n-th request is not heard
     double silentFromMs = -1;   // the drive answers nothing and streams nothing...
     double silentForMs = 0;     // ...for this long
     double stallFromMs = -1;    // the drive holds its replies...
-    double stallForMs = 0;      // ...for this long, then sends them 5 ms apart
+    double stallForMs = 0;      // ...for this long, then sends them one after the other...
+    double stallEveryMs = 5;    // ...this far apart, serving what comes after in order
+    // Values: every read answers its register with a value that changes with each reply,
+    // except this register, held still. The probe reads two registers as ever.
+    bool liveValues = true;
+    int stillRegister = -1;
+    // The windows: the Monitor and the Trial Run each hand over one read at a time.
     int requests = 3;           // per window; two windows poll one-register reads...
+    int monitorRequests = -1;   // ...the Monitor this many instead...
+    int registers = 1;          // ...of this many registers...
+    int pollCycle = 0;          // ...each a new register, or cycling over this many...
     double windowsFromMs = 1;   // ...from here (after the probe was written)...
     double pollPauseMs = 0;     // ...each handing its next request over this long after an answer
+    // A window's request in flight, or the whole window, withdrawn (0 Monitor, 1 Trial Run).
+    double withdrawAtMs = -1;
+    int withdrawWindow = 0;
+    bool withdrawAll = false;
     // Runs: the link is started again a watch interval after a loss, and at restartAtMs
     // as when the port is chosen again.
     double restartAtMs = -1;
     bool failedBefore = false;  // a failure stands: every write is preceded by a drain
+    // The line.
+    bool twoWire = false;       // half duplex: the drive hears nothing while it sends, the
+                                // link's frames closer than 3.5 characters merge
+    double adapterMs = 0;       // the adapter hands bytes over on this tick, or at 62 bytes
     // The scope.
     double configAtMs = -1;     // the scope runs from here and hands its configuration over
     bool wide = false;          // 32-bit channels
     int samples = 4;            // per channel and frame
     double streamEveryMs = 10;  // a frame this often, or back to back when the line is full
+    int slowStreamFrames = 0;   // the first stream frames arrive one byte a millisecond
     int refuseCode = 0;         // the drive refuses configurations with this exception...
     double refuseUntilMs = 0;   // ...until then
     bool ignoreConfig = false;  // the drive never streams
     bool ignoreStop = false;    // the drive streams on after the stop frame
+    int loseStops = 0;          // the first stop frames never reach the drive
     int missConfigs = 0;        // configurations the drive misses while streaming
     double switchAtMs = -1;     // a channel switched while the scope runs
     double stopAtMs = -1;       // the user stops the scope
+    double rerunAtMs = -1;      // ...and runs it again with the same channels
     bool streamAtStart = false; // a stream left running by an earlier session
     bool streamCrc = true;
     bool samplesHoldHeads = false; // sample values 01 14 00 0c
     int loseByteInFrame = -1;      // this stream frame loses a byte of its samples...
     int lostByteAt = 7;            // ...at this position
     int spoilStreamFrame = -1;     // this stream frame has a spoiled CRC
+    int garbleHeadFrame = -1;      // this stream frame comes with a garbled head
     int trailerFrom = -1;          // from this stream frame on, two bytes more after the samples
     double silenceFromMs = -1;     // the stream pauses...
     double silenceForMs = 0;
@@ -86,25 +121,45 @@ struct Script
     double endMs = 1000;
 };
 
+// A count a row does not check.
+constexpr int Unchecked = std::numeric_limits<int>::min();
+
 struct Expected
 {
     Expected(const QString &frames = {}, bool lostRun = false) : written(frames), lost(lostRun) {}
 
     QString written;       // the frames written, in order (see Bench::label); empty: not checked
+    QString pattern;       // ...or a pattern they match
     bool lost = false;     // a run ends lost
+    int losses = Unchecked; // runs that lost the link (a probe that failed is not counted)
     int refusals = 0;
     int scopeFrames = -1;  // frames handed to the scope; -1: every frame the drive streamed
     int emptyBlocks = 0;   // empty blocks: streams nobody asked for
     bool misroutesBeforeRepeatSeen = false; // a drive repeating only some replies may
-    int notices = -1;      // failure notices; -1: not checked
-    int answers = -1;      // answers taken; -1: every request
-    QStringList dropped;   // requests given up
+    int notices = Unchecked; // failure notices
+    int answers = -1;      // answers taken; -1: every request handed over
+    std::optional<QStringList> dropped = QStringList(); // requests given up; none: not checked
+    int collisions = 0;    // the drive's replies starting under a frame of the link's
+    bool stopHeard = false;          // the drive heard a stop after the user's Stop, and stopped
+    bool noFrameGarbledByStop = false;
+    bool newLayoutArrives = false;   // frames of the switched channels reach the scope
+    QList<int> lineUpFrames;         // stream frames handed over only once the next began
+    QString copiesBounded;           // each copy of it followed within the loss bound
+    QString delayed;                 // the row holds a drive frame of this kind behind another
+    double rateAfterReturn = 0;      // the poll's rate after the drive came back, of the rate before
+    double rateHolds = 0;            // the request rate of the last ten seconds, of the first
+    bool lossWithinBound = false;    // a drive that dies is reported within the loss bound
+    // The same script without its fault, for a comparison.
+    std::function<void(Script &)> withoutFault;
+    double rateOfFaultless = 0;      // answers, of those without the fault
+    bool lossAsFaultless = false;    // the same frames written and the loss within a pass
 };
 
 struct Timed
 {
     Time at;
     QByteArray bytes;
+    Time from{}; // when its first byte began on the line
 };
 
 // A frame on the line, for the RS-485 rows' check of the silence between frames.
@@ -142,12 +197,105 @@ public:
 
     void take(const QByteArray &frame, Time at)
     {
+        if (!s.twoWire) {
+            act(frame, at);
+            return;
+        }
+        // Half duplex: the drive reads a frame once the line has been silent after it; one
+        // that follows within the silence merges with it, and the drive hears neither.
+        const Time end = at + wire(frame.size());
+        streamUntil(end + gap());
+        ourFrames.append({at, end, QString(), true});
+        if (pendingFrame && at < pendingEnd + gap()) {
+            pendingMerged = true;
+            pendingEnd = std::max(pendingEnd, end);
+            return;
+        }
+        actPending();
+        pendingFrame = true;
+        pendingBytes = frame;
+        pendingAt = at;
+        pendingEnd = end;
+        pendingMerged = false;
+        // A frame that meets one of the drive's on the line is lost in it.
+        pendingUnheard = std::any_of(sent.begin(), sent.end(), [&](const OnLine &other) { return at < other.to && other.from < end; });
+    }
+
+    // The next time the drive sends something, Never when it has nothing to send.
+    Time nextAt() const
+    {
+        int pieces = 0;
+        Time next = nextDelivery(&pieces);
+        if (streamOnFrom != LinkEngine::Never)
+            next = std::min(next, nextFrameAt);
+        if (pendingFrame)
+            next = std::min(next, pendingEnd + gap());
+        return next;
+    }
+
+    // Everything due at `now`, as one read.
+    QByteArray takeDue(Time now)
+    {
+        if (pendingFrame && now >= pendingEnd + gap())
+            actPending();
+        streamUntil(now + Time(1));
+        QByteArray bytes;
+        for (;;) {
+            int pieces = 0;
+            if (nextDelivery(&pieces) > now)
+                break;
+            for (int i = 0; i < pieces; ++i)
+                bytes += garbled(line.takeFirst());
+        }
+        return bytes;
+    }
+
+    bool streamingAtEnd() const { return streamOnFrom != LinkEngine::Never && streamOffFrom == LinkEngine::Never; }
+
+    // The drive's frames that one of the link's frames of `label` ran over.
+    int framesGarbledBy(const QList<OnLine> &links, const QString &label) const
+    {
+        int garbledFrames = 0;
+        for (const OnLine &mine : links)
+            for (const OnLine &other : sent)
+                if (mine.label == label && mine.from < other.to && other.from < mine.to)
+                    ++garbledFrames;
+        return garbledFrames;
+    }
+
+    QList<QByteArray> framesStreamed; // whole, as the scope should get them
+    QList<OnLine> sent;               // the drive's frames on the line
+    QList<Time> streamFrameStarts;    // when each stream frame began on the line
+    QList<Time> stopsHeard;
+    QHash<QString, int> delayed; // frames held behind another of the drive's
+    Time firstRepeatAt = LinkEngine::Never;
+    // Each live reply and when the frame it answers was written.
+    QHash<QByteArray, Time> repliedTo;
+
+private:
+    void actPending()
+    {
+        if (!pendingFrame)
+            return;
+        pendingFrame = false;
+        if (!pendingMerged && !pendingUnheard)
+            act(pendingBytes, pendingAt);
+    }
+
+    void act(const QByteArray &frame, Time at)
+    {
         // The drive reads a frame once the line has been silent after it.
         const Time read = at + wire(frame.size()) + gap();
         const bool silent = s.silentFromMs >= 0 && read >= ms(s.silentFromMs) && read < ms(s.silentFromMs + s.silentForMs);
         if (frame == Stop) {
-            if (!s.ignoreStop && !silent)
+            if (stopsLost < s.loseStops) {
+                ++stopsLost;
+                return;
+            }
+            if (!s.ignoreStop && !silent) {
+                stopsHeard.append(read);
                 streamOffFrom = std::min(streamOffFrom, read + ms(s.lagMs));
+            }
             return;
         }
         if (silent)
@@ -165,6 +313,7 @@ public:
                 return;
             }
             streamTypes = streamChannelTypes(frame);
+            configHeardAt = read;
             if (!streaming) {
                 streamOnFrom = read + ms(s.lagMs);
                 streamOffFrom = LinkEngine::Never;
@@ -172,9 +321,19 @@ public:
             }
             return;
         }
+        const int heard = ++framesHeard;
+        if ((s.deafEvery > 0 && heard % s.deafEvery == 0))
+            return;
         const int index = received++;
-        QByteArray reply = replyTo(frame);
-        Time lag = ms(std::min(s.lagMs + index * s.lagStepMs, s.lagMaxMs > 0 ? s.lagMaxMs : 1e9));
+        if (index == s.unheardRequest)
+            return;
+        QByteArray reply = index == s.exceptionRequest ? framed("018306") : replyTo(frame);
+        if (s.liveValues && reply.size() > 5)
+            repliedTo.insert(reply, at);
+        double turnaround = std::min(s.lagMs + index * s.lagStepMs, s.lagMaxMs > 0 ? s.lagMaxMs : 1e9);
+        if (requestRegister(frame) == s.slowRegister)
+            turnaround = s.slowLagMs;
+        Time lag = ms(turnaround);
         Time delay = ms(s.everyCopyLateMs > 0 ? s.everyCopyLateMs : 0) + (s.everyCopyLateMs > 0 ? Time::zero() : lag);
         if (index == s.lateRequest)
             delay = ms(s.lateMs);
@@ -190,8 +349,14 @@ public:
         if (requestRegister(frame) == s.deafTo || (index >= 1 && index < s.deafUntil))
             return;
         Time at2 = read + delay;
-        if (s.stallFromMs >= 0 && at2 >= ms(s.stallFromMs) && at2 < ms(s.stallFromMs + s.stallForMs))
-            at2 = ms(s.stallFromMs + s.stallForMs) + ms(5) * stalled++;
+        if (s.stallFromMs >= 0 && at2 >= ms(s.stallFromMs) && at2 < ms(s.stallFromMs + s.stallForMs)) {
+            at2 = ms(s.stallFromMs + s.stallForMs) + ms(s.stallEveryMs) * stalled++;
+            backlogUntil = at2;
+        } else if (at2 <= backlogUntil) {
+            // Served in order: after the backlog.
+            at2 = backlogUntil + ms(s.stallEveryMs);
+            backlogUntil = at2;
+        }
         if (s.garbageFrom >= 0 && index >= s.garbageFrom) {
             send(at2, QByteArray::fromHex("5aa5c33c0f"));
             return;
@@ -215,19 +380,10 @@ public:
         }
     }
 
-    // The next time the drive sends something, Never when it has nothing to send.
-    Time nextAt() const
+    // The stream's frames that begin before `until`, on the drive's own schedule.
+    void streamUntil(Time until)
     {
-        Time next = line.isEmpty() ? LinkEngine::Never : line.first().at;
-        if (streamOnFrom != LinkEngine::Never)
-            next = std::min(next, nextFrameAt);
-        return next;
-    }
-
-    // Everything due at `now`, as one read.
-    QByteArray takeDue(Time now)
-    {
-        while (streamOnFrom != LinkEngine::Never && nextFrameAt <= now) {
+        while (streamOnFrom != LinkEngine::Never && nextFrameAt < until) {
             const Time at = nextFrameAt;
             if (at >= streamOffFrom) {
                 streamOnFrom = LinkEngine::Never;
@@ -236,27 +392,63 @@ public:
             const bool paused = (s.silenceFromMs >= 0 && at >= ms(s.silenceFromMs) && at < ms(s.silenceFromMs + s.silenceForMs))
                 || (s.silentFromMs >= 0 && at >= ms(s.silentFromMs) && at < ms(s.silentFromMs + s.silentForMs));
             const Time length = paused ? Time::zero() : sendStreamFrame(at);
-            // A stream that fills the line sends its frames back to back.
+            // A stream that fills the line sends its frames back to back; a frame held
+            // behind a reply does not move the schedule.
             nextFrameAt = std::max(at + ms(s.streamEveryMs), at + length);
         }
-        QByteArray bytes;
-        while (!line.isEmpty() && line.first().at <= now)
-            bytes += line.takeFirst().bytes;
+    }
+
+    // When the adapter next hands bytes over, and how many pieces then.
+    Time nextDelivery(int *pieces) const
+    {
+        *pieces = 0;
+        if (line.isEmpty())
+            return LinkEngine::Never;
+        if (s.adapterMs <= 0) {
+            *pieces = 1;
+            return line.first().at;
+        }
+        constexpr int AdapterPacket = 62;
+        const Time tick = ms(s.adapterMs);
+        const Time first = line.first().at;
+        const Time flush = Time((first.count() + tick.count() - 1) / tick.count() * tick.count());
+        int bytes = 0;
+        for (int i = 0; i < line.size() && line.at(i).at <= flush; ++i) {
+            bytes += line.at(i).bytes.size();
+            *pieces = i + 1;
+            if (bytes >= AdapterPacket)
+                return line.at(i).at;
+        }
+        return flush;
+    }
+
+    // On a half-duplex line, the drive's bytes under a frame of the link's arrive garbled.
+    QByteArray garbled(const Timed &piece) const
+    {
+        QByteArray bytes = piece.bytes;
+        if (!s.twoWire)
+            return bytes;
+        const Time byteTime = (piece.at - piece.from) / std::max(1, int(bytes.size()));
+        for (int i = 0; i < bytes.size(); ++i) {
+            const Time from = piece.from + byteTime * i;
+            const Time to = from + byteTime;
+            for (const OnLine &mine : ourFrames)
+                if (from < mine.to && mine.from < to)
+                    bytes[i] = char(bytes.at(i) ^ 0xa5);
+        }
         return bytes;
     }
 
-    QList<QByteArray> framesStreamed; // whole, as the scope should get them
-    QList<OnLine> sent;               // the drive's frames on the line
-    Time firstRepeatAt = LinkEngine::Never;
-
-private:
-    // A frame leaves when the line is free and reaches the link in pieces as it arrives.
-    Time send(Time at, const QByteArray &bytes, const QString &label = QStringLiteral("reply"))
+    // A frame leaves when the line is free and reaches the link in pieces as it arrives;
+    // a slow one a byte at a time, `byteTime` apart.
+    Time send(Time at, const QByteArray &bytes, const QString &label = QStringLiteral("reply"), Time byteTime = Time::zero())
     {
+        const bool slow = byteTime > Time::zero();
+        const auto span = [&](int count) { return slow ? byteTime * count : wire(count); };
         // It starts once the line is free of the drive's other frames.
-        const Time length = wire(bytes.size());
+        const Time length = span(bytes.size());
         Time start = at;
-        for (bool moved = rs485(); moved;) {
+        for (bool moved = rs485() || slow; moved;) {
             moved = false;
             for (const OnLine &other : std::as_const(sent)) {
                 if (start < other.to && other.from < start + length) {
@@ -266,14 +458,18 @@ private:
             }
         }
         lineFreeAt = std::max(lineFreeAt, start + length);
+        if (start > at)
+            ++delayed[label];
         sent.append({start, start + length, label, false});
+        if (label == QLatin1String("stream"))
+            streamFrameStarts.append(start);
         // A UART's receive FIFO hands over a few bytes at a time.
-        constexpr int Piece = 8;
-        for (int from = 0; from < bytes.size(); from += Piece) {
-            const int count = std::min<int>(Piece, bytes.size() - from);
-            const Time arrives = start + wire(from + count);
+        const int piece = slow ? 1 : 8;
+        for (int from = 0; from < bytes.size(); from += piece) {
+            const int count = std::min<int>(piece, bytes.size() - from);
+            const Time arrives = start + span(from + count);
             auto place = std::upper_bound(line.begin(), line.end(), arrives, [](Time t, const Timed &item) { return t < item.at; });
-            line.insert(place, {arrives, bytes.mid(from, count)});
+            line.insert(place, {arrives, bytes.mid(from, count), start + span(from)});
         }
         return length;
     }
@@ -306,43 +502,70 @@ private:
         if (s.streamCrc)
             appendCrc(frame);
         const int index = streamIndex++;
+        // What the scope should get: frames whole before the user stopped it, and after
+        // the drive took the configuration of a new Run.
+        const Time end = at + wire(frame.size());
+        const bool wanted = s.stopAtMs < 0 || end < ms(s.stopAtMs)
+            || (s.rerunAtMs >= 0 && configHeardAt >= ms(s.rerunAtMs) && at >= configHeardAt);
         if (index == s.spoilStreamFrame) {
             frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x5a);
+        } else if (index == s.garbleHeadFrame) {
+            frame[0] = char(0x55);
+            frame[1] = char(0x55);
         } else if (index == s.loseByteInFrame) {
             frame.remove(std::min<int>(s.lostByteAt, frame.size() - 1), 1);
-        } else if ((s.trailerFrom < 0 || index < s.trailerFrom)
-                   && (s.stopAtMs < 0 || at + wire(frame.size()) < ms(s.stopAtMs))) {
-            // What the scope should get: frames whole before the user stopped it.
+        } else if ((s.trailerFrom < 0 || index < s.trailerFrom) && wanted) {
             framesStreamed.append(frame);
         }
-        return send(at, frame, QStringLiteral("stream"));
+        return send(at, frame, QStringLiteral("stream"), index < s.slowStreamFrames ? ms(1) : Time::zero());
     }
 
-    static QByteArray replyTo(const QByteArray &request)
+    QByteArray replyTo(const QByteArray &request)
     {
-        // Every register reads its own address: an answer to another request shows.
+        // Every register reads its own tag: an answer to another request shows. A live
+        // value changes with every reply, so a copy's reply differs from the answer's.
         const quint16 address = requestRegister(request);
         const int count = quint8(request.at(5));
+        const bool live = s.liveValues && address != s.stillRegister;
+        const quint16 counter = quint16(replyCounter++);
         QByteArray hex = "0103" + QByteArray::number(2 * count, 16).rightJustified(2, '0');
-        for (int i = 0; i < count; ++i)
-            hex += QByteArray::number(address + i, 16).rightJustified(4, '0');
+        const auto word = [&hex](int value) { hex += QByteArray::number(value & 0xffff, 16).rightJustified(4, '0'); };
+        if (count == 1) {
+            word(registerTag(address) << 8 | (live ? (counter & 0xff) : 0));
+        } else {
+            for (int i = 0; i < count; ++i)
+                word(i == 1 && live ? counter : address + i);
+        }
         return framed(hex);
     }
 
     Script s;
     QList<Timed> line;
+    QList<OnLine> ourFrames;
     Time lineFreeAt{};
     int received = 0;
+    int framesHeard = 0;
     int replies = 0;
+    int replyCounter = 0;
     int stalled = 0;
+    Time backlogUntil = -LinkEngine::Never;
     int missedConfigs = 0;
+    int stopsLost = 0;
     Time busyUntil{};
     StreamChannelTypes streamTypes{};
     Time streamOnFrom = LinkEngine::Never;
     Time streamOffFrom = LinkEngine::Never;
     Time nextFrameAt = LinkEngine::Never;
+    Time configHeardAt = -LinkEngine::Never;
     int streamIndex = 0;
+    bool pendingFrame = false;
+    QByteArray pendingBytes;
+    Time pendingAt{};
+    Time pendingEnd{};
+    bool pendingMerged = false;
+    bool pendingUnheard = false;
 };
+
 
 // The link thread, its supervision and the windows around the engine.
 class Bench
@@ -358,6 +581,8 @@ public:
             windows.append(w == 0 ? QStringLiteral("Monitor") : QStringLiteral("Trial Run"));
             nextOf.append(0);
             handOverAt.append(ms(s.windowsFromMs));
+            asked.append({QByteArray(), Time::zero()});
+            answerTimes.append(QList<Time>());
         }
     }
 
@@ -365,9 +590,16 @@ public:
     {
         int stalled = 0;
         Time last = -LinkEngine::Never;
+        bool engineWoke = false;
+        int activityAtWake = 0;
         while (now <= ms(s.endMs)) {
-            QVERIFY2(stalled < 1000, "the engine asks to be woken without anything to do");
             stalled = now == last ? stalled + 1 : 0;
+            if (stalled >= 100) {
+                // The link thread spins with a zero wait while the clock goes on.
+                spins.append(now);
+                now += ms(1);
+                stalled = 0;
+            }
             last = now;
             timedEvents();
             if (engine.runEnded()) {
@@ -375,8 +607,10 @@ public:
                     // Between runs what the drive sends waits in the port.
                     const Time next = std::min(restartAt, ms(s.endMs) + ms(1));
                     now = next;
+                    engineWoke = false;
                     continue;
                 }
+                ++activity;
                 engine.startRun(setup, now);
                 engine.setLinkFailed(linkFailed);
                 restartAt = LinkEngine::Never;
@@ -388,6 +622,7 @@ public:
             if (engine.wantsRequest() && !queue.isEmpty()) {
                 const auto request = queue.takeFirst();
                 engine.takeRequest(request.frame, request.window);
+                ++activity;
             }
             engine.advance(now);
             if (engine.drainWanted(now)) {
@@ -400,20 +635,26 @@ public:
                 handle(engine.takeEvents());
             }
             while (const auto write = engine.nextWrite(now)) {
+                ++activity;
                 trace("write", label(write->bytes).toLatin1());
                 written.append(label(write->bytes));
                 ours.append({now, now + drive.wire(write->bytes.size()), label(write->bytes), true});
-                if (write->stopFrame && !engine.runEnded())
-                    forcedStops.append(ours.size() - 1);
                 drive.take(write->bytes, now);
             }
             handle(engine.takeEvents());
+            // A wake-up the engine asked for at which nothing came of it.
+            if (engineWoke && activity == activityAtWake) {
+                trace("idle wake-up", QByteArray());
+                emptyWakeUps.append(now);
+            }
             if (engine.runEnded()) {
                 endRun(true);
+                engineWoke = false;
                 continue;
             }
-            Time next = std::min(engine.deadline(now), drive.nextAt());
-            for (double t : {s.configAtMs, s.stopAtMs, s.noiseAtMs, s.switchAtMs, s.restartAtMs})
+            const Time engineNext = engine.deadline(now);
+            Time next = std::min(engineNext, drive.nextAt());
+            for (double t : {s.configAtMs, s.stopAtMs, s.noiseAtMs, s.switchAtMs, s.restartAtMs, s.withdrawAtMs, s.rerunAtMs})
                 if (t >= 0 && ms(t) > now)
                     next = std::min(next, ms(t));
             for (Time t : handOverAt)
@@ -421,14 +662,24 @@ public:
                     next = std::min(next, t);
             if (next == LinkEngine::Never || next > ms(s.endMs))
                 break;
+            engineWoke = std::max(now, next) == std::max(now, engineNext) && next < drive.nextAt();
+            for (double t : {s.configAtMs, s.stopAtMs, s.noiseAtMs, s.switchAtMs, s.restartAtMs, s.withdrawAtMs, s.rerunAtMs})
+                if (t >= 0 && ms(t) == next)
+                    engineWoke = false;
+            for (Time t : handOverAt)
+                if (t == next)
+                    engineWoke = false;
+            activityAtWake = activity;
             now = std::max(now, next);
             if (s.noiseAtMs >= 0 && !noiseSent && now >= ms(s.noiseAtMs)) {
                 noiseSent = true;
                 engine.received(s.noise, now);
             }
             const QByteArray bytes = drive.takeDue(now);
-            if (!bytes.isEmpty())
+            if (!bytes.isEmpty()) {
+                ++activity;
                 trace("read", bytes.toHex());
+            }
             engine.received(bytes, now);
             handle(engine.takeEvents());
             if (engine.repeatsSeen() && repeatsSeenAt == LinkEngine::Never)
@@ -457,28 +708,75 @@ public:
         return QStringLiteral("%1%2").arg(address >= 0x2200 ? 'B' : 'A').arg(address & 0xff);
     }
 
-    // Frames on the line that overlap, or follow another within 3.5 characters.
-    QStringList crowdedFrames() const
+    // Whether the line left room for a stop frame, with its silences, in the pass before
+    // `at`: a stop frame forced after a pass without one may crowd the frame after it.
+    bool noRoomForStopBefore(Time at) const
+    {
+        const Time pass = ms(Times.rs485WaitMs);
+        if (s.stopAtMs >= 0 && at >= ms(s.stopAtMs) && at < ms(s.stopAtMs) + pass)
+            return false;
+        QList<OnLine> busy = drive.sent;
+        for (const OnLine &frame : ours)
+            if (frame.from < at)
+                busy.append(frame);
+        std::sort(busy.begin(), busy.end(), [](const OnLine &a, const OnLine &b) { return a.from < b.from; });
+        const Time needed = 2 * drive.gap() + drive.wire(Stop.size());
+        Time free = at - pass;
+        for (const OnLine &frame : std::as_const(busy)) {
+            if (frame.to <= free)
+                continue;
+            if (frame.from >= at)
+                break;
+            if (frame.from - free >= needed)
+                return false;
+            free = std::max(free, frame.to);
+        }
+        return at - free < needed;
+    }
+
+    // Frames of the link's that start on another frame or within 3.5 characters of its end,
+    // or run into one; the drive's replies that start under a frame of the link's are
+    // collisions, counted apart.
+    QStringList crowdedFrames()
     {
         QList<OnLine> all = drive.sent;
         all += ours;
+        std::sort(all.begin(), all.end(), [](const OnLine &a, const OnLine &b) { return a.from < b.from; });
+        Time longest{};
+        for (const OnLine &frame : std::as_const(all))
+            longest = std::max(longest, frame.to - frame.from);
         QStringList crowded;
-        for (int i = 0; i < ours.size(); ++i) {
-            if (forcedStops.contains(i))
-                continue;
-            const OnLine &mine = ours.at(i);
-            for (const OnLine &other : all) {
-                if (&other == &mine || (other.from == mine.from && other.label == mine.label && other.ours))
+        collisions.clear();
+        for (const OnLine &mine : std::as_const(ours)) {
+            const bool forcedStop = mine.label == QLatin1String("S") && noRoomForStopBefore(mine.from);
+            auto other = std::lower_bound(all.begin(), all.end(), mine.from - longest - drive.gap(),
+                                          [](const OnLine &a, Time t) { return a.from < t; });
+            for (; other != all.end() && other->from < mine.to + drive.gap(); ++other) {
+                if (other->from == mine.from && other->label == mine.label && other->ours)
                     continue;
-                if (mine.from < other.to + drive.gap() && other.from < mine.to + (other.ours ? drive.gap() : Time::zero()))
-                    crowded.append(QStringLiteral("%1 at %2 ms near %3 at %4 ms")
-                                       .arg(mine.label)
-                                       .arg(mine.from.count() / 1000.0)
-                                       .arg(other.label)
-                                       .arg(other.from.count() / 1000.0));
+                const bool startsOnIt = mine.from >= other->from && mine.from < other->to + drive.gap();
+                const bool runsIntoIt = other->from >= mine.from && other->from < mine.to + (other->ours ? drive.gap() : Time::zero());
+                if (!startsOnIt && !runsIntoIt)
+                    continue;
+                const QString what = QStringLiteral("%1 at %2 ms near %3 at %4 ms")
+                                         .arg(mine.label)
+                                         .arg(mine.from.count() / 1000.0)
+                                         .arg(other->label)
+                                         .arg(other->from.count() / 1000.0);
+                if (!startsOnIt && !other->ours && other->label == QLatin1String("reply"))
+                    collisions.append(what);
+                else if (!startsOnIt && forcedStop)
+                    continue;
+                else
+                    crowded.append(what);
             }
         }
         return crowded;
+    }
+
+    int answersOf(int w, Time from, Time to) const
+    {
+        return int(std::count_if(answerTimes[w].begin(), answerTimes[w].end(), [&](Time t) { return t >= from && t < to; }));
     }
 
     Script s;
@@ -488,9 +786,11 @@ public:
     Time now = Time::zero();
     QStringList written;
     QList<QByteArray> scopeFrames;
+    QList<Time> scopeFrameTimes;
     int emptyBlocks = 0;
     int refusals = 0;
     bool lost = false;
+    QList<Time> lossTimes;
     int notices = 0;
     int answers = 0;
     QStringList dropped;
@@ -498,9 +798,14 @@ public:
     QStringList wrongBefore; // the same, before
     Time repeatsSeenAt = LinkEngine::Never;
     QList<OnLine> ours;
-    QList<int> forcedStops;
+    QStringList collisions;
     QStringList oldLayoutAfterSwitch;
+    int newLayoutFrames = 0;
     Time connectedAt = LinkEngine::Never;
+    QList<Time> connectedTimes;
+    QList<QList<Time>> answerTimes;
+    QList<Time> emptyWakeUps;
+    QList<Time> spins; // where the engine asked to be woken at once, again and again
 
 private:
     struct Queued
@@ -508,14 +813,24 @@ private:
         QByteArray frame;
         QString window;
     };
+    struct Asked
+    {
+        QByteArray frame;
+        Time at;
+    };
 
     void handOver(int w)
     {
         handOverAt[w] = LinkEngine::Never;
-        if (nextOf[w] >= s.requests)
+        const int requests = w == 0 && s.monitorRequests >= 0 ? s.monitorRequests : s.requests;
+        if (nextOf[w] >= requests || closed.contains(w))
             return;
-        const quint16 address = quint16((w == 0 ? 0x2100 : 0x2200) + nextOf[w]++);
-        queue.append({readRequest(address, 1), windows[w]});
+        const int n = nextOf[w]++;
+        const quint16 address = quint16((w == 0 ? 0x2100 : 0x2200) + (s.pollCycle > 0 ? n % s.pollCycle : n));
+        const QByteArray frame = readRequest(address, s.registers);
+        asked[w] = {frame, now};
+        queue.append({frame, windows[w]});
+        ++activity;
     }
 
     // As the supervision does: a lost run is reported once a failure episode and the link
@@ -532,7 +847,7 @@ private:
             if (!linkFailed)
                 ++notices;
             linkFailed = true;
-            restartAt = now + ms(1000);
+            restartAt = now + ms(Times.watchIntervalMs);
         } else {
             restartAt = now;
         }
@@ -545,38 +860,89 @@ private:
                 handOver(w);
         if (s.configAtMs >= 0 && !configGiven && now >= ms(s.configAtMs)) {
             configGiven = true;
+            ++activity;
             engine.setScopeRunning(true, now);
             engine.takeScopeFrame(s.wide ? WideConfig : Config);
         }
         if (s.switchAtMs >= 0 && !switchGiven && now >= ms(s.switchAtMs)) {
             switchGiven = true;
+            ++activity;
             engine.takeScopeFrame(OtherConfig);
         }
         if (s.stopAtMs >= 0 && !stopGiven && now >= ms(s.stopAtMs)) {
             stopGiven = true;
+            ++activity;
             // As the scope's Stop does: it reports that it stopped, then hands its stop frame over.
             engine.setScopeRunning(false, now);
             engine.scopeStopped();
             engine.takeStopFrame();
         }
+        if (s.rerunAtMs >= 0 && !rerunGiven && now >= ms(s.rerunAtMs)) {
+            rerunGiven = true;
+            ++activity;
+            engine.setScopeRunning(true, now);
+            engine.takeScopeFrame(s.wide ? WideConfig : Config);
+        }
+        if (s.withdrawAtMs >= 0 && !withdrawGiven && now >= ms(s.withdrawAtMs)) {
+            withdrawGiven = true;
+            ++activity;
+            // As a window does that closes, or gives up waiting for one request.
+            const int w = s.withdrawWindow;
+            const QByteArray frame = s.withdrawAll ? QByteArray() : asked[w].frame;
+            engine.withdraw(windows[w], frame, now);
+            queue.erase(std::remove_if(queue.begin(), queue.end(),
+                                       [&](const Queued &q) { return q.window == windows[w] && (frame.isEmpty() || q.frame == frame); }),
+                        queue.end());
+            if (s.withdrawAll)
+                closed.insert(w);
+            else
+                handOverAt[w] = now;
+            asked[w] = {QByteArray(), now};
+        }
         if (s.restartAtMs >= 0 && !restartGiven && now >= ms(s.restartAtMs) && !engine.runEnded()) {
             restartGiven = true;
+            ++activity;
             endRun(false);
         }
+    }
+
+    // Whether `reply` answers the window's request in flight: its register's tag, and for
+    // a live value a reply the drive gave to a write of it since it was handed over.
+    QString misfit(const LinkEngine::Event &event, int w) const
+    {
+        if (event.window != windows[w] || closed.contains(w))
+            return QStringLiteral("window");
+        const QByteArray &reply = event.bytes;
+        const int count = s.registers;
+        if (reply.size() != 5 + 2 * count || quint8(reply.at(1)) != 0x03 || quint8(reply.at(2)) != 2 * count)
+            return QStringLiteral("shape %1").arg(QString::fromLatin1(reply.toHex()));
+        const quint16 first = quint16(quint8(reply.at(3)) << 8 | quint8(reply.at(4)));
+        if (count == 1 ? quint8(reply.at(3)) != registerTag(event.address) : first != event.address)
+            return QStringLiteral("value %1").arg(QString::fromLatin1(reply.toHex()));
+        if (asked[w].frame.isEmpty() || requestRegister(asked[w].frame) != event.address)
+            return QStringLiteral("not asked");
+        const auto repliedTo = drive.repliedTo.constFind(reply);
+        if (repliedTo != drive.repliedTo.constEnd() && *repliedTo < asked[w].at)
+            return QStringLiteral("an earlier request's copy");
+        return QString();
     }
 
     void handle(const QList<LinkEngine::Event> &events)
     {
         for (const LinkEngine::Event &event : events) {
+            if (event.kind != LinkEngine::Event::Online)
+                ++activity;
             switch (event.kind) {
             case LinkEngine::Event::Answer: {
                 ++answers;
-                trace("answer", QByteArray::number(event.address, 16) + ' ' + event.window.toLatin1());
-                const QByteArray expected = framed("010302" + QByteArray::number(event.address, 16).rightJustified(4, '0'));
+                trace("answer", QByteArray::number(event.address, 16) + ' ' + event.window.toLatin1() + ' ' + event.bytes.toHex());
                 const int w = event.address >= 0x2200 ? 1 : 0;
-                if (event.bytes != expected || event.window != windows[w])
+                const QString why = misfit(event, w);
+                if (!why.isEmpty())
                     (repeatsSeenAt == LinkEngine::Never ? wrongBefore : wrong)
-                        .append(QStringLiteral("%1 at %2 ms").arg(event.address, 0, 16).arg(now.count() / 1000.0));
+                        .append(QStringLiteral("%1 at %2 ms (%3)").arg(event.address, 0, 16).arg(now.count() / 1000.0).arg(why));
+                answerTimes[w].append(now);
+                asked[w] = {QByteArray(), now};
                 handOverAt[w] = now + ms(s.pollPauseMs);
                 break;
             }
@@ -588,9 +954,14 @@ private:
                     const int length = (quint8(event.bytes.at(at + 2)) << 8) | quint8(event.bytes.at(at + 3));
                     const QByteArray frame = event.bytes.mid(at, length);
                     scopeFrames.append(frame);
+                    scopeFrameTimes.append(now);
                     // Once the scope decodes under the new channel map, only its frames may come.
-                    if (switchGiven && streamFrameTrailer(frame, streamChannelTypes(OtherConfig), true) < 0)
-                        oldLayoutAfterSwitch.append(frame.toHex());
+                    if (switchGiven) {
+                        if (streamFrameTrailer(frame, streamChannelTypes(OtherConfig), true) < 0)
+                            oldLayoutAfterSwitch.append(frame.toHex());
+                        else
+                            ++newLayoutFrames;
+                    }
                     at += std::max(length, 1);
                 }
                 break;
@@ -604,10 +975,13 @@ private:
             case LinkEngine::Event::LinkLost:
             case LinkEngine::Event::ProbeFailed:
                 lost = true;
+                if (event.kind == LinkEngine::Event::LinkLost)
+                    lossTimes.append(now);
                 trace("lost", event.kind == LinkEngine::Event::LinkLost ? "link" : "probe");
                 break;
             case LinkEngine::Event::Connected:
                 linkFailed = false;
+                connectedTimes.append(now);
                 if (connectedAt == LinkEngine::Never)
                     connectedAt = now;
                 break;
@@ -620,18 +994,37 @@ private:
     QStringList windows;
     QList<int> nextOf;
     QList<Time> handOverAt;
+    QList<Asked> asked; // each window's request in flight, and when it was handed over
+    QSet<int> closed;
     QList<Queued> queue;
     QByteArray pending;
     bool linkFailed = false;
     Time restartAt = LinkEngine::Never;
+    int activity = 0;
     bool configGiven = false;
     bool switchGiven = false;
     bool stopGiven = false;
+    bool rerunGiven = false;
+    bool withdrawGiven = false;
     bool restartGiven = false;
     bool noiseSent = false;
 };
 
+// A checked value as a failing row shows it.
+QString shown(int value) { return QString::number(value); }
+QString shown(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString shown(const QString &value) { return value; }
+QString shown(const QStringList &value) { return QLatin1Char('[') + value.join(QLatin1Char(' ')) + QLatin1Char(']'); }
+QString shown(const QList<QByteArray> &value)
+{
+    QStringList starts;
+    for (const QByteArray &frame : value)
+        starts.append(QString::fromLatin1(frame.mid(4, 6).toHex()));
+    return QStringLiteral("%1 frames (%2)").arg(value.size()).arg(starts.join(QLatin1Char(' ')));
+}
+
 } // namespace
+
 
 Q_DECLARE_METATYPE(Script)
 Q_DECLARE_METATYPE(Expected)
@@ -643,9 +1036,14 @@ class tst_LinkEngine : public QObject
 private slots:
     void timedScripts_data();
     void timedScripts();
+    void fieldFaults_data();
+    void fieldFaults();
     void spoiledReplyCostsOnePass();
     void retriesAfterOneLongLagReturnToTheirWait();
     void lostByteWithoutCrcNeverReachesTheScope();
+
+private:
+    void verifyRow();
 };
 
 void tst_LinkEngine::timedScripts_data()
@@ -1045,7 +1443,366 @@ void tst_LinkEngine::timedScripts_data()
     QTest::newRow("a drive answering the probe in 100 ms") << s << Expected{"P P A0 B0 A1 B1 A2 B2"};
 }
 
+
+// What the field does to a link: a drive on a two-wire line, behind an adapter, with
+// values that change, turnarounds of its own, outages and backlogs, and the windows
+// withdrawing what they asked.
+void tst_LinkEngine::fieldFaults_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<Expected>("expected");
+    constexpr int Continuous = 100000; // a window polling for the whole row
+    const auto streamMs = [](int baud, bool wide) { return (wide ? 1294 : 654) * 10 * 1000.0 / baud; };
+
+    // Outages, backlogs and owed copies.
+    Script s;
+    s.monitorRequests = 0;
+    s.requests = Continuous;
+    s.pollCycle = 1;
+    s.stillRegister = 0x2200;
+    s.silentFromMs = 1000;
+    s.silentForMs = 1500;
+    s.endMs = 5000;
+    Expected outage;
+    outage.lost = true;
+    outage.losses = 1;
+    outage.notices = 1;
+    outage.answers = Unchecked;
+    outage.rateAfterReturn = 0.8;
+    QTest::newRow("1.5 s of silence, the Trial Run polling a register held still") << s << outage;
+
+    s = Script();
+    s.monitorRequests = 0;
+    s.requests = Continuous;
+    s.pollCycle = 1;
+    s.registers = 2; // the probe's shape
+    s.stallFromMs = 200;
+    s.stallForMs = 1500;
+    s.stallEveryMs = 60;
+    s.endMs = 5000;
+    Expected backlog;
+    backlog.lost = true;
+    backlog.notices = 1;
+    backlog.answers = Unchecked;
+    QTest::newRow("a two-register poll put back after an outage, a backlog released every 60 ms") << s << backlog;
+
+    s = Script();
+    s.requests = 2;
+    s.lateRequest = 3;
+    s.lateMs = 75;
+    s.lateCopyMs = 2;
+    s.exceptionRequest = 4;
+    QTest::newRow("a late exception reply to an owed copy") << s << Expected();
+
+    s = Script();
+    s.monitorRequests = 0;
+    s.requests = 6;
+    s.pollCycle = 1;
+    s.lateRequest = 2;
+    s.lateMs = 75;
+    s.lateCopyMs = 2;
+    QTest::newRow("the same frame handed over again while its copy is owed") << s << Expected();
+
+    s = Script();
+    s.requests = 4;
+    s.repeatEvery = 1;
+    s.repeatAfterMs = 3;
+    s.repeatFrom = 1;
+    s.lateRequest = 3;
+    s.lateMs = 75;
+    s.lateCopyMs = 2;
+    QTest::newRow("a repeating drive with one late copy") << s << Expected();
+
+    s = Script();
+    s.requests = 25;
+    s.busyMs = 57;
+    s.lateRequest = 3;
+    s.lateMs = 57;
+    s.lateCopyMs = 57.3;
+    s.endMs = 8000;
+    QTest::newRow("one copy served 0.3 ms slower than the frame before it") << s << Expected();
+
+    s = Script();
+    s.requests = 10;
+    s.stallFromMs = 300;
+    s.stallForMs = 300;
+    s.stallEveryMs = 30;
+    s.endMs = 3000;
+    QTest::newRow("a 0.3 s stall, the copies queued and served slowly after it") << s << Expected();
+
+    for (const int baud : {int(UsbBaudRate), 115200}) {
+        s = Script();
+        s.baud = baud;
+        s.requests = Continuous;
+        s.pollCycle = 8;
+        s.deafEvery = 500;
+        s.endMs = 10000;
+        Expected rare;
+        rare.answers = Unchecked;
+        rare.withoutFault = [](Script &faultless) { faultless.deafEvery = 0; };
+        rare.rateOfFaultless = 0.8;
+        QTest::newRow(qPrintable(QStringLiteral("one request frame in 500 never heard at %1").arg(baud))) << s << rare;
+    }
+
+    s = Script();
+    s.requests = Continuous;
+    s.pollCycle = 8;
+    s.spoilEvery = 40;
+    s.silentFromMs = 60000;
+    s.silentForMs = 1e9;
+    s.endMs = 61500;
+    Expected spoiled{QString(), true};
+    spoiled.losses = 1;
+    spoiled.notices = 1;
+    spoiled.answers = Unchecked;
+    spoiled.rateHolds = 0.9;
+    spoiled.lossWithinBound = true;
+    QTest::newRow("one reply in 40 spoiled for a minute, then a dead drive") << s << spoiled;
+
+    // The windows withdraw what they asked while its copies are owed.
+    for (const bool all : {false, true}) {
+        s = Script();
+        s.requests = 3;
+        s.lateRequest = 3;
+        s.lateMs = 75;
+        s.lateCopyMs = 2;
+        s.withdrawAtMs = 175;
+        s.withdrawAll = all;
+        Expected withdrawn;
+        withdrawn.answers = all ? 4 : 5;
+        QTest::newRow(all ? "the Monitor closed while its request's copies are owed"
+                          : "a request withdrawn while its copies are owed")
+            << s << withdrawn;
+    }
+
+    // Turnarounds near the first wait on a two-wire line.
+    for (const int baud : {9600, 19200}) {
+        for (int lag = 2; lag <= 100; lag += 2) {
+            s = Script();
+            s.baud = baud;
+            s.twoWire = true;
+            s.lagMs = lag;
+            s.endMs = 3000;
+            Expected turnaround;
+            turnaround.collisions = 1;
+            QTest::newRow(qPrintable(QStringLiteral("a %1 ms turnaround at %2, two-wire").arg(lag).arg(baud))) << s << turnaround;
+        }
+    }
+    s = Script();
+    s.baud = 19200;
+    s.twoWire = true;
+    s.requests = 6;
+    s.pollCycle = 2;
+    s.slowRegister = 0x2101;
+    s.slowLagMs = 70;
+    s.endMs = 4000;
+    Expected slowOne;
+    slowOne.collisions = 1;
+    QTest::newRow("one slow register among fast ones at 19200, two-wire") << s << slowOne;
+
+    // The stream on RS-485.
+    for (const int baud : {19200, 115200}) {
+        s = Script();
+        s.baud = baud;
+        s.requests = 3;
+        s.pollPauseMs = 300;
+        s.configAtMs = 300;
+        s.samples = 80;
+        s.streamEveryMs = baud == 19200 ? 361 : 80;
+        s.deafTo = 0x2101;
+        s.stopAtMs = 3000;
+        s.endMs = 8000;
+        Expected deaf{QString(), true};
+        deaf.losses = 3;
+        deaf.notices = 3;
+        deaf.answers = 5;
+        deaf.dropped = QStringList{"A1"};
+        deaf.scopeFrames = std::numeric_limits<int>::max();
+        deaf.emptyBlocks = Unchecked;
+        deaf.copiesBounded = QStringLiteral("A1");
+        deaf.stopHeard = true;
+        QTest::newRow(qPrintable(QStringLiteral("a reply never given between stream frames at %1").arg(baud))) << s << deaf;
+    }
+
+    for (const bool wide : {false, true}) {
+        for (const double phase : {0.1, 0.5, 0.9}) {
+            s = Script();
+            s.baud = 9600;
+            s.requests = 1;
+            s.configAtMs = 300;
+            s.wide = wide;
+            s.samples = 80;
+            s.streamEveryMs = wide ? 1400 : 702;
+            s.switchAtMs = 320 + (1 + phase) * s.streamEveryMs;
+            s.endMs = s.switchAtMs + 4 * s.streamEveryMs;
+            Expected switched;
+            switched.scopeFrames = std::numeric_limits<int>::max();
+            switched.emptyBlocks = Unchecked;
+            switched.newLayoutArrives = true;
+            QTest::newRow(qPrintable(QStringLiteral("a channel switch at 9600, 4 x %1-bit, %2 into a frame")
+                                         .arg(wide ? 32 : 16)
+                                         .arg(phase)))
+                << s << switched;
+        }
+    }
+
+    s = Script();
+    s.baud = 9600;
+    s.requests = 1;
+    s.configAtMs = 300;
+    s.wide = true;
+    s.samples = 80;
+    s.streamEveryMs = 1400;
+    s.stopAtMs = 2020;
+    s.windowsFromMs = s.stopAtMs - 5;
+    s.endMs = 6000;
+    Expected stopWaiting;
+    stopWaiting.emptyBlocks = Unchecked;
+    stopWaiting.stopHeard = true;
+    QTest::newRow("Stop with a request waiting at 9600, 4 x 32-bit") << s << stopWaiting;
+
+    s = Script();
+    s.baud = 9600;
+    s.requests = 3;
+    s.pollPauseMs = 600;
+    s.configAtMs = 300;
+    s.wide = true;
+    s.samples = 80;
+    s.streamEveryMs = 1400;
+    s.lagMs = 45;
+    s.stopAtMs = 6000;
+    s.endMs = 8000;
+    Expected behindFrame;
+    behindFrame.emptyBlocks = Unchecked;
+    behindFrame.stopHeard = true;
+    behindFrame.delayed = QStringLiteral("reply");
+    QTest::newRow("a copy's reply held behind a 1.35 s stream frame at 9600") << s << behindFrame;
+
+    s = Script();
+    s.baud = 19200;
+    s.requests = 6;
+    s.pollPauseMs = 200;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 361;
+    s.lagMs = 12;
+    s.stopAtMs = 4000;
+    s.endMs = 5000;
+    Expected delayedFrame;
+    delayedFrame.emptyBlocks = Unchecked;
+    delayedFrame.stopHeard = true;
+    delayedFrame.delayed = QStringLiteral("stream");
+    QTest::newRow("a reply delaying one stream frame at 19200") << s << delayedFrame;
+
+    s = Script();
+    s.baud = 9600;
+    s.adapterMs = 16;
+    s.requests = 4;
+    s.pollPauseMs = 600;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 700;
+    s.garbleHeadFrame = 1;
+    s.stopAtMs = 3000;
+    s.endMs = 5000;
+    Expected garbledHead;
+    garbledHead.emptyBlocks = Unchecked;
+    garbledHead.stopHeard = true;
+    QTest::newRow("a 16 ms adapter at 9600, a stream frame with a garbled head") << s << garbledHead;
+
+    s = Script();
+    s.baud = 9600;
+    s.requests = 1;
+    s.noiseAtMs = 200;
+    s.noise = QByteArray::fromHex("01141000"); // a head promising 4 KB
+    s.deafTo = 0x2100;
+    s.endMs = 2000;
+    Expected falseHead{QString(), true};
+    falseHead.emptyBlocks = Unchecked;
+    falseHead.answers = Unchecked;
+    falseHead.dropped.reset();
+    falseHead.withoutFault = [](Script &faultless) { faultless.noiseAtMs = -1; };
+    falseHead.lossAsFaultless = true;
+    QTest::newRow("a false head promising 4 KB at 9600, a request never answered") << s << falseHead;
+
+    // Two-wire Stop: the stop frame goes between stream frames, never into one.
+    const QList<QPair<int, int>> gaps{{9600, 20}, {9600, 40}, {19200, 10}, {19200, 20}, {19200, 40}, {9600, 10}};
+    for (const auto &[baud, gap] : gaps) {
+        for (const double phase : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+            s = Script();
+            s.baud = baud;
+            s.twoWire = true;
+            s.requests = 1;
+            s.configAtMs = 300;
+            s.samples = 80;
+            s.streamEveryMs = streamMs(baud, false) + gap;
+            s.stopAtMs = 320 + (2 + phase) * s.streamEveryMs;
+            s.endMs = s.stopAtMs + 3000;
+            Expected stopped;
+            stopped.emptyBlocks = Unchecked;
+            if (baud == 9600 && gap == 10) {
+                // No room for the stop frame: it never goes into a frame, and the loss is told.
+                stopped.lost = true;
+                stopped.scopeFrames = std::numeric_limits<int>::max();
+            } else {
+                stopped.stopHeard = true;
+                stopped.noFrameGarbledByStop = true;
+            }
+            QTest::newRow(qPrintable(QStringLiteral("two-wire Stop at %1, %2 ms gaps, %3 into a frame").arg(baud).arg(gap).arg(phase)))
+                << s << stopped;
+        }
+    }
+
+    // The scope's hand-offs.
+    s = Script();
+    s.requests = 2;
+    s.unheardRequest = 1;
+    s.configAtMs = 103;
+    s.endMs = 600;
+    QTest::newRow("Run pressed with a request waiting, its reply lost") << s << Expected();
+
+    s = Script();
+    s.requests = 2;
+    s.configAtMs = 103;
+    s.restartAtMs = 103.5;
+    s.endMs = 1000;
+    Expected portChange;
+    portChange.emptyBlocks = Unchecked;
+    QTest::newRow("a port change with a configuration in flight") << s << portChange;
+
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 100;
+    s.stopAtMs = 400;
+    s.loseStops = 1;
+    s.rerunAtMs = 420;
+    s.endMs = 1000;
+    Expected rerun;
+    rerun.emptyBlocks = Unchecked;
+    QTest::newRow("the same channels run again after a stop that was lost") << s << rerun;
+
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 100;
+    s.slowStreamFrames = 2;
+    s.streamEveryMs = 10; // the next frame's head comes within the join gap
+    s.endMs = 600;
+    Expected slowFrames;
+    slowFrames.lineUpFrames = {2};
+    QTest::newRow("two stream frames at one byte a millisecond") << s << slowFrames;
+}
+
+void tst_LinkEngine::fieldFaults()
+{
+    verifyRow();
+}
+
 void tst_LinkEngine::timedScripts()
+{
+    verifyRow();
+}
+
+void tst_LinkEngine::verifyRow()
 {
     QFETCH(Script, script);
     QFETCH(Expected, expected);
@@ -1054,42 +1811,161 @@ void tst_LinkEngine::timedScripts()
     bench.run();
     if (QTest::currentTestFailed())
         return;
+    // Every check runs, so a failing row shows all it gets wrong.
+    QStringList failures;
+    const auto check = [&failures](bool ok, const QString &what) {
+        if (!ok)
+            failures.append(what);
+    };
+    const auto same = [&failures](const auto &actual, const auto &wanted, const char *what) {
+        if (!(actual == wanted))
+            failures.append(QStringLiteral("%1: %2, expected %3").arg(QLatin1String(what), shown(actual), shown(wanted)));
+    };
 
+    const QString written = bench.written.join(QLatin1Char(' '));
     if (!expected.written.isEmpty())
-        QCOMPARE(bench.written.join(QLatin1Char(' ')), expected.written);
-    QCOMPARE(bench.lost, expected.lost);
-    QCOMPARE(bench.refusals, expected.refusals);
-    QCOMPARE(bench.emptyBlocks, expected.emptyBlocks);
+        same(written, expected.written, "written");
+    if (!expected.pattern.isEmpty())
+        check(QRegularExpression(expected.pattern).match(written).hasMatch(), (written));
+    same(bench.lost, expected.lost, "bench.lost");
+    if (expected.losses != Unchecked)
+        same(bench.lossTimes.size(), expected.losses, "bench.lossTimes.size()");
+    same(bench.refusals, expected.refusals, "bench.refusals");
+    if (expected.emptyBlocks != Unchecked)
+        same(bench.emptyBlocks, expected.emptyBlocks, "bench.emptyBlocks");
     if (expected.scopeFrames < 0) {
         // A frame without a CRC waits for what follows it: the last may still wait.
         const QList<QByteArray> &streamed = bench.drive.framesStreamed;
-        QVERIFY2(streamed.size() - bench.scopeFrames.size() <= 1,
-                 qPrintable(QStringLiteral("%1 of %2 frames").arg(bench.scopeFrames.size()).arg(streamed.size())));
-        QCOMPARE(bench.scopeFrames, streamed.mid(0, bench.scopeFrames.size()));
+        check(streamed.size() - bench.scopeFrames.size() <= 1,
+                 (QStringLiteral("%1 of %2 frames").arg(bench.scopeFrames.size()).arg(streamed.size())));
+        same(bench.scopeFrames, streamed.mid(0, bench.scopeFrames.size()), "bench.scopeFrames");
     } else if (expected.scopeFrames != std::numeric_limits<int>::max()) {
-        QCOMPARE(bench.scopeFrames.size(), expected.scopeFrames);
+        same(bench.scopeFrames.size(), expected.scopeFrames, "bench.scopeFrames.size()");
     }
     // Whatever reached the scope is what the drive streamed while the scope ran, in its layout.
     for (const QByteArray &frame : std::as_const(bench.scopeFrames))
-        QVERIFY2(bench.drive.framesStreamed.contains(frame), frame.toHex().constData());
-    if (expected.notices >= 0)
-        QCOMPARE(bench.notices, expected.notices);
-    QCOMPARE(bench.dropped, expected.dropped);
-    QCOMPARE(bench.answers, expected.answers >= 0 ? expected.answers : 2 * script.requests);
-    QVERIFY2(bench.wrong.isEmpty(), qPrintable(bench.wrong.join(QStringLiteral(", "))));
-    QVERIFY2(bench.oldLayoutAfterSwitch.isEmpty(), qPrintable(bench.oldLayoutAfterSwitch.join(QStringLiteral(", "))));
+        check(bench.drive.framesStreamed.contains(frame), frame.toHex().constData());
+    if (expected.notices != Unchecked)
+        same(bench.notices, expected.notices, "bench.notices");
+    if (expected.dropped)
+        same(bench.dropped, *expected.dropped, "bench.dropped");
+    const int handedOver = (script.monitorRequests >= 0 ? script.monitorRequests : script.requests) + script.requests;
+    if (expected.answers != Unchecked)
+        same(bench.answers, expected.answers >= 0 ? expected.answers : handedOver, "bench.answers");
+    check(bench.wrong.isEmpty(), (bench.wrong.join(QStringLiteral(", "))));
+    check(bench.oldLayoutAfterSwitch.isEmpty(), (bench.oldLayoutAfterSwitch.join(QStringLiteral(", "))));
     if (script.failedBefore)
-        QVERIFY2(bench.connectedAt <= ms(1000), qPrintable(QString::number(bench.connectedAt.count())));
+        check(bench.connectedAt <= ms(1000), (QString::number(bench.connectedAt.count())));
     if (!expected.misroutesBeforeRepeatSeen)
-        QVERIFY2(bench.wrongBefore.isEmpty(), qPrintable(bench.wrongBefore.join(QStringLiteral(", "))));
+        check(bench.wrongBefore.isEmpty(), (bench.wrongBefore.join(QStringLiteral(", "))));
     else if (!bench.wrongBefore.isEmpty())
-        qInfo("answers misrouted before the first repeat was seen: %s", qPrintable(bench.wrongBefore.join(QStringLiteral(", "))));
-    if (script.baud != UsbBaudRate) {
-        const QStringList crowded = bench.crowdedFrames();
-        QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QStringLiteral("; "))));
-    }
-}
+        qInfo("answers misrouted before the first repeat was seen: %s", (bench.wrongBefore.join(QStringLiteral(", "))));
 
+    const Time pass = ms(script.baud == UsbBaudRate ? Times.usbWaitMs : Times.rs485WaitMs);
+    const Time lossBound = pass * Times.lostAfterTimeouts;
+    if (expected.newLayoutArrives)
+        check(bench.newLayoutFrames > 0, QStringLiteral("bench.newLayoutFrames > 0"));
+    if (expected.stopHeard) {
+        check(std::any_of(bench.drive.stopsHeard.begin(), bench.drive.stopsHeard.end(), [&](Time t) { return t >= ms(script.stopAtMs); }),
+                 "no stop frame reached the drive after Stop");
+        check(!bench.drive.streamingAtEnd(), QStringLiteral("the stream runs on"));
+    }
+    if (expected.noFrameGarbledByStop)
+        same(bench.drive.framesGarbledBy(bench.ours, QStringLiteral("S")), 0, "bench.drive.framesGarbledBy(bench.ours, QStringLiteral(\"S\"))");
+    if (!expected.delayed.isEmpty())
+        check(bench.drive.delayed.value(expected.delayed) > 0, QStringLiteral("the row never holds a frame back"));
+    for (const int index : std::as_const(expected.lineUpFrames)) {
+        // Until the judge has seen four frames with a CRC, a frame waits for the next.
+        const QByteArray &frame = bench.drive.framesStreamed.value(index);
+        const int handed = bench.scopeFrames.indexOf(frame);
+        check(handed >= 0, (QStringLiteral("frame %1 never reached the scope").arg(index)));
+        if (handed >= 0)
+            check(bench.scopeFrameTimes.at(handed) >= bench.drive.streamFrameStarts.value(index + 1),
+                 (QStringLiteral("frame %1 handed over at %2 ms, before the next began")
+                                .arg(index)
+                                .arg(bench.scopeFrameTimes.at(handed).count() / 1000.0)));
+    }
+    if (!expected.copiesBounded.isEmpty()) {
+        // Each copy is written again, or its request given up, within the loss bound from
+        // its end on the line pushed once by a stream frame.
+        Time longest{};
+        for (const OnLine &frame : std::as_const(bench.drive.sent))
+            longest = std::max(longest, frame.to - frame.from);
+        const Time bound = lossBound + longest + 2 * pass;
+        QList<Time> copies;
+        for (const OnLine &frame : std::as_const(bench.ours))
+            if (frame.label == expected.copiesBounded)
+                copies.append(frame.to);
+        check(!copies.isEmpty(), QStringLiteral("!copies.isEmpty()"));
+        for (int i = 0; i < copies.size(); ++i) {
+            Time next = i + 1 < copies.size() ? copies.at(i + 1) : LinkEngine::Never;
+            for (Time loss : std::as_const(bench.lossTimes))
+                if (loss >= copies.at(i))
+                    next = std::min(next, loss);
+            check(next - copies.at(i) <= bound,
+                     (QStringLiteral("the copy of %1 ms waited %2 ms").arg(copies.at(i).count() / 1000.0).arg((next - copies.at(i)).count() / 1000.0)));
+        }
+    }
+    if (expected.rateAfterReturn > 0) {
+        // Counted from the probe's answer once the drive is back.
+        const Time lostAt = bench.lossTimes.isEmpty() ? Time::zero() : bench.lossTimes.first();
+        const auto found = std::find_if(bench.connectedTimes.begin(), bench.connectedTimes.end(), [&](Time t) { return t > lostAt; });
+        check(found != bench.connectedTimes.end(), QStringLiteral("the link never came back"));
+        const Time *back = found != bench.connectedTimes.end() ? &*found : &lostAt;
+        const Time from = ms(script.windowsFromMs) + ms(100);
+        const double before = bench.answersOf(1, from, ms(script.silentFromMs)) / double((ms(script.silentFromMs) - from).count());
+        const double after = bench.answersOf(1, *back + ms(100), *back + ms(1100)) / double(ms(1000).count());
+        check(after >= expected.rateAfterReturn * before,
+                 (QStringLiteral("%1 a second before, %2 after").arg(before * 1e6).arg(after * 1e6)));
+    }
+    if (expected.rateHolds > 0) {
+        const Time end = ms(script.silentFromMs);
+        const int first = bench.answersOf(0, Time::zero(), ms(10000)) + bench.answersOf(1, Time::zero(), ms(10000));
+        const int last = bench.answersOf(0, end - ms(10000), end) + bench.answersOf(1, end - ms(10000), end);
+        check(last >= expected.rateHolds * first, (QStringLiteral("%1 answers in the first ten seconds, %2 in the last").arg(first).arg(last)));
+    }
+    if (expected.lossWithinBound) {
+        const auto loss = std::find_if(bench.lossTimes.begin(), bench.lossTimes.end(), [&](Time t) { return t >= ms(script.silentFromMs); });
+        check(loss != bench.lossTimes.end(), QStringLiteral("the dead drive is never reported"));
+        const Time took = (loss != bench.lossTimes.end() ? *loss : ms(script.endMs)) - ms(script.silentFromMs);
+        check(took <= ms(Times.firstWaitMs) + lossBound + 2 * pass, (QStringLiteral("reported after %1 ms").arg(took.count() / 1000.0)));
+    }
+    if (expected.withoutFault) {
+        Script faultless = script;
+        expected.withoutFault(faultless);
+        Bench clean(faultless);
+        clean.run();
+        if (expected.rateOfFaultless > 0)
+            check(bench.answers >= expected.rateOfFaultless * clean.answers,
+                     (QStringLiteral("%1 answers, %2 without the fault").arg(bench.answers).arg(clean.answers)));
+        if (expected.lossAsFaultless) {
+            QStringList mine = bench.written;
+            mine.removeAll(QStringLiteral("S"));
+            same(mine, clean.written, "mine");
+            same(bench.lossTimes.isEmpty(), clean.lossTimes.isEmpty(), "bench.lossTimes.isEmpty()");
+            if (!clean.lossTimes.isEmpty() && !bench.lossTimes.isEmpty())
+                check(qAbs((bench.lossTimes.first() - clean.lossTimes.first()).count()) <= pass.count(),
+                         (QStringLiteral("lost at %1 ms, without the fault at %2 ms")
+                                        .arg(bench.lossTimes.first().count() / 1000.0)
+                                        .arg(clean.lossTimes.first().count() / 1000.0)));
+        }
+    }
+
+    // The line: no frame of the link's crowds another, and the drive's replies run into the
+    // link's frames no more often than the row allows.
+    // Over "USB" the link's frames and the drive's never share a wire.
+    const QStringList crowded = script.baud == UsbBaudRate ? QStringList() : bench.crowdedFrames();
+    check(crowded.isEmpty(), (crowded.join(QStringLiteral("; "))));
+    check(bench.collisions.size() <= expected.collisions, (bench.collisions.join(QStringLiteral("; "))));
+    // The engine never asks to be woken for nothing.
+    QStringList idle;
+    for (Time t : std::as_const(bench.emptyWakeUps).mid(0, 5))
+        idle.append(QString::number(t.count() / 1000.0));
+    check(bench.emptyWakeUps.isEmpty(),
+             (QStringLiteral("%1 wake-ups with nothing to do, at %2 ms").arg(bench.emptyWakeUps.size()).arg(idle.join(QStringLiteral(", ")))));
+    check(bench.spins.isEmpty(), QStringLiteral("the engine spins at %1 ms").arg(bench.spins.value(0).count() / 1000.0));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n   "))));
+}
 
 // A spoiled reply is a reply: the next request waits no longer than after a good one.
 void tst_LinkEngine::spoiledReplyCostsOnePass()

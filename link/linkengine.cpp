@@ -83,9 +83,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     recentReplies.clear();
     ownLineEnd = -Never;
     stops.restart();
-    stopWaitFrom = Never;
     stopForcedAt = Never;
-    configWaitFrom = Never;
     lastStopWrite = -Never;
     lastStream = now;
     judge.restart();
@@ -153,7 +151,6 @@ void LinkEngine::takeScopeFrame(const QByteArray &frame)
 {
     config = Ticket();
     config.frame = frame;
-    configWaitFrom = Never;
     // The scope decodes under the new channel map from now on: frames of the old layout
     // are still cut whole, but never handed over.
     judge.setLayout(streamChannelTypes(frame));
@@ -436,39 +433,75 @@ bool LinkEngine::idle() const
     return !settling && request.isEmpty() && heldHead.isEmpty() && config.isEmpty() && putBack.isEmpty();
 }
 
-// A frame due that finds no silence on the line counts its passes from when it became
-// due, or from the predicted end of the frame then on the line.
-void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time now)
+// A frame due that finds no silence on the line counts a pass unanswered for every pass it
+// waits, from when it became due; the count is read when needed, so no wake-up is spent
+// on it, and folded in when the wait ends.
+int LinkEngine::passesWaited(const Ticket &ticket, Time now) const
 {
-    if (!waiting || !passWithoutGapCounts()) {
-        ticket.gapWaitFrom = Never;
+    if (ticket.gapWaitFrom == Never || now < ticket.gapWaitFrom)
+        return 0;
+    return int(std::min<qint64>((now - ticket.gapWaitFrom) / passWait(), setup.times.lostAfterTimeouts));
+}
+
+int LinkEngine::unansweredAt(const Ticket &ticket, Time now) const
+{
+    return ticket.unanswered + passesWaited(ticket, now);
+}
+
+// When a frame kept from the line runs out of writes.
+LinkEngine::Time LinkEngine::passesRunOut(const Ticket &ticket) const
+{
+    if (ticket.gapWaitFrom == Never)
+        return Never;
+    return later(ticket.gapWaitFrom, passWait() * std::max(1, writeLimit(ticket) - ticket.unanswered));
+}
+
+void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now)
+{
+    if (waiting && passWithoutGapCounts()) {
+        if (ticket.gapWaitFrom == Never)
+            ticket.gapWaitFrom = from;
         return;
     }
-    if (ticket.gapWaitFrom == Never)
-        ticket.gapWaitFrom = std::max(now, rs485() ? frameOnLineEnd(now) : now);
-    while (now >= ticket.gapWaitFrom + passWait()) {
-        ++ticket.unanswered;
-        ticket.gapWaitFrom += passWait();
-    }
+    ticket.unanswered += passesWaited(ticket, now);
+    ticket.gapWaitFrom = Never;
+}
+
+// The configuration waits for room it has not found a pass after it became due: the
+// stream it configures is stopped first.
+bool LinkEngine::stopBeforeConfigurationDue(const Slot &configuration) const
+{
+    return configuration.wanted && config.readySince != Never && !stops.sentSinceConfiguration()
+        && configuration.onLine > later(config.readySince, passWait());
 }
 
 LinkEngine::Slot LinkEngine::stopSlot(Time now) const
 {
     Slot slot;
-    if (!stops.wanted())
+    const Slot configuration = configSlot(now);
+    const bool forConfiguration = !stops.wanted() && stopBeforeConfigurationDue(configuration);
+    if (!stops.wanted() && !forConfiguration)
         return slot;
     slot.wanted = true;
     slot.ready = std::max(stopAllowedFrom(), replyDueUntil());
+    if (forConfiguration)
+        slot.ready = std::max(slot.ready, later(config.readySince, passWait()));
     slot.onLine = lineFree(slot.ready, scopeStopFrame().size(), now);
-    // A stop frame that has waited a pass for the line's silence goes anyway, the silence
-    // after the frame on the line kept: the stream it stops is what keeps the line busy,
-    // and a drive sending cannot hear it.
+    // A stop frame that finds no room for a pass goes anyway, the line's silence kept after
+    // the frame predicted to be on the line then, never into its middle: the stream it stops
+    // is what keeps the line busy.
     if (stopForcedAt != Never)
         slot.forced = std::max(stopForcedAt, slot.ready);
-    else if (stopWaitFrom != Never)
-        slot.forced = std::max(later(stopWaitFrom, passWait()), slot.ready); // advance() fixes the time then
-
+    else if (slot.onLine > slot.ready)
+        slot.forced = forcedStop(forConfiguration ? slot.ready : later(slot.ready, passWait()), now);
     return slot;
+}
+
+LinkEngine::Time LinkEngine::forcedStop(Time passEnd, Time now) const
+{
+    if (passEnd == Never || !rs485())
+        return passEnd;
+    return std::max(passEnd, later(frameOnLineEnd(now), interFrameGap()));
 }
 
 LinkEngine::Slot LinkEngine::configSlot(Time now) const
@@ -476,7 +509,7 @@ LinkEngine::Slot LinkEngine::configSlot(Time now) const
     Slot slot;
     // Nothing goes before the probe's answer, nor while the stop frame it asked for waits.
     if (config.isEmpty() || settling || request.probe || stops.waitsForConfiguration()
-        || config.unanswered >= writeLimit(config))
+        || unansweredAt(config, now) >= writeLimit(config))
         return slot;
     slot.wanted = true;
     slot.ready = std::max(config.copies == 0 ? -Never : configDue(), replyDueUntil());
@@ -499,7 +532,7 @@ LinkEngine::Slot LinkEngine::requestSlot(Time now) const
             slot.ready = quietUntil;
         }
     } else {
-        if (request.unanswered >= writeLimit(request))
+        if (unansweredAt(request, now) >= writeLimit(request))
             return slot;
         slot.ready = requestDue();
     }
@@ -580,38 +613,31 @@ void LinkEngine::advance(Time now)
     // between the frames of a stream the drive was asked for counts nothing.
     const bool noGap = gapEnd() > now;
     countPassesWithoutGap(request, req.wanted && req.ready <= now && req.onLine > now && (noGap || streamOutlivedStop()),
-                          now);
-    if (stop.wanted && stop.ready <= now && stop.onLine > now) {
-        if (stopWaitFrom == Never)
-            stopWaitFrom = std::max(now, rs485() ? busyEnd() : now);
-        // A pass without room: the stop frame is forced the line's silence after the frame
-        // now on the line is predicted to end, never into its middle.
-        if (stopForcedAt == Never && now >= stopWaitFrom + passWait())
-            stopForcedAt = rs485() ? std::max(now, later(frameOnLineEnd(now), interFrameGap())) : now;
-    } else if (!stop.wanted) {
-        stopWaitFrom = Never;
+                          std::max(req.ready, rs485() ? frameOnLineEnd(now) : req.ready), now);
+    // A stop frame that has waited its pass is forced at a time fixed now, so a stream
+    // sending back to back cannot put it off frame after frame.
+    if (stop.wanted && stopForcedAt == Never && stop.forced != Never && now >= stop.forced)
+        stopForcedAt = stop.forced;
+    if (!stop.wanted)
         stopForcedAt = Never;
-    }
-    // A configuration that finds no silence for a pass stops the stream first; once the
-    // stop frame went out, the passes it still waits count towards a loss.
-    if (configuration.wanted && configuration.ready <= now && configuration.onLine > now) {
-        if (configWaitFrom == Never)
-            configWaitFrom = std::max(now, rs485() ? busyEnd() : now);
-        if (!stops.sentSinceConfiguration() && now >= configWaitFrom + passWait())
-            stops.stopBeforeConfiguration();
-        countPassesWithoutGap(config, stops.sentSinceConfiguration(), now);
-    } else {
-        configWaitFrom = Never;
-        config.gapWaitFrom = Never;
-    }
+    // The configuration has waited since it was first found ready.
+    if (configuration.wanted && configuration.ready <= now && config.readySince == Never)
+        config.readySince = configuration.ready == -Never ? now : configuration.ready;
+    if (stopBeforeConfigurationDue(configuration) && now >= later(config.readySince, passWait()))
+        stops.stopBeforeConfiguration();
+    // Once the stop frame went out, the passes a configuration still waits count towards
+    // a loss.
+    countPassesWithoutGap(config, configuration.wanted && configuration.ready <= now && configuration.onLine > now
+                                      && stops.sentSinceConfiguration(),
+                          std::max(configuration.ready, rs485() ? frameOnLineEnd(now) : configuration.ready), now);
 
     // A request out of writes: written and unanswered, or never finding the line silent.
-    if (!request.isEmpty() && request.unanswered >= writeLimit(request)
+    if (!request.isEmpty() && unansweredAt(request, now) >= writeLimit(request)
         && (request.copies == 0 || (requestAwaited() && (now >= requestDue() || request.gapWaitFrom != Never)))) {
         lose(request.probe ? Event::ProbeFailed : Event::LinkLost);
         return;
     }
-    if (!config.isEmpty() && config.unanswered >= writeLimit(config)
+    if (!config.isEmpty() && unansweredAt(config, now) >= writeLimit(config)
         && (now >= configDue() || config.gapWaitFrom != Never)) {
         lose(Event::LinkLost);
         return;
@@ -650,20 +676,20 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     ownLineEnd = end;
 
     if (*kind == WriteKind::Stop) {
+        if (!stops.wanted())
+            stops.stopBeforeConfiguration();
         stops.stopWritten();
-        stopWaitFrom = Never;
         stopForcedAt = Never;
-        configWaitFrom = Never;
         lastStopWrite = now;
         return write;
     }
     if (*kind == WriteKind::Configuration) {
         ++config.copies;
-        ++config.unanswered;
+        config.unanswered += 1 + passesWaited(config, now);
         config.lastWrite = now;
         config.lastEnd = end;
-        configWaitFrom = Never;
         config.gapWaitFrom = Never;
+        config.readySince = Never;
         stops.configurationWritten();
         // The drive's pace is learnt again under the new layout.
         periods.clear();
@@ -674,7 +700,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     if (request.copies == 0)
         flushBeforeRequest();
     ++request.copies;
-    ++request.unanswered;
+    request.unanswered += 1 + passesWaited(request, now);
     request.lastWrite = now;
     request.previousEnd = request.copies > 1 ? request.lastEnd : -Never;
     request.lastEnd = end;
@@ -704,17 +730,14 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
         consider(settleEnd());
     if (!carried.isEmpty())
         consider(lastReception + ms(setup.times.joinGapMs));
-    // The losses and the passes counted while the line's silence never comes.
+    // The losses, also of frames the line's silence never came for.
     if (!request.isEmpty() && request.unanswered >= writeLimit(request) && requestAwaited())
         consider(requestDue());
-    if (request.gapWaitFrom != Never)
-        consider(request.gapWaitFrom + passWait());
+    if (!request.isEmpty() && (request.copies == 0 || requestAwaited()))
+        consider(passesRunOut(request));
     if (!config.isEmpty() && config.unanswered >= writeLimit(config))
         consider(configDue());
-    if (configWaitFrom != Never && !stops.waitsForConfiguration() && !stops.sentSinceConfiguration())
-        consider(configWaitFrom + passWait());
-    if (config.gapWaitFrom != Never)
-        consider(config.gapWaitFrom + passWait());
+    consider(passesRunOut(config));
     if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
         consider(lastStream + lossBound());
     // A copy that expires may free the request it holds back.

@@ -152,6 +152,7 @@ private:
         Time pushStart = -Never; // the stream frame that took the line after its last copy...
         Time pushedTo = -Never;  // ...and when it ends
         Time gapWaitFrom = Never; // due, and waiting for the line's silence since then
+        Time readySince = Never;  // due since then, and not yet written
         bool isEmpty() const { return frame.isEmpty(); }
         bool internal() const { return probe || settler; }
     };
@@ -227,7 +228,12 @@ private:
     void streamFrames(const QList<QByteArray> &frames, Time now);
     void learnPace(Time started, Time took);
     void flushBeforeRequest();
-    void countPassesWithoutGap(Ticket &ticket, bool waiting, Time now);
+    void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
+    int passesWaited(const Ticket &ticket, Time now) const;
+    int unansweredAt(const Ticket &ticket, Time now) const;
+    Time passesRunOut(const Ticket &ticket) const;
+    bool stopBeforeConfigurationDue(const Slot &configuration) const;
+    Time forcedStop(Time passEnd, Time now) const;
     void restoreHeldHead();
     void connected();
     void lose(Event::Kind kind);
@@ -286,9 +292,7 @@ private:
 
     // The stream.
     ScopeStops stops;
-    Time stopWaitFrom = Never;    // the stop frame is wanted and waits for the line's silence
-    Time stopForcedAt = Never;    // ...and after a pass without it, goes here
-    Time configWaitFrom = Never;  // the configuration is due and waits for the line's silence
+    Time stopForcedAt = Never;    // the stop frame, kept from the line for a pass, goes here
     Time lastStopWrite = -Never;
     Time lastStream{};
     StreamJudge judge;

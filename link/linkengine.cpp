@@ -84,6 +84,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     ownLineEnd = -Never;
     stops.restart();
     stopForcedAt = Never;
+    stopReadySince = Never;
     lastStopWrite = -Never;
     lastStream = now;
     judge.restart();
@@ -208,7 +209,8 @@ LinkEngine::Time LinkEngine::onLine(int bytes) const
 // The drive's frames at the 10 bits a character they take on an 8N1 line.
 LinkEngine::Time LinkEngine::onWire(int bytes) const
 {
-    return Time(onLine(bytes).count() * 10 / BitsPerCharacter);
+    constexpr int BitsPer8N1Character = 10;
+    return rs485() ? Time(qint64(bytes) * BitsPer8N1Character * 1000000 / setup.baudRate) : Time::zero();
 }
 
 LinkEngine::Time LinkEngine::passWait() const
@@ -492,16 +494,27 @@ LinkEngine::Slot LinkEngine::stopSlot(Time now) const
     // is what keeps the line busy.
     if (stopForcedAt != Never)
         slot.forced = std::max(stopForcedAt, slot.ready);
-    else if (slot.onLine > slot.ready)
-        slot.forced = forcedStop(forConfiguration ? slot.ready : later(slot.ready, passWait()), now);
+    else if (stopReadySince != Never)
+        slot.forced = forcedStop(stopPassEnd(slot), now);
     return slot;
+}
+
+// The pass a stop frame waits for room: a stop before a configuration has waited the
+// configuration's pass already.
+LinkEngine::Time LinkEngine::stopPassEnd(const Slot &stop) const
+{
+    if (stopReadySince == Never)
+        return Never;
+    return !stops.wanted() && stop.wanted ? stopReadySince : later(stopReadySince, passWait());
 }
 
 LinkEngine::Time LinkEngine::forcedStop(Time passEnd, Time now) const
 {
     if (passEnd == Never || !rs485())
         return passEnd;
-    return std::max(passEnd, later(frameOnLineEnd(now), interFrameGap()));
+    // A stream that fills the line leaves no silence after a frame: the stop frame starts
+    // where the frame ends, with the next.
+    return std::max(passEnd, later(frameOnLineEnd(now), lineFull ? Time::zero() : interFrameGap()));
 }
 
 LinkEngine::Slot LinkEngine::configSlot(Time now) const
@@ -605,7 +618,7 @@ void LinkEngine::advance(Time now)
         request.serial = nextSerial++;
     }
 
-    const Slot stop = stopSlot(now);
+    Slot stop = stopSlot(now);
     const Slot configuration = configSlot(now);
     const Slot req = requestSlot(now);
     // A request kept from the line counts its passes while the line never falls silent,
@@ -616,10 +629,16 @@ void LinkEngine::advance(Time now)
                           std::max(req.ready, rs485() ? frameOnLineEnd(now) : req.ready), now);
     // A stop frame that has waited its pass is forced at a time fixed now, so a stream
     // sending back to back cannot put it off frame after frame.
-    if (stop.wanted && stopForcedAt == Never && stop.forced != Never && now >= stop.forced)
+    if (stop.wanted && stop.ready <= now && stopReadySince == Never) {
+        stopReadySince = stop.ready == -Never ? now : stop.ready;
+        stop = stopSlot(now);
+    }
+    if (stop.wanted && stopForcedAt == Never && stop.forced != Never && now >= stopPassEnd(stop))
         stopForcedAt = stop.forced;
-    if (!stop.wanted)
+    if (!stop.wanted) {
         stopForcedAt = Never;
+        stopReadySince = Never;
+    }
     // The configuration has waited since it was first found ready.
     if (configuration.wanted && configuration.ready <= now && config.readySince == Never)
         config.readySince = configuration.ready == -Never ? now : configuration.ready;
@@ -659,6 +678,10 @@ bool LinkEngine::drainWanted(Time now) const
 std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 {
     const std::optional<WriteKind> kind = plan(now).write;
+    if (qEnvironmentVariableIsSet("ENGINEDEBUG")) {
+        const Slot st = stopSlot(now);
+        qInfo("stop wanted %d ready %lld online %lld forced %lld since %lld fixed %lld", st.wanted, (long long)st.ready.count(), (long long)st.onLine.count(), (long long)st.forced.count(), (long long)stopReadySince.count(), (long long)stopForcedAt.count());
+    }
     if (!kind)
         return std::nullopt;
     if (qEnvironmentVariableIsSet("ENGINEDEBUG")) {
@@ -680,6 +703,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
             stops.stopBeforeConfiguration();
         stops.stopWritten();
         stopForcedAt = Never;
+        stopReadySince = Never;
         lastStopWrite = now;
         return write;
     }

@@ -234,6 +234,7 @@ private:
     Time passesRunOut(const Ticket &ticket) const;
     bool stopBeforeConfigurationDue(const Slot &configuration) const;
     Time forcedStop(Time passEnd, Time now) const;
+    Time stopPassEnd(const Slot &stop) const;
     void restoreHeldHead();
     void connected();
     void lose(Event::Kind kind);
@@ -292,7 +293,8 @@ private:
 
     // The stream.
     ScopeStops stops;
-    Time stopForcedAt = Never;    // the stop frame, kept from the line for a pass, goes here
+    Time stopReadySince = Never;  // the stop frame was due from then...
+    Time stopForcedAt = Never;    // ...and, kept from the line for a pass, goes here
     Time lastStopWrite = -Never;
     Time lastStream{};
     StreamJudge judge;

@@ -754,7 +754,10 @@ public:
             for (; other != all.end() && other->from < mine.to + drive.gap(); ++other) {
                 if (other->from == mine.from && other->label == mine.label && other->ours)
                     continue;
-                const bool startsOnIt = mine.from >= other->from && mine.from < other->to + drive.gap();
+                // A forced stop may start where a frame of a stream that fills the line ends,
+                // never inside one.
+                const bool startsOnIt = forcedStop ? mine.from > other->from && mine.from < other->to
+                                                   : mine.from >= other->from && mine.from < other->to + drive.gap();
                 const bool runsIntoIt = other->from >= mine.from && other->from < mine.to + (other->ours ? drive.gap() : Time::zero());
                 if (!startsOnIt && !runsIntoIt)
                     continue;

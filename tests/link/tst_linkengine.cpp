@@ -188,6 +188,9 @@ public:
 
     bool rs485() const { return s.baud != UsbBaudRate; }
     Time wire(int bytes) const { return rs485() ? Time(qint64(bytes) * 10 * 1000000 / s.baud) : Time::zero(); }
+    // How long after a frame starts its first bytes reach the link.
+    Time firstPieceTime() const { return wire(FifoPiece) + (s.adapterMs > 0 ? ms(s.adapterMs) : Time::zero()); }
+    static constexpr int FifoPiece = 8;
     Time gap() const
     {
         if (!rs485())
@@ -464,7 +467,7 @@ private:
         if (label == QLatin1String("stream"))
             streamFrameStarts.append(start);
         // A UART's receive FIFO hands over a few bytes at a time.
-        const int piece = slow ? 1 : 8;
+        const int piece = slow ? 1 : FifoPiece;
         for (int from = 0; from < bytes.size(); from += piece) {
             const int count = std::min<int>(piece, bytes.size() - from);
             const Time arrives = start + span(from + count);
@@ -766,7 +769,10 @@ public:
                                          .arg(mine.from.count() / 1000.0)
                                          .arg(other->label)
                                          .arg(other->from.count() / 1000.0);
-                if (!startsOnIt && !other->ours && other->label == QLatin1String("reply"))
+                // A reply that began before the link's frame but had not reached it yet is a
+                // collision too: the engine could not have seen it.
+                const bool unseenReply = startsOnIt && other->from + drive.firstPieceTime() > mine.from;
+                if ((!startsOnIt || unseenReply) && !other->ours && other->label == QLatin1String("reply"))
                     collisions.append(what);
                 else if (!startsOnIt && forcedStop)
                     continue;

@@ -85,6 +85,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     stops.restart();
     stopForcedAt = Never;
     stopReadySince = Never;
+    stopUnheededSince = Never;
     lastStopWrite = -Never;
     lastStream = now;
     judge.restart();
@@ -621,10 +622,10 @@ void LinkEngine::advance(Time now)
     Slot stop = stopSlot(now);
     const Slot configuration = configSlot(now);
     const Slot req = requestSlot(now);
-    // A request kept from the line counts its passes while the line never falls silent,
-    // or while a stream that outlived its stop frame leaves it no room; waiting for room
-    // between the frames of a stream the drive was asked for counts nothing.
-    const bool noGap = gapEnd() > now;
+    // A request kept from the line counts its passes while bytes that are no stream frame
+    // never let the line fall silent, or while a stream outlives its stop frame; waiting
+    // for a stream frame to end, or for room between frames, counts nothing.
+    const bool noGap = gapEnd() > now && !frameArriving;
     countPassesWithoutGap(request, req.wanted && req.ready <= now && req.onLine > now && (noGap || streamOutlivedStop()),
                           std::max(req.ready, rs485() ? frameOnLineEnd(now) : req.ready), now);
     // A stop frame that has waited its pass is forced at a time fixed now, so a stream
@@ -658,6 +659,16 @@ void LinkEngine::advance(Time now)
     }
     if (!config.isEmpty() && unansweredAt(config, now) >= writeLimit(config)
         && (now >= configDue() || config.gapWaitFrom != Never)) {
+        lose(Event::LinkLost);
+        return;
+    }
+    // A stream that goes on long after its stop frames, and never lets the line fall quiet,
+    // is a link that no longer listens.
+    if (streamOutlivedStop() && stopUnheededSince == Never)
+        stopUnheededSince = lastStopWrite;
+    else if (stopUnheededSince != Never && (now >= streamQuietFrom() || !stops.sentSinceConfiguration()))
+        stopUnheededSince = Never;
+    if (stopUnheededSince != Never && now >= stopUnheededSince + lossBound()) {
         lose(Event::LinkLost);
         return;
     }
@@ -764,6 +775,8 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     consider(passesRunOut(config));
     if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
         consider(lastStream + lossBound());
+    if (stopUnheededSince != Never)
+        consider(stopUnheededSince + lossBound());
     // A copy that expires may free the request it holds back.
     if (headHeld() || request.settler)
         consider(owed.nextExpiry());
@@ -865,6 +878,9 @@ void LinkEngine::watchLine(Time now, const QByteArray &bytes)
         const int length = (quint8(bytes.at(i + 2)) << 8) | quint8(bytes.at(i + 3));
         if (length < StreamFrameMinBytes || length > StreamFrameMaxBytes || i + length <= bytes.size())
             continue;
+        // Samples may hold 01 14 too: a head whose blocks cannot walk is none.
+        if (!judge.accepts(bytes.mid(i), false, false))
+            continue;
         const Time started = now - onWire(bytes.size() - i);
         const Time due = now + onWire(i + length - bytes.size());
         if (frameArriving && started >= frameEndDue - onWire(StreamFrameMinBytes)) {
@@ -875,6 +891,8 @@ void LinkEngine::watchLine(Time now, const QByteArray &bytes)
         if (!frameArriving) {
             frameArriving = true;
             frameStartedAt = started;
+            if (qEnvironmentVariableIsSet("ENGINEDEBUG"))
+                qInfo("head at %lld lastFrameEnd %lld", (long long)started.count(), (long long)lastFrameEnd.count());
             // Until a silence between two frames has shown, the stream may fill the line.
             lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
         }

@@ -293,6 +293,7 @@ private:
 
     // The stream.
     ScopeStops stops;
+    Time stopUnheededSince = Never; // the stream went on after its stop frames since then
     Time stopReadySince = Never;  // the stop frame was due from then...
     Time stopForcedAt = Never;    // ...and, kept from the line for a pass, goes here
     Time lastStopWrite = -Never;

@@ -2001,6 +2001,8 @@ void tst_LinkEngine::retriesAfterOneLongLagReturnToTheirWait()
     s.requests = 12;
     s.lateRequest = 2;
     s.lateMs = 300;
+    // A drive serves its frames in order: those after the slow one wait behind it.
+    s.lateCopyMs = s.lagMs;
     s.spoilRequest = 20;
     s.endMs = 3000;
     Bench bench(s);

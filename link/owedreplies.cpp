@@ -93,6 +93,12 @@ void OwedReplies::streamFrame(Time end)
     }
 }
 
+void OwedReplies::carryOver(Time now)
+{
+    for (Copy &copy : copies)
+        copy.expires = std::max(copy.expires, saturatedAdd(now, copy.giveUpWait));
+}
+
 void OwedReplies::expire(Time now)
 {
     copies.erase(std::remove_if(copies.begin(), copies.end(), [now](const Copy &copy) { return now >= copy.expires; }),

@@ -55,6 +55,9 @@ public:
     // bound counted from the frame's end instead, once.
     void streamFrame(Time end);
 
+    // A run begins at `now`: copies a lost run wrote are owed for a whole bound of this run,
+    // since the drive may release what it held only now.
+    void carryOver(Time now);
     void expire(Time now);
     Time nextExpiry() const;
 

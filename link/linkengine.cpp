@@ -649,7 +649,7 @@ void LinkEngine::advance(Time now)
     // Once the stop frame went out, the passes a configuration still waits count towards
     // a loss.
     countPassesWithoutGap(config, configuration.wanted && configuration.ready <= now && configuration.onLine > now
-                                      && stops.sentSinceConfiguration(),
+                                      && stops.sentSinceConfiguration() && (noGap || streamOutlivedStop()),
                           std::max(configuration.ready, rs485() ? frameOnLineEnd(now) : configuration.ready), now);
 
     // A request out of writes: written and unanswered, or never finding the line silent.
@@ -760,6 +760,11 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
         return Never;
     const Plan planned = plan(now);
     Time next = planned.write ? now : planned.wake;
+    if (qEnvironmentVariableIsSet("ENGINEDEBUG")) {
+        const Slot a = stopSlot(now), b = configSlot(now), c = requestSlot(now);
+        qInfo("deadline@%lld: stop %d %lld/%lld config %d %lld/%lld req %d %lld/%lld", (long long)now.count(), a.wanted, (long long)a.onLine.count(), (long long)a.forced.count(),
+              b.wanted, (long long)b.ready.count(), (long long)b.onLine.count(), c.wanted, (long long)c.ready.count(), (long long)c.onLine.count());
+    }
     const auto consider = [&next](Time t) { next = std::min(next, t); };
 
     if (settling)
@@ -813,10 +818,14 @@ bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
 {
     if (!rs485() || lastFrameStart == -Never || now >= streamQuietFrom())
         return true;
+    // A frame due that has not shown yet may begin any moment; the drive keeps its pace
+    // until it has heard the stop frame, and then sends no new frame.
+    const Time next = nextFrameDue();
+    if (stops.sentSinceConfiguration() && lastStopWrite != -Never
+        && next > lastStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
+        return true;
     if (framePeriod <= Time::zero())
         return false;
-    // A frame due that has not shown yet may begin any moment.
-    const Time next = nextFrameDue();
     if (next <= now + interFrameGap())
         return false;
     return now + onLine(bytes) + interFrameGap() <= next;

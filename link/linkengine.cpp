@@ -1018,6 +1018,11 @@ void LinkEngine::cut(Time now, bool lineEnded)
     }
     if (!frames.isEmpty())
         streamFrames(frames, now);
+    // The frame that taught the judge to trust the drive's CRC waits for nothing more.
+    if (rules.lineUp && !judge.lineUpNeeded() && result.streamIncomplete && !ended) {
+        cut(now, lineEnded);
+        return;
+    }
     // A frame still arriving that walks under the configuration keeps the stream alive,
     // so a frame longer than the watch loses nothing.
     if (result.streamIncomplete) {

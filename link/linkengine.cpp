@@ -305,7 +305,7 @@ LinkEngine::Time LinkEngine::requestDue() const
     const bool first = request.copies <= 1 || request.probe;
     Time due = later(request.lastEnd, retryWait(request, first));
     if (request.pushedTo != -Never)
-        due = std::max(due, later(request.pushedTo, interFrameGap() + onLine(replyLength(request.frame)) + passWait()));
+        due = std::max(due, later(request.pushedTo, retryWait(request, first)));
     if (replyIncomplete && !carried.isEmpty())
         due = std::max(due, lastReception + ms(setup.times.joinGapMs));
     return due;
@@ -318,8 +318,11 @@ LinkEngine::Time LinkEngine::configDue() const
 {
     if (!rs485())
         return config.lastWrite + ms(setup.times.scopeWaitMs);
+    // Its answer is a stream head: the wait holds the drive's turnaround and the time a
+    // head takes to arrive, as a request's holds its reply's.
     const Time from = std::max({config.lastEnd, lastReception, ownLineEnd, arrivingUntil});
-    return from + interFrameGap() + ms(setup.times.firstWaitMs);
+    const Time turnaround = std::max({ms(setup.times.firstWaitMs), serveTimes.largest(), longestServe});
+    return from + interFrameGap() + turnaround + onLine(StreamFrameMinBytes);
 }
 
 // Until then a written request's reply may still come: nothing of the link's own goes.

@@ -964,6 +964,12 @@ void LinkEngine::cut(Time now, bool lineEnded)
     } else {
         lastBytesWhole = false;
     }
+    if (qEnvironmentVariableIsSet("ENGINEDEBUG")) {
+        QString kinds;
+        for (const ReceivedPiece &piece : result.pieces)
+            kinds += QString::number(piece.kind) + ":" + QString::number(piece.bytes.size()) + " ";
+        qInfo("cut@%lld pieces %s carried %d (%s) streamInc %d whole %d", (long long)now.count(), qPrintable(kinds), int(carried.size()), carried.left(8).toHex().constData(), int(result.streamIncomplete), int(lastBytesWhole));
+    }
     watchLine(now, stray ? uncut : carried);
     streamOnlyBytes = std::max(0, streamOnlyBytes - (before - carried.size()));
     replyIncomplete = result.replyIncomplete;

@@ -593,6 +593,7 @@ public:
     {
         int stalled = 0;
         Time last = -LinkEngine::Never;
+        Time lastDelivery = -LinkEngine::Never;
         bool engineWoke = false;
         int activityAtWake = 0;
         while (now <= ms(s.endMs)) {
@@ -665,7 +666,10 @@ public:
                     next = std::min(next, t);
             if (next == LinkEngine::Never || next > ms(s.endMs))
                 break;
-            engineWoke = std::max(now, next) == std::max(now, engineNext) && next < drive.nextAt();
+            // The join gap after the last bytes is the engine's to wait for: what it then
+            // cuts (a frame of an old layout, noise) may show nothing.
+            engineWoke = std::max(now, next) == std::max(now, engineNext) && next < drive.nextAt()
+                && next != lastDelivery + ms(setup.times.joinGapMs);
             for (double t : {s.configAtMs, s.stopAtMs, s.noiseAtMs, s.switchAtMs, s.restartAtMs, s.withdrawAtMs, s.rerunAtMs})
                 if (t >= 0 && ms(t) == next)
                     engineWoke = false;
@@ -680,6 +684,7 @@ public:
             }
             const QByteArray bytes = drive.takeDue(now);
             if (!bytes.isEmpty()) {
+                lastDelivery = now;
                 ++activity;
                 trace("read", bytes.toHex());
             }

@@ -538,11 +538,14 @@ LinkEngine::Slot LinkEngine::configSlot(Time now) const
 LinkEngine::Slot LinkEngine::requestSlot(Time now) const
 {
     Slot slot;
-    // A request waits while a configuration is in flight; the probe goes first.
-    if (request.isEmpty() || settling || (!config.isEmpty() && !request.probe))
+    // A request waits while a configuration is in flight; the probe goes first, once the
+    // line has settled.
+    if (request.isEmpty() || (settling && !request.probe) || (!config.isEmpty() && !request.probe))
         return slot;
     int bytes = request.frame.size();
-    if (request.copies == 0) {
+    if (settling) {
+        slot.ready = std::max(settleEnd(), quietUntil);
+    } else if (request.copies == 0) {
         if (headHeld()) {
             slot.ready = settleDue();
             bytes = settleFrame().size();
@@ -670,12 +673,12 @@ void LinkEngine::advance(Time now)
     // is a link that no longer listens.
     if (streamOutlivedStop() && stopUnheededSince == Never)
         stopUnheededSince = lastStopWrite;
-    else if (stopUnheededSince != Never && (now >= streamQuietFrom() || !stops.sentSinceConfiguration()))
-        stopUnheededSince = Never;
     if (stopUnheededSince != Never && now >= stopUnheededSince + lossBound()) {
         lose(Event::LinkLost);
         return;
     }
+    if (stopUnheededSince != Never && (now >= streamQuietFrom() || !stops.sentSinceConfiguration()))
+        stopUnheededSince = Never;
     // A configuration in flight is watched by its own bounded rewrites.
     if (stops.scopeRunning() && !probing && !settling && config.isEmpty() && now >= lastStream + lossBound()) {
         lose(Event::LinkLost);
@@ -768,27 +771,29 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
         qInfo("deadline@%lld: stop %d %lld/%lld config %d %lld/%lld req %d %lld/%lld", (long long)now.count(), a.wanted, (long long)a.onLine.count(), (long long)a.forced.count(),
               b.wanted, (long long)b.ready.count(), (long long)b.onLine.count(), c.wanted, (long long)c.ready.count(), (long long)c.onLine.count());
     }
-    const auto consider = [&next](Time t) { next = std::min(next, t); };
+    const auto consider = [&next, now](int which, Time t) {
+        if (qEnvironmentVariableIsSet("ENGINEDEBUG") && t < next)
+            qInfo("consider#%d %lld at %lld", which, (long long)t.count(), (long long)now.count());
+        next = std::min(next, t);
+    };
 
-    if (settling)
-        consider(settleEnd());
     if (!carried.isEmpty())
-        consider(lastReception + ms(setup.times.joinGapMs));
+        consider(2, lastReception + ms(setup.times.joinGapMs));
     // The losses, also of frames the line's silence never came for.
     if (!request.isEmpty() && request.unanswered >= writeLimit(request) && requestAwaited())
-        consider(requestDue());
+        consider(3, requestDue());
     if (!request.isEmpty() && (request.copies == 0 || requestAwaited()))
-        consider(passesRunOut(request));
+        consider(4, passesRunOut(request));
     if (!config.isEmpty() && config.unanswered >= writeLimit(config))
-        consider(configDue());
-    consider(passesRunOut(config));
+        consider(5, configDue());
+    consider(6, passesRunOut(config));
     if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
-        consider(lastStream + lossBound());
+        consider(7, lastStream + lossBound());
     if (stopUnheededSince != Never)
-        consider(stopUnheededSince + lossBound());
+        consider(8, stopUnheededSince + lossBound());
     // A copy that expires may free the request it holds back.
     if (headHeld() || request.settler)
-        consider(owed.nextExpiry());
+        consider(9, owed.nextExpiry());
     return next;
 }
 

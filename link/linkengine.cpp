@@ -115,11 +115,12 @@ bool LinkEngine::wantsRequest() const
     return !ended && !probing && request.isEmpty() && putBack.isEmpty();
 }
 
-void LinkEngine::takeRequest(const QByteArray &frame, const QString &window)
+void LinkEngine::takeRequest(const QByteArray &frame, const QString &window, quint64 ticket)
 {
     request = Ticket();
     request.frame = frame;
     request.window = window;
+    request.ticket = ticket;
     request.address = requestRegister(frame);
 }
 
@@ -164,6 +165,20 @@ void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time n
         // Replies to its copies may still come: they are owed, not anybody's answer.
         if (gone.copies > 0)
             retire(gone, QByteArray(), gone.copies - gone.spoiled, now);
+    }
+}
+
+// The engine holds one window request at a time, in flight or put back for the next run,
+// so the ticket names at most one, which goes as withdraw() drops it.
+void LinkEngine::withdrawTicket(quint64 ticket, Time now)
+{
+    for (const Ticket *held : {&putBack, &request}) {
+        if (ticket != 0 && !held->isEmpty() && !held->probe && held->ticket == ticket) {
+            const QString window = held->window;
+            const QByteArray frame = held->frame;
+            withdraw(window, frame, now);
+            return;
+        }
     }
 }
 

@@ -43,7 +43,9 @@ struct DriveFixture : LinkFixture, TrialRunWidgets {
             beforeOpening();
         window = new TrialRun(times);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
+        QObject::connect(window, &TrialRun::writeToSerialPort, &link, &SerialPort::writeTicketed);
+        QObject::connect(window, &TrialRun::withdrawTicket, &link, &SerialPort::withdrawTicket);
+        QObject::connect(&link, &SerialPort::servoONOFFLine, window, &TrialRun::linkStateChanged);
         QObject::connect(&link, SIGNAL(handleTrialRun(QByteArray)), window, SLOT(handleTrialRun(QByteArray)));
         return true;
     }

@@ -74,6 +74,19 @@ void TrialRunEngine::clearQueue()
     sinceInputRestore.invalidate();
 }
 
+void TrialRunEngine::clearQueueKeeping(RequestMode kept)
+{
+    const bool headKept = headOnItsWay && sendQueue.first().queuedMode == kept;
+    if (!headKept) {
+        headOnItsWay = false;
+        holdTimer.stop();
+        sinceInputRestore.invalidate();
+    }
+    sendQueue.erase(std::remove_if(sendQueue.begin(), sendQueue.end(),
+                                   [kept](const Frame &frame) { return frame.queuedMode != kept; }),
+                    sendQueue.end());
+}
+
 void TrialRunEngine::sendDirect(const QByteArray &frame, RequestMode decoder, quint64 press)
 {
     Frame entry;

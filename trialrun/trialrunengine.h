@@ -57,6 +57,8 @@ public:
     void sendQueuedFrame();
     // Drops every queued frame; the answer to a head already on its way advances nothing.
     void clearQueue();
+    // The same, keeping the frames `kept` queued; a head kept goes on waiting for its answer.
+    void clearQueueKeeping(RequestMode kept);
     // Emits a frame beside the queue; its answer goes to `decoder` (0: none), never to the queue.
     void sendDirect(const QByteArray &frame, RequestMode decoder = RequestMode::Idle, quint64 press = 0);
 

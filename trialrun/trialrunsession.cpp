@@ -319,7 +319,8 @@ void TrialRunSession::readOnceTable()
 {
     if (closing())
         return;
-    clearQueue();
+    // The limits of step 3 still go: the moves wait for their answer.
+    engine->clearQueueKeeping(RequestMode::OperationEntry);
     queueFrames(RequestMode::OnceRead, onceReadFrames());
 }
 

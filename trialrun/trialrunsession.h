@@ -87,7 +87,8 @@ public:
     // Puts the drive into its trial-run configuration; the jog read follows.
     void initWrite();
     void readJogValues();
-    // The first read of the operation table for a run type; the Once read drops what waits.
+    // The first read of the operation table for a run type; the Once read drops what
+    // waits, apart from the frames of the step's entry.
     void readOnceTable();
     void readContinuousTable();
     // True while a read of the operation table has answers to come.

@@ -346,8 +346,12 @@ void MainWindow::on_actionTrial_run_triggered()
         return;
     auto *trialRun = new TrialRun;
     addTaskWindow(trialRun);
-    wireTaskWindow(this, serial, trialRun, &SerialPort::handleTrialRun, &TrialRun::handleTrialRun);
+    wireTaskWindow(this, serial, trialRun, &SerialPort::handleTrialRun, &TrialRun::handleTrialRun,
+                   &SerialPort::writeTicketed);
     wireWindowRequests(serial, trialRun, WindowNames::TrialRun);
+    // A press that starts motion is dropped again when the link is lost before its answer.
+    connect(trialRun, &TrialRun::withdrawTicket, serial, &SerialPort::withdrawTicket);
+    connect(serial, &SerialPort::servoONOFFLine, trialRun, &TrialRun::linkStateChanged);
     connect(trialRun, &TrialRun::closeTrialRunWindow, this, &MainWindow::closeTrialRunWindow);
     placeTaskWindows(tr("Trial Run"), ":/pic/pic/trialrun.png", QSize(980, 650));
 }

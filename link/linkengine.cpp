@@ -141,11 +141,12 @@ bool LinkEngine::wantsRequest() const
     return !ended && !probing && request.isEmpty() && heldHead.isEmpty() && putBack.isEmpty();
 }
 
-void LinkEngine::takeRequest(const QByteArray &frame, const QString &window)
+void LinkEngine::takeRequest(const QByteArray &frame, const QString &window, quint64 ticket)
 {
     request = Ticket();
     request.frame = frame;
     request.window = window;
+    request.ticket = ticket;
     request.address = requestRegister(frame);
     request.serial = nextSerial++;
 }
@@ -192,6 +193,20 @@ void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time n
         request = Ticket();
     if (request.settler && heldHead.isEmpty() && request.copies == 0)
         request = Ticket();
+}
+
+// The engine holds one window request at a time, in flight or put back for the next run,
+// so the ticket names at most one, which goes as withdraw() drops it.
+void LinkEngine::withdrawTicket(quint64 ticket, Time now)
+{
+    for (const Ticket *held : {&putBack, &request}) {
+        if (ticket != 0 && !held->isEmpty() && !held->probe && held->ticket == ticket) {
+            const QString window = held->window;
+            const QByteArray frame = held->frame;
+            withdraw(window, frame, now);
+            return;
+        }
+    }
 }
 
 QList<LinkEngine::Event> LinkEngine::takeEvents()

@@ -101,7 +101,9 @@ public:
 
     // Hand-offs from the windows.
     bool wantsRequest() const;
-    void takeRequest(const QByteArray &frame, const QString &window);
+    // `ticket` (0: none) names the request for withdrawTicket; it stays with the request
+    // across runs.
+    void takeRequest(const QByteArray &frame, const QString &window, quint64 ticket = 0);
     void takeScopeFrame(const QByteArray &frame); // a configuration, not the stop frame
     void takeStopFrame();                         // the scope's own stop frame
     void scopeStopped();                          // the scope reported that it stopped
@@ -109,6 +111,8 @@ public:
     void setLinkFailed(bool failed) { linkFailed = failed; }
     // A window's frames are no longer written: all of `window`'s, or only `frame`.
     void withdraw(const QString &window, const QByteArray &frame, Time now);
+    // The request taken with `ticket` is no longer written, as withdraw() drops one.
+    void withdrawTicket(quint64 ticket, Time now);
 
     // What was read, at `now`.
     void received(const QByteArray &bytes, Time now);
@@ -139,6 +143,7 @@ private:
     {
         QByteArray frame;
         QString window;
+        quint64 ticket = 0;
         int address = 0;
         quint64 serial = 0;    // the ledger's name for it
         bool probe = false;

@@ -98,6 +98,11 @@ void SerialPort::dispatchAnswer(const QByteArray &answer, const QString &window,
 
 void SerialPort::writeSlot(QByteArray data, QString windowName)
 {
+    writeTicketed(data, windowName, 0);
+}
+
+void SerialPort::writeTicketed(QByteArray data, QString windowName, quint64 ticket)
+{
     const bool scope = beginsScopeChunk(data);
     {
         QMutexLocker lock(&queueMutex);
@@ -106,6 +111,7 @@ void SerialPort::writeSlot(QByteArray data, QString windowName)
         } else if (!data.isEmpty()) {
             writeQueue.append(data);
             senderQueue.append(windowName);
+            ticketQueue.append(ticket);
         }
     }
     if (scope)
@@ -158,6 +164,7 @@ void SerialPort::withdraw(const QByteArray &frame, const QString &windowName)
             if (senderQueue.at(i) == windowName && (frame.isEmpty() || writeQueue.at(i) == frame)) {
                 writeQueue.removeAt(i);
                 senderQueue.removeAt(i);
+                ticketQueue.removeAt(i);
                 queued = true;
             } else {
                 ++i;
@@ -165,6 +172,26 @@ void SerialPort::withdraw(const QByteArray &frame, const QString &windowName)
         }
         if (frame.isEmpty() || !queued)
             withdrawals.append({frame, windowName});
+    }
+    withdrawHandOff = true;
+    waiter.wake();
+}
+
+// The link thread drops what it holds of the ticket at its next hand-off.
+void SerialPort::withdrawTicket(quint64 ticket)
+{
+    if (ticket == 0)
+        return;
+    {
+        QMutexLocker lock(&queueMutex);
+        for (int i = writeQueue.size() - 1; i >= 0; --i) {
+            if (ticketQueue.at(i) == ticket) {
+                writeQueue.removeAt(i);
+                senderQueue.removeAt(i);
+                ticketQueue.removeAt(i);
+            }
+        }
+        withdrawals.append({QByteArray(), QString(), ticket});
     }
     withdrawHandOff = true;
     waiter.wake();
@@ -277,8 +304,12 @@ void SerialPort::handOver()
     scopeHandOff = false;
     withdrawHandOff = false;
     QMutexLocker lock(&queueMutex);
-    for (const Withdrawal &withdrawal : std::as_const(withdrawals))
-        engine.withdraw(withdrawal.window, withdrawal.frame, at);
+    for (const Withdrawal &withdrawal : std::as_const(withdrawals)) {
+        if (withdrawal.ticket != 0)
+            engine.withdrawTicket(withdrawal.ticket, at);
+        else
+            engine.withdraw(withdrawal.window, withdrawal.frame, at);
+    }
     withdrawals.clear();
     const int stops = scopeStops;
     if (stops != seenScopeStops) {
@@ -296,7 +327,7 @@ void SerialPort::handOver()
     if (engine.wantsRequest() && !writeQueue.isEmpty()) {
         lastTaken = writeQueue.takeFirst();
         currentSender = senderQueue.takeFirst();
-        engine.takeRequest(lastTaken, currentSender);
+        engine.takeRequest(lastTaken, currentSender, ticketQueue.takeFirst());
     }
 }
 

@@ -59,12 +59,16 @@ signals:
 
 public slots:
     void writeSlot(QByteArray data, QString windowName);
+    // As writeSlot, the frame named by `ticket` (0: none) for withdrawTicket.
+    void writeTicketed(QByteArray data, QString windowName, quint64 ticket);
     void writeScopeData(QByteArray data);
     void scopeIsRunning(bool isRunning);
     // A window has gone: none of its frames is written any more, and no answer reaches it.
     void withdrawWindow(QString windowName);
     // A window gave up one request: it is not written any more if it is still held.
     void withdrawRequest(QByteArray data, QString windowName);
+    // Every frame handed over with `ticket` is no longer written, queued or held.
+    void withdrawTicket(quint64 ticket);
     void getPortName(QString portName, int baud);
     void checkUsbSlt();
     void connetFailedSlt();
@@ -94,6 +98,7 @@ private:
     QTimer *usbTimer;
     QList<QByteArray> writeQueue;
     QStringList senderQueue;
+    QList<quint64> ticketQueue; // beside writeQueue, 0 for a frame without a ticket
     std::atomic<int> linkState;
     std::atomic<bool> stopRequested;
     QByteArray scopeFrame;
@@ -124,6 +129,7 @@ private:
     {
         QByteArray frame; // empty: all of the window's
         QString window;
+        quint64 ticket = 0; // when set, the frames of this ticket instead
     };
     QList<Withdrawal> withdrawals; // under queueMutex
     std::atomic<bool> withdrawHandOff{false};

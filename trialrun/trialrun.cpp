@@ -11,6 +11,7 @@
 #include "windownames.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTableWidget>
@@ -25,8 +26,13 @@ TrialRun::TrialRun(const TrialRunTimes &times)
     : times(times), session(new TrialRunSession(times, this)), contentWidget(new QWidget)
 {
     setWindowTitle(tr("Trial Run"));
-    connect(session, &TrialRunSession::frameReady, this,
-            [this](const QByteArray &frame) { emit writeToSerialPort(frame, QLatin1String(WindowNames::TrialRun)); });
+    connect(session, &TrialRunSession::frameReady, this, [this](const QByteArray &frame, quint64 ticket) {
+        emit writeToSerialPort(frame, QLatin1String(WindowNames::TrialRun), ticket);
+    });
+    connect(session, &TrialRunSession::withdrawTicket, this, &TrialRun::withdrawTicket);
+    connect(session, &TrialRunSession::servoSwitchedOff, this, &TrialRun::showServoSwitchedOff);
+    connect(session, &TrialRunSession::linkBack, this, &TrialRun::enableServoOnWhenLinkIsBack);
+    connect(session, &TrialRunSession::operationStepReadied, this, &TrialRun::enableMoves);
     connect(session, &TrialRunSession::jogAnswer, this, &TrialRun::handleJogValues);
     connect(session, &TrialRunSession::onceAnswer, this, &TrialRun::handleSingleOperationValues);
     connect(session, &TrialRunSession::continuousAnswer, this, &TrialRun::handleContinuousOperationValues);
@@ -38,6 +44,9 @@ TrialRun::TrialRun(const TrialRunTimes &times)
     connect(session, &TrialRunSession::openingReadsFailed, this, &TrialRun::tellOpeningFailed, Qt::QueuedConnection);
 
     initUi();
+    // Switching the servo on needs a link that can confirm it.
+    servoOnWaitsForLink = session->linkShownLost();
+    servoOnButton->setEnabled(!servoOnWaitsForLink);
 
     setWidget(contentWidget);
     setWidgetResizable(true);
@@ -84,6 +93,11 @@ void TrialRun::handleTrialRun(QByteArray b)
 void TrialRun::requestDropped(QByteArray frame)
 {
     session->requestDropped(frame);
+}
+
+void TrialRun::linkStateChanged(bool online)
+{
+    session->linkReported(online);
 }
 
 void TrialRun::saveInitValue()

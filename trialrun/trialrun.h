@@ -33,7 +33,10 @@ public:
     ~TrialRun() override;
 
 signals:
-    void writeToSerialPort(QByteArray data, QString windowName = QString());
+    // `ticket` names the frame, or the press that starts motion it belongs to, so that the
+    // link can drop it again (withdrawTicket).
+    void writeToSerialPort(QByteArray data, QString windowName = QString(), quint64 ticket = 0);
+    void withdrawTicket(quint64 ticket);
     void windowStateChanged(QString windowTitle);
     void closeTrialRunWindow();
 
@@ -41,6 +44,8 @@ public slots:
     void handleTrialRun(QByteArray b);
     // The link gave up one of this window's frames.
     void requestDropped(QByteArray frame);
+    // What the main window's online indicator shows of the link.
+    void linkStateChanged(bool online);
     void saveInitValue();
     void initWrite();
     void readJogValues();
@@ -76,6 +81,10 @@ private:
     // The drive keeps its trial-run settings; the window goes once the user has been told.
     void reportWriteBackFailure();
     void tellOpeningFailed();
+    void showServoSwitchedOff();
+    void tellServoSwitchedOff();
+    void enableServoOnWhenLinkIsBack();
+    void enableMoves();
     void handleJogValues(quint16 reg, const QByteArray &answer);
 
     // Servo, jog, position and steps.
@@ -93,6 +102,8 @@ private:
     void writeSingleOperationTable();
     void writeContinuousOperationTable();
     void releasePositionButton();
+    void showMovesStopped();
+    void servoOFFLook();
 
     // Layout.
     void initUi();
@@ -113,6 +124,8 @@ private:
     int currentPosition = 0;
     int movingDistance = 0;
     bool tableNeedsRead = true;
+    // Servo ON waits for the link that was down when the window opened.
+    bool servoOnWaitsForLink = false;
 
     const QSize buttonSize{46, 46};
     QWidget *contentWidget;

@@ -4,6 +4,7 @@
 #include "trialrunframes.h"
 
 #include <algorithm>
+#include <iterator>
 
 TrialRunEngine::TrialRunEngine(int inputRestoreGapMs, QObject *parent)
     : QObject(parent), inputRestoreGapMs(inputRestoreGapMs)
@@ -14,7 +15,23 @@ TrialRunEngine::TrialRunEngine(int inputRestoreGapMs, QObject *parent)
     connect(&holdTimer, &QTimer::timeout, this, &TrialRunEngine::sendQueuedFrame);
 }
 
-void TrialRunEngine::enqueue(const QByteArray &frame, RequestMode mode)
+namespace {
+
+// Tickets name frames to the link, which serves every window: they are never reused.
+quint64 newTicket()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+} // namespace
+
+quint64 TrialRunEngine::newPress()
+{
+    return newTicket();
+}
+
+void TrialRunEngine::enqueue(const QByteArray &frame, RequestMode mode, quint64 press)
 {
     Frame entry;
     entry.bytes = frame;
@@ -23,7 +40,8 @@ void TrialRunEngine::enqueue(const QByteArray &frame, RequestMode mode)
         || mode == RequestMode::OnceRead || mode == RequestMode::ContinuousRead;
     entry.decoder = readMode && isReadRequest(frame) ? mode : RequestMode::Idle;
     entry.queuedMode = mode;
-    entry.id = nextId++;
+    entry.id = newTicket();
+    entry.press = press;
     sendQueue.append(entry);
 }
 
@@ -56,20 +74,102 @@ void TrialRunEngine::clearQueue()
     sinceInputRestore.invalidate();
 }
 
-void TrialRunEngine::sendDirect(const QByteArray &frame, RequestMode decoder)
+void TrialRunEngine::clearQueueKeeping(RequestMode kept)
+{
+    const bool headKept = headOnItsWay && sendQueue.first().queuedMode == kept;
+    if (!headKept) {
+        headOnItsWay = false;
+        holdTimer.stop();
+        sinceInputRestore.invalidate();
+    }
+    sendQueue.erase(std::remove_if(sendQueue.begin(), sendQueue.end(),
+                                   [kept](const Frame &frame) { return frame.queuedMode != kept; }),
+                    sendQueue.end());
+}
+
+void TrialRunEngine::sendDirect(const QByteArray &frame, RequestMode decoder, quint64 press)
 {
     Frame entry;
     entry.bytes = frame;
     entry.reg = requestRegister(frame);
     entry.decoder = decoder;
-    entry.id = nextId++;
+    entry.id = newTicket();
+    entry.press = press;
     emitFrame(entry);
 }
 
-void TrialRunEngine::emitFrame(const Frame &frame)
+void TrialRunEngine::emitFrame(Frame frame)
 {
+    // A release writes servo on: after a void press the servo stays off until the user
+    // switches it on again.
+    if (inputsForcedOff && isInputWordWrite(frame.bytes))
+        frame.bytes = inputWordFrame(InputWord::Off);
     outstanding.append(frame);
-    emit frameReady(frame.bytes);
+    emit frameReady(frame.bytes, frame.ticket());
+}
+
+bool TrialRunEngine::pressUnconfirmed() const
+{
+    const auto ofPress = [](const Frame &frame) { return frame.press != 0; };
+    return std::any_of(sendQueue.cbegin(), sendQueue.cend(), ofPress)
+        || std::any_of(outstanding.cbegin(), outstanding.cend(), ofPress);
+}
+
+void TrialRunEngine::withdrawOutstanding(const QList<Frame> &frames)
+{
+    QList<quint64> tickets;
+    for (const Frame &frame : frames) {
+        if (!tickets.contains(frame.ticket()))
+            tickets.append(frame.ticket());
+    }
+    for (const quint64 ticket : qAsConst(tickets))
+        emit ticketWithdrawn(ticket);
+}
+
+void TrialRunEngine::switchOffFirst()
+{
+    inputsForcedOff = true;
+    const quint64 headId = headOnItsWay ? sendQueue.first().id : 0;
+    QList<Frame> again;
+    for (const Frame &frame : qAsConst(outstanding)) {
+        if (frame.id != headId && frame.press == 0 && frame.decoder != RequestMode::PositionPoll
+            && !isInputWordWrite(frame.bytes))
+            again.append(frame);
+    }
+    const QList<Frame> handedOver = outstanding;
+    outstanding.clear();
+    sendQueue.erase(std::remove_if(sendQueue.begin(), sendQueue.end(), [](const Frame &frame) { return frame.press != 0; }),
+                    sendQueue.end());
+    headOnItsWay = false;
+    holdTimer.stop();
+    sinceInputRestore.invalidate();
+    withdrawOutstanding(handedOver);
+
+    sendDirect(inputWordFrame(InputWord::Off));
+    for (Frame frame : qAsConst(again)) {
+        frame.id = newTicket();
+        emitFrame(frame);
+    }
+    // The head goes again under a ticket of its own: the old one is withdrawn.
+    if (!sendQueue.isEmpty()) {
+        sendQueue.first().id = newTicket();
+        sendQueuedFrame();
+    }
+}
+
+void TrialRunEngine::dropPresses()
+{
+    const auto ofPress = [](const Frame &frame) { return frame.press != 0; };
+    QList<Frame> handedOver;
+    std::copy_if(outstanding.cbegin(), outstanding.cend(), std::back_inserter(handedOver), ofPress);
+    const bool headDropped = headOnItsWay && sendQueue.first().press != 0;
+    outstanding.erase(std::remove_if(outstanding.begin(), outstanding.end(), ofPress), outstanding.end());
+    sendQueue.erase(std::remove_if(sendQueue.begin(), sendQueue.end(), ofPress), sendQueue.end());
+    if (headDropped)
+        headOnItsWay = false;
+    withdrawOutstanding(handedOver);
+    if (headDropped)
+        sendQueuedFrame();
 }
 
 bool TrialRunEngine::positionPollOutstanding() const
@@ -106,6 +206,8 @@ void TrialRunEngine::handleAnswer(const QByteArray &answer)
     // Only the head still waiting counts: a frame dropped from the queue answers nothing.
     if (refused && headOnItsWay && answered.id == headId)
         emit queuedFrameRefused(answered.queuedMode, answered.reg);
+    if (headOnItsWay && answered.id == headId)
+        emit queuedFrameAnswered(answered.queuedMode, answered.reg);
 
     // The decoder may have changed the queue; only the head still waiting moves on.
     if (!headOnItsWay || sendQueue.isEmpty() || sendQueue.first().id != headId)

@@ -46,15 +46,35 @@ class TrialRunEngine : public QObject
 public:
     explicit TrialRunEngine(int inputRestoreGapMs, QObject *parent = nullptr);
 
+    // A new ticket for the frames of one press that starts motion.
+    static quint64 newPress();
+
     // Appends a frame to the queue. A read queued in a read mode (1, 8, 11, 12) is decoded
-    // by that mode; anything else by nothing. Draining the queue reports `mode`.
-    void enqueue(const QByteArray &frame, RequestMode mode);
+    // by that mode; anything else by nothing. Draining the queue reports `mode`. `press`
+    // (0: none) is the ticket of the press that starts motion the frame belongs to.
+    void enqueue(const QByteArray &frame, RequestMode mode, quint64 press = 0);
     // Emits the head of the queue unless it is already on its way.
     void sendQueuedFrame();
     // Drops every queued frame; the answer to a head already on its way advances nothing.
     void clearQueue();
+    // The same, keeping the frames `kept` queued; a head kept goes on waiting for its answer.
+    void clearQueueKeeping(RequestMode kept);
     // Emits a frame beside the queue; its answer goes to `decoder` (0: none), never to the queue.
-    void sendDirect(const QByteArray &frame, RequestMode decoder = RequestMode::Idle);
+    void sendDirect(const QByteArray &frame, RequestMode decoder = RequestMode::Idle, quint64 press = 0);
+
+    // A frame of a press that starts motion is queued or still waits for its answer.
+    bool pressUnconfirmed() const;
+    // While set, every Pn-202 write handed over switches the inputs off, whatever it asked.
+    void setInputsForcedOff(bool on) { inputsForcedOff = on; }
+    bool inputsAreForcedOff() const { return inputsForcedOff; }
+    // The presses not confirmed are void and the inputs go off first: every frame handed
+    // over and not answered is withdrawn; the presses' frames are dropped, the queue keeps
+    // the others (its head handed over again), and what was sent directly, apart from
+    // input words and polls, is handed over again, all behind the inputs' switch-off.
+    void switchOffFirst();
+    // The presses not confirmed are void: their frames are withdrawn and dropped, and
+    // nothing else changes.
+    void dropPresses();
 
     void handleAnswer(const QByteArray &answer);
     // The link gave `frame` up: it is never written again and never answered. A queued head
@@ -67,7 +87,12 @@ public:
     bool decoderPending(RequestMode decoder) const;
 
 signals:
-    void frameReady(const QByteArray &frame);
+    // `ticket` names the frame, or the press it belongs to, for its withdrawal.
+    void frameReady(const QByteArray &frame, quint64 ticket);
+    // The link must no longer write what was handed over with `ticket`.
+    void ticketWithdrawn(quint64 ticket);
+    // An answer, normal or exception, to the queued frame in flight, which `mode` queued for `reg`.
+    void queuedFrameAnswered(RequestMode mode, quint16 reg);
     // A normal answer (not an exception) to a frame that has a decoder.
     void answerForDecoder(RequestMode decoder, quint16 reg, const QByteArray &answer);
     // An exception answer to the queued frame in flight, which `mode` queued for `reg`.
@@ -87,15 +112,18 @@ private:
         RequestMode decoder = RequestMode::Idle;
         RequestMode queuedMode = RequestMode::Idle; // Idle for a frame sent directly
         quint64 id = 0;
+        quint64 press = 0; // the press that starts motion it belongs to
+        quint64 ticket() const { return press != 0 ? press : id; }
     };
 
-    void emitFrame(const Frame &frame);
+    void emitFrame(Frame frame);
     bool holdsForInputRestore() const;
+    void withdrawOutstanding(const QList<Frame> &frames);
 
     QList<Frame> sendQueue;
     bool headOnItsWay = false;
     QList<Frame> outstanding;
-    quint64 nextId = 1;
+    bool inputsForcedOff = false;
 
     int inputRestoreGapMs;
     QElapsedTimer sinceInputRestore;

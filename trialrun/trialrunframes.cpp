@@ -8,6 +8,7 @@
 namespace {
 
 constexpr quint8 ReadHolding = 0x03;
+constexpr quint8 WriteSingle = 0x06;
 constexpr int JogRows = 4;
 // Jog speed travels in tenths of the shown unit.
 constexpr double JogSpeedScale = 0.1;
@@ -76,6 +77,12 @@ QByteArray inputWordFrame(quint16 word)
 bool isReadRequest(const QByteArray &frame)
 {
     return frame.size() >= 2 && static_cast<quint8>(frame.at(1)) == ReadHolding;
+}
+
+bool isInputWordWrite(const QByteArray &frame)
+{
+    return frame.size() >= 4 && static_cast<quint8>(frame.at(1)) == WriteSingle
+        && requestRegister(frame) == TrialRunRegister::Pn202;
 }
 
 namespace {

@@ -55,6 +55,8 @@ QByteArray inputWordFrame(quint16 word);
 
 // True for a function-0x03 request.
 bool isReadRequest(const QByteArray &frame);
+// True for a function-0x06 write of the virtual inputs (Pn-202).
+bool isInputWordWrite(const QByteArray &frame);
 
 // The function-0x10 frame that writes a read answer's data back to the register it was
 // read from; empty when the answer holds no whole registers (an exception, a short frame).

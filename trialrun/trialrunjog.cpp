@@ -9,6 +9,7 @@
 #include "trialrunlook.h"
 #include "trialrunsession.h"
 #include "trialrunvalues.h"
+#include "userdialogs.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,11 +38,14 @@ bool TrialRun::checkInputValue(const QString &range, const QString &text)
 
 void TrialRun::servoOnSlt()
 {
+    const quint64 press = session->pressServoOn();
+    if (press == 0)
+        return;
     positionInfoStepLabel->setStyleSheet(QLatin1String(ActiveStepStyle));
     servoOnButton->setEnabled(false);
     servoOffButton->setEnabled(true);
     session->setRequestMode(RequestMode::ServoOnWrite);
-    session->sendDirect(inputWordFrame(InputWord::ServoOn));
+    session->sendDirect(inputWordFrame(InputWord::ServoOn), press);
     readAbsolutePosition();
     jogForwardButton->setEnabled(true);
     jogRollbackButton->setEnabled(true);
@@ -53,20 +57,28 @@ void TrialRun::servoOnSlt()
 
 void TrialRun::servoOFFSlt()
 {
-    servoOnButton->setEnabled(true);
-    servoOffButton->setEnabled(false);
     session->setRequestMode(RequestMode::ServoOffWrite);
     session->sendDirect(inputWordFrame(InputWord::Off));
+    session->setPositionPolling(false);
+    servoOFFLook();
+}
+
+void TrialRun::servoOFFLook()
+{
+    servoOnButton->setEnabled(true);
+    servoOffButton->setEnabled(false);
     jogForwardButton->setEnabled(false);
     jogRollbackButton->setEnabled(false);
-    session->setPositionPolling(false);
     jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackPressedStyle));
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
 }
 
 void TrialRun::jogforewardPressedSlt()
 {
-    session->sendDirect(inputWordFrame(InputWord::ForwardJog));
+    const quint64 press = session->beginMotionPress();
+    if (press == 0)
+        return;
+    session->sendDirect(inputWordFrame(InputWord::ForwardJog), press);
     QTimer::singleShot(times.jogPollDelayMs, this, &TrialRun::readAbsolutePosition);
     setPositionInfoStepEnabled(true);
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
@@ -80,7 +92,10 @@ void TrialRun::jogforewardReleasedSlt()
 
 void TrialRun::jogrollbackPressedSlt()
 {
-    session->sendDirect(inputWordFrame(InputWord::ReverseJog));
+    const quint64 press = session->beginMotionPress();
+    if (press == 0)
+        return;
+    session->sendDirect(inputWordFrame(InputWord::ReverseJog), press);
     QTimer::singleShot(times.jogPollDelayMs, this, &TrialRun::readAbsolutePosition);
     setPositionInfoStepEnabled(true);
     jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackPressedStyle));
@@ -135,15 +150,44 @@ void TrialRun::handleAbsolutePosition(const QByteArray &answer)
 
 // Steps -------------------------------------------------------------------------------------------
 
+// The servo is shown off after a press the drive never confirmed; nothing more of the
+// press will reach it.
+void TrialRun::showServoSwitchedOff()
+{
+    servoOFFLook();
+    showMovesStopped();
+    // Queued: the box waits in its own loop, which must not run inside the link's report.
+    QMetaObject::invokeMethod(this, &TrialRun::tellServoSwitchedOff, Qt::QueuedConnection);
+}
+
+void TrialRun::tellServoSwitchedOff()
+{
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, this, tr("Trial Run"),
+                                         tr("The drive did not confirm the command: the servo has been switched off.")));
+}
+
+void TrialRun::enableServoOnWhenLinkIsBack()
+{
+    if (!servoOnWaitsForLink)
+        return;
+    servoOnWaitsForLink = false;
+    servoOnButton->setEnabled(true);
+}
+
 void TrialRun::nextStepSlt()
 {
+    // Its frames must reach the drive before a move may start.
+    if (session->linkShownLost()) {
+        UserDialogs::show(UserDialogs::notice(tr("Fail to connect to the device via USB!")));
+        return;
+    }
     session->setPositionPolling(false);
     setOperationStepEnabled(true);
     setJogStepEnabled(false);
     setPositionInfoStepEnabled(false);
     positionRunButton->setEnabled(false);
     jogRunButton->setEnabled(true);
-    session->queueFrames(RequestMode::OperationEntry, operationEntryFrames(forwardLimit, rollbackLimit));
+    session->enterOperationStep(operationEntryFrames(forwardLimit, rollbackLimit));
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
     jogRollbackButton->setStyleSheet(QLatin1String(StepJogRollbackStyle));
     operationStepLabel->setStyleSheet(QLatin1String(ActiveStepStyle));

@@ -58,9 +58,11 @@ void TrialRun::showRunType(bool once)
 {
     if (QTableWidgetItem *wait = operationTable->item(OperationRow::WaitTime, ValueColumn))
         wait->setFlags(once ? wait->flags() & ~Qt::ItemIsEditable : wait->flags() | Qt::ItemIsEditable);
-    positionRollbackButton->setEnabled(once);
-    positionForwardButton->setEnabled(once);
-    runPauseButton->setEnabled(!once);
+    // The moves wait for the answer to the limits frame.
+    const bool ready = session->operationStepReady();
+    positionRollbackButton->setEnabled(once && ready);
+    positionForwardButton->setEnabled(once && ready);
+    runPauseButton->setEnabled(!once && ready);
     positionForwardButton->setStyleSheet(QLatin1String(once ? PositionForwardStyle : PositionForwardPressedStyle));
     positionRollbackButton->setStyleSheet(QLatin1String(once ? PositionRollbackStyle : PositionRollbackPressedStyle));
     runPauseButton->setStyleSheet(QLatin1String(once ? RunPressedStyle : RunStyle));
@@ -169,17 +171,23 @@ void TrialRun::writeContinuousOperationTable()
 
 void TrialRun::positionforewardPressedSlt()
 {
+    const quint64 press = session->beginMotionPress();
+    if (press == 0)
+        return;
     continuousRadio->setEnabled(false);
     movingDistance = forwardDistance(movingDistance);
-    session->queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(movingDistance));
+    session->queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(movingDistance), press);
     positionForwardButton->setStyleSheet(QLatin1String(PositionForwardPressedStyle));
 }
 
 void TrialRun::positionrollbackPressedSlt()
 {
+    const quint64 press = session->beginMotionPress();
+    if (press == 0)
+        return;
     continuousRadio->setEnabled(false);
     movingDistance = rollbackDistance(movingDistance);
-    session->queueFrames(RequestMode::PositionRollbackWrite, positionMoveFrames(movingDistance));
+    session->queueFrames(RequestMode::PositionRollbackWrite, positionMoveFrames(movingDistance), press);
     positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackPressedStyle));
 }
 
@@ -205,13 +213,37 @@ void TrialRun::releasePositionButton()
 
 void TrialRun::positionPauseBtnSlt()
 {
-    session->sendDirect(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SegmentCommands)));
     const bool run = runPauseButton->objectName() == QLatin1String(RunName);
+    const quint64 press = run ? session->beginMotionPress() : 0;
+    if (run && press == 0)
+        return;
+    session->sendDirect(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SegmentCommands)), press);
     // While the run goes on, neither the run type nor the step can change.
     onceRadio->setEnabled(!run);
     jogRunButton->setEnabled(!run);
     session->setRequestMode(run ? RequestMode::RunWrite : RequestMode::PauseWrite);
     runPauseButton->setObjectName(QLatin1String(run ? PauseName : RunName));
-    session->sendDirect(inputWordFrame(run ? InputWord::ServoOn : InputWord::Off));
+    session->sendDirect(inputWordFrame(run ? InputWord::ServoOn : InputWord::Off), press);
     runPauseButton->setStyleSheet(QLatin1String(run ? PauseStyle : RunStyle));
+}
+
+// A void press leaves no run going and no move button held.
+void TrialRun::showMovesStopped()
+{
+    if (runPauseButton->objectName() == QLatin1String(PauseName)) {
+        runPauseButton->setObjectName(QLatin1String(RunName));
+        runPauseButton->setStyleSheet(QLatin1String(RunStyle));
+        onceRadio->setEnabled(true);
+        jogRunButton->setEnabled(true);
+    }
+    continuousRadio->setEnabled(true);
+}
+
+// The limits frame of step 3 has its answer: the chosen run type's moves may start.
+void TrialRun::enableMoves()
+{
+    const bool once = onceRadio->isChecked();
+    positionForwardButton->setEnabled(once);
+    positionRollbackButton->setEnabled(once);
+    runPauseButton->setEnabled(continuousRadio->isChecked());
 }

@@ -8,13 +8,20 @@
 
 TrialRunSession::TrialRunSession(const TrialRunTimes &times, QObject *parent)
     : QObject(parent), times(times), engine(new TrialRunEngine(times.inputRestoreGapMs, this)),
-      saveInitTimer(new QTimer(this)), closeTimer(new QTimer(this))
+      shownLost(!linkOpen || linkFailed), saveInitTimer(new QTimer(this)), closeTimer(new QTimer(this))
 {
-    connect(engine, &TrialRunEngine::frameReady, this, [this](const QByteArray &frame) {
+    connect(engine, &TrialRunEngine::frameReady, this, [this](const QByteArray &frame, quint64 ticket) {
         // The restore frames put back what was there; every other write is the trial run's.
         if (!closing() && !isReadRequest(frame))
             handedOver = true;
-        emit frameReady(frame);
+        emit frameReady(frame, ticket);
+    });
+    connect(engine, &TrialRunEngine::ticketWithdrawn, this, &TrialRunSession::withdrawTicket);
+    connect(engine, &TrialRunEngine::queuedFrameAnswered, this, [this](RequestMode queuedIn, quint16 reg) {
+        if (queuedIn == RequestMode::OperationEntry && reg == TrialRunRegister::SoftwareLimits && !limitsAnswered) {
+            limitsAnswered = true;
+            emit operationStepReadied();
+        }
     });
     connect(engine, &TrialRunEngine::answerForDecoder, this, &TrialRunSession::decodeAnswer);
     connect(engine, &TrialRunEngine::queueDrained, this, &TrialRunSession::queueDrained);
@@ -51,12 +58,14 @@ void TrialRunSession::setRequestMode(RequestMode newMode)
         mode = newMode;
 }
 
-void TrialRunSession::queueFrames(RequestMode newMode, const QList<QByteArray> &frames)
+void TrialRunSession::queueFrames(RequestMode newMode, const QList<QByteArray> &frames, quint64 press)
 {
     if (closing())
         return;
     mode = newMode;
-    queueInCurrentMode(frames);
+    for (const QByteArray &frame : frames)
+        engine->enqueue(frame, mode, press);
+    sendQueuedFrame();
 }
 
 void TrialRunSession::queueInCurrentMode(const QList<QByteArray> &frames)
@@ -78,10 +87,70 @@ void TrialRunSession::clearQueue()
     engine->clearQueue();
 }
 
-void TrialRunSession::sendDirect(const QByteArray &frame)
+void TrialRunSession::sendDirect(const QByteArray &frame, quint64 press)
 {
     if (!closing())
-        engine->sendDirect(frame);
+        engine->sendDirect(frame, RequestMode::Idle, press);
+}
+
+// Motion and the link --------------------------------------------------------------------------
+
+quint64 TrialRunSession::beginMotionPress()
+{
+    if (closing())
+        return 0;
+    if (shownLost) {
+        // The user is told the servo was switched off: so it must be, once the drive is back.
+        switchOff();
+        return 0;
+    }
+    return TrialRunEngine::newPress();
+}
+
+quint64 TrialRunSession::pressServoOn()
+{
+    const quint64 press = beginMotionPress();
+    if (press != 0)
+        engine->setInputsForcedOff(false);
+    return press;
+}
+
+void TrialRunSession::linkReported(bool online)
+{
+    if (online) {
+        if (shownLost) {
+            shownLost = false;
+            emit linkBack();
+        }
+        return;
+    }
+    if (shownLost)
+        return;
+    shownLost = true;
+    if (!engine->pressUnconfirmed())
+        return;
+    // The write-back still goes when the drive is back; only the presses are void.
+    if (closing())
+        engine->dropPresses();
+    else
+        switchOff();
+}
+
+void TrialRunSession::switchOff()
+{
+    positionPolling = false;
+    engine->switchOffFirst();
+    if (engine->queueIsEmpty())
+        mode = RequestMode::Idle;
+    emit servoSwitchedOff();
+}
+
+void TrialRunSession::enterOperationStep(const QList<QByteArray> &frames)
+{
+    if (closing())
+        return;
+    limitsAnswered = false;
+    queueFrames(RequestMode::OperationEntry, frames);
 }
 
 void TrialRunSession::sendBehindQueue(const QByteArray &frame)
@@ -250,7 +319,8 @@ void TrialRunSession::readOnceTable()
 {
     if (closing())
         return;
-    clearQueue();
+    // The limits of step 3 still go: the moves wait for their answer.
+    engine->clearQueueKeeping(RequestMode::OperationEntry);
     queueFrames(RequestMode::OnceRead, onceReadFrames());
 }
 

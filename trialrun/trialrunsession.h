@@ -39,11 +39,12 @@ public:
     RequestMode requestMode() const { return mode; }
     void setRequestMode(RequestMode newMode);
 
-    // Enters `newMode`, queues the frames behind whatever waits and starts sending.
-    void queueFrames(RequestMode newMode, const QList<QByteArray> &frames);
+    // Enters `newMode`, queues the frames behind whatever waits and starts sending; `press`
+    // names the press that starts motion they belong to (0: none).
+    void queueFrames(RequestMode newMode, const QList<QByteArray> &frames, quint64 press = 0);
     // The same in the mode in force.
     void queueInCurrentMode(const QList<QByteArray> &frames);
-    void sendDirect(const QByteArray &frame);
+    void sendDirect(const QByteArray &frame, quint64 press = 0);
     // Sends behind the queued frames while some wait, at once otherwise.
     void sendBehindQueue(const QByteArray &frame);
     void handleTrialRun(const QByteArray &answer);
@@ -51,6 +52,24 @@ public:
     // not restored, a position poll is sent again while the position is polled; the queue
     // goes on past any other.
     void requestDropped(const QByteArray &frame);
+
+    // A press that starts motion reaches the drive when the user gives it, or never. It is
+    // void when the link is lost before the answer to its last frame; while the link is
+    // shown lost it is refused. Either way the servo is switched off (`servoSwitchedOff`):
+    // the inputs' switch-off goes first, and every input word after it switches off too,
+    // until the user switches the servo on again.
+    // Returns the ticket for the press's frames, or 0 when it is refused.
+    quint64 beginMotionPress();
+    // Servo ON, the one press that lets the inputs be switched on again.
+    quint64 pressServoOn();
+    // What the main window's online indicator shows: a report of the link.
+    void linkReported(bool online);
+    bool linkShownLost() const { return shownLost; }
+
+    // Entering step 3: the limits and the inputs off are queued; the moves wait for the
+    // answer to the limits frame.
+    void enterOperationStep(const QList<QByteArray> &frames);
+    bool operationStepReady() const { return limitsAnswered; }
 
     // A frame that changes the drive's settings for the trial run was handed to the link
     // (the link may have written it or still hold it).
@@ -68,7 +87,8 @@ public:
     // Puts the drive into its trial-run configuration; the jog read follows.
     void initWrite();
     void readJogValues();
-    // The first read of the operation table for a run type; the Once read drops what waits.
+    // The first read of the operation table for a run type; the Once read drops what
+    // waits, apart from the frames of the step's entry.
     void readOnceTable();
     void readContinuousTable();
     // True while a read of the operation table has answers to come.
@@ -82,7 +102,16 @@ public:
     CloseDecision closeRequested();
 
 signals:
-    void frameReady(const QByteArray &frame);
+    // `ticket` names the frame, or the press it belongs to, for withdrawTicket.
+    void frameReady(const QByteArray &frame, quint64 ticket);
+    // The link must no longer write what was handed over with `ticket`.
+    void withdrawTicket(quint64 ticket);
+    // A press was void or refused: the inputs' switch-off is on its way.
+    void servoSwitchedOff();
+    // The link is shown up again after a loss.
+    void linkBack();
+    // The limits frame of step 3 has its answer: the moves may start.
+    void operationStepReadied();
     // Answers to the reads the window shows, with the register each read.
     void jogAnswer(quint16 reg, const QByteArray &answer);
     void onceAnswer(quint16 reg, const QByteArray &answer);
@@ -111,6 +140,7 @@ private:
     void finishWriteBack();
     void onWriteBackTimeout();
     void queuedFrameDropped(RequestMode queuedIn, quint16 reg);
+    void switchOff();
 
     const TrialRunTimes times;
     TrialRunEngine *engine;
@@ -119,6 +149,8 @@ private:
     bool closeAllowed = false;
     bool handedOver = false;
     bool openingUnread = false;
+    bool shownLost;
+    bool limitsAnswered = false;
     int savedWaitTime = 0;
     QList<QByteArray> writeBackFrames;
     // Registers whose restore frame the drive answered with an exception, this write-back.

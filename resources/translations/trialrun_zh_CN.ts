@@ -3,7 +3,8 @@
 <TS version="2.1" language="zh_CN">
 <!-- The "Trial Run" window. Its title is with the other task window titles; its other
      texts show in English, and its write-back failure box as written; the box that names
-     refused restores, and the one that says the opening reads failed, are translated. -->
+     refused restores, the one that says the opening reads failed, and those of a
+     command the drive did not confirm, are translated. -->
 <context>
     <name>TrialRun</name>
     <message><source>Paramter Value Input Error!</source><translation>输入错误！</translation></message>
@@ -19,5 +20,7 @@ Min:%1</source><translation>输入超过最大、最小值范围
 最小值：%1</translation></message>
     <message><source>Some parameters could not be restored: %1</source><translation>部分参数未能恢复：%1</translation></message>
     <message><source>The drive&apos;s settings could not be read, so the trial run cannot start.</source><translation>无法读取驱动器的参数，试运行无法开始。</translation></message>
+    <message><source>The drive did not confirm the command: the servo has been switched off.</source><translation>驱动器未确认该命令，伺服已关闭。</translation></message>
+    <message><source>Fail to connect to the device via USB!</source><translation>连接设备失败！</translation></message>
 </context>
 </TS>

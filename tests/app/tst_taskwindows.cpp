@@ -256,7 +256,10 @@ void tst_TaskWindows::windowsAreWiredToTheirOwnAnswers()
         return QObject::disconnect(sender, &Window::writeToSerialPort, serial, &SerialPort::writeSlot);
     };
     QVERIFY(writesToTheLink(monitor));
-    QVERIFY(writesToTheLink(trialRun));
+    // The Trial Run's frames go with their tickets, and it hears how the link stands.
+    QVERIFY(QObject::disconnect(trialRun, &TrialRun::writeToSerialPort, serial, &SerialPort::writeTicketed));
+    QVERIFY(QObject::disconnect(trialRun, &TrialRun::withdrawTicket, serial, &SerialPort::withdrawTicket));
+    QVERIFY(QObject::disconnect(serial, &SerialPort::servoONOFFLine, trialRun, &TrialRun::linkStateChanged));
     QVERIFY(writesToTheLink(gainTuning));
     QVERIFY(writesToTheLink(editor));
     QVERIFY(QObject::disconnect(editor, &ParameterEditor::withdrawRequest, serial, &SerialPort::withdrawRequest));

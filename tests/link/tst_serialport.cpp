@@ -47,6 +47,7 @@ private slots:
     void requestInFlightWhenARunEndsFollowsTheNextProbe();
     void requestUnansweredThroughThreeLostRunsIsDroppedAndTold();
     void withdrawnWindowIsNotWrittenAgain();
+    void withdrawnTicketLeavesTheSameBytesOfAnotherTicket();
     void doubledRepliesReachOnlyTheirRequest_data();
     void doubledRepliesReachOnlyTheirRequest();
     void requestAScopeFrameReplacedStaysInFlight_data();
@@ -567,6 +568,28 @@ void tst_SerialPort::withdrawnWindowIsNotWrittenAgain()
     QCOMPARE(f.drive.countOf(request), written);
     QCOMPARE(f.drive.countOf(LinkFixture::readFrame(0x2011)), 0);
     QCOMPARE(f.routed, QStringList({"Editor:0103020000b844", "Editor:0103020000b844"}));
+}
+
+// Two frames of the same bytes from one window: withdrawing the ticket of the one in
+// flight drops it and its queued twin of that ticket, not the other ticket's frame.
+void tst_SerialPort::withdrawnTicketLeavesTheSameBytesOfAnotherTicket()
+{
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    const QByteArray request = LinkFixture::readFrame(0x2010);
+    f.drive.setFaultFor(0x2010, Fault::Silent, SimulatedDrive::UntilCleared);
+    f.link.writeTicketed(request, QStringLiteral("Trial Run"), 7);
+    f.link.writeTicketed(LinkFixture::readFrame(0x2011), QStringLiteral("Trial Run"), 7);
+    f.link.writeTicketed(request, QStringLiteral("Trial Run"), 8);
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(request) >= 2, Bound);
+    f.link.withdrawTicket(7);
+    f.drive.clearFault();
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{"Trial Run:0103020000b844"}, 4 * Bound);
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 2, 4 * Bound);
+    QCOMPARE(f.drive.countOf(LinkFixture::readFrame(0x2011)), 0);
 }
 
 namespace {

@@ -109,6 +109,8 @@ const Text Texts[] = {
     {"TrialRun", "Input value execteeds the range!\n \nMax:%1", "输入超过最大、最小值范围\n\n最大值：%1"},
     {"TrialRun", "Input value execteeds the range!\n \nMin:%1", "输入超过最大、最小值范围\n\n最小值：%1"},
     {"TrialRun", "Some parameters could not be restored: %1", "部分参数未能恢复：%1"},
+    {"TrialRun", "The drive did not confirm the command: the servo has been switched off.", "驱动器未确认该命令，伺服已关闭。"},
+    {"TrialRun", "Fail to connect to the device via USB!", "连接设备失败！"},
     {"TrialRun", "Servo ON", nullptr},
     {"GainTuning", "Gain Tuning", "增益调整"},
     {"GainTuning", "The drive refused to write %1 (exception %2).", "驱动器拒绝写入%1（异常码%2）。"},

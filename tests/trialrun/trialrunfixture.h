@@ -43,6 +43,8 @@ public:
         clock.start();
         window = new TrialRun(times);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // This link is up: it answers.
+        window->linkStateChanged(true);
         connect(window, &TrialRun::writeToSerialPort, this, [this](const QByteArray &frame, const QString &name) {
             if (name != QLatin1String("Trial Run"))
                 qFatal("a frame without the window's name");

@@ -43,7 +43,9 @@ struct DriveFixture : LinkFixture, TrialRunWidgets {
             beforeOpening();
         window = new TrialRun(times);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(window, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));
+        QObject::connect(window, &TrialRun::writeToSerialPort, &link, &SerialPort::writeTicketed);
+        QObject::connect(window, &TrialRun::withdrawTicket, &link, &SerialPort::withdrawTicket);
+        QObject::connect(&link, &SerialPort::servoONOFFLine, window, &TrialRun::linkStateChanged);
         QObject::connect(&link, SIGNAL(handleTrialRun(QByteArray)), window, SLOT(handleTrialRun(QByteArray)));
         return true;
     }
@@ -118,7 +120,44 @@ const quint16 SavedRegisters[] = {0x20CA, 0x200B, 0x20C8, 0x20DB, 0x20DC, 0x20DD
                                   0x23EE, 0x23EF, 0x23F0, 0x23F1, 0x23F2, 0x23F3, 0x23F4, 0x23F5, 0x23F6, 0x23F7,
                                   0x2064, 0x2332, 0x2333, 0x2334, 0x2335, 0x212C, 0x23E8, 0x23E9};
 
+// Long enough that a press made once the loss is shown still falls in the silence.
+constexpr int LongOutageMs = 3000;
+constexpr char SwitchedOffText[] = "The drive did not confirm the command: the servo has been switched off.";
+
+// What the drive received since its last probe: since the link's return, once it is back.
+QList<QByteArray> sinceTheReturn(const SimulatedDrive &drive)
+{
+    const QList<QByteArray> requests = drive.requests();
+    return requests.mid(requests.lastIndexOf(literalFrame(ProbeFrame)) + 1);
+}
+
+enum class Stage { ServoOff, ServoOn, MovesReady };
+using Press = std::function<void(DriveFixture &)>;
+
+// The window opened on a watched link that loses a silent drive quickly, taken to `stage`.
+bool openedAt(DriveFixture &f, Stage stage)
+{
+    f.link.setTimes(outageLinkTimes());
+    if (!f.start(true) || !QTest::qWaitFor([&f] { return f.jogTable()->item(3, 3)->text() == QLatin1String("100"); }, Bound))
+        return false;
+    switch (stage) {
+    case Stage::ServoOff:
+        return true;
+    case Stage::ServoOn:
+        f.button("Servo ON")->click();
+        return QTest::qWaitFor([&f] { return f.shown(1) == QLatin1String("0"); }, Bound);
+    case Stage::MovesReady:
+        f.button("Position RUN")->click();
+        f.radio("Once")->click();
+        return QTest::qWaitFor([&f] { return f.imageButton(2)->isEnabled() && f.drive.registerValue(0x212C) == 1; }, Bound);
+    }
+    return false;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Stage)
+Q_DECLARE_METATYPE(Press)
 
 class tst_TrialRunDrive : public QObject
 {
@@ -138,6 +177,12 @@ private slots:
     void openingCompletesAfterAnOutage();
     void positionPollAndJogReleaseGoOnAfterAnOutage();
     void closedDuringAnOutageSendsNothingAfterTheReturn();
+    void motionPressInASilenceNeverReachesTheDriveLate_data();
+    void motionPressInASilenceNeverReachesTheDriveLate();
+    void pressWhoseAnswerWasLostEndsStoppedAndOff();
+    void releaseAfterAVoidServoOnSwitchesOff();
+    void positionRunInAnUnnoticedSilenceGoesAfterTheReturn();
+    void writeBackGoesAfterTheReturnWithoutTheVoidPress();
 };
 
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt_data()
@@ -482,6 +527,176 @@ void tst_TrialRunDrive::closedDuringAnOutageSendsNothingAfterTheReturn()
     QTRY_VERIFY_WITH_TIMEOUT(!f.routed.filter(QStringLiteral("Editor:")).isEmpty(), Bound);
     for (const QByteArray &frame : f.drive.requests())
         QVERIFY2(frame == readRequest(0x2000, 1) || frame == literalFrame(ProbeFrame), frame.toHex().constData());
+}
+
+void tst_TrialRunDrive::motionPressInASilenceNeverReachesTheDriveLate_data()
+{
+    QTest::addColumn<Stage>("stage");
+    QTest::addColumn<bool>("lossShown");
+    QTest::addColumn<Press>("press");
+    QTest::addColumn<QList<QByteArray>>("voided");
+    const Press servoOn = [](DriveFixture &f) { f.button("Servo ON")->click(); };
+    const Press jog = [](DriveFixture &f) { emit f.jogButton(0)->pressed(); };
+    const Press forward = [](DriveFixture &f) { emit f.imageButton(2)->pressed(); };
+    const QList<QByteArray> servoOnFrames{inputWordFrame(InputWord::ServoOn)};
+    const QList<QByteArray> jogFrames{inputWordFrame(InputWord::ForwardJog)};
+    const QList<QByteArray> moveFrames = positionMoveFrames(10000);
+    for (const bool shown : {false, true}) {
+        const char *when = shown ? "loss shown" : "loss not yet noticed";
+        QTest::addRow("Servo ON, %s", when) << Stage::ServoOff << shown << servoOn << servoOnFrames;
+        QTest::addRow("jog, %s", when) << Stage::ServoOn << shown << jog << jogFrames;
+        QTest::addRow("step 3 forward, %s", when) << Stage::MovesReady << shown << forward << moveFrames;
+    }
+}
+
+void tst_TrialRunDrive::motionPressInASilenceNeverReachesTheDriveLate()
+{
+    QFETCH(Stage, stage);
+    QFETCH(bool, lossShown);
+    QFETCH(Press, press);
+    QFETCH(QList<QByteArray>, voided);
+    DialogRecorder boxes;
+    DriveFixture f;
+    QVERIFY(openedAt(f, stage));
+    const int triggersBefore = f.drive.countOf(inputWordFrame(InputWord::PositionTrigger));
+
+    const int from = f.onlineReports.size();
+    f.drive.fallSilentFor(LongOutageMs);
+    if (lossShown) {
+        // Another window's request lets the link find the silence.
+        f.link.writeSlot(readRequest(0x2001, 1), QLatin1String(WindowNames::Editor));
+        QVERIFY(f.lostSince(from, Bound));
+    }
+    press(f);
+    QVERIFY(f.lostSince(from, Bound));
+    QVERIFY(f.back(Bound));
+
+    const QByteArray off = inputWordFrame(InputWord::Off);
+    QTRY_VERIFY_WITH_TIMEOUT(sinceTheReturn(f.drive).contains(off), Bound);
+    QList<QByteArray> trialRunFrames = sinceTheReturn(f.drive);
+    trialRunFrames.removeAll(readRequest(0x2001, 1));
+    QCOMPARE(trialRunFrames.first(), off);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains(QLatin1String(SwitchedOffText)), Bound);
+    QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+    // Whatever else the window still sends, nothing of the press.
+    f.link.writeSlot(readRequest(0x2000, 1), QLatin1String(WindowNames::Editor));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.routed.filter(QStringLiteral("Editor:")).isEmpty(), Bound);
+    for (const QByteArray &frame : voided)
+        QVERIFY2(!sinceTheReturn(f.drive).contains(frame), frame.toHex().constData());
+    // The trigger's frame waited behind the distance, which was never answered.
+    QCOMPARE(f.drive.countOf(inputWordFrame(InputWord::PositionTrigger)), triggersBefore);
+    if (stage != Stage::MovesReady) {
+        QVERIFY(f.button("Servo ON")->isEnabled());
+        QVERIFY(!f.button("Servo OFF")->isEnabled());
+        QVERIFY(!f.jogButton(0)->isEnabled());
+    }
+}
+
+// The drive took the jog word but its answer was lost, and then it fell silent: once
+// back, it is stopped and switched off.
+void tst_TrialRunDrive::pressWhoseAnswerWasLostEndsStoppedAndOff()
+{
+    DialogRecorder boxes;
+    DriveFixture f;
+    QVERIFY(openedAt(f, Stage::ServoOn));
+    f.drive.setFaultFor(TrialRunRegister::Pn202, SimulatedDrive::Fault::Silent, SimulatedDrive::UntilCleared);
+    const int from = f.onlineReports.size();
+    emit f.jogButton(0)->pressed();
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::ForwardJog, Bound);
+    f.drive.fallSilentFor(OutageMs);
+    f.drive.clearFault();
+    QVERIFY(f.lostSince(from, Bound));
+    QVERIFY(f.back(Bound));
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off, Bound);
+    QCOMPARE(sinceTheReturn(f.drive).first(), inputWordFrame(InputWord::Off));
+    QVERIFY(!sinceTheReturn(f.drive).contains(inputWordFrame(InputWord::ForwardJog)));
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains(QLatin1String(SwitchedOffText)), Bound);
+    // Standing still: the same position across several answered reads.
+    qint32 seen = f.observedPosition();
+    int seenAt = f.probesSent;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const qint32 now = f.observedPosition();
+        if (f.probesSent < seenAt + 3)
+            return false;
+        if (now == seen)
+            return true;
+        seen = now;
+        seenAt = f.probesSent;
+        return false;
+    }(), MotionBound);
+}
+
+// Servo ON and a jog go into the silence and are void; the release made afterwards
+// switches off rather than on.
+void tst_TrialRunDrive::releaseAfterAVoidServoOnSwitchesOff()
+{
+    DialogRecorder boxes;
+    DriveFixture f;
+    QVERIFY(openedAt(f, Stage::ServoOff));
+    const int from = f.onlineReports.size();
+    f.drive.fallSilentFor(LongOutageMs);
+    f.button("Servo ON")->click();
+    emit f.jogButton(0)->pressed();
+    QVERIFY(f.lostSince(from, Bound));
+    emit f.jogButton(0)->released();
+    QVERIFY(f.back(Bound));
+
+    const QByteArray off = inputWordFrame(InputWord::Off);
+    QTRY_COMPARE_WITH_TIMEOUT(sinceTheReturn(f.drive).count(off), 2, Bound);
+    QCOMPARE(sinceTheReturn(f.drive).first(), off);
+    for (const QByteArray &frame : sinceTheReturn(f.drive))
+        QVERIFY2(!isInputWordWrite(frame) || frame == off, frame.toHex().constData());
+    QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+}
+
+// Position RUN's frames are no motion: given in a silence not yet noticed they go after
+// the return, and the moves wait for the answer to the limits.
+void tst_TrialRunDrive::positionRunInAnUnnoticedSilenceGoesAfterTheReturn()
+{
+    DialogRecorder boxes;
+    DriveFixture f;
+    QVERIFY(openedAt(f, Stage::ServoOff));
+    const int from = f.onlineReports.size();
+    f.drive.fallSilentFor(OutageMs);
+    f.button("Position RUN")->click();
+    f.radio("Once")->click();
+    QVERIFY(f.lostSince(from, Bound));
+    QVERIFY(!f.imageButton(2)->isEnabled());
+    QVERIFY(!f.imageButton(4)->isEnabled());
+    QVERIFY(f.back(Bound));
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.imageButton(2)->isEnabled(), Bound);
+    QVERIFY(f.imageButton(4)->isEnabled());
+    const QList<QByteArray> after = sinceTheReturn(f.drive);
+    const int limits = after.indexOf(limitsFrame(0, 0));
+    QVERIFY(limits >= 0);
+    QVERIFY(after.indexOf(inputWordFrame(InputWord::Off)) > limits);
+    QCOMPARE(f.drive.registerValue(0x200B), quint16(0));
+    QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+    QVERIFY(!boxes.texts().contains(QLatin1String(SwitchedOffText)));
+}
+
+// Closed in a silence not yet noticed, after a Servo ON that went into it: the write-back
+// reaches the drive once it is back, the Servo ON never.
+void tst_TrialRunDrive::writeBackGoesAfterTheReturnWithoutTheVoidPress()
+{
+    DialogRecorder boxes;
+    DriveFixture f;
+    QVERIFY(openedAt(f, Stage::ServoOff));
+    const quint16 pn011Before = 0;
+    QCOMPARE(f.drive.registerValue(0x200B), quint16(1));
+    const int from = f.onlineReports.size();
+    f.drive.fallSilentFor(OutageMs);
+    f.button("Servo ON")->click();
+    QVERIFY(!f.window->close());
+    QVERIFY(f.lostSince(from, Bound));
+    QVERIFY(f.back(Bound));
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.isNull(), Bound);
+    QVERIFY(!sinceTheReturn(f.drive).contains(inputWordFrame(InputWord::ServoOn)));
+    QCOMPARE(f.drive.registerValue(0x200B), pn011Before);
+    QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
 }
 
 QTEST_MAIN(tst_TrialRunDrive)

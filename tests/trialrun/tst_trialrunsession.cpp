@@ -66,11 +66,35 @@ struct Session
 };
 
 using Action = std::function<void(TrialRunSession &)>;
+// Makes a press that starts motion and returns its ticket.
+using MotionPress = std::function<quint64(TrialRunSession &)>;
+
+// The session opened on a link shown up, with a press given and nothing of it answered.
+struct PressedSession : Session
+{
+    QSignalSpy withdrawn{&session, &TrialRunSession::withdrawTicket};
+    QSignalSpy switchedOff{&session, &TrialRunSession::servoSwitchedOff};
+
+    PressedSession()
+    {
+        session.linkReported(true);
+        open();
+    }
+    QList<quint64> withdrawnTickets() const
+    {
+        QList<quint64> tickets;
+        for (const QList<QVariant> &signal : withdrawn)
+            tickets.append(signal.at(0).toULongLong());
+        return tickets;
+    }
+    quint64 ticket(int index) const { return sent.at(index).at(1).toULongLong(); }
+};
 using Close = TrialRunSession::CloseDecision;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(MotionPress)
 
 class tst_TrialRunSession : public QObject
 {
@@ -94,6 +118,13 @@ private slots:
     void givenUpOpeningReadEndsTheOpening();
     void sessionGoesOnPastAFrameGivenUp_data();
     void sessionGoesOnPastAFrameGivenUp();
+    void pressUnconfirmedAtALossIsVoid_data();
+    void pressUnconfirmedAtALossIsVoid();
+    void pressWhileTheLossIsShownIsRefused();
+    void confirmedPressOutlivesALoss();
+    void inputsStayOffUntilServoOn();
+    void lossDuringTheWriteBackDropsOnlyThePress();
+    void movesWaitForTheLimitsAnswer();
 };
 
 void tst_TrialRunSession::openingSavesConfiguresThenReadsTheJog()
@@ -432,6 +463,156 @@ void tst_TrialRunSession::sessionGoesOnPastAFrameGivenUp()
     QTRY_VERIFY_WITH_TIMEOUT((s.answerAll(), s.ended.size() == 1), Bound);
     QCOMPARE(s.ended.first().at(0).toStringList(), notRestored);
     QCOMPARE(s.sent.size() - before, OpeningFrames);
+}
+
+void tst_TrialRunSession::pressUnconfirmedAtALossIsVoid_data()
+{
+    QTest::addColumn<MotionPress>("press");
+    QTest::addColumn<int>("answeredFrames"); // of the press's, before the loss
+    QTest::addColumn<QList<QByteArray>>("pressFrames");
+    QTest::newRow("Servo ON") << MotionPress([](TrialRunSession &session) {
+        const quint64 press = session.pressServoOn();
+        session.sendDirect(inputWordFrame(InputWord::ServoOn), press);
+        session.setPositionPolling(true);
+        session.readAbsolutePosition();
+        return press;
+    }) << 0 << QList<QByteArray>{inputWordFrame(InputWord::ServoOn)};
+    QTest::newRow("jog") << MotionPress([](TrialRunSession &session) {
+        const quint64 press = session.beginMotionPress();
+        session.sendDirect(inputWordFrame(InputWord::ForwardJog), press);
+        return press;
+    }) << 0 << QList<QByteArray>{inputWordFrame(InputWord::ForwardJog)};
+    QTest::newRow("move, distance answered") << MotionPress([](TrialRunSession &session) {
+        const quint64 press = session.beginMotionPress();
+        session.queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(10000), press);
+        return press;
+    }) << 1 << positionMoveFrames(10000);
+    QTest::newRow("run, source answered") << MotionPress([](TrialRunSession &session) {
+        const quint64 press = session.beginMotionPress();
+        session.sendDirect(packParameterWrite("Pn300", "0002"), press);
+        session.sendDirect(inputWordFrame(InputWord::ServoOn), press);
+        return press;
+    }) << 1 << QList<QByteArray>{packParameterWrite("Pn300", "0002"), inputWordFrame(InputWord::ServoOn)};
+}
+
+void tst_TrialRunSession::pressUnconfirmedAtALossIsVoid()
+{
+    QFETCH(MotionPress, press);
+    QFETCH(int, answeredFrames);
+    QFETCH(QList<QByteArray>, pressFrames);
+    PressedSession s;
+    const int before = s.sent.size();
+    const quint64 ticket = press(s.session);
+    QVERIFY(ticket != 0);
+    for (int i = 0; i < answeredFrames; ++i)
+        s.session.handleTrialRun(s.drive.answer(s.frame(s.answered++)));
+    const QList<QByteArray> handedOver = s.frames(before);
+
+    s.session.linkReported(false);
+    // Everything handed over and unanswered is taken back, the press's ticket with it.
+    QVERIFY(s.withdrawnTickets().contains(ticket));
+    QCOMPARE(s.withdrawnTickets().size(), handedOver.size() - answeredFrames);
+    const QList<QByteArray> after = s.frames(before + handedOver.size());
+    QCOMPARE(after, QList<QByteArray>{inputWordFrame(InputWord::Off)});
+    QCOMPARE(s.switchedOff.size(), 1);
+    QCOMPARE(s.session.requestMode(), RequestMode::Idle);
+    // Nothing of the press follows, whatever the answers.
+    s.answered = s.sent.size();
+    for (const QByteArray &frame : handedOver)
+        s.session.handleTrialRun(s.drive.answer(frame));
+    s.answerAll();
+    for (const QByteArray &frame : s.frames(before + handedOver.size()))
+        QVERIFY2(!pressFrames.contains(frame) || frame == inputWordFrame(InputWord::Off), frame.toHex().constData());
+}
+
+void tst_TrialRunSession::pressWhileTheLossIsShownIsRefused()
+{
+    PressedSession s;
+    s.session.linkReported(false);
+    QVERIFY(s.session.linkShownLost());
+    const int before = s.sent.size();
+    QCOMPARE(s.session.pressServoOn(), quint64(0));
+    QCOMPARE(s.session.beginMotionPress(), quint64(0));
+    // The user is told the servo was switched off, and so it will be.
+    QCOMPARE(s.switchedOff.size(), 2);
+    QVERIFY(s.frames(before).contains(inputWordFrame(InputWord::Off)));
+    QVERIFY(!s.frames(before).contains(inputWordFrame(InputWord::ServoOn)));
+    s.session.linkReported(true);
+    QVERIFY(!s.session.linkShownLost());
+    QVERIFY(s.session.beginMotionPress() != 0);
+}
+
+void tst_TrialRunSession::confirmedPressOutlivesALoss()
+{
+    PressedSession s;
+    const quint64 press = s.session.pressServoOn();
+    s.session.sendDirect(inputWordFrame(InputWord::ServoOn), press);
+    s.answerAll();
+    const int before = s.sent.size();
+    s.session.linkReported(false);
+    QCOMPARE(s.withdrawn.size(), 0);
+    QCOMPARE(s.switchedOff.size(), 0);
+    QCOMPARE(s.sent.size(), before);
+    // A release is no motion: it goes as given.
+    s.session.sendDirect(inputWordFrame(InputWord::ServoOn));
+    QCOMPARE(s.frames(before), QList<QByteArray>{inputWordFrame(InputWord::ServoOn)});
+}
+
+// After a void press every input word handed over switches off, releases included,
+// until Servo ON is pressed again.
+void tst_TrialRunSession::inputsStayOffUntilServoOn()
+{
+    PressedSession s;
+    s.session.sendDirect(inputWordFrame(InputWord::ServoOn), s.session.pressServoOn());
+    s.session.linkReported(false);
+    s.session.linkReported(true);
+    const int before = s.sent.size();
+    const quint64 jog = s.session.beginMotionPress();
+    s.session.sendDirect(inputWordFrame(InputWord::ForwardJog), jog);
+    s.session.sendDirect(inputWordFrame(InputWord::ServoOn));
+    s.session.queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(5), s.session.beginMotionPress());
+    s.answerAll();
+    const QByteArray off = inputWordFrame(InputWord::Off);
+    QCOMPARE(s.frames(before), (QList<QByteArray>{off, off, positionMoveFrames(5).first(), off}));
+    const int servoOnAt = s.sent.size();
+    s.session.sendDirect(inputWordFrame(InputWord::ServoOn), s.session.pressServoOn());
+    QCOMPARE(s.frames(servoOnAt), QList<QByteArray>{inputWordFrame(InputWord::ServoOn)});
+}
+
+void tst_TrialRunSession::lossDuringTheWriteBackDropsOnlyThePress()
+{
+    PressedSession s;
+    const quint64 press = s.session.beginMotionPress();
+    s.session.sendDirect(inputWordFrame(InputWord::ForwardJog), press);
+    const int before = s.sent.size();
+    QCOMPARE(s.session.closeRequested(), Close::AwaitWriteBack);
+    QCOMPARE(s.sent.size(), before + 1);
+    const quint64 restoreTicket = s.ticket(before);
+    s.session.linkReported(false);
+    QCOMPARE(s.withdrawnTickets(), QList<quint64>{press});
+    QCOMPARE(s.sent.size(), before + 1);
+    QCOMPARE(s.switchedOff.size(), 0);
+    QVERIFY(restoreTicket != press);
+    // The write-back goes on when its answers come.
+    s.answered = before;
+    QTRY_VERIFY_WITH_TIMEOUT((s.answerAll(), s.ended.size() == 1), Bound);
+    QCOMPARE(s.sent.size() - before, OpeningFrames);
+}
+
+void tst_TrialRunSession::movesWaitForTheLimitsAnswer()
+{
+    PressedSession s;
+    QSignalSpy readied(&s.session, &TrialRunSession::operationStepReadied);
+    s.session.enterOperationStep(operationEntryFrames(0, 0));
+    QVERIFY(!s.session.operationStepReady());
+    // The Once read keeps the entry's frames: the limits still go.
+    s.session.readOnceTable();
+    s.session.handleTrialRun(s.drive.answer(s.frame(s.answered++)));
+    QCOMPARE(s.frame(s.answered), limitsFrame(0, 0));
+    QVERIFY(!s.session.operationStepReady());
+    s.session.handleTrialRun(s.drive.answer(s.frame(s.answered++)));
+    QVERIFY(s.session.operationStepReady());
+    QCOMPARE(readied.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_TrialRunSession)

@@ -88,6 +88,7 @@ private slots:
     void givenUpOpeningReadIsToldAndNothingIsWritten_data();
     void givenUpOpeningReadIsToldAndNothingIsWritten();
     void constructionSetsTheFirstState();
+    void lostLinkKeepsTheServoAndTheStepsWhereTheyAre();
     void onlyValueCellsCanBeEdited_data();
     void onlyValueCellsCanBeEdited();
     void smallWindowScrollsItsContent_data();
@@ -472,6 +473,36 @@ void tst_TrialRunWindow::constructionSetsTheFirstState()
             QVERIFY(t->item(row, 3)->text().isEmpty());
     }
     QVERIFY(f.sent.isEmpty());
+}
+
+// Opened with the link down, Servo ON waits for it; while it is shown lost, a press is
+// refused and told, and Position RUN does not move on.
+void tst_TrialRunWindow::lostLinkKeepsTheServoAndTheStepsWhereTheyAre()
+{
+    initResources();
+    TrialRun window(generousTrialRunTimes());
+    TrialRunWidgets w;
+    w.window = &window;
+    QSignalSpy sent(&window, &TrialRun::writeToSerialPort);
+    QVERIFY(!w.button("Servo ON")->isEnabled());
+    window.linkStateChanged(true);
+    QVERIFY(w.button("Servo ON")->isEnabled());
+
+    window.linkStateChanged(false);
+    w.button("Servo ON")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->texts(),
+                              QStringList{"The drive did not confirm the command: the servo has been switched off."}, Bound);
+    QVERIFY(w.button("Servo ON")->isEnabled());
+    QVERIFY(!w.button("Servo OFF")->isEnabled());
+    QVERIFY(!w.imageButton(0)->isEnabled());
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().at(0).toByteArray(), inputWordFrame(InputWord::Off));
+
+    w.button("Position RUN")->click();
+    QCOMPARE(boxes->texts().last(), QString("Fail to connect to the device via USB!"));
+    QVERIFY(w.button("Position RUN")->isEnabled());
+    QVERIFY(!w.button("JOG RUN")->isEnabled());
+    QCOMPARE(sent.size(), 1);
 }
 
 void tst_TrialRunWindow::onlyValueCellsCanBeEdited_data()

@@ -195,18 +195,20 @@ void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time n
         request = Ticket();
 }
 
-// The engine holds one window request at a time, in flight or put back for the next run,
-// so the ticket names at most one, which goes as withdraw() drops it.
+// The engine holds one window request at a time (in flight, held back behind an owed copy,
+// or put back for the next run), so the ticket names at most one. Replies to its copies
+// may still come: the ledger keeps them owed, nobody's answer.
 void LinkEngine::withdrawTicket(quint64 ticket, Time now)
 {
-    for (const Ticket *held : {&putBack, &request}) {
-        if (ticket != 0 && !held->isEmpty() && !held->probe && held->ticket == ticket) {
-            const QString window = held->window;
-            const QByteArray frame = held->frame;
-            withdraw(window, frame, now);
-            return;
-        }
+    Q_UNUSED(now)
+    if (ticket == 0)
+        return;
+    for (Ticket *held : {&putBack, &heldHead, &request}) {
+        if (!held->isEmpty() && !held->internal() && held->ticket == ticket)
+            *held = Ticket();
     }
+    if (request.settler && heldHead.isEmpty() && request.copies == 0)
+        request = Ticket();
 }
 
 QList<LinkEngine::Event> LinkEngine::takeEvents()

@@ -449,7 +449,7 @@ bool LinkEngine::streamExpected() const
 // A stream nobody asked for is told to stop at most so often.
 LinkEngine::Time LinkEngine::stopAllowedFrom() const
 {
-    return stops.owed() ? -Never : lastStopWrite + ms(setup.times.strayStopEveryMs);
+    return stops.owed() || lastStopWrite == -Never ? -Never : lastStopWrite + ms(setup.times.strayStopEveryMs);
 }
 
 bool LinkEngine::idle() const
@@ -655,7 +655,7 @@ void LinkEngine::advance(Time now)
     // A stop frame that has waited its pass is forced at a time fixed now, so a stream
     // sending back to back cannot put it off frame after frame.
     if (stop.wanted && stop.ready <= now && stopReadySince == Never) {
-        stopReadySince = stop.ready == -Never ? now : stop.ready;
+        stopReadySince = stop.ready < runStart ? now : stop.ready;
         stop = stopSlot(now);
     }
     if (stop.wanted && stopForcedAt == Never && stop.forced != Never && now >= stopPassEnd(stop))
@@ -666,7 +666,7 @@ void LinkEngine::advance(Time now)
     }
     // The configuration has waited since it was first found ready.
     if (configuration.wanted && configuration.ready <= now && config.readySince == Never)
-        config.readySince = configuration.ready == -Never ? now : configuration.ready;
+        config.readySince = configuration.ready < runStart ? now : configuration.ready;
     if (stopBeforeConfigurationDue(configuration) && now >= later(config.readySince, passWait()))
         stops.stopBeforeConfiguration();
     // Once the stop frame went out, the passes a configuration still waits count towards
@@ -821,7 +821,8 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     // Bytes that began while the link's own copy was still on the line collided with it:
     // the drive took at least this long to answer the copy before, so the next rewrite
     // waits longer.
-    if (rs485() && requestWritten() && request.previousEnd != -Never && lastReception < request.lastWrite) {
+    const bool streamHead = bytes.size() >= 2 && quint8(bytes.at(0)) == 0x01 && quint8(bytes.at(1)) == 0x14;
+    if (rs485() && requestWritten() && request.previousEnd != -Never && lastReception < request.lastWrite && !streamHead) {
         const Time began = now - onWire(bytes.size());
         if (began < request.lastEnd)
             longestServe = std::max(longestServe, began - request.previousEnd);

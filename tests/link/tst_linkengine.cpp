@@ -762,9 +762,10 @@ public:
             for (; other != all.end() && other->from < mine.to + drive.gap(); ++other) {
                 if (other->from == mine.from && other->label == mine.label && other->ours)
                     continue;
-                // A forced stop may start where a frame of a stream that fills the line ends,
-                // never inside one.
-                const bool startsOnIt = forcedStop ? mine.from > other->from && mine.from < other->to
+                // A forced stop may start where a frame of a stream that fills the line ends
+                // (to the microseconds the engine predicts that end in), never inside one.
+                constexpr Time Boundary{10};
+                const bool startsOnIt = forcedStop ? mine.from > other->from + Boundary && mine.from < other->to - Boundary
                                                    : mine.from >= other->from && mine.from < other->to + drive.gap();
                 const bool runsIntoIt = other->from >= mine.from && other->from < mine.to + (other->ours ? drive.gap() : Time::zero());
                 if (!startsOnIt && !runsIntoIt)
@@ -1235,8 +1236,9 @@ void tst_LinkEngine::timedScripts_data()
     s.stallForMs = 500;
     s.restartAtMs = 420;
     s.endMs = 4000;
+    // The backlog's replies are the old run's copies', and the first of them shows the
+    // drive's pace: the probe waits for its own answer and the run goes on.
     Expected backlog;
-    backlog.lost = true;
     QTest::newRow("a restart with a request in flight, a backlog after a 0.5 s stall") << s << backlog;
 
     s = Script();
@@ -1250,7 +1252,9 @@ void tst_LinkEngine::timedScripts_data()
         s.baud = baud;
         s.streamAtStart = true;
         s.failedBefore = true;
-        Expected strayFailed{"S P A0 B0 A1 B1 A2 B2"};
+        // At 19200 the stream fills the line: the forced stop frame starts where a frame
+        // ends, with the next, which the drive still sends and which is stopped once more.
+        Expected strayFailed{baud == 19200 ? "S P S A0 B0 A1 B1 A2 B2" : "S P A0 B0 A1 B1 A2 B2"};
         strayFailed.scopeFrames = 0;
         strayFailed.emptyBlocks = 1;
         QTest::newRow(qPrintable(QStringLiteral("a failure with a stray stream still running at %1").arg(baud)))
@@ -1406,7 +1410,9 @@ void tst_LinkEngine::timedScripts_data()
     s.requests = 1;
     s.lateRequest = 20;
     s.lateMs = 16;
-    QTest::newRow("a reply arriving with the last copy's deadline") << s << Expected{"P" + QString(" A0").repeated(20) + " B0"};
+    // Nineteen copies of A0 are owed after its answer: B0, a reply of the same shape, waits
+    // for a read of another shape (the probe's) whose answer settles them.
+    QTest::newRow("a reply arriving with the last copy's deadline") << s << Expected{"P" + QString(" A0").repeated(20) + " P B0"};
 
     s = Script();
     s.baud = 115200;

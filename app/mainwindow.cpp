@@ -27,6 +27,7 @@
 namespace {
 
 constexpr char ProgramTranslation[] = ":/lan/kt_zh_CN.qm";
+constexpr char LanguageKey[] = "Language/Language";
 constexpr int ToolBarHeight = 26;
 constexpr int ToolBarRightMargin = 100;
 
@@ -64,6 +65,8 @@ MainWindow::MainWindow(QTranslator *translator, QWidget *parent)
     : QMainWindow(parent),
       ui(new Ui::MainWindow),
       translator(translator),
+      // Start-up loads the program translation only to install it.
+      translationInstalled(!translator->isEmpty()),
       title(QString::fromLatin1(ProgramTitle))
 {
     launcher = std::make_unique<Launcher>();
@@ -198,15 +201,48 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::on_actionSimplified_Chinese_triggered()
 {
+    rememberLanguage();
     translator->load(QString::fromLatin1(ProgramTranslation));
     QCoreApplication::installTranslator(translator);
-    SettingsFile().setValue(QStringLiteral("Language/Language"), QString::fromLatin1(SimplifiedChineseLocale));
+    translationInstalled = true;
+    SettingsFile().setValue(QLatin1String(LanguageKey), QString::fromLatin1(SimplifiedChineseLocale));
 }
 
 void MainWindow::on_actionEnglish_triggered()
 {
+    // Removing a translation that is not installed raises no prompt: the choice just stays.
+    if (translationInstalled)
+        rememberLanguage();
     QCoreApplication::removeTranslator(translator);
-    SettingsFile().setValue(QStringLiteral("Language/Language"), QString::fromLatin1(EnglishLocale));
+    translationInstalled = false;
+    SettingsFile().setValue(QLatin1String(LanguageKey), QString::fromLatin1(EnglishLocale));
+}
+
+void MainWindow::rememberLanguage()
+{
+    if (!languageBefore)
+        languageBefore = LanguageBefore{SettingsFile().value(QLatin1String(LanguageKey)), translationInstalled};
+}
+
+void MainWindow::restoreLanguage()
+{
+    if (!languageBefore)
+        return;
+    const LanguageBefore before = *languageBefore;
+    languageBefore.reset();
+    SettingsFile settings;
+    if (before.stored.isValid())
+        settings.setValue(QLatin1String(LanguageKey), before.stored);
+    else
+        settings.remove(QLatin1String(LanguageKey));
+    // Putting the translation back raises a language change of its own, which must not ask again.
+    if (before.translated && !translationInstalled) {
+        translator->load(QString::fromLatin1(ProgramTranslation));
+        languageChangeIsARestore = QCoreApplication::installTranslator(translator) && !translator->isEmpty();
+    } else if (!before.translated && translationInstalled) {
+        languageChangeIsARestore = QCoreApplication::removeTranslator(translator);
+    }
+    translationInstalled = before.translated;
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -215,24 +251,27 @@ void MainWindow::changeEvent(QEvent *event)
         QMainWindow::changeEvent(event);
         return;
     }
+    if (languageChangeIsARestore) {
+        languageChangeIsARestore = false;
+        return;
+    }
     UserDialogs::Message prompt = UserDialogs::notice(tr("The language has been modified."),
                                                       tr("Do you want to restart application?"));
     prompt.buttons = QMessageBox::Ok | QMessageBox::Cancel;
     prompt.defaultButton = QMessageBox::Ok;
-    if (UserDialogs::show(prompt) != QMessageBox::Ok)
-        return;
     // The restart ends this program as a close does: a Trial Run still holding the drive
     // in its trial settings, or a running scope, refuses it alike.
-    if (refusesToEnd())
+    if (UserDialogs::show(prompt) != QMessageBox::Ok || refusesToEnd()) {
+        restoreLanguage();
         return;
+    }
+    languageBefore.reset();
     endSession();
     QCoreApplication::quit();
     launcher->startDetached({QCoreApplication::applicationFilePath(), {}});
 }
 
-// Tells the user, as a close does, what must be closed first. Windows are told apart by
-// their class: their titles are in the language they were opened in, which a language
-// choice may since have changed.
+// Tells the user, as a close does, what must be closed first.
 bool MainWindow::refusesToEnd()
 {
     const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
@@ -274,11 +313,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool MainWindow::activateTaskWindow(const QString &windowTitle)
+template <typename Window>
+bool MainWindow::activateTaskWindow()
 {
     const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
     for (QMdiSubWindow *window : windows) {
-        if (window->windowTitle() == windowTitle) {
+        if (qobject_cast<Window *>(window->widget())) {
             mdiArea->setActiveSubWindow(window);
             return true;
         }
@@ -286,37 +326,33 @@ bool MainWindow::activateTaskWindow(const QString &windowTitle)
     return false;
 }
 
-void MainWindow::addTaskWindow(QWidget *window)
+QMdiSubWindow *MainWindow::addTaskWindow(QWidget *window)
 {
-    mdiArea->addSubWindow(window);
+    QMdiSubWindow *subWindow = mdiArea->addSubWindow(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    return subWindow;
 }
 
-void MainWindow::placeTaskWindows(const QString &windowTitle, const char *icon, const QSize &size)
+void MainWindow::placeTaskWindow(QMdiSubWindow *window, const char *icon, const QSize &size)
 {
-    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
-    for (QMdiSubWindow *window : windows) {
-        if (window->windowTitle() != windowTitle)
-            continue;
-        window->setWindowIcon(QIcon(QLatin1String(icon)));
-        window->move(0, 0);
-        window->resize(size);
-    }
+    window->setWindowIcon(QIcon(QLatin1String(icon)));
+    window->move(0, 0);
+    window->resize(size);
 }
 
 void MainWindow::on_actionData_Scope_triggered()
 {
-    if (activateTaskWindow(tr("Scope")))
+    if (activateTaskWindow<Scope>())
         return;
     auto *scope = new Scope;
-    addTaskWindow(scope);
+    QMdiSubWindow *subWindow = addTaskWindow(scope);
     wireTaskWindow(this, serial, scope, &SerialPort::handleParameterScope, &Scope::handleParameterScope,
                    &SerialPort::writeScopeData);
     connect(scope, &Scope::scopeRuning, this, &MainWindow::scopeIsRunning);
     connect(scope, &Scope::scopeRuning, serial, &SerialPort::scopeIsRunning);
     connect(serial, &SerialPort::stopscope, scope, &Scope::stopRunning);
-    placeTaskWindows(tr("Scope"), ":/pic/pic/scope.png", QSize(900, 685));
+    placeTaskWindow(subWindow, ":/pic/pic/scope.png", QSize(900, 685));
 }
 
 void MainWindow::on_actionScope_triggered()
@@ -326,26 +362,25 @@ void MainWindow::on_actionScope_triggered()
 
 void MainWindow::on_actionParameterEditor_triggered()
 {
-    if (activateTaskWindow(tr("Parameter Editor")))
+    if (activateTaskWindow<ParameterEditor>())
         return;
     auto *editor = new ParameterEditor;
-    addTaskWindow(editor);
+    QMdiSubWindow *subWindow = addTaskWindow(editor);
     wireTaskWindow(this, serial, editor, &SerialPort::handleBaseParameter, &ParameterEditor::handleBaseParameter);
     wireWindowRequests(serial, editor, WindowNames::Editor);
     connect(editor, &ParameterEditor::withdrawRequest, serial, &SerialPort::withdrawRequest);
     connect(editor, &ParameterEditor::subWindowClosed, this, &MainWindow::hidePrintAct);
     connect(this, &MainWindow::doPrint, editor, &ParameterEditor::doPrintPreviewSlot);
-    placeTaskWindows(tr("Parameter Editor"), ":/pic/pic/Parameter.png",
-                     QSize(int(0.9 * width()), int(0.9 * height())));
+    placeTaskWindow(subWindow, ":/pic/pic/Parameter.png", QSize(int(0.9 * width()), int(0.9 * height())));
     ui->actionPrint->setVisible(true);
 }
 
 void MainWindow::on_actionTrial_run_triggered()
 {
-    if (activateTaskWindow(tr("Trial Run")))
+    if (activateTaskWindow<TrialRun>())
         return;
     auto *trialRun = new TrialRun;
-    addTaskWindow(trialRun);
+    QMdiSubWindow *subWindow = addTaskWindow(trialRun);
     wireTaskWindow(this, serial, trialRun, &SerialPort::handleTrialRun, &TrialRun::handleTrialRun,
                    &SerialPort::writeTicketed);
     wireWindowRequests(serial, trialRun, WindowNames::TrialRun);
@@ -353,32 +388,31 @@ void MainWindow::on_actionTrial_run_triggered()
     connect(trialRun, &TrialRun::withdrawTicket, serial, &SerialPort::withdrawTicket);
     connect(serial, &SerialPort::servoONOFFLine, trialRun, &TrialRun::linkStateChanged);
     connect(trialRun, &TrialRun::closeTrialRunWindow, this, &MainWindow::closeTrialRunWindow);
-    placeTaskWindows(tr("Trial Run"), ":/pic/pic/trialrun.png", QSize(980, 650));
+    placeTaskWindow(subWindow, ":/pic/pic/trialrun.png", QSize(980, 650));
 }
 
 void MainWindow::on_actionGain_Tuning_triggered()
 {
-    if (activateTaskWindow(tr("Gain Tuning")))
+    if (activateTaskWindow<GainTuning>())
         return;
     auto *gainTuning = new GainTuning;
-    addTaskWindow(gainTuning);
+    QMdiSubWindow *subWindow = addTaskWindow(gainTuning);
     wireTaskWindow(this, serial, gainTuning, &SerialPort::handleGaintuning, &GainTuning::handleGaintuning);
     wireWindowRequests(serial, gainTuning, WindowNames::GainTuning);
-    placeTaskWindows(tr("Gain Tuning"), ":/pic/pic/gain.png", QSize(1000, int(0.85 * mdiArea->height())));
+    placeTaskWindow(subWindow, ":/pic/pic/gain.png", QSize(1000, int(0.85 * mdiArea->height())));
 }
 
 void MainWindow::on_actionParameter_Monitor_triggered()
 {
-    if (activateTaskWindow(tr("Monitor")))
+    if (activateTaskWindow<Parameter_Monitor>())
         return;
     auto *monitor = new Parameter_Monitor(serial);
     wireTaskWindow(this, serial, monitor, &SerialPort::handleParameterMonitor,
                    &Parameter_Monitor::handleParameterMonitor);
     connect(serial, &SerialPort::handlefault, monitor, &Parameter_Monitor::handleFalutHistory);
     wireWindowRequests(serial, monitor, WindowNames::Monitor);
-    addTaskWindow(monitor);
-    placeTaskWindows(tr("Monitor"), ":/pic/pic/StatusMonitor.png",
-                     QSize(mdiArea->width() - 50, int(0.99 * mdiArea->height())));
+    placeTaskWindow(addTaskWindow(monitor), ":/pic/pic/StatusMonitor.png",
+                    QSize(mdiArea->width() - 50, int(0.99 * mdiArea->height())));
     // The wheel would change a drive setting by accident while the user scrolls the page.
     const QList<QComboBox *> combos = findChildren<QComboBox *>();
     for (QComboBox *combo : combos)
@@ -402,7 +436,7 @@ void MainWindow::closeTrialRunWindow()
 {
     const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
     for (QMdiSubWindow *window : windows) {
-        if (window->windowTitle() == tr("Trial Run"))
+        if (qobject_cast<TrialRun *>(window->widget()))
             window->deleteLater();
     }
 }

@@ -2,11 +2,14 @@
 #define MAINWINDOW_H
 
 #include <QMainWindow>
+#include <QVariant>
 #include <memory>
+#include <optional>
 
 class CommunicationSetting;
 class Launcher;
 class QMdiArea;
+class QMdiSubWindow;
 class QProcess;
 class QTranslator;
 class SerialPort;
@@ -76,9 +79,16 @@ private:
     void stopLink();
     bool refusesToEnd();
     void endSession();
-    bool activateTaskWindow(const QString &windowTitle);
-    void addTaskWindow(QWidget *window);
-    void placeTaskWindows(const QString &windowTitle, const char *icon, const QSize &size);
+    // Task windows are found by their class: a title is in the language the window was
+    // opened in, which a language choice may since have changed.
+    template <typename Window>
+    bool activateTaskWindow();
+    QMdiSubWindow *addTaskWindow(QWidget *window);
+    static void placeTaskWindow(QMdiSubWindow *window, const char *icon, const QSize &size);
+    // Keeps the language in effect before a choice from the menu, once per choice.
+    void rememberLanguage();
+    // A choice whose restart did not happen leaves nothing behind.
+    void restoreLanguage();
     void tile(Qt::Orientation orientation);
 
     std::unique_ptr<Launcher> launcher;
@@ -86,6 +96,17 @@ private:
     Ui::MainWindow *ui;
     QMdiArea *mdiArea;
     QTranslator *translator;
+    // The program translation is installed on the application.
+    bool translationInstalled;
+    // The stored language (invalid: none stored) and the translation in effect before the
+    // menu's choice that waits for its restart prompt.
+    struct LanguageBefore {
+        QVariant stored;
+        bool translated = false;
+    };
+    std::optional<LanguageBefore> languageBefore;
+    // The language change under way puts a choice back: it asks nothing.
+    bool languageChangeIsARestore = false;
     SerialPort *serial;
     QProcess *calc;
     const QString title;

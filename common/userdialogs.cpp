@@ -1,8 +1,11 @@
 #include "userdialogs.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace UserDialogs {
@@ -47,10 +50,20 @@ FileChoice Presenter::chooseFile(const FileRequest &request)
         choice.fileName = QFileDialog::getExistingDirectory(request.parent, request.caption, request.directory,
                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
         break;
-    case FileRequest::Save:
-        choice.fileName = QFileDialog::getSaveFileName(request.parent, request.caption, request.directory,
-                                                       request.filter, &choice.selectedFilter);
+    case FileRequest::Save: {
+        QFileDialog dialog(request.parent, request.caption, request.directory, request.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString &filter) {
+            const QString suffix = filterSuffix(filter);
+            dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
+        });
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            choice.fileName = dialog.selectedFiles().constFirst();
+            choice.selectedFilter = dialog.selectedNameFilter();
+        }
         break;
+    }
     case FileRequest::Open:
         choice.fileName = QFileDialog::getOpenFileName(request.parent, request.caption, request.directory,
                                                        request.filter, &choice.selectedFilter);
@@ -103,9 +116,9 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &dir
 }
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
-                     QString *selectedFilter)
+                     QString *selectedFilter, const QString &defaultSuffix)
 {
-    const FileChoice choice = chooseFile({FileRequest::Save, parent, caption, directory, filter});
+    const FileChoice choice = chooseFile({FileRequest::Save, parent, caption, directory, filter, defaultSuffix});
     if (selectedFilter)
         *selectedFilter = choice.selectedFilter;
     return choice.fileName;
@@ -114,6 +127,26 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &dir
 QString existingFolder(QWidget *parent, const QString &caption, const QString &directory)
 {
     return chooseFile({FileRequest::Folder, parent, caption, directory, QString()}).fileName;
+}
+
+QString filterSuffix(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+bool mayReplace(QWidget *parent, const QString &title, const QString &chosen, const QString &finalName)
+{
+    if (finalName == chosen || !QFileInfo::exists(finalName))
+        return true;
+    // The toolkit's own question, in its words and their translation.
+    Message question = okBox(QMessageBox::Warning, parent, title,
+                             QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                 .arg(QFileInfo(finalName).fileName()));
+    question.buttons = QMessageBox::Yes | QMessageBox::No;
+    question.defaultButton = QMessageBox::No;
+    return show(question) == QMessageBox::Yes;
 }
 
 void setPresenter(Presenter *presenter)

@@ -33,6 +33,9 @@ struct FileRequest
     QString caption;
     QString directory;
     QString filter;
+    // A save's suffix for a name typed without one, added before the dialog's own question
+    // about replacing a file; the dialog follows the suffix of the filter chosen.
+    QString defaultSuffix;
 };
 
 struct FileChoice
@@ -73,8 +76,17 @@ QColor chooseColor(const ColorRequest &request);
 // folders only, symbolic links not resolved.
 QString openFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter);
 QString saveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
-                     QString *selectedFilter = nullptr);
+                     QString *selectedFilter = nullptr, const QString &defaultSuffix = QString());
 QString existingFolder(QWidget *parent, const QString &caption, const QString &directory);
+
+// The suffix that a filter entry's first pattern names ("SVG(*.svg)" gives "svg"), or an
+// empty text.
+QString filterSuffix(const QString &filter);
+
+// A save name completed after its dialog closed (`finalName` is not `chosen`) was never
+// seen by the dialog's own question: an existing file of that name is replaced only on
+// the user's yes. True when the file may be written.
+bool mayReplace(QWidget *parent, const QString &title, const QString &chosen, const QString &finalName);
 
 // Puts `presenter` in place of the toolkit's (not owned); nullptr brings the toolkit's back.
 void setPresenter(Presenter *presenter);

@@ -89,6 +89,7 @@ GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
     connect(requests, &GainTuningRequests::gainBlockFinished, this, &GainTuning::gainBlockFinished);
     connect(requests, &GainTuningRequests::notchBlockFinished, this, &GainTuning::notchBlockFinished);
     connect(requests, &GainTuningRequests::readBackAnswer, this, &GainTuning::showReadBack);
+    connect(requests, &GainTuningRequests::singleWriteSettled, this, &GainTuning::settleAttempt);
     // Queued: the box waits in its own loop, which must not run inside the answer that ended the block.
     connect(requests, &GainTuningRequests::writeRefused, this, &GainTuning::tellRefusedWrite, Qt::QueuedConnection);
     connect(requests, &GainTuningRequests::writeUnanswered, this, &GainTuning::tellUnansweredWrite,
@@ -357,7 +358,48 @@ bool GainTuning::isLoading() const
 
 bool GainTuning::showsDriveValue() const
 {
-    return isLoading() || showingReadBack;
+    return isLoading() || showingReadBack || restoringAttempt;
+}
+
+GainAttempt GainTuning::gainGroupNow(int modeIndex, int grade) const
+{
+    GainAttempt now;
+    now.modeIndex = modeIndex;
+    now.grade = grade;
+    now.loopGainsEditable = fields->lineEdit(gainSetField(FirstLoopGainWrite))->isEnabled();
+    now.gradeEditable = ui->spinBoxRigidityGrade->isEnabled();
+    for (int index = FirstLoopGainWrite; index < FirstLoopGainWrite + LoopGainCount; ++index)
+        now.keepText(gainSetField(index), fields->text(gainSetField(index)));
+    return now;
+}
+
+void GainTuning::settleAttempt(int address, bool taken)
+{
+    std::optional<GainAttempt> *attempt = nullptr;
+    if (address == GainStoredRegister::GainMode)
+        attempt = &modeAttempt;
+    else if (address == GainStoredRegister::RigidityGrade)
+        attempt = &gradeAttempt;
+    if (!attempt || !*attempt)
+        return;
+    const GainAttempt before = **attempt;
+    attempt->reset();
+    if (!taken)
+        restoreAttempt(before);
+}
+
+// Nothing is written meanwhile: the drive holds these values already.
+void GainTuning::restoreAttempt(const GainAttempt &before)
+{
+    restoringAttempt = true;
+    ui->comBoxGainMode->setCurrentIndex(before.modeIndex);
+    ui->spinBoxRigidityGrade->setValue(before.grade);
+    for (auto field = before.texts.cbegin(); field != before.texts.cend(); ++field)
+        fields->setText(field.key(), field.value());
+    for (int index = FirstLoopGainWrite; index < FirstLoopGainWrite + LoopGainCount; ++index)
+        showEditable(fields->lineEdit(gainSetField(index)), before.loopGainsEditable);
+    ui->spinBoxRigidityGrade->setEnabled(before.gradeEditable);
+    restoringAttempt = false;
 }
 
 bool GainTuning::validateField(int index)
@@ -628,9 +670,15 @@ void GainTuning::on_btnCalculatedToCurrent_clicked()
 
 void GainTuning::on_comBoxGainMode_currentIndexChanged(int index)
 {
+    const GainMode before = gainModeCode;
     gainModeCode = gainModeOfIndex(index);
     if (gainModeCode == GainMode::NoneChosen)
         return;
+    if (!showsDriveValue() && !modeAttempt) {
+        modeAttempt = gainGroupNow(indexOfGainMode(before), ui->spinBoxRigidityGrade->value());
+        // The mode's own attempt now stands for the group.
+        gradeAttempt.reset();
+    }
     setGainFieldsManual(gainModeCode == GainMode::Manual);
     if (gainModeCode == GainMode::RigidTable)
         applyRigidityGrade(ui->spinBoxRigidityGrade->value());
@@ -641,6 +689,11 @@ void GainTuning::on_comBoxGainMode_currentIndexChanged(int index)
 
 void GainTuning::on_spinBoxRigidityGrade_valueChanged(int grade)
 {
+    // The grade the drive holds ends any change of it; the user's first change begins one.
+    if (showsDriveValue())
+        gradeAttempt.reset();
+    else if (!gradeAttempt)
+        gradeAttempt = gainGroupNow(ui->comBoxGainMode->currentIndex(), prevGrade);
     colourRigidityBars(grade, prevGrade);
     prevGrade = grade;
     if (gainModeCode == GainMode::RigidTable)
@@ -662,7 +715,13 @@ void GainTuning::on_pbtnSettingsToCurrent_clicked()
         ui->pbtnSettingsToCurrent->setEnabled(false);
         if (gainModeCode == GainMode::RigidTable) {
             // The grade brings the four loop values with it; the rest follow one by one.
-            writeGainModeOrGrade(ui->spinBoxRigidityGrade->value(), WritesRigidityGrade);
+            // Until the drive takes it, the loop gains it replaces are kept.
+            const int grade = ui->spinBoxRigidityGrade->value();
+            if (!gradeAttempt)
+                gradeAttempt = gainGroupNow(ui->comBoxGainMode->currentIndex(), grade);
+            for (int index = FirstLoopGainWrite; index < FirstLoopGainWrite + LoopGainCount; ++index)
+                gradeAttempt->keepText(gainCurrentField(index), fields->text(gainCurrentField(index)));
+            writeGainModeOrGrade(grade, WritesRigidityGrade);
             requests->dropGainWrites();
         }
         for (const int index : writes)

@@ -1,6 +1,7 @@
 #ifndef GAINTUNING_H
 #define GAINTUNING_H
 
+#include "gainattempt.h"
 #include "gaintuningmodes.h"
 #include "gaintuningtimes.h"
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 struct AnswerDisplay;
 class GainFieldWidgets;
@@ -109,6 +111,11 @@ private:
     void tellRefusedWrite(const QString &codes, int exceptionCode);
     void tellUnansweredWrite(const QString &codes);
     void showReadBack(const QByteArray &data, int address);
+    // The gain group as it is now, the mode and grade given as before the change at hand.
+    GainAttempt gainGroupNow(int modeIndex, int grade) const;
+    // A write of the gain mode or grade taken or not: one not taken puts back what it changed.
+    void settleAttempt(int address, bool taken);
+    void restoreAttempt(const GainAttempt &before);
 
     QList<QtCharts::QBarSet *> barSets;
     QtCharts::QBarSeries *barSeries = nullptr;
@@ -119,6 +126,11 @@ private:
     GainMode gainModeCode = GainMode::Unfilled;
     NotchMode notchModeCode = NotchMode::Unfilled;
     bool showingReadBack = false;
+    bool restoringAttempt = false;
+    // The user's change of the mode, and of the grade with its "==>", until the drive has
+    // taken or refused its write.
+    std::optional<GainAttempt> modeAttempt;
+    std::optional<GainAttempt> gradeAttempt;
     GainTuningRequests *requests;
     Ui::GainTuning *ui;
     // The form's fields by id, bound once the form is built.

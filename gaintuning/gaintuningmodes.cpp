@@ -24,6 +24,18 @@ int adaptedFilters(NotchMode mode)
 
 } // namespace
 
+int indexOfGainMode(GainMode mode)
+{
+    switch (mode) {
+    case GainMode::Manual:
+        return 0;
+    case GainMode::RigidTable:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
 GainMode gainModeOfIndex(int index)
 {
     switch (index) {

@@ -14,6 +14,8 @@ enum class GainMode {
 
 // The mode of a gain mode combo index: 0 manual, 1 rigid table, anything else none.
 GainMode gainModeOfIndex(int index);
+// The combo index of a mode; -1 (no selection) for none.
+int indexOfGainMode(GainMode mode);
 // The gain writes (write indexes 0 to 6) that "==>" queues in a mode; in rigid-table mode
 // the grade, written at once, stands for the four loop gains. None without a mode.
 QList<int> queuedGainWrites(GainMode mode);

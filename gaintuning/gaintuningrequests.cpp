@@ -110,8 +110,11 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
 {
     lastAnswerAddress = address;
     if (!takeBlockAnswer(gainWritesSent, gainRefusals, data, address)
-        && !takeBlockAnswer(notchWritesSent, notchRefusals, data, address))
-        takeBlockAnswer(singleWritesSent, singleRefusals, data, address);
+        && !takeBlockAnswer(notchWritesSent, notchRefusals, data, address)) {
+        const int refusals = singleRefusals.size();
+        if (takeBlockAnswer(singleWritesSent, singleRefusals, data, address))
+            emit singleWriteSettled(address, singleRefusals.size() == refusals);
+    }
 
     const bool readBack = answersReadBack(data, address);
     if (readBack) {
@@ -157,6 +160,7 @@ void GainTuningRequests::handleDropped(const QByteArray &frame)
         sendQueue.clear();
         readState = Polling;
     } else if (takeDroppedWrite(singleWritesSent, singleRefusals, frame)) {
+        emit singleWriteSettled(requestRegister(frame), false);
         // As its echo would have: the load or cycle in hand is given up.
         if (readState == SingleWrite) {
             readState = Polling;

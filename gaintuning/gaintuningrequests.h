@@ -76,6 +76,10 @@ signals:
     void writeRefused(const QString &codes, int exceptionCode);
     // The same for a write the link gave up: the drive may or may not have taken it.
     void writeUnanswered(const QString &codes);
+    // A single write's end: taken by the drive, or refused or given up (`taken` false),
+    // told before the refusal and before any read that follows it. `address` is the
+    // register written.
+    void singleWriteSettled(int address, bool taken);
     // The drive's own value of a register whose write it refused, whatever block runs.
     void readBackAnswer(const QByteArray &data, int address);
 

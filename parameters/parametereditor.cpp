@@ -46,10 +46,12 @@ constexpr int AllGroupsRow = 255;
 constexpr char SplitterKey[] = "splitterSizes/splitterSizes";
 
 constexpr char ScpSaveFilter[] = "Parameter File(*.scp);;CSV File(*.csv)";
+constexpr char ScpSuffix[] = "scp";
 constexpr char ScpOpenFilter[] = "Parameter File(*.scp)";
 constexpr char BatchSaveFilter[] = "CSV File(*.csv)";
 constexpr char BatchOpenFilter[] = "Parameter File(*.csv)";
 constexpr char PdfFilter[] = "*.pdf";
+constexpr char PdfSuffix[] = "pdf";
 
 using GroupTable::headerText;
 
@@ -344,11 +346,14 @@ void ParameterEditor::changeEvent(QEvent *event)
 void ParameterEditor::saveParameters()
 {
     QString selectedFilter;
-    const QString chosen = UserDialogs::saveFileName(this, tr("Save scp file"), QString(), QLatin1String(ScpSaveFilter),
-                                                     &selectedFilter);
+    const QString caption = tr("Save scp file");
+    const QString chosen = UserDialogs::saveFileName(this, caption, QString(), QLatin1String(ScpSaveFilter),
+                                                     &selectedFilter, QLatin1String(ScpSuffix));
     if (chosen.isEmpty())
         return;
     const ParameterFiles::SaveTarget target = ParameterFiles::saveTarget(chosen, selectedFilter);
+    if (!UserDialogs::mayReplace(this, caption, chosen, target.fileName))
+        return;
     const QByteArray content = target.scp ? ParameterFiles::writeScp(EditorTables::scpGroups(tables()))
                                           : ParameterFiles::writeParameterCsv(EditorTables::csvGroups(tables()));
     const ParameterFiles::SaveOutcome outcome = ParameterFiles::writeWholeFile(target.fileName, content);
@@ -687,11 +692,16 @@ void ParameterEditor::createPDFSlot()
 {
     if (reportBuilding)
         return;
-    const QString chosen = UserDialogs::saveFileName(this, tr("Create Parameter PDF"), QString(), QLatin1String(PdfFilter));
+    const QString caption = tr("Create Parameter PDF");
+    const QString chosen = UserDialogs::saveFileName(this, caption, QString(), QLatin1String(PdfFilter), nullptr,
+                                                     QLatin1String(PdfSuffix));
     if (chosen.isEmpty())
         return;
+    const QString fileName = ParameterReport::pdfFileName(chosen);
+    if (!UserDialogs::mayReplace(this, caption, chosen, fileName))
+        return;
     createPrintDocument();
-    const bool written = ParameterReport::writePdf(reportEdit->document(), ParameterReport::pdfFileName(chosen));
+    const bool written = ParameterReport::writePdf(reportEdit->document(), fileName);
     reportProgress->setValue(reportProgress->maximum());
     reportProgress->close();
     if (!written)

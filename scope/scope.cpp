@@ -700,6 +700,8 @@ void Scope::openScopeFileFailed()
 
 void Scope::readFinishSlot()
 {
+    // The file's last values are drawn now, not at a view tick that the stop may forestall.
+    plotter->showNewestData();
     readingStopPending = true;
     QTimer::singleShot(times.readFinishStopMs, this, [this] {
         readingStopPending = false;

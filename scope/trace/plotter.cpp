@@ -205,11 +205,15 @@ void Plotter::saveWaveImage()
 {
     const QString folder = traceImageStartFolder(rememberedRecordPath(SavePixmapPathKey));
     QString filter;
-    const QString chosen = UserDialogs::saveFileName(this, QStringLiteral("SaveWaveImage"), folder + QStringLiteral("/plotter"),
-                                                     traceImageFilters().join(QLatin1String(";;")), &filter);
+    const QString caption = QStringLiteral("SaveWaveImage");
+    const QString chosen = UserDialogs::saveFileName(this, caption, folder + QStringLiteral("/plotter"),
+                                                     traceImageFilters().join(QLatin1String(";;")), &filter,
+                                                     traceImageDefaultSuffix());
     if (chosen.isEmpty())
         return;
     const QString name = traceImageName(chosen, filter);
+    if (!UserDialogs::mayReplace(this, caption, chosen, name))
+        return;
     QString reason;
     const bool written = writeTraceImage(this, name, &reason);
     rememberRecordPath(SavePixmapPathKey, folderOfName(name));
@@ -239,6 +243,7 @@ void Plotter::setRunning(bool run)
 {
     if (!run) {
         runTimer->stop();
+        showNewestData();
         return;
     }
     probeLayer = MeasurementLayers::transparent(size());
@@ -262,7 +267,8 @@ void Plotter::receivePlotterDataScopeSlot(QVector<double> ch1, QVector<double> c
                                           QVector<double> ch4)
 {
     const QVector<double> *const batch[4] = {&ch1, &ch2, &ch3, &ch4};
-    trace.takeBatch(batch, channelVisible);
+    if (trace.takeBatch(batch, channelVisible))
+        samplesUnshown = true;
 }
 
 double Plotter::channelExtreme(const double values[4], int mode) const
@@ -285,8 +291,15 @@ void Plotter::autoAdjustView()
         update();
 }
 
+void Plotter::showNewestData()
+{
+    if (samplesUnshown)
+        runTimerOutSlot();
+}
+
 void Plotter::runTimerOutSlot()
 {
+    samplesUnshown = false;
     trace.followNewestData();
     // The new view and the channels' curves reach the render thread in one redraw.
     trace.newestCurves(curveMap, lineValues);
@@ -300,6 +313,7 @@ void Plotter::runTimerOutSlot()
 
 void Plotter::clearCurves()
 {
+    samplesUnshown = false;
     history.keepFirst();
     const QVector<int> emptied = trace.clear();
     for (int c : emptied)

@@ -57,6 +57,9 @@ public:
     void setChannelVisible(int channel, bool visible);
     void setPlotBackground(const QColor &color);
     void setRunning(bool run);
+    // Hands the samples taken since the last view tick on to the render thread, as a tick
+    // does; the last ones of a record or a capture would otherwise never be drawn.
+    void showNewestData();
     void clearCurves();
     void loadYAxisSettings();
     void saveYAxisSettings();
@@ -221,6 +224,8 @@ private:
     void dropCursor(const QPoint &pointer);
 
     PlotterTimes times;
+    // Samples have been taken that no view tick has handed on yet.
+    bool samplesUnshown = false;
 };
 
 #endif // PLOTTER_H

@@ -8,19 +8,23 @@ TraceChannels::TraceChannels()
     }
 }
 
-void TraceChannels::takeBatch(const QVector<double> *const batch[4], const QVector<bool> &visible)
+bool TraceChannels::takeBatch(const QVector<double> *const batch[4], const QVector<bool> &visible)
 {
     if (skipNextBatch) {
         skipNextBatch = false;
-        return;
+        return false;
     }
+    bool appended = false;
     for (int c = 0; c < 4; ++c)
         trimBuffer(samples[c]);
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 4; ++c) {
         appendSamples({samples[c], nextX[c], channelMax[c], channelMin[c], samplesRising[c]}, *batch[c]);
+        appended = appended || !batch[c]->isEmpty();
+    }
     const double aligned = channelExtreme(nextX, visible, 1);
     for (double &x : nextX)
         x = aligned;
+    return appended;
 }
 
 void TraceChannels::followNewestData()

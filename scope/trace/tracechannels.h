@@ -30,8 +30,9 @@ public:
 
     // One batch, a vector per channel: dropped whole when it is the first after a clear;
     // otherwise each full buffer first drops its oldest points, the values are appended,
-    // and every channel goes on from the latest time among the visible ones.
-    void takeBatch(const QVector<double> *const batch[4], const QVector<bool> &visible);
+    // and every channel goes on from the latest time among the visible ones. True when a
+    // value was appended.
+    bool takeBatch(const QVector<double> *const batch[4], const QVector<bool> &visible);
     // The follow windows end at the channels' next times and span 60 s at most.
     void followNewestData();
     // Forgets the extremes and follow windows; empties the buffers unless no batch has come

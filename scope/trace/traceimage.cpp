@@ -1,5 +1,7 @@
 #include "traceimage.h"
 
+#include "userdialogs.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -7,7 +9,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSvgGenerator>
@@ -75,13 +76,17 @@ QStringList traceImageFilters()
     return filters;
 }
 
+QString traceImageDefaultSuffix()
+{
+    return QLatin1String(DefaultSuffix);
+}
+
 QString traceImageName(const QString &chosen, const QString &selectedFilter)
 {
     if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
         return chosen;
-    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
-    const QRegularExpressionMatch match = pattern.match(selectedFilter);
-    const QString suffix = match.hasMatch() ? match.captured(1) : QLatin1String(DefaultSuffix);
+    const QString named = UserDialogs::filterSuffix(selectedFilter);
+    const QString suffix = named.isEmpty() ? traceImageDefaultSuffix() : named;
     return chosen + (chosen.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + suffix;
 }
 

@@ -12,6 +12,9 @@ class QWidget;
 // platform's image writer can write it.
 QStringList traceImageFilters();
 
+// The type a name without a suffix is written in when no filter names one: "png".
+QString traceImageDefaultSuffix();
+
 // The name to write: a chosen name without a suffix takes the suffix of the filter chosen
 // ("SVG(*.svg)" gives ".svg"), or ".png" when no filter is named.
 QString traceImageName(const QString &chosen, const QString &selectedFilter);

@@ -247,15 +247,21 @@ void tst_MainWindow::languageChoiceOffersARestart()
         QCOMPARE(prompts.messages.first().parent, nullptr);
         QCOMPARE(prompts.messages.first().title, QString());
         QVERIFY(started.isEmpty());
-        // Cancel keeps the running language on screen.
+        // Cancel keeps the running language on screen, and takes the choice back: none
+        // was stored before it, and the translation is out again, without a second prompt.
         QCOMPARE(window.menuBar()->actions().first()->text(), QStringLiteral("File(F)"));
+        QVERIFY(!SettingsFile().contains("Language/Language"));
+        QCOMPARE(QCoreApplication::translate("MainWindow", "Exit"), QStringLiteral("Exit"));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(prompts.messages.size(), 1);
     }
     {
         DialogRecorder prompts;
-        action(window, "actionEnglish")->trigger();
-        QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("en_US"));
+        action(window, "actionSimplified_Chinese")->trigger();
+        QCOMPARE(SettingsFile().value("Language/Language").toString(), QStringLiteral("zh_CN"));
         QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 30000);
-        QCOMPARE(prompts.messages.first().text, QStringLiteral("The language has been modified."));
+        QCOMPARE(prompts.messages.first().text, QStringLiteral("语言发生了改变。"));
     }
     QCOMPARE(started.first().command.program, QCoreApplication::applicationFilePath());
     QVERIFY(started.first().command.arguments.isEmpty());

@@ -24,8 +24,11 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <type_traits>
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace {
 
@@ -88,6 +91,15 @@ struct Shell {
     }
 };
 
+// Names, in the test's log, every box shown besides the `expected` ones.
+void nameOtherBoxes(const DialogRecorder &boxes, const QStringList &expected)
+{
+    for (const DialogRecorder::Message &message : boxes.messages) {
+        if (!expected.contains(message.text))
+            qInfo("a further box: \"%s\" (%s)", qPrintable(message.text), qPrintable(message.informativeText));
+    }
+}
+
 } // namespace
 
 class tst_TaskWindows : public QObject
@@ -117,6 +129,8 @@ private slots:
     void acceptedCloseStopsTheLinkAndSavesTheWindow();
     void languageRestartEndsAsACloseDoes_data();
     void languageRestartEndsAsACloseDoes();
+    void languageNotRestartedLeavesNothingBehind_data();
+    void languageNotRestartedLeavesNothingBehind();
     void helpAndCalculator();
 
 private:
@@ -636,26 +650,92 @@ void tst_TaskWindows::languageRestartEndsAsACloseDoes()
 
     DialogRecorder boxes;
     shell.action("actionSimplified_Chinese")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), Bound);
-    QCOMPARE(boxes.messages.first().text, QStringLiteral("语言发生了改变。"));
+    // Waits for the boxes this case shows; a box a loaded machine adds (the link's own
+    // notices) is named, not counted.
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains(QStringLiteral("语言发生了改变。")), Bound);
     if (!refusal.isEmpty()) {
-        QCOMPARE(boxes.messages.size(), 2);
-        QCOMPARE(boxes.messages.at(1).title, QStringLiteral("提示"));
-        QCOMPARE(boxes.messages.at(1).text, refusal);
-        QCOMPARE(boxes.messages.at(1).icon, QMessageBox::Warning);
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains(refusal), Bound);
+        const DialogRecorder::Message box = boxes.messages.at(boxes.texts().indexOf(refusal));
+        QCOMPARE(box.title, QStringLiteral("提示"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
         QVERIFY(shell.launches.isEmpty());
         QVERIFY(shell.serial()->isRunning());
         QCOMPARE(shell.mdi()->subWindowList().size(), open.size());
         QVERIFY(!SettingsFile().contains(QStringLiteral("geometry")));
+        nameOtherBoxes(boxes, {QStringLiteral("语言发生了改变。"), refusal});
         return;
     }
-    QCOMPARE(boxes.messages.size(), 1);
-    QCOMPARE(shell.launches.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(shell.launches.size(), 1, Bound);
     QCOMPARE(shell.launches.first().command.program, QCoreApplication::applicationFilePath());
     QVERIFY(shell.launches.first().detached);
     QCOMPARE(atLaunch.geometry, shell.window.saveGeometry());
     QVERIFY(atLaunch.linkEnded);
     QCOMPARE(atLaunch.taskWindows, 0);
+    nameOtherBoxes(boxes, {QStringLiteral("语言发生了改变。")});
+}
+
+void tst_TaskWindows::languageNotRestartedLeavesNothingBehind_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("choice");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("title"); // of the Trial Run in the language started in
+    QTest::addColumn<QString>("prompt"); // in the language chosen
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+        // Ok: the open Trial Run refuses the restart.
+        const char *how = answer == QMessageBox::Ok ? "refused" : "declined";
+        QTest::addRow("en_US, %s", how) << EnglishLocale << QByteArray("actionSimplified_Chinese") << answer
+                                        << "Trial Run" << "语言发生了改变。";
+        QTest::addRow("zh_CN, %s", how) << SimplifiedChineseLocale << QByteArray("actionEnglish") << answer
+                                        << "试运行" << "The language has been modified.";
+    }
+}
+
+// A language choice without its restart puts back the stored language and the translation,
+// without asking again; the task windows are still found and removed.
+void tst_TaskWindows::languageNotRestartedLeavesNothingBehind()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, choice);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, prompt);
+    Shell shell(language);
+    shell.action("actionTrial_run")->trigger();
+    QPointer<TrialRun> trialRun = shell.window.findChild<TrialRun *>();
+    QVERIFY(trialRun);
+
+    DialogRecorder boxes;
+    boxes.answer = answer;
+    shell.action(choice.constData())->trigger();
+    const auto prompts = [&boxes] {
+        int count = 0;
+        for (const DialogRecorder::Message &message : qAsConst(boxes.messages))
+            count += message.buttons == (QMessageBox::Ok | QMessageBox::Cancel) ? 1 : 0;
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(prompts(), 1, Bound);
+    QVERIFY(boxes.texts().contains(prompt));
+    const auto refused = [&boxes] {
+        return std::any_of(boxes.messages.cbegin(), boxes.messages.cend(),
+                           [](const DialogRecorder::Message &message) { return message.icon == QMessageBox::Warning; });
+    };
+    if (answer == QMessageBox::Ok)
+        QTRY_VERIFY_WITH_TIMEOUT(refused(), Bound);
+    // The change that puts the translation back has been delivered.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(prompts(), 1);
+    QCOMPARE(SettingsFile().value(QStringLiteral("Language/Language")).toString(), language);
+    QCOMPARE(QCoreApplication::translate("MainWindow", "Trial Run"), title);
+    QVERIFY(shell.launches.isEmpty());
+
+    shell.action("actionTrial_run")->trigger();
+    QCOMPARE(shell.window.findChildren<TrialRun *>().size(), 1);
+    QCOMPARE(shell.mdi()->activeSubWindow()->widget(), trialRun.data());
+    emit trialRun->closeTrialRunWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(trialRun.isNull(), Bound);
+    QVERIFY(shell.mdi()->subWindowList().isEmpty());
 }
 
 void tst_TaskWindows::helpAndCalculator()

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +20,10 @@ private slots:
     void boxShowsWhatTheMessageSaysAndGivesThePressedButton();
     void boxWithoutButtonsClosesByItself();
     void recorderAnswersInsteadOfTheToolkit();
+    void filterSuffix_data();
+    void filterSuffix();
+    void saveDialogCompletesTheNameBeforeItsOwnQuestion();
+    void namesTheDialogSawAreNotAskedAboutAgain();
 };
 
 namespace {
@@ -108,6 +114,87 @@ void tst_UserDialogs::recorderAnswersInsteadOfTheToolkit()
     QCOMPARE(recorder.fileRequests.first().kind, UserDialogs::FileRequest::Save);
     QCOMPARE(recorder.fileRequests.first().filter, QStringLiteral("*.txt"));
     QCOMPARE(UserDialogs::chooseColor({}), QColor(Qt::red));
+}
+
+void tst_UserDialogs::filterSuffix_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("named type") << "SVG(*.svg)" << "svg";
+    QTest::newRow("pattern alone") << "*.pdf" << "pdf";
+    QTest::newRow("first of two") << "Parameter File(*.scp);;CSV File(*.csv)" << "scp";
+    QTest::newRow("none") << "All(*)" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_UserDialogs::filterSuffix()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    QCOMPARE(UserDialogs::filterSuffix(filter), suffix);
+}
+
+// The toolkit's save dialog adds the suffix of the type chosen to a name typed without
+// one before it closes, so its own question sees the file that would be replaced.
+void tst_UserDialogs::saveDialogCompletesTheNameBeforeItsOwnQuestion()
+{
+    QTemporaryDir folder;
+    QFile existing(folder.filePath(QStringLiteral("plotter.jpg")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    bool typed = false;
+    QString asked;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            poll->stop();
+            poll->deleteLater();
+            asked = box->text();
+            box->button(QMessageBox::Yes)->click();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && !typed) {
+            typed = true;
+            // As the dialog's type box does when the user picks a type.
+            const QString jpg = QStringLiteral("JPG(*.jpg)");
+            dialog->selectNameFilter(jpg);
+            emit dialog->filterSelected(jpg);
+            dialog->selectFile(QStringLiteral("plotter"));
+            // From the event loop: this timer does not fire again while its handler runs.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    poll->start(10);
+    // Whatever goes wrong, the dialogs do not stay open.
+    QTimer::singleShot(60000, poll, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    UserDialogs::Presenter toolkit;
+    const UserDialogs::FileChoice choice = toolkit.chooseFile(
+        {UserDialogs::FileRequest::Save, nullptr, QStringLiteral("Save"), folder.filePath(QStringLiteral("plotter")),
+         QStringLiteral("PNG(*.png);;JPG(*.jpg)"), QStringLiteral("png")});
+    QCOMPARE(choice.fileName, folder.filePath(QStringLiteral("plotter.jpg")));
+    QCOMPARE(choice.selectedFilter, QStringLiteral("JPG(*.jpg)"));
+    QCOMPARE(asked, QStringLiteral("plotter.jpg already exists.\nDo you want to replace it?"));
+}
+
+void tst_UserDialogs::namesTheDialogSawAreNotAskedAboutAgain()
+{
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("set.scp"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    DialogRecorder recorder;
+    recorder.answer = QMessageBox::No;
+    // The dialog asked about the whole name itself; a new name replaces nothing.
+    QVERIFY(UserDialogs::mayReplace(nullptr, QStringLiteral("Save"), existing, existing));
+    QVERIFY(UserDialogs::mayReplace(nullptr, QStringLiteral("Save"), folder.filePath(QStringLiteral("new")),
+                                    folder.filePath(QStringLiteral("new.scp"))));
+    QVERIFY(recorder.messages.isEmpty());
+    QVERIFY(!UserDialogs::mayReplace(nullptr, QStringLiteral("Save"), folder.filePath(QStringLiteral("set")), existing));
+    QCOMPARE(recorder.messages.size(), 1);
 }
 
 QTEST_MAIN(tst_UserDialogs)

@@ -81,6 +81,8 @@ private slots:
     void singleWriteNotTakenIsToldAndReadBack_data();
     void singleWriteNotTakenIsToldAndReadBack();
     void givenUpReadBackHoldsNoLaterOne();
+    void refusedModeOrGradeLeavesTheSettingsAsBefore_data();
+    void refusedModeOrGradeLeavesTheSettingsAsBefore();
     void givenUpReadEndsTheLoadOrCycle_data();
     void givenUpReadEndsTheLoadOrCycle();
 
@@ -651,6 +653,73 @@ void tst_GainTuning::givenUpReadBackHoldsNoLaterOne()
         QCOMPARE(f.emittedFrom(before).count(readRequest(quint16(0x229D + i), 1)), 1);
     }
     QCOMPARE(f.window.requestEngine()->readBacksWaiting(), 0);
+}
+
+namespace {
+
+// What the gain group shows: every Settings field, the loop gains' editability, the mode
+// and the grade, and the loop gains' current fields.
+QStringList gainGroupShown(WindowFixture &f)
+{
+    QStringList shown;
+    for (const char *name : {"setInertiaRatio", "setPositionLoopGain", "setSpeedLoopGain", "setSpeedLoopIntegralTime",
+                             "setTorqueFilterTime", "setSpeedFeedforwardGain", "setSpeedFeedforwardFilterTime",
+                             "curPositionLoopGain", "curSpeedLoopGain", "curSpeedLoopIntegralTime", "curTorqueFilterTime"})
+        shown.append(QLatin1String(name) + QLatin1Char('=') + f.text(name));
+    shown.append(QStringLiteral("editable=%1").arg(f.widget<QLineEdit>("setPositionLoopGain")->isEnabled()));
+    shown.append(QStringLiteral("mode=%1").arg(f.widget<QComboBox>("comBoxGainMode")->currentIndex()));
+    shown.append(QStringLiteral("grade=%1 %2")
+                     .arg(f.widget<QSpinBox>("spinBoxRigidityGrade")->value())
+                     .arg(f.widget<QSpinBox>("spinBoxRigidityGrade")->isEnabled()));
+    return shown;
+}
+
+} // namespace
+
+void tst_GainTuning::refusedModeOrGradeLeavesTheSettingsAsBefore_data()
+{
+    QTest::addColumn<bool>("rigidBefore"); // the drive takes the rigid table before the attempt
+    QTest::addColumn<FixtureAction>("attempt");
+    QTest::addColumn<int>("refused");
+    QTest::newRow("Rigid table") << false << FixtureAction([](WindowFixture &f) {
+        f.widget<QComboBox>("comBoxGainMode")->setCurrentIndex(1);
+    }) << 0xE258;
+    QTest::newRow("rigidity grade") << true << FixtureAction([](WindowFixture &f) {
+        f.widget<QSpinBox>("spinBoxRigidityGrade")->setValue(20);
+        f.widget<QPushButton>("pbtnSettingsToCurrent")->click();
+    }) << 0xE259;
+}
+
+// The gains an attempt filled in would look like the user's own and "==>" would write them.
+void tst_GainTuning::refusedModeOrGradeLeavesTheSettingsAsBefore()
+{
+    QFETCH(bool, rigidBefore);
+    QFETCH(FixtureAction, attempt);
+    QFETCH(int, refused);
+    WindowFixture f;
+    // Manual gains of the drive's own, none of them a grade's.
+    f.drive.setRegister(0x2262, 480);
+    f.drive.setRegister(0x2263, 270);
+    f.drive.setRegister(0x2264, 2100);
+    f.drive.setRegister(0x21F6, 0);
+    f.drive.refuseWrites(quint16(refused), 0x02);
+    QVERIFY(waitForLoad(f));
+    if (rigidBefore) {
+        f.widget<QComboBox>("comBoxGainMode")->setCurrentIndex(1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(write(0xE258, 1)), 1, Bound);
+    }
+    DialogRecorder dialogs;
+    const QStringList before = gainGroupShown(f);
+    attempt(f);
+    QVERIFY(gainGroupShown(f) != before);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window.requestEngine()->readBacksWaiting(), 0, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window.requestEngine()->requestState(), int(GainTuningRequests::Polling), Bound);
+    QCOMPARE(gainGroupShown(f), before);
+    // Nothing the attempt filled in went to the drive afterwards.
+    QCOMPARE(writesTo(f, refused), 1);
+    for (const int loopGain : {0xE262, 0xE263, 0xE264, 0xE1F6})
+        QCOMPARE(writesTo(f, loopGain), 0);
 }
 
 void tst_GainTuning::givenUpReadEndsTheLoadOrCycle_data()

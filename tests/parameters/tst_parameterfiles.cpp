@@ -135,6 +135,8 @@ private slots:
     void fullDiskKeepsTheOldFile();
     void cancelledDialogsDoNothing_data();
     void cancelledDialogsDoNothing();
+    void completedNameReplacesOnlyOnYes_data();
+    void completedNameReplacesOnlyOnYes();
     void batchCsvRoundTrip();
     void batchCodeFieldGivesCodeAndCheck_data();
     void batchCodeFieldGivesCodeAndCheck();
@@ -525,6 +527,68 @@ void tst_ParameterFiles::cancelledDialogsDoNothing()
     QCOMPARE(e.values(), before);
     QCOMPARE(e.batchContent(), batchBefore);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+void tst_ParameterFiles::completedNameReplacesOnlyOnYes_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("defaultSuffix");
+    QTest::addColumn<bool>("yes");
+    for (const bool yes : {false, true}) {
+        const char *answer = yes ? "yes" : "no";
+        QTest::addRow("scp, %s", answer) << QByteArray("saveParameters") << "Parameter File(*.scp)" << "zh-params"
+                                         << "zh-params.scp" << "scp" << yes;
+        QTest::addRow("csv, %s", answer) << QByteArray("saveParameters") << "CSV File(*.csv)" << "zh-params"
+                                         << "zh-params.csv" << "scp" << yes;
+        QTest::addRow("report PDF, %s", answer) << QByteArray("createPDFSlot") << QString() << "report"
+                                                << "report.pdf" << "pdf" << yes;
+    }
+}
+
+// The dialog is told the suffix; a name the program completed all the same is asked about
+// before an existing file is replaced, and "no" leaves that file as it was.
+void tst_ParameterFiles::completedNameReplacesOnlyOnYes()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, filter);
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(QString, defaultSuffix);
+    QFETCH(bool, yes);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(written);
+    const QByteArray old = "kept byte for byte\r\n";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), qint64(old.size()));
+    }
+    Editor e;
+    DialogRecorder &boxes = freshBoxes();
+    boxes.answer = yes ? QMessageBox::Yes : QMessageBox::No;
+    choose(dir.filePath(chosen), filter);
+    e.invoke(slot.constData());
+
+    QCOMPARE(dialogs->fileRequests.size(), 1);
+    QCOMPARE(dialogs->fileRequests.first().defaultSuffix, defaultSuffix);
+    QVERIFY(!boxes.messages.isEmpty());
+    const DialogRecorder::Message question = boxes.messages.first();
+    QCOMPARE(question.text, written + QStringLiteral(" already exists.\nDo you want to replace it?"));
+    QCOMPARE(question.title, dialogs->fileRequests.first().caption);
+    QCOMPARE(question.parent, &e.editor);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::No);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    if (yes) {
+        QVERIFY(fileContent(target) != old);
+    } else {
+        QCOMPARE(boxes.messages.size(), 1);
+        QCOMPARE(fileContent(target), old);
+    }
 }
 
 void tst_ParameterFiles::batchCsvRoundTrip()

@@ -47,6 +47,8 @@ private slots:
     void linkStopsOnlyARunningCapture();
     void runWithoutLinkKeepsTheRecording();
     void stopConditionCaptureDrawsFromTheHit();
+    void stoppedCaptureIsDrawnToItsLastSample_data();
+    void stoppedCaptureIsDrawnToItsLastSample();
     void reenabledConditionIsTheOneShown();
     void unwritableFolderIsToldOncePerRun();
     void closing_data();
@@ -224,6 +226,40 @@ void tst_ScopeCapture::switchingChannelWhileRunningKeepsOpenFiles()
     QVERIFY(frames[0][0].toByteArray().isEmpty());
     QCOMPARE(frames[1][0].toByteArray().mid(2, 8).toHex(), QByteArray("1000000010021003"));
     scope.runAction->trigger();
+}
+
+void tst_ScopeCapture::stoppedCaptureIsDrawnToItsLastSample_data()
+{
+    QTest::addColumn<bool>("afterATick");
+    QTest::newRow("stopped 50 ms after Run") << false;
+    QTest::newRow("stopped between two view ticks") << true;
+}
+
+// Whenever Stop comes, the curve handed to the render thread ends with the last sample taken.
+void tst_ScopeCapture::stoppedCaptureIsDrawnToItsLastSample()
+{
+    QFETCH(bool, afterATick);
+    Scope scope;
+    Plotter *plotter = scope.plotter;
+    plotter->setTimes({afterATick ? 20 : 200});
+    scope.runAction->trigger();
+    // The trace drops the first batch after Run's clear.
+    scope.handleParameterScope(channel1Frame({1}));
+    scope.handleParameterScope(channel1Frame({2, 3}));
+    if (afterATick) {
+        QTRY_COMPARE_WITH_TIMEOUT(plotter->curveMap.value(0).size(), 2, 30000);
+        plotter->setTimes({30000});
+    } else {
+        QTest::qWait(50);
+    }
+    scope.handleParameterScope(channel1Frame({4, 5, 6}));
+    scope.runAction->trigger();
+
+    QCOMPARE(plotter->samples[0].size(), 5);
+    QCOMPARE(plotter->samples[0].constLast().y(), 6.0);
+    const PointSeries drawn = plotter->curveMap.value(0);
+    QCOMPARE(drawn.size(), 5);
+    QCOMPARE(drawn.constLast(), plotter->samples[0].constLast());
 }
 
 void tst_ScopeCapture::runWithoutLinkKeepsTheRecording()

@@ -188,6 +188,9 @@ void tst_ScopeFiles::reopenedFileIsDrawnAsChannel1_data()
     QTest::newRow("exact multiple") << 2000;
     QTest::newRow("fewer than a batch") << 10;
     QTest::newRow("header alone") << 0;
+    // 8000 samples a second.
+    QTest::newRow("1 s") << 8000;
+    QTest::newRow("50 s") << 400000;
 }
 
 void tst_ScopeFiles::reopenedFileIsDrawnAsChannel1()
@@ -196,6 +199,8 @@ void tst_ScopeFiles::reopenedFileIsDrawnAsChannel1()
     const QString path = writeRecord(QStringLiteral("record.txt"), "Pn-F07Position feedback\r\n", values);
     Scope scope;
     scope.setTimes({10});
+    // No view tick comes while the file is read: its end alone must hand the curve on.
+    scope.plotter->setTimes({Bound * 10});
     openAndWait(scope, path);
 
     QCOMPARE(requests.size(), 1);
@@ -208,7 +213,10 @@ void tst_ScopeFiles::reopenedFileIsDrawnAsChannel1()
     QCOMPARE(scope.quantityRecords[index].at(QuantityCode), QStringLiteral("Pn-F07"));
     QCOMPARE(scope.channelConfigs[0]->typeEdit->text(), QStringLiteral("32bit"));
     QCOMPARE(scope.plotter->samples[0].size(), values);
+    const PointSeries drawn = scope.plotter->curveMap.value(0);
+    QCOMPARE(drawn.size(), values);
     if (values > 0) {
+        QCOMPARE(drawn.constLast(), scope.plotter->samples[0].constLast());
         QCOMPARE(scope.plotter->samples[0].last().y(), values * 0.5);
         QCOMPARE(scope.channelConfigs[0]->dataEdit->text(), QString::number(values * 0.5, 'g', 6));
     }

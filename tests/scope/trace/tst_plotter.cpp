@@ -1,5 +1,6 @@
 #include "plotterfixture.h"
 #include "dialogrecorder.h"
+#include "filecontent.h"
 #include "traceview.h"
 #include "plotthread.h"
 #include "settings.h"
@@ -35,6 +36,8 @@ private slots:
     void imageSaveWritesEveryType();
     void imageSaveReportsWhatItCouldNotWrite_data();
     void imageSaveReportsWhatItCouldNotWrite();
+    void imageSaveReplacesACompletedNameOnlyOnYes_data();
+    void imageSaveReplacesACompletedNameOnlyOnYes();
 
 private:
     QTemporaryDir workDir;
@@ -325,6 +328,53 @@ void tst_Plotter::imageSaveWritesTheWidgetAndKeepsItsFolder()
     QCOMPARE(requests.at(1).directory, folder.path() + QStringLiteral("/plotter"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("run1.png")});
     QCOMPARE(SettingsFile().value(QStringLiteral("SavePath/savePixmapPath")).toString(), folder.path());
+}
+
+void tst_Plotter::imageSaveReplacesACompletedNameOnlyOnYes_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+// The proposed name "plotter" with PNG chosen names plotter.png: the dialog is told the
+// suffix, and the program asks before it replaces the file all the same.
+void tst_Plotter::imageSaveReplacesACompletedNameOnlyOnYes()
+{
+    QFETCH(bool, yes);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("plotter.png"));
+    const QByteArray old = "an older image";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), qint64(old.size()));
+    }
+    DialogRecorder dialogs;
+    dialogs.fileName = folder.filePath(QStringLiteral("plotter"));
+    dialogs.selectedFilter = QStringLiteral("PNG(*.png)");
+    dialogs.answer = yes ? QMessageBox::Yes : QMessageBox::No;
+    Plotter p;
+    p.resize(420, 310);
+    p.saveWaveImage();
+
+    QCOMPARE(dialogs.fileRequests.size(), 1);
+    QCOMPARE(dialogs.fileRequests.first().defaultSuffix, QStringLiteral("png"));
+    QVERIFY(!dialogs.messages.isEmpty());
+    const DialogRecorder::Message question = dialogs.messages.first();
+    QCOMPARE(question.text, QStringLiteral("plotter.png already exists.\nDo you want to replace it?"));
+    QCOMPARE(question.title, QStringLiteral("SaveWaveImage"));
+    QCOMPARE(question.parent, &p);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::No);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("plotter.png")});
+    if (yes) {
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Succeed Save Wave Image "));
+        QCOMPARE(QImage(target).size(), QSize(420, 310));
+    } else {
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(fileContent(target), old);
+    }
 }
 
 void tst_Plotter::imageSaveWritesEveryType_data()

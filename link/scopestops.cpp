@@ -33,6 +33,8 @@ bool ScopeStops::strayHead()
 
 void ScopeStops::configurationWritten()
 {
+    // A stream that runs on is the configuration's to answer now, not a stray one.
+    stray = false;
     asked = true;
     configurationSinceStop = true;
     sinceConfiguration = false;

@@ -351,7 +351,9 @@ private:
         }
         if (requestRegister(frame) == s.deafTo || (index >= 1 && index < s.deafUntil))
             return;
-        Time at2 = read + delay;
+        // A drive answers the frames it heard in their order: a slow one holds the next.
+        Time at2 = std::max(read + delay, lastReplyAt);
+        lastReplyAt = at2;
         if (s.stallFromMs >= 0 && at2 >= ms(s.stallFromMs) && at2 < ms(s.stallFromMs + s.stallForMs)) {
             at2 = ms(s.stallFromMs + s.stallForMs) + ms(s.stallEveryMs) * stalled++;
             backlogUntil = at2;
@@ -555,6 +557,7 @@ private:
     int missedConfigs = 0;
     int stopsLost = 0;
     Time busyUntil{};
+    Time lastReplyAt{};
     StreamChannelTypes streamTypes{};
     Time streamOnFrom = LinkEngine::Never;
     Time streamOffFrom = LinkEngine::Never;

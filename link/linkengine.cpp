@@ -19,8 +19,7 @@ constexpr int LostRunsToDrop = 3;
 // repeating its replies shows it before a repeat can be taken for an answer.
 constexpr int QuietFirstAnswers = 8;
 constexpr int RecentValues = 8;
-// The stream's pace is the middle of this many distances between frame starts, so one
-// frame a reply delayed does not move it.
+// The stream's pace is learnt from this many distances between frame starts.
 constexpr int PaceFrames = 8;
 
 using Time = LinkEngine::Time;
@@ -845,8 +844,14 @@ bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
     if (!rs485() || lastFrameStart == -Never || now >= streamQuietFrom())
         return true;
     // A frame due that has not shown yet may begin any moment; the drive keeps its pace
-    // until it has heard the stop frame, and then sends no new frame.
-    const Time next = nextFrameDue();
+    // until it has heard the stop frame, and then sends no new frame. A frame whose bytes
+    // have not come well after it was due is not on the line: the next one on the schedule
+    // is the one to leave room for.
+    Time next = nextFrameDue();
+    // (Late by a join gap, a head's time and an eighth of the pace the prediction may be off by.)
+    const Time seen = ms(setup.times.joinGapMs) + onWire(StreamFrameMinBytes) + framePeriod / 8;
+    if (framePeriod > Time::zero() && !frameArriving && next + seen < now)
+        next += framePeriod * ((now - next - seen) / framePeriod + 1);
     if (stops.sentSinceConfiguration() && lastStopWrite != -Never
         && next > lastStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
         return true;
@@ -1169,9 +1174,15 @@ void LinkEngine::learnPace(Time started, Time took)
             if (!late)
                 paceAnchor = started;
         }
+        // The lower middle of the distances: a frame delayed (and the one after it) or missed
+        // (a garbled head) moves one or two of them. From a single distance, frames the link
+        // did not see may have come between: the pace is the shortest that leaves a frame's
+        // time.
         QList<Time> sorted = periods;
         std::sort(sorted.begin(), sorted.end());
-        framePeriod = sorted.isEmpty() ? Time::zero() : sorted.at(sorted.size() / 2);
+        framePeriod = sorted.isEmpty() ? Time::zero() : sorted.at((sorted.size() - 1) / 2);
+        if (periods.size() == 1 && took > Time::zero())
+            framePeriod = framePeriod / std::max<qint64>(1, framePeriod / took);
     } else if (lastFrameStart == -Never) {
         paceAnchor = started;
     }

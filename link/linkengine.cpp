@@ -283,7 +283,16 @@ LinkEngine::Time LinkEngine::lineFree(Time from, int bytes, Time now) const
         return Never;
     // The room is judged when the frame would start, which is never in the past.
     const Time at = std::max({from, gapEnd(), now});
-    return roomBeforeNextFrame(at, bytes) ? at : std::max(at, streamQuietFrom());
+    if (roomBeforeNextFrame(at, bytes))
+        return at;
+    // A frame due that never shows leaves room once it is late enough; otherwise the
+    // stream's bytes wake the link, and without them it goes quiet.
+    const Time quiet = std::max(at, streamQuietFrom());
+    const Time notShown = later(nextFrameDue(), frameLateBy() + Time(1));
+    if (framePeriod > Time::zero() && !frameArriving && notShown > at && notShown < quiet
+        && roomBeforeNextFrame(notShown, bytes))
+        return notShown;
+    return quiet;
 }
 
 // What arrives first in a run is cut and thrown away until the line has been quiet for
@@ -848,8 +857,7 @@ bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
     // have not come well after it was due is not on the line: the next one on the schedule
     // is the one to leave room for.
     Time next = nextFrameDue();
-    // (Late by a join gap, a head's time and an eighth of the pace the prediction may be off by.)
-    const Time seen = ms(setup.times.joinGapMs) + onWire(StreamFrameMinBytes) + framePeriod / 8;
+    const Time seen = frameLateBy();
     if (framePeriod > Time::zero() && !frameArriving && next + seen < now)
         next += framePeriod * ((now - next - seen) / framePeriod + 1);
     if (stops.sentSinceConfiguration() && lastStopWrite != -Never
@@ -860,6 +868,13 @@ bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
     if (next <= now + interFrameGap())
         return false;
     return now + onLine(bytes) + interFrameGap() <= next;
+}
+
+// How late a frame due may show: a join gap, a head's time, and an eighth of the pace the
+// prediction may be off by.
+LinkEngine::Time LinkEngine::frameLateBy() const
+{
+    return ms(setup.times.joinGapMs) + onWire(StreamFrameMinBytes) + framePeriod / 8;
 }
 
 // The drive's next frame on its schedule: a frame that a reply delayed does not move it.

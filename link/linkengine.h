@@ -225,6 +225,7 @@ private:
     bool roomBeforeNextFrame(Time now, int bytes) const;
     Time streamQuietFrom() const;
     Time nextFrameDue() const;
+    Time frameLateBy() const;
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);

@@ -244,6 +244,9 @@ void SerialPort::run()
         // A reply that came with a deadline is judged before the deadline takes effect.
         if (deadlineMet && dataWaiting(port))
             engine.received(port.readAll(), now());
+        // Once a wait: after a drain the loop comes back here without waiting, and a port
+        // that never falls silent would have it drained again and again.
+        deadlineMet = false;
         engine.advance(now());
         if (engine.drainWanted(now())) {
             drainInput(port);

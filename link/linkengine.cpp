@@ -721,19 +721,8 @@ bool LinkEngine::drainWanted(Time now) const
 std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 {
     const std::optional<WriteKind> kind = plan(now).write;
-    if (qEnvironmentVariableIsSet("ENGINEDEBUG")) {
-        const Slot st = stopSlot(now);
-        qInfo("stop wanted %d ready %lld online %lld forced %lld since %lld fixed %lld", st.wanted, (long long)st.ready.count(), (long long)st.onLine.count(), (long long)st.forced.count(), (long long)stopReadySince.count(), (long long)stopForcedAt.count());
-    }
     if (!kind)
         return std::nullopt;
-    if (qEnvironmentVariableIsSet("ENGINEDEBUG")) {
-        const Slot r = requestSlot(now);
-        qInfo("plan kind %d req ready %lld online %lld gapEnd %lld lastFrameStart %lld period %lld next %lld quiet %lld",
-              int(*kind), (long long)r.ready.count(), (long long)r.onLine.count(), (long long)gapEnd().count(),
-              (long long)lastFrameStart.count(), (long long)framePeriod.count(), (long long)nextFrameDue().count(),
-              (long long)streamQuietFrom().count());
-    }
     const Write write = *kind == WriteKind::Stop ? Write{scopeStopFrame(), true}
                       : *kind == WriteKind::Configuration ? Write{config.frame, false}
                                                            : Write{request.frame, false};
@@ -791,34 +780,25 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
         return Never;
     const Plan planned = plan(now);
     Time next = planned.write ? now : planned.wake;
-    if (qEnvironmentVariableIsSet("ENGINEDEBUG")) {
-        const Slot a = stopSlot(now), b = configSlot(now), c = requestSlot(now);
-        qInfo("deadline@%lld: stop %d %lld/%lld config %d %lld/%lld req %d %lld/%lld", (long long)now.count(), a.wanted, (long long)a.onLine.count(), (long long)a.forced.count(),
-              b.wanted, (long long)b.ready.count(), (long long)b.onLine.count(), c.wanted, (long long)c.ready.count(), (long long)c.onLine.count());
-    }
-    const auto consider = [&next, now](int which, Time t) {
-        if (qEnvironmentVariableIsSet("ENGINEDEBUG") && t < next)
-            qInfo("consider#%d %lld at %lld", which, (long long)t.count(), (long long)now.count());
-        next = std::min(next, t);
-    };
+    const auto consider = [&next](Time t) { next = std::min(next, t); };
 
     if (!carried.isEmpty())
-        consider(2, lastReception + ms(setup.times.joinGapMs));
+        consider(lastReception + ms(setup.times.joinGapMs));
     // The losses, also of frames the line's silence never came for.
     if (!request.isEmpty() && request.unanswered >= writeLimit(request) && requestAwaited())
-        consider(3, requestDue());
+        consider(requestDue());
     if (!request.isEmpty() && (request.copies == 0 || requestAwaited()))
-        consider(4, passesRunOut(request));
+        consider(passesRunOut(request));
     if (!config.isEmpty() && config.unanswered >= writeLimit(config))
-        consider(5, configDue());
-    consider(6, passesRunOut(config));
+        consider(configDue());
+    consider(passesRunOut(config));
     if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
-        consider(7, lastStream + lossBound());
+        consider(lastStream + lossBound());
     if (stopUnheededSince != Never)
-        consider(8, stopUnheededSince + lossBound());
+        consider(stopUnheededSince + lossBound());
     // A copy that expires may free the request it holds back.
     if (headHeld() || request.settler)
-        consider(9, owed.nextExpiry());
+        consider(owed.nextExpiry());
     return next;
 }
 
@@ -947,8 +927,6 @@ void LinkEngine::watchLine(Time now, const QByteArray &bytes)
         if (!frameArriving) {
             frameArriving = true;
             frameStartedAt = started;
-            if (qEnvironmentVariableIsSet("ENGINEDEBUG"))
-                qInfo("head at %lld lastFrameEnd %lld", (long long)started.count(), (long long)lastFrameEnd.count());
             // Until a silence between two frames has shown, the stream may fill the line.
             lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
         }
@@ -1006,12 +984,6 @@ void LinkEngine::cut(Time now, bool lineEnded)
         lastBytesWhole = carried.isEmpty() && (lastKind == ReceivedPiece::Reply || lastKind == ReceivedPiece::StreamFrame);
     } else {
         lastBytesWhole = false;
-    }
-    if (qEnvironmentVariableIsSet("ENGINEDEBUG")) {
-        QString kinds;
-        for (const ReceivedPiece &piece : result.pieces)
-            kinds += QString::number(piece.kind) + ":" + QString::number(piece.bytes.size()) + " ";
-        qInfo("cut@%lld pieces %s carried %d (%s) streamInc %d whole %d", (long long)now.count(), qPrintable(kinds), int(carried.size()), carried.left(8).toHex().constData(), int(result.streamIncomplete), int(lastBytesWhole));
     }
     watchLine(now, stray ? uncut : carried);
     streamOnlyBytes = std::max(0, streamOnlyBytes - (before - carried.size()));
@@ -1253,9 +1225,6 @@ void LinkEngine::connected()
 
 void LinkEngine::lose(Event::Kind kind)
 {
-    if (qEnvironmentVariableIsSet("ENGINEDEBUG"))
-        qInfo("lose: req %s unanswered %d copies %d gapWaitFrom %lld config %d unans %d", request.frame.toHex().constData(),
-              request.unanswered, request.copies, (long long)request.gapWaitFrom.count(), int(config.isEmpty()), config.unanswered);
     ended = true;
     if (kind == Event::LinkLost)
         lostRun = true;

@@ -86,6 +86,8 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     stopForcedAt = Never;
     stopReadySince = Never;
     stopUnheededSince = Never;
+    framesAfterStop = 0;
+    firstStopWrite = -Never;
     lastStopWrite = -Never;
     lastStream = now;
     judge.restart();
@@ -413,8 +415,7 @@ QByteArray LinkEngine::settleFrame() const
 // The drive went on streaming well after it was told to stop.
 bool LinkEngine::streamOutlivedStop() const
 {
-    return stops.sentSinceConfiguration() && lastFrameStart != -Never && lastStopWrite != -Never
-        && lastFrameStart > lastStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait();
+    return stops.sentSinceConfiguration() && framesAfterStop >= 1;
 }
 
 // A frame that finds no silence on the line counts a pass as unanswered only where the
@@ -696,8 +697,14 @@ void LinkEngine::advance(Time now)
     }
     // A stream that goes on long after its stop frames, and never lets the line fall quiet,
     // is a link that no longer listens.
+    // The stop frames of a stream are counted from the first until it falls quiet or is
+    // configured again.
+    if (firstStopWrite != -Never && (now >= streamQuietFrom() || !stops.sentSinceConfiguration())) {
+        firstStopWrite = -Never;
+        framesAfterStop = 0;
+    }
     if (streamOutlivedStop() && stopUnheededSince == Never)
-        stopUnheededSince = lastStopWrite;
+        stopUnheededSince = firstStopWrite;
     if (stopUnheededSince != Never && now >= stopUnheededSince + lossBound()) {
         lose(Event::LinkLost);
         return;
@@ -736,6 +743,8 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
         stops.stopWritten();
         stopForcedAt = Never;
         stopReadySince = Never;
+        if (firstStopWrite == -Never)
+            firstStopWrite = now;
         lastStopWrite = now;
         return write;
     }
@@ -1173,6 +1182,12 @@ void LinkEngine::learnPace(Time started, Time took)
     } else if (lastFrameStart == -Never) {
         paceAnchor = started;
     }
+    // A frame the drive had lined up before it heard the stop and a reply held back starts
+    // as that reply ends: no sign that the stop went unheard.
+    const bool heldByReply = lastReply != -Never && started >= lastReply && started <= lastReply + 2 * interFrameGap();
+    if (firstStopWrite != -Never && !heldByReply
+        && started > firstStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
+        ++framesAfterStop;
     lastFrameStart = started;
     frameTime = took;
 }

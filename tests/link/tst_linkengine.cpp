@@ -1997,15 +1997,18 @@ void tst_LinkEngine::verifyRow()
         {QStringLiteral("a two-register poll put back after an outage, a backlog released every 60 ms"),
          QStringLiteral("a backlog longer than a copy's bound: replies of expired copies reach the poll")},
         {QStringLiteral("a copy's reply held behind a 1.35 s stream frame at 9600"),
-         QStringLiteral("the link is lost after the stop with the drive answering (cause not found yet)")},
+         QStringLiteral("the engine now leaves room for the reply too, so no reply of this row waits behind a frame: the row has to be made to show the case")},
         {QStringLiteral("a reply delaying one stream frame at 19200"),
          QStringLiteral("the delayed frame moves the learnt pace: a request goes in front of the next frame")},
         {QStringLiteral("two stream frames at one byte a millisecond"),
-         QStringLiteral("two of the frames never reach the scope (cause not found yet)")},
+         QStringLiteral("two of the slow frames never reach the scope (cause not found yet)")},
     };
     const QString reason = knownFaults.value(QString::fromLatin1(QTest::currentDataTag()));
-    if (!reason.isEmpty())
+    if (!reason.isEmpty()) {
+        if (!failures.isEmpty())
+            qInfo("%s", qPrintable(failures.join(QStringLiteral("\n   "))));
         QEXPECT_FAIL("", qPrintable(reason), Continue);
+    }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n   "))));
 }
 

@@ -1997,7 +1997,7 @@ void tst_LinkEngine::verifyRow()
         {QStringLiteral("a two-register poll put back after an outage, a backlog released every 60 ms"),
          QStringLiteral("a backlog longer than a copy's bound: replies of expired copies reach the poll")},
         {QStringLiteral("a copy's reply held behind a 1.35 s stream frame at 9600"),
-         QStringLiteral("the engine now leaves room for the reply too, so no reply of this row waits behind a frame: the row has to be made to show the case")},
+         QStringLiteral("no reply of this row waits behind a frame any more: the row has to be made to show its case again")},
         {QStringLiteral("a reply delaying one stream frame at 19200"),
          QStringLiteral("the delayed frame moves the learnt pace: a request goes in front of the next frame")},
         {QStringLiteral("two stream frames at one byte a millisecond"),

@@ -23,6 +23,8 @@ private slots:
     void requestRegisterNeedsTheWholeField();
     void replyAnswersOnlyItsRequest_data();
     void replyAnswersOnlyItsRequest();
+    void sameAnswerShapeIsAReplyBothCouldTake_data();
+    void sameAnswerShapeIsAReplyBothCouldTake();
     void replyDataStaysInsideTheReply_data();
     void replyDataStaysInsideTheReply();
     void valueReadsTheDataBigEndian_data();
@@ -217,6 +219,34 @@ void tst_ModbusFrame::replyAnswersOnlyItsRequest()
     QFETCH(bool, exception);
     QCOMPARE(replyAnswers(reply, request), answers);
     QCOMPARE(isExceptionReply(reply), exception);
+}
+
+void tst_ModbusFrame::sameAnswerShapeIsAReplyBothCouldTake_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("other");
+    QTest::addColumn<bool>("same");
+
+    const QByteArray readOne = framed("010320050001");
+    QTest::newRow("reads of one register each") << readOne << framed("010321000001") << true;
+    QTest::newRow("reads of one and two registers") << readOne << framed("010320050002") << false;
+    QTest::newRow("a write and a read") << framed("0106e0640020") << readOne << false;
+    QTest::newRow("the same single write") << framed("0106e0640020") << framed("0106e0640020") << true;
+    QTest::newRow("single writes of other values") << framed("0106e0640020") << framed("0106e0640021") << false;
+    QTest::newRow("multiple writes of one register, other values")
+        << framed("0110200500010201f4") << framed("0110200500010201f5") << true;
+    QTest::newRow("the scope's set-up") << QByteArray::fromHex("011410002007000000006d6e")
+                                        << QByteArray::fromHex("011410002007000000006d6e") << false;
+    QTest::newRow("a request cut short") << readOne.left(5) << readOne << false;
+}
+
+void tst_ModbusFrame::sameAnswerShapeIsAReplyBothCouldTake()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, other);
+    QFETCH(bool, same);
+    QCOMPARE(sameAnswerShape(request, other), same);
+    QCOMPARE(sameAnswerShape(other, request), same);
 }
 
 void tst_ModbusFrame::replyDataStaysInsideTheReply_data()

@@ -19,8 +19,6 @@ constexpr int LostRunsToDrop = 3;
 // repeating its replies shows it before a repeat can be taken for an answer.
 constexpr int QuietFirstAnswers = 8;
 constexpr int RecentValues = 8;
-// The stream's pace is learnt from this many distances between frame starts.
-constexpr int PaceFrames = 8;
 
 using Time = LinkEngine::Time;
 
@@ -103,11 +101,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     lineFull = false;
     lastFrameEnd = -Never;
     frameEndDue = -Never;
-    lastFrameStart = -Never;
-    paceAnchor = -Never;
-    periods.clear();
-    framePeriod = Time::zero();
-    frameTime = Time::zero();
+    pace.restart();
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -290,8 +284,8 @@ LinkEngine::Time LinkEngine::lineFree(Time from, int bytes, Time now) const
     // A frame due that never shows leaves room once it is late enough; otherwise the
     // stream's bytes wake the link, and without them it goes quiet.
     const Time quiet = std::max(at, streamQuietFrom());
-    const Time notShown = later(nextFrameDue(), frameLateBy() + Time(1));
-    if (framePeriod > Time::zero() && !frameArriving && notShown > at && notShown < quiet
+    const Time notShown = later(pace.nextDue(), frameLateBy() + Time(1));
+    if (pace.period() > Time::zero() && !frameArriving && notShown > at && notShown < quiet
         && roomBeforeNextFrame(notShown, bytes))
         return notShown;
     return quiet;
@@ -757,8 +751,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
         config.readySince = Never;
         stops.configurationWritten();
         // The drive's pace is learnt again under the new layout.
-        periods.clear();
-        paceAnchor = -Never;
+        pace.relearn();
         return write;
     }
 
@@ -839,20 +832,20 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
 // shows there is room.
 bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
 {
-    if (!rs485() || lastFrameStart == -Never || now >= streamQuietFrom())
+    if (!rs485() || !pace.seen() || now >= streamQuietFrom())
         return true;
     // A frame due that has not shown yet may begin any moment; the drive keeps its pace
     // until it has heard the stop frame, and then sends no new frame. A frame whose bytes
     // have not come well after it was due is not on the line: the next one on the schedule
     // is the one to leave room for.
-    Time next = nextFrameDue();
+    Time next = pace.nextDue();
     const Time seen = frameLateBy();
-    if (framePeriod > Time::zero() && !frameArriving && next + seen < now)
-        next += framePeriod * ((now - next - seen) / framePeriod + 1);
+    if (pace.period() > Time::zero() && !frameArriving && next + seen < now)
+        next += pace.period() * ((now - next - seen) / pace.period() + 1);
     if (stops.sentSinceConfiguration() && lastStopWrite != -Never
         && next > lastStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
         return true;
-    if (framePeriod <= Time::zero())
+    if (pace.period() <= Time::zero())
         return false;
     if (next <= now + interFrameGap())
         return false;
@@ -863,28 +856,19 @@ bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
 // prediction may be off by.
 LinkEngine::Time LinkEngine::frameLateBy() const
 {
-    return ms(setup.times.joinGapMs) + onWire(StreamFrameMinBytes) + framePeriod / 8;
+    return ms(setup.times.joinGapMs) + onWire(StreamFrameMinBytes) + pace.period() / 8;
 }
 
-// The drive's next frame on its schedule: a frame that a reply delayed does not move it.
-LinkEngine::Time LinkEngine::nextFrameDue() const
-{
-    const Time anchor = paceAnchor != -Never ? paceAnchor : lastFrameStart;
-    if (framePeriod <= Time::zero() || anchor == -Never)
-        return lastFrameStart;
-    const qint64 periodsSince = std::max<qint64>(0, (lastFrameStart - anchor) / framePeriod);
-    return anchor + framePeriod * (periodsSince + 1);
-}
 
 // When the stream counts as no longer running: a period after its last frame ended, or,
 // before its pace is known, twice a frame's time.
 LinkEngine::Time LinkEngine::streamQuietFrom() const
 {
-    if (lastFrameStart == -Never)
+    if (!pace.seen())
         return -Never;
     const Time end = std::max(lastFrameEnd, frameArriving ? arrivingUntil : frameEndDue);
-    const Time pace = framePeriod > Time::zero() ? framePeriod : 2 * frameTime;
-    return end + pace + ms(setup.times.joinGapMs);
+    const Time spacing = pace.period() > Time::zero() ? pace.period() : 2 * pace.frameTime();
+    return end + spacing + ms(setup.times.joinGapMs);
 }
 
 // A stream frame held the line after the request's last copy had left it: the request's
@@ -1154,42 +1138,14 @@ void LinkEngine::otherReply(const QByteArray &reply, Time now)
 // anchors it, a late one does not move it, and a pause has it learnt again.
 void LinkEngine::learnPace(Time started, Time took)
 {
-    // A frame seen arriving is learnt from its head; whole, it is the same frame.
-    if (lastFrameStart != -Never && std::chrono::abs(started - lastFrameStart) < onWire(StreamFrameMinBytes))
+    if (!pace.frameSeen(started, took, onWire(StreamFrameMinBytes), interFrameGap()))
         return;
-    if (lastFrameStart != -Never && started > lastFrameStart) {
-        const Time distance = started - lastFrameStart;
-        if (framePeriod > Time::zero() && distance > 2 * framePeriod) {
-            periods.clear();
-            paceAnchor = started;
-        } else {
-            const bool late = framePeriod > Time::zero() && started > nextFrameDue() + interFrameGap();
-            periods.append(distance);
-            while (periods.size() > PaceFrames)
-                periods.removeFirst();
-            if (!late)
-                paceAnchor = started;
-        }
-        // The lower middle of the distances: a frame delayed (and the one after it) or missed
-        // (a garbled head) moves one or two of them. From a single distance, frames the link
-        // did not see may have come between: the pace is the shortest that leaves a frame's
-        // time.
-        QList<Time> sorted = periods;
-        std::sort(sorted.begin(), sorted.end());
-        framePeriod = sorted.isEmpty() ? Time::zero() : sorted.at((sorted.size() - 1) / 2);
-        if (periods.size() == 1 && took > Time::zero())
-            framePeriod = framePeriod / std::max<qint64>(1, framePeriod / took);
-    } else if (lastFrameStart == -Never) {
-        paceAnchor = started;
-    }
     // A frame the drive had lined up before it heard the stop and a reply held back starts
     // as that reply ends: no sign that the stop went unheard.
     const bool heldByReply = lastReply != -Never && started >= lastReply && started <= lastReply + 2 * interFrameGap();
     if (firstStopWrite != -Never && !heldByReply
         && started > firstStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
         ++framesAfterStop;
-    lastFrameStart = started;
-    frameTime = took;
 }
 
 void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)

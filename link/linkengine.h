@@ -5,6 +5,7 @@
 #include "owedreplies.h"
 #include "receivedbytes.h"
 #include "scopestops.h"
+#include "streampace.h"
 #include "streamjudge.h"
 
 #include <QByteArray>
@@ -224,7 +225,6 @@ private:
     void pushRequest(Time start, Time end);
     bool roomBeforeNextFrame(Time now, int bytes) const;
     Time streamQuietFrom() const;
-    Time nextFrameDue() const;
     Time frameLateBy() const;
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
@@ -291,11 +291,7 @@ private:
     bool lastBytesWhole = true;    // what came last ended a whole frame the engine knows
     Time lastFrameEnd = -Never;
     Time frameEndDue = -Never;
-    Time lastFrameStart = -Never;  // the drive's stream: when its last frame began...
-    Time paceAnchor = -Never;      // ...a frame that came on its schedule...
-    QList<Time> periods;           // ...the last starts' distances...
-    Time framePeriod{};            // ...their middle value...
-    Time frameTime{};              // ...and how long one takes on the line
+    StreamPace pace;               // the drive's stream: when its frames come
 
     // The stream.
     ScopeStops stops;

@@ -1,0 +1,65 @@
+#include "streampace.h"
+
+#include <algorithm>
+
+namespace {
+
+// The pace is learnt from this many distances between frame starts.
+constexpr int PaceFrames = 8;
+
+} // namespace
+
+void StreamPace::restart()
+{
+    *this = StreamPace();
+}
+
+void StreamPace::relearn()
+{
+    periods.clear();
+    anchor = -Time::max();
+}
+
+bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time slack)
+{
+    // A frame seen arriving is learnt from its head; whole, it is the same frame.
+    if (seen() && std::chrono::abs(started - lastStart) < sameFrame)
+        return false;
+    if (seen() && started > lastStart) {
+        const Time distance = started - lastStart;
+        if (framePeriod > Time::zero() && distance > 2 * framePeriod) {
+            periods.clear();
+            anchor = started;
+        } else {
+            const bool late = framePeriod > Time::zero() && started > nextDue() + slack;
+            periods.append(distance);
+            while (periods.size() > PaceFrames)
+                periods.removeFirst();
+            if (!late)
+                anchor = started;
+        }
+        // The lower middle of the distances: a frame delayed (and the one after it) or missed
+        // (a garbled head) moves one or two of them. From a single distance, frames the link
+        // did not see may have come between: the pace is the shortest that leaves a frame's
+        // time.
+        QList<Time> sorted = periods;
+        std::sort(sorted.begin(), sorted.end());
+        framePeriod = sorted.isEmpty() ? Time::zero() : sorted.at((sorted.size() - 1) / 2);
+        if (periods.size() == 1 && frameTook > Time::zero())
+            framePeriod = framePeriod / std::max<qint64>(1, framePeriod / frameTook);
+    } else if (!seen()) {
+        anchor = started;
+    }
+    lastStart = started;
+    took = frameTook;
+    return true;
+}
+
+StreamPace::Time StreamPace::nextDue() const
+{
+    const Time from = anchor != -Time::max() ? anchor : lastStart;
+    if (framePeriod <= Time::zero() || from == -Time::max())
+        return lastStart;
+    const qint64 periodsSince = std::max<qint64>(0, (lastStart - from) / framePeriod);
+    return from + framePeriod * (periodsSince + 1);
+}

@@ -1,0 +1,40 @@
+#ifndef STREAMPACE_H
+#define STREAMPACE_H
+
+#include <QList>
+
+#include <chrono>
+
+// The drive's stream schedule on RS-485, learnt from when its frames began: a frame that
+// came on its schedule (or early) anchors it, a late one (a reply held it back) does not
+// move it, and a pause or a new configuration has it learnt again.
+class StreamPace
+{
+public:
+    using Time = std::chrono::microseconds;
+
+    // Nothing learnt: a run begins.
+    void restart();
+    // The drive's pace is learnt again under a new layout; what was seen last stays.
+    void relearn();
+    // A frame that began at `started` and took `took` on the line. A start within
+    // `sameFrame` of the last is the same frame seen again; `slack` is how late a frame may
+    // begin and still be on the schedule. False for a frame already learnt.
+    bool frameSeen(Time started, Time took, Time sameFrame, Time slack);
+
+    bool seen() const { return lastStart != -Time::max(); }
+    Time lastFrameStart() const { return lastStart; }
+    Time period() const { return framePeriod; }
+    Time frameTime() const { return took; }
+    // The drive's next frame on its schedule, the last frame's start while no pace is known.
+    Time nextDue() const;
+
+private:
+    Time lastStart = -Time::max();
+    Time anchor = -Time::max();
+    QList<Time> periods; // the last distances between frame starts
+    Time framePeriod{};
+    Time took{};
+};
+
+#endif // STREAMPACE_H

@@ -1,0 +1,74 @@
+#include "streampace.h"
+
+#include <QtTest>
+
+// The drive's stream schedule, learnt from when its frames began.
+
+namespace {
+
+using Time = StreamPace::Time;
+
+Time ms(double milliseconds)
+{
+    return Time(qint64(milliseconds * 1000));
+}
+
+constexpr Time SameFrame{12500};
+constexpr Time Slack{4000};
+
+} // namespace
+
+class tst_StreamPace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nextFrameFollowsTheSchedule_data();
+    void nextFrameFollowsTheSchedule();
+    void aFrameSeenTwiceIsLearntOnce();
+};
+
+void tst_StreamPace::nextFrameFollowsTheSchedule_data()
+{
+    QTest::addColumn<QList<double>>("starts");
+    QTest::addColumn<double>("took");
+    QTest::addColumn<double>("next");
+
+    QTest::newRow("a steady stream") << QList<double>{0, 700, 1400, 2100} << 681.0 << 2800.0;
+    // A reply held one frame back 15 ms: the frames after it keep the drive's schedule.
+    QTest::newRow("one frame held back by a reply") << QList<double>{0, 361, 722, 1098} << 340.0 << 1444.0;
+    // The frame at 700 was not seen (its head came garbled): the pace is not taken for 1400.
+    QTest::newRow("a frame missed") << QList<double>{0, 1400} << 681.0 << 2100.0;
+    // After a pause the schedule is learnt again from the frame that ended it.
+    QTest::newRow("a pause") << QList<double>{0, 100, 200, 5000} << 80.0 << 5000.0;
+    QTest::newRow("one frame") << QList<double>{300} << 80.0 << 300.0;
+}
+
+void tst_StreamPace::nextFrameFollowsTheSchedule()
+{
+    QFETCH(QList<double>, starts);
+    QFETCH(double, took);
+    QFETCH(double, next);
+    StreamPace pace;
+    for (double start : starts)
+        QVERIFY(pace.frameSeen(ms(start), ms(took), SameFrame, Slack));
+    QCOMPARE(pace.nextDue(), ms(next));
+}
+
+void tst_StreamPace::aFrameSeenTwiceIsLearntOnce()
+{
+    StreamPace pace;
+    QVERIFY(pace.frameSeen(ms(0), ms(681), SameFrame, Slack));
+    QVERIFY(pace.frameSeen(ms(700), ms(681), SameFrame, Slack));
+    // The same frame whole, its start reckoned a few microseconds apart.
+    QVERIFY(!pace.frameSeen(ms(700.004), ms(681), SameFrame, Slack));
+    QCOMPARE(pace.period(), ms(700));
+    pace.relearn();
+    QVERIFY(pace.frameSeen(ms(1400), ms(681), SameFrame, Slack));
+    QCOMPARE(pace.nextDue(), ms(2100)); // one distance again
+    pace.restart();
+    QVERIFY(!pace.seen());
+}
+
+QTEST_APPLESS_MAIN(tst_StreamPace)
+#include "tst_streampace.moc"

@@ -16,11 +16,14 @@
 #include "settings.h"
 #include "simulateddrive.h"
 #include "trialrun.h"
+#include "trialrunframes.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -114,6 +117,7 @@ private slots:
     void printIsVisibleWhileAnEditorIsOpen();
     void windowsAreWiredToTheirOwnAnswers();
     void requestsReachTheDrive();
+    void gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll();
     void droppedRequestsReachTheirOwnWindowOnly();
     void deletedWindowsFramesNeverReachTheDrive_data();
     void deletedWindowsFramesNeverReachTheDrive();
@@ -386,6 +390,77 @@ void tst_TaskWindows::requestsReachTheDrive()
     // first four answers are these.
     QTRY_VERIFY_WITH_TIMEOUT(routed.size() >= 4, Bound);
     QCOMPARE(routed.mid(0, 4), (QList<QPair<QString, int>>{{"Trial Run", 0}, {"Gain Tuning", 0xE130}, {"Monitor", 0}, {"fault", 0}}));
+    serial->stopLink();
+    serial->wait(Bound);
+    qunsetenv(SimulatedDriveVariable);
+}
+
+// The Trial Run stands still with the servo on, its position poll taking every gap of the
+// link, while Gain Tuning polls: after a silence that loses the link, Gain Tuning's frames
+// reach the drive in the 2 s after the probe's answer at least at 0.8 of their pace before.
+void tst_TaskWindows::gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll()
+{
+    DialogRecorder dialogs;
+    SimulatedDrive drive;
+    drive.loadTrialRunValues();
+    qputenv(SimulatedDriveVariable, drive.portName().toLocal8Bit());
+    Shell shell;
+    SerialPort *serial = shell.serial();
+    // The program's own waits, so that the silence loses the link.
+    serial->setTimes(outageLinkTimes());
+    QList<bool> onlineReports;
+    QSet<QByteArray> gainFrames;
+    QObject context;
+    connect(serial, &SerialPort::servoONOFFLine, &context, [&](bool online) { onlineReports.append(online); });
+    serial->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), SerialPort::UsbRate);
+    shell.action("actionTrial_run")->trigger();
+    auto *trialRun = shell.window.findChild<TrialRun *>();
+    QPushButton *servoOn = nullptr;
+    for (QPushButton *b : trialRun->findChildren<QPushButton *>()) {
+        if (b->text() == QLatin1String("Servo ON"))
+            servoOn = b;
+    }
+    QVERIFY(servoOn);
+    QTRY_VERIFY_WITH_TIMEOUT(servoOn->isEnabled(), Bound);
+    servoOn->click();
+    const QByteArray poll = literalFrame(PositionPollFrame);
+    QTRY_VERIFY_WITH_TIMEOUT(drive.registerValue(TrialRunRegister::Pn202) == InputWord::ServoOn && drive.countOf(poll) > 10, Bound);
+    shell.action("actionGain_Tuning")->trigger();
+    auto *gainTuning = shell.window.findChild<GainTuning *>();
+    connect(gainTuning, &GainTuning::writeToSerialPort, &context, [&](const QByteArray &frame) { gainFrames.insert(frame); });
+    QTRY_VERIFY_WITH_TIMEOUT(!gainTuning->requestEngine()->isLoading(), Bound);
+
+    // Gain Tuning's frames the drive read in the 2 s from `fromUs`, a copy written again
+    // counted once.
+    const auto gainFramesIn = [&](qint64 fromUs) {
+        constexpr qint64 TwoSecondsUs = 2000000;
+        if (!QTest::qWaitFor([&] { return !drive.requestTimesUs().isEmpty() && drive.requestTimesUs().last() >= fromUs + TwoSecondsUs; },
+                             Bound))
+            return -1;
+        const QList<QByteArray> requests = drive.requests();
+        const QList<qint64> times = drive.requestTimesUs();
+        int frames = 0;
+        QByteArray previous;
+        for (int i = 0; i < std::min(requests.size(), times.size()); ++i) {
+            if (times.at(i) < fromUs || times.at(i) >= fromUs + TwoSecondsUs || !gainFrames.contains(requests.at(i)))
+                continue;
+            frames += requests.at(i) != previous ? 1 : 0;
+            previous = requests.at(i);
+        }
+        return frames;
+    };
+    const int before = gainFramesIn(steadyNowUs());
+    QVERIFY(before > 0);
+    const int lostFrom = onlineReports.size();
+    drive.fallSilentFor(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(onlineReports.mid(lostFrom).contains(false), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(onlineReports.last(), Bound);
+    const int backAt = onlineReports.size();
+    const QList<QByteArray> requests = drive.requests();
+    const qint64 probeAnswered = drive.requestTimesUs().value(requests.lastIndexOf(QByteArray::fromHex(ProbeFrame)), -1);
+    const int after = gainFramesIn(probeAnswered);
+    QVERIFY2(after >= 0.8 * before, qPrintable(QStringLiteral("%1 frames in the 2 s before, %2 after").arg(before).arg(after)));
+    QVERIFY(!onlineReports.mid(backAt).contains(false));
     serial->stopLink();
     serial->wait(Bound);
     qunsetenv(SimulatedDriveVariable);

@@ -285,8 +285,9 @@ void tst_GainTuning::maximizingReportsTheTitle()
     QTRY_COMPARE_WITH_TIMEOUT(states.last().at(0).toString(), QString(), 30000);
 }
 
-// The drive falls silent while the window polls: the link is lost and comes back, and the
-// polling goes on.
+// The drive falls silent while the window polls: the link is lost once and comes back, and
+// in the 2 s after the probe's answer the window's frames reach the drive at least at 0.8 of
+// their pace in the 2 s before.
 void tst_GainTuning::pollingGoesOnAfterAnOutage()
 {
     DialogRecorder dialogs;
@@ -294,7 +295,27 @@ void tst_GainTuning::pollingGoesOnAfterAnOutage()
     f.link.setTimes(outageLinkTimes());
     f.start(SerialPort::UsbRate, true);
     QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), LoadBound);
+    // The window's frames the drive read in the 2 s from `fromUs`, a copy written again
+    // counted once.
+    const auto framesIn = [&f](qint64 fromUs) {
+        constexpr qint64 TwoSecondsUs = 2000000;
+        if (!f.driveReadPast(fromUs + TwoSecondsUs, Bound))
+            return -1;
+        int frames = 0;
+        QByteArray previous;
+        for (const QByteArray &frame : f.readBetween(fromUs, fromUs + TwoSecondsUs)) {
+            frames += frame != previous && frame != QByteArray::fromHex(ProbeFrame) ? 1 : 0;
+            previous = frame;
+        }
+        return frames;
+    };
+    const int before = framesIn(steadyNowUs());
+    QVERIFY(before > 0);
     QVERIFY(f.outage(1500, Bound));
+    const int backAt = f.onlineReports.size();
+    const int after = framesIn(f.lastProbeReadUs());
+    QVERIFY2(after >= 0.8 * before, qPrintable(QStringLiteral("%1 frames in the 2 s before, %2 after").arg(before).arg(after)));
+    QVERIFY(!f.onlineReports.mid(backAt).contains(false));
     f.drive.clearRequests();
     const QList<QByteArray> cycle = reads(PollRegisters);
     QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() >= 2 * cycle.size(), Bound);

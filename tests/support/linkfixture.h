@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 // Link times for tests that are not about the link's own times. The program's 16 ms "USB"
 // waits and 20 rewrites make some 0.4 s of scheduling delay a lost link; on a loaded machine
 // a test thread can lose that much. These keep every count the program uses and
@@ -116,6 +118,31 @@ public:
         return QTest::qWaitFor([&] { return !linkFailed && link.isRunning() && onlineReports.last(); }, boundMs);
     }
     QTimer *watchTimer() { return link.findChild<QTimer *>(); }
+
+    // The requests the drive read from `fromUs` (inclusive) to `toUs` (exclusive), on the
+    // drive's clock (steadyNowUs()).
+    QList<QByteArray> readBetween(qint64 fromUs, qint64 toUs) const
+    {
+        const QList<QByteArray> requests = drive.requests();
+        const QList<qint64> times = drive.requestTimesUs();
+        QList<QByteArray> frames;
+        for (int i = 0; i < std::min(requests.size(), times.size()); ++i) {
+            if (times.at(i) >= fromUs && times.at(i) < toUs)
+                frames.append(requests.at(i));
+        }
+        return frames;
+    }
+    // When the drive read the last probe: once the link is back, the probe it answered.
+    qint64 lastProbeReadUs() const
+    {
+        const int at = drive.requests().lastIndexOf(QByteArray::fromHex(ProbeFrame));
+        return at < 0 ? -1 : drive.requestTimesUs().value(at, -1);
+    }
+    // The drive has read a request at `us` or later, so every request before it is recorded.
+    bool driveReadPast(qint64 us, int boundMs)
+    {
+        return QTest::qWaitFor([&] { return !drive.requestTimesUs().isEmpty() && drive.requestTimesUs().last() >= us; }, boundMs);
+    }
 
     static QByteArray readFrame(quint16 address, int count = 1) { return readRequest(address, count); }
 

@@ -122,6 +122,7 @@ const quint16 SavedRegisters[] = {0x20CA, 0x200B, 0x20C8, 0x20DB, 0x20DC, 0x20DD
 
 // Long enough that a press made once the loss is shown still falls in the silence.
 constexpr int LongOutageMs = 3000;
+constexpr qint64 SecondUs = 1000000;
 constexpr char SwitchedOffText[] = "The drive did not confirm the command: the servo has been switched off.";
 
 // What the drive received since its last probe: since the link's return, once it is back.
@@ -183,6 +184,8 @@ private slots:
     void releaseAfterAVoidServoOnSwitchesOff();
     void positionRunInAnUnnoticedSilenceGoesAfterTheReturn();
     void writeBackGoesAfterTheReturnWithoutTheVoidPress();
+    void positionPollKeepsItsRateThroughOutages();
+    void positionRunAfterAnOutageReachesTheDriveAtOnce();
 };
 
 void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt_data()
@@ -697,6 +700,67 @@ void tst_TrialRunDrive::writeBackGoesAfterTheReturnWithoutTheVoidPress()
     QVERIFY(!sinceTheReturn(f.drive).contains(inputWordFrame(InputWord::ServoOn)));
     QCOMPARE(f.drive.registerValue(0x200B), pn011Before);
     QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+}
+
+// Standing still with the servo on, the window polls the position back to back. Each
+// silence loses the link once; in the second after the probe's answer the poll runs at
+// least at 0.8 of its rate in the second before, and the link is not lost again.
+void tst_TrialRunDrive::positionPollKeepsItsRateThroughOutages()
+{
+    DialogRecorder boxes;
+    DriveFixture f;
+    QVERIFY(openedAt(f, Stage::ServoOn));
+    const QByteArray poll = literalFrame(PositionPollFrame);
+    const auto pollsIn = [&](qint64 fromUs) {
+        return f.driveReadPast(fromUs + SecondUs, Bound) ? f.readBetween(fromUs, fromUs + SecondUs).count(poll) : -1;
+    };
+    constexpr int Outages = 10;
+    int backAt = f.onlineReports.size();
+    for (int outage = 0; outage <= Outages; ++outage) {
+        const int before = pollsIn(steadyNowUs());
+        QVERIFY2(!f.onlineReports.mid(backAt).contains(false), qPrintable(QStringLiteral("lost again after outage %1").arg(outage)));
+        if (outage == Outages)
+            break;
+        QVERIFY(before > 0);
+        QVERIFY(f.outage(OutageMs, Bound));
+        backAt = f.onlineReports.size();
+        const int after = pollsIn(f.lastProbeReadUs());
+        QVERIFY2(after >= 0.8 * before, qPrintable(QStringLiteral("outage %1: %2 polls in the second before, %3 after")
+                                                         .arg(outage + 1).arg(before).arg(after)));
+    }
+}
+
+// Position RUN clicked once the link is back: its frames, the limits among them, reach
+// the drive within half a second of the click.
+void tst_TrialRunDrive::positionRunAfterAnOutageReachesTheDriveAtOnce()
+{
+    DialogRecorder boxes;
+    DriveFixture f;
+    QVERIFY(openedAt(f, Stage::ServoOn));
+    QVERIFY(f.outage(OutageMs, Bound));
+    const int backAt = f.onlineReports.size();
+    QTRY_VERIFY_WITH_TIMEOUT(sinceTheReturn(f.drive).contains(literalFrame(PositionPollFrame)), Bound);
+    const QList<QByteArray> frames = operationEntryFrames(f.shown(0).toInt(), f.shown(2).toInt());
+    const qint64 clickedAt = steadyNowUs();
+    f.button("Position RUN")->click();
+    // When each frame first reached the drive after the click.
+    const auto readAt = [&f, clickedAt](const QByteArray &frame) {
+        const QList<QByteArray> requests = f.drive.requests();
+        const QList<qint64> times = f.drive.requestTimesUs();
+        for (int i = 0; i < std::min(requests.size(), times.size()); ++i) {
+            if (times.at(i) >= clickedAt && requests.at(i) == frame)
+                return times.at(i);
+        }
+        return qint64(-1);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(frames.begin(), frames.end(), [&](const QByteArray &frame) { return readAt(frame) >= 0; }),
+                             Bound);
+    for (const QByteArray &frame : frames) {
+        const qint64 afterMs = (readAt(frame) - clickedAt) / 1000;
+        QVERIFY2(afterMs <= 500, qPrintable(QStringLiteral("%1 reached the drive %2 ms after the click")
+                                                .arg(QString::fromLatin1(frame.toHex())).arg(afterMs)));
+    }
+    QVERIFY(!f.onlineReports.mid(backAt).contains(false));
 }
 
 QTEST_MAIN(tst_TrialRunDrive)

@@ -1064,7 +1064,8 @@ void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Tim
     const Time previous = lastReply;
     const bool burst = previous != -Never && now - previous < passWait();
     lastReply = now;
-    if (!leftLine || burst)
+    // A copy of an earlier run waited through the outage: its reply says nothing of the pace.
+    if (!leftLine || burst || *leftLine < runStart)
         return;
     const Time served = std::max(Time::zero(), now - *leftLine - onWire(reply.size()));
     serveTimes.add(served);

@@ -19,7 +19,7 @@ OwedReplies::Time saturatedAdd(OwedReplies::Time a, OwedReplies::Time b)
 
 void OwedReplies::add(const QByteArray &frame, quint64 owner, Time leftLine, Time giveUpWait)
 {
-    copies.append({frame, owner, leftLine, saturatedAdd(leftLine, giveUpWait), giveUpWait, false});
+    copies.append({frame, owner, leftLine, saturatedAdd(leftLine, giveUpWait), giveUpWait, false, false});
 }
 
 QList<QByteArray> OwedReplies::awaited(quint64 except) const
@@ -95,8 +95,13 @@ void OwedReplies::streamFrame(Time end)
 
 void OwedReplies::carryOver(Time now)
 {
-    for (Copy &copy : copies)
+    // Once: a copy is not kept owed through run after run of a silent drive's probe.
+    for (Copy &copy : copies) {
+        if (copy.carried)
+            continue;
+        copy.carried = true;
         copy.expires = std::max(copy.expires, saturatedAdd(now, copy.giveUpWait));
+    }
 }
 
 void OwedReplies::expire(Time now)

@@ -26,6 +26,7 @@ public:
         Time expires{};
         Time giveUpWait{};
         bool pushed = false; // its bound was moved once by a stream frame
+        bool carried = false; // ...and once into the run after a lost one
     };
 
     void clear() { copies.clear(); }
@@ -55,8 +56,8 @@ public:
     // bound counted from the frame's end instead, once.
     void streamFrame(Time end);
 
-    // A run begins at `now`: copies a lost run wrote are owed for a whole bound of this run,
-    // since the drive may release what it held only now.
+    // A run begins at `now`: copies a lost run wrote are owed for a whole bound of this run
+    // (once), since the drive may release what it held only now.
     void carryOver(Time now);
     void expire(Time now);
     Time nextExpiry() const;

@@ -1239,9 +1239,8 @@ void tst_LinkEngine::timedScripts_data()
     s.stallForMs = 500;
     s.restartAtMs = 420;
     s.endMs = 4000;
-    // The backlog's replies are the old run's copies', and the first of them shows the
-    // drive's pace: the probe waits for its own answer and the run goes on.
     Expected backlog;
+    backlog.lost = true;
     QTest::newRow("a restart with a request in flight, a backlog after a 0.5 s stall") << s << backlog;
 
     s = Script();

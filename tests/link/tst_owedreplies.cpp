@@ -31,7 +31,7 @@ private slots:
     void copiesHoldRequestsOfTheirShapeOnly_data();
     void copiesHoldRequestsOfTheirShapeOnly();
     void copiesExpireAfterTheirBoundPushedOnceByAStreamFrame();
-    void aLostRunsCopiesGetAWholeBoundInTheNext();
+    void aLostRunsCopiesGetOneWholeBoundInTheNext();
     void boundsNearTheClocksEndDoNotOverflow();
 };
 
@@ -113,11 +113,13 @@ void tst_OwedReplies::copiesExpireAfterTheirBoundPushedOnceByAStreamFrame()
     QCOMPARE(owed.nextExpiry(), Time::max());
 }
 
-void tst_OwedReplies::aLostRunsCopiesGetAWholeBoundInTheNext()
+void tst_OwedReplies::aLostRunsCopiesGetOneWholeBoundInTheNext()
 {
     OwedReplies owed;
     owed.add(ReadA, 1, ms(0), ms(300));
     owed.carryOver(ms(1400));
+    // Not again: a silent drive's probe failing run after run does not keep it owed.
+    owed.carryOver(ms(1600));
     owed.expire(ms(1699));
     QCOMPARE(owed.count(1), 1);
     owed.expire(ms(1700));

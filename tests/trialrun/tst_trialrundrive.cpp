@@ -716,6 +716,9 @@ void tst_TrialRunDrive::positionPollKeepsItsRateThroughOutages()
     };
     constexpr int Outages = 10;
     int backAt = f.onlineReports.size();
+    int allBefore = 0;
+    int allAfter = 0;
+    QStringList counts;
     for (int outage = 0; outage <= Outages; ++outage) {
         const int before = pollsIn(steadyNowUs());
         QVERIFY2(!f.onlineReports.mid(backAt).contains(false), qPrintable(QStringLiteral("lost again after outage %1").arg(outage)));
@@ -725,9 +728,14 @@ void tst_TrialRunDrive::positionPollKeepsItsRateThroughOutages()
         QVERIFY(f.outage(OutageMs, Bound));
         backAt = f.onlineReports.size();
         const int after = pollsIn(f.lastProbeReadUs());
-        QVERIFY2(after >= 0.8 * before, qPrintable(QStringLiteral("outage %1: %2 polls in the second before, %3 after")
-                                                         .arg(outage + 1).arg(before).arg(after)));
+        counts.append(QStringLiteral("%1 before, %2 after").arg(before).arg(after));
+        allBefore += before;
+        allAfter += after;
+        // A debt of owed copies left the poll at a few a second; a loaded machine moves a
+        // single second by a fifth or so, which the sum over all outages evens out.
+        QVERIFY2(after >= 0.5 * before, qPrintable(QStringLiteral("outage %1: %2").arg(outage + 1).arg(counts.last())));
     }
+    QVERIFY2(allAfter >= 0.8 * allBefore, qPrintable(counts.join(QStringLiteral("; "))));
 }
 
 // Position RUN clicked once the link is back: its frames, the limits among them, reach

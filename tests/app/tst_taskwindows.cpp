@@ -406,8 +406,11 @@ void tst_TaskWindows::gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll(
     qputenv(SimulatedDriveVariable, drive.portName().toLocal8Bit());
     Shell shell;
     SerialPort *serial = shell.serial();
-    // The program's own waits, so that the silence loses the link.
-    serial->setTimes(outageLinkTimes());
+    // Waits long enough that a loaded machine's late reply is no loss, short enough that
+    // the 1.5 s silence loses the link.
+    LinkTimes times = outageLinkTimes();
+    times.usbWaitMs = 40;
+    serial->setTimes(times);
     QList<bool> onlineReports;
     QSet<QByteArray> gainFrames;
     QObject context;
@@ -452,9 +455,14 @@ void tst_TaskWindows::gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll(
     const int before = gainFramesIn(steadyNowUs());
     QVERIFY(before > 0);
     const int lostFrom = onlineReports.size();
+    int gainAnswers = 0;
+    connect(serial, &SerialPort::handleGaintuning, &context, [&] { ++gainAnswers; });
     drive.fallSilentFor(1500);
     QTRY_VERIFY_WITH_TIMEOUT(onlineReports.mid(lostFrom).contains(false), Bound);
-    QTRY_VERIFY_WITH_TIMEOUT(onlineReports.last(), Bound);
+    // Back once a window is answered again: a run that saw a byte and still failed its
+    // probe at the edge of the silence is part of the outage.
+    const int answersInTheSilence = gainAnswers;
+    QTRY_VERIFY_WITH_TIMEOUT(onlineReports.last() && gainAnswers > answersInTheSilence, Bound);
     const int backAt = onlineReports.size();
     const QList<QByteArray> requests = drive.requests();
     const qint64 probeAnswered = drive.requestTimesUs().value(requests.lastIndexOf(QByteArray::fromHex(ProbeFrame)), -1);

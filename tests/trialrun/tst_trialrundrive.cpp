@@ -671,10 +671,14 @@ void tst_TrialRunDrive::positionRunInAnUnnoticedSilenceGoesAfterTheReturn()
 
     QTRY_VERIFY_WITH_TIMEOUT(f.imageButton(2)->isEnabled(), Bound);
     QVERIFY(f.imageButton(4)->isEnabled());
-    const QList<QByteArray> after = sinceTheReturn(f.drive);
-    const int limits = after.indexOf(limitsFrame(0, 0));
-    QVERIFY(limits >= 0);
-    QVERIFY(after.indexOf(inputWordFrame(InputWord::Off)) > limits);
+    // The limits frame's answer enables the moves; the frame after it, which switches the
+    // inputs off, may still be on its way.
+    const auto offAfterLimits = [&] {
+        const QList<QByteArray> after = sinceTheReturn(f.drive);
+        const int limits = after.indexOf(limitsFrame(0, 0));
+        return limits >= 0 && after.indexOf(inputWordFrame(InputWord::Off)) > limits;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(offAfterLimits(), Bound);
     QCOMPARE(f.drive.registerValue(0x200B), quint16(0));
     QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
     QVERIFY(!boxes.texts().contains(QLatin1String(SwitchedOffText)));

@@ -110,8 +110,6 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     std::optional<Request> dropped;
     // A settling read is the link's own: the request it stood in for is the one owed.
     Ticket back = request.settler ? heldHead : request;
-    if (request.settler && !heldHead.isEmpty())
-        back = heldHead;
     if (!back.isEmpty() && !back.probe) {
         if (back.copies > 0 && lostRun)
             ++back.lostRuns;

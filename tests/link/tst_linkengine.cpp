@@ -362,6 +362,8 @@ private:
             at2 = backlogUntil + ms(s.stallEveryMs);
             backlogUntil = at2;
         }
+        // Stream frames the drive begins before its reply is ready take the line first.
+        streamUntil(at2);
         if (s.garbageFrom >= 0 && index >= s.garbageFrom) {
             send(at2, QByteArray::fromHex("5aa5c33c0f"));
             return;
@@ -450,10 +452,11 @@ private:
     {
         const bool slow = byteTime > Time::zero();
         const auto span = [&](int count) { return slow ? byteTime * count : wire(count); };
-        // It starts once the line is free of the drive's other frames.
+        // It starts once the line is free of the drive's other frames: its transmitter
+        // sends one frame at a time, so a reply never lands inside a slow frame's bytes.
         const Time length = span(bytes.size());
         Time start = at;
-        for (bool moved = rs485() || slow; moved;) {
+        for (bool moved = true; moved;) {
             moved = false;
             for (const OnLine &other : std::as_const(sent)) {
                 if (start < other.to && other.from < start + length) {
@@ -1694,6 +1697,10 @@ void tst_LinkEngine::fieldFaults_data()
     s.samples = 80;
     s.streamEveryMs = 1400;
     s.lagMs = 45;
+    // The first request while the stream runs takes longer than the gap between frames:
+    // its reply waits for the end of the next.
+    s.lateRequest = 3;
+    s.lateMs = 60;
     s.stopAtMs = 6000;
     s.endMs = 10000; // requests go only in the gaps the 1.35 s frames leave
     Expected behindFrame;
@@ -1995,12 +2002,6 @@ void tst_LinkEngine::verifyRow()
          QStringLiteral("heads of a stream nobody asked for are found in its samples: a stray stop lands inside a frame")},
         {QStringLiteral("a two-register poll put back after an outage, a backlog released every 60 ms"),
          QStringLiteral("a backlog longer than a copy's bound: replies of expired copies reach the poll")},
-        {QStringLiteral("a copy's reply held behind a 1.35 s stream frame at 9600"),
-         QStringLiteral("no reply of this row waits behind a frame any more: the row has to be made to show its case again")},
-        {QStringLiteral("a reply delaying one stream frame at 19200"),
-         QStringLiteral("the delayed frame moves the learnt pace: a request goes in front of the next frame")},
-        {QStringLiteral("two stream frames at one byte a millisecond"),
-         QStringLiteral("two of the slow frames never reach the scope (cause not found yet)")},
     };
     const QString reason = knownFaults.value(QString::fromLatin1(QTest::currentDataTag()));
     if (!reason.isEmpty()) {

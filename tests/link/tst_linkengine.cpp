@@ -2000,8 +2000,6 @@ void tst_LinkEngine::verifyRow()
     static const QHash<QString, QString> knownFaults{
         {QStringLiteral("a stream that fills the line, a drive that ignores the stop frame"),
          QStringLiteral("heads of a stream nobody asked for are found in its samples: a stray stop lands inside a frame")},
-        {QStringLiteral("a two-register poll put back after an outage, a backlog released every 60 ms"),
-         QStringLiteral("a backlog longer than a copy's bound: replies of expired copies reach the poll")},
     };
     const QString reason = knownFaults.value(QString::fromLatin1(QTest::currentDataTag()));
     if (!reason.isEmpty()) {

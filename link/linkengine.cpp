@@ -19,6 +19,8 @@ constexpr int LostRunsToDrop = 3;
 // repeating its replies shows it before a repeat can be taken for an answer.
 constexpr int QuietFirstAnswers = 8;
 constexpr int RecentValues = 8;
+// A head found on the line is judged again until this many of its bytes have come.
+constexpr int JudgedHeadBytes = 32;
 
 using Time = LinkEngine::Time;
 
@@ -98,6 +100,9 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     arrivingUntil = -Never;
     frameArriving = false;
     frameStartedAt = -Never;
+    frameBytesLeft = 0;
+    headBytes.clear();
+    headTail.clear();
     lineFull = false;
     lastFrameEnd = -Never;
     frameEndDue = -Never;
@@ -816,6 +821,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
             longestServe = std::max(longestServe, began - request.previousEnd);
     }
     carried += bytes;
+    findHeads(bytes, now);
     lastReception = now;
     // Input came after a drain: the next write drains again.
     drainDone = false;
@@ -887,48 +893,95 @@ void LinkEngine::pushRequest(Time start, Time end)
 // Where a stream frame (asked for or not) is still arriving, the line is busy until its
 // last byte is due while its bytes keep coming; and a drive that sends its frames back to
 // back leaves no silence after one either, until its next frame would have shown.
-void LinkEngine::watchLine(Time now, const QByteArray &bytes)
+void LinkEngine::watchLine(Time now)
 {
     arrivingUntil = -Never;
     if (!rs485())
         return;
-    if (frameArriving && now >= frameEndDue) {
-        frameArriving = false;
-        lastFrameEnd = frameEndDue;
-        // A frame whose bytes came to its end, asked for or not, teaches the drive's pace.
-        if (lastReception + ms(setup.times.joinGapMs) >= frameEndDue)
-            learnPace(frameStartedAt, frameEndDue - frameStartedAt);
-    }
-    for (int i = 0; i + 4 <= bytes.size(); ++i) {
-        if (quint8(bytes.at(i)) != 0x01 || quint8(bytes.at(i + 1)) != 0x14)
-            continue;
-        const int length = (quint8(bytes.at(i + 2)) << 8) | quint8(bytes.at(i + 3));
-        if (length < StreamFrameMinBytes || length > StreamFrameMaxBytes || i + length <= bytes.size())
-            continue;
-        // Samples may hold 01 14 too: a head whose blocks cannot walk is none.
-        if (!judge.accepts(bytes.mid(i), false, false))
-            continue;
-        const Time started = now - onWire(bytes.size() - i);
-        const Time due = now + onWire(i + length - bytes.size());
-        if (frameArriving && started >= frameEndDue - onWire(StreamFrameMinBytes)) {
-            // The head of the next frame while the last was thought to be arriving still.
-            frameArriving = false;
-            lastFrameEnd = std::min(frameEndDue, started);
-        }
-        if (!frameArriving) {
-            frameArriving = true;
-            frameStartedAt = started;
-            // Until a silence between two frames has shown, the stream may fill the line.
-            lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
-        }
-        frameEndDue = due;
-        break;
-    }
+    frameEndedBy(now);
     // A frame is arriving only while its bytes keep coming.
     if (frameArriving) {
         arrivingUntil = std::min(frameEndDue, now + ms(setup.times.joinGapMs));
         pushRequest(frameStartedAt, arrivingUntil);
     }
+}
+
+void LinkEngine::frameEndedBy(Time now)
+{
+    if (!frameArriving || now < frameEndDue)
+        return;
+    frameArriving = false;
+    lastFrameEnd = frameEndDue;
+    // A frame whose bytes came to its end, asked for or not, teaches the drive's pace.
+    if (lastReception + ms(setup.times.joinGapMs) >= frameEndDue)
+        learnPace(frameStartedAt, frameEndDue - frameStartedAt);
+}
+
+// A stream frame's head is looked for only in bytes beyond the frame still arriving, whose
+// length says where it ends, so samples holding 01 14 are never taken for the next head;
+// and a head is judged again as its first blocks come. Call before lastReception moves.
+void LinkEngine::findHeads(const QByteArray &fresh, Time now)
+{
+    if (!rs485())
+        return;
+    frameEndedBy(now);
+    // After a silence the bytes begin anew: a frame whose bytes stopped is over.
+    if (lastReception == -Never || now - onWire(fresh.size()) >= lastReception + ms(setup.times.joinGapMs)) {
+        frameBytesLeft = 0;
+        headBytes.clear();
+        headTail.clear();
+    }
+    const int inFrame = std::min<int>(frameBytesLeft, fresh.size());
+    frameBytesLeft -= inFrame;
+    if (!headBytes.isEmpty() && headBytes.size() < JudgedHeadBytes) {
+        headBytes += fresh.left(inFrame);
+        if (!judge.accepts(headBytes, false, false)) {
+            // Its blocks do not walk: no head, and what followed its 01 14 is looked at again.
+            frameArriving = false;
+            frameBytesLeft = 0;
+            const QByteArray after = headBytes.mid(1) + fresh.mid(inFrame);
+            headBytes.clear();
+            scanHeads(after, now);
+            return;
+        }
+    }
+    const QByteArray beyond = headTail + fresh.mid(inFrame);
+    headTail.clear();
+    scanHeads(beyond, now);
+}
+
+void LinkEngine::scanHeads(const QByteArray &bytes, Time now)
+{
+    int i = 0;
+    for (; i + StreamHeadBytes <= bytes.size(); ++i) {
+        if (quint8(bytes.at(i)) != 0x01 || quint8(bytes.at(i + 1)) != 0x14)
+            continue;
+        const int length = (quint8(bytes.at(i + 2)) << 8) | quint8(bytes.at(i + 3));
+        if (length < StreamFrameMinBytes || length > StreamFrameMaxBytes || !judge.accepts(bytes.mid(i), false, false))
+            continue;
+        const int have = int(bytes.size()) - i;
+        if (length <= have) {
+            // Whole already: it is cut as a frame, and the next head may follow it.
+            i += length - 1;
+            continue;
+        }
+        const Time started = now - onWire(have);
+        if (frameArriving) {
+            // The head of the next frame while the last was thought to be arriving still.
+            frameArriving = false;
+            lastFrameEnd = std::min(frameEndDue, started);
+        }
+        frameArriving = true;
+        frameStartedAt = started;
+        // Until a silence between two frames has shown, the stream may fill the line.
+        lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
+        frameEndDue = now + onWire(length - have);
+        frameBytesLeft = length - have;
+        headBytes = bytes.mid(i, JudgedHeadBytes);
+        return;
+    }
+    // A head may begin in the last bytes and end in the next read.
+    headTail = bytes.mid(std::max(i, int(bytes.size()) - (StreamHeadBytes - 1)));
 }
 
 void LinkEngine::cut(Time now, bool lineEnded)
@@ -966,17 +1019,13 @@ void LinkEngine::cut(Time now, bool lineEnded)
     const CutResult result = cutReceived(carried, awaited, rules);
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
-    // What is left holds a frame still arriving; a stream nobody asked for is cut away at
-    // once, so its head is looked for in what came.
-    const bool stray = std::any_of(result.pieces.begin(), result.pieces.end(),
-                                   [](const ReceivedPiece &piece) { return piece.kind == ReceivedPiece::StrayHead; });
     if (!result.pieces.isEmpty() || carried.isEmpty()) {
         const ReceivedPiece::Kind lastKind = result.pieces.isEmpty() ? ReceivedPiece::Reply : result.pieces.last().kind;
         lastBytesWhole = carried.isEmpty() && (lastKind == ReceivedPiece::Reply || lastKind == ReceivedPiece::StreamFrame);
     } else {
         lastBytesWhole = false;
     }
-    watchLine(now, stray ? uncut : carried);
+    watchLine(now);
     streamOnlyBytes = std::max(0, streamOnlyBytes - (before - carried.size()));
     replyIncomplete = result.replyIncomplete;
 

@@ -221,7 +221,10 @@ private:
     bool streamExpected() const;
     Time stopAllowedFrom() const;
 
-    void watchLine(Time now, const QByteArray &bytes);
+    void watchLine(Time now);
+    void frameEndedBy(Time now);
+    void findHeads(const QByteArray &fresh, Time now);
+    void scanHeads(const QByteArray &bytes, Time now);
     void pushRequest(Time start, Time end);
     bool roomBeforeNextFrame(Time now, int bytes) const;
     Time streamQuietFrom() const;
@@ -287,6 +290,9 @@ private:
     Time arrivingUntil = -Never;
     bool frameArriving = false;
     Time frameStartedAt = -Never;
+    int frameBytesLeft = 0;        // of the stream frame arriving, by its length
+    QByteArray headBytes;          // its first bytes, judged again as they come
+    QByteArray headTail;           // the last bytes of a read, which may begin a head
     bool lineFull = false;         // the drive's stream frames came back to back
     bool lastBytesWhole = true;    // what came last ended a whole frame the engine knows
     Time lastFrameEnd = -Never;

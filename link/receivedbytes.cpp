@@ -10,7 +10,6 @@ constexpr quint8 SlaveAddress = 0x01;
 constexpr quint8 StreamFunction = 0x14;
 constexpr quint8 ReadHolding = 0x03;
 constexpr quint8 ExceptionFlag = 0x80;
-constexpr int StreamHeadBytes = 4;
 constexpr int ExceptionReplyBytes = 5;
 constexpr int WriteEchoBytes = 8;
 constexpr int ReadReplyOverhead = 5; // slave, function, byte count, CRC

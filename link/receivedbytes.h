@@ -12,6 +12,7 @@
 // one read are judged together with what earlier reads left over.
 
 // A stream frame: 01 14, then its whole length in bytes 2-3 (big-endian) within these bounds.
+constexpr int StreamHeadBytes = 4; // 01 14 and the frame's length
 constexpr int StreamFrameMinBytes = 12;
 constexpr int StreamFrameMaxBytes = 4096;
 

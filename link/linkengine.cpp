@@ -6,21 +6,12 @@
 
 namespace {
 
-// Modbus RTU's silence between frames: 3.5 characters of 11 bits, and a fixed 1.75 ms
-// above 19200 baud.
-constexpr int FixedGapAboveBaud = 19200;
-constexpr qint64 FixedInterFrameGapUs = 1750;
-// The link's own frames and the replies it waits for are counted at 11 bits a character
-// (8N1 sends 10): a margin for adapters that leave a little space between characters.
-constexpr int BitsPerCharacter = 11;
 // A request unanswered through this many runs that lost the link is given up.
 constexpr int LostRunsToDrop = 3;
 // The first answers of a run are each followed by a short quiet, so a drive that starts
 // repeating its replies shows it before a repeat can be taken for an answer.
 constexpr int QuietFirstAnswers = 8;
 constexpr int RecentValues = 8;
-// A head found on the line is judged again until this many of its bytes have come.
-constexpr int JudgedHeadBytes = 32;
 
 using Time = LinkEngine::Time;
 
@@ -81,7 +72,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     repeats = false;
     repeatLags = Recent();
     recentReplies.clear();
-    ownLineEnd = -Never;
+    line.restart(setup.baudRate, ms(setup.times.joinGapMs));
     stops.restart();
     stopForcedAt = Never;
     stopReadySince = Never;
@@ -95,18 +86,6 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     carried.clear();
     streamOnlyBytes = 0;
     replyIncomplete = false;
-    lastReception = -Never;
-    lastBytesWhole = true;
-    arrivingUntil = -Never;
-    frameArriving = false;
-    frameStartedAt = -Never;
-    frameBytesLeft = 0;
-    headBytes.clear();
-    headTail.clear();
-    lineFull = false;
-    lastFrameEnd = -Never;
-    frameEndDue = -Never;
-    pace.restart();
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -216,20 +195,6 @@ QList<LinkEngine::Event> LinkEngine::takeEvents()
     return taken;
 }
 
-LinkEngine::Time LinkEngine::onLine(int bytes) const
-{
-    if (!rs485())
-        return Time::zero();
-    return Time((qint64(bytes) * BitsPerCharacter * 1000000 + setup.baudRate - 1) / setup.baudRate);
-}
-
-// The drive's frames at the 10 bits a character they take on an 8N1 line.
-LinkEngine::Time LinkEngine::onWire(int bytes) const
-{
-    constexpr int BitsPer8N1Character = 10;
-    return rs485() ? Time(qint64(bytes) * BitsPer8N1Character * 1000000 / setup.baudRate) : Time::zero();
-}
-
 LinkEngine::Time LinkEngine::passWait() const
 {
     return ms(rs485() ? setup.times.rs485WaitMs : setup.times.usbWaitMs);
@@ -237,68 +202,27 @@ LinkEngine::Time LinkEngine::passWait() const
 
 LinkEngine::Time LinkEngine::interFrameGap() const
 {
-    if (!rs485())
-        return Time::zero();
-    if (setup.baudRate > FixedGapAboveBaud)
-        return Time(FixedInterFrameGapUs);
-    return Time(qint64((3.5 * BitsPerCharacter * 1000000 + setup.baudRate - 1) / setup.baudRate));
+    return line.interFrameGap();
 }
 
-// The end of the last frame on the line, the drive's or the link's own; a stream frame
-// still arriving keeps the line busy while its bytes keep coming.
-LinkEngine::Time LinkEngine::busyEnd() const
+// The drive sends no stream frame due after this: it heard the stop frame.
+LinkEngine::Time LinkEngine::noFramesFrom() const
 {
-    return std::max({lastReception, ownLineEnd, arrivingUntil});
+    if (!stops.sentSinceConfiguration() || lastStopWrite == -Never)
+        return Never;
+    return lastStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait();
 }
 
-// The predicted end of the frame on the line: a stream frame whose bytes keep coming ends
-// when its length says; otherwise the line's last byte.
-LinkEngine::Time LinkEngine::frameOnLineEnd(Time now) const
-{
-    if (frameArriving && lastReception + ms(setup.times.joinGapMs) > now)
-        return std::max(frameEndDue, ownLineEnd);
-    return std::max(lastReception, ownLineEnd);
-}
-
-// The silence after the last frame on the line. After bytes that did not end a whole
-// frame (noise, a garbled head, a stray tail) an adapter may still hold more of them, so
-// the silence is at least its join gap.
-LinkEngine::Time LinkEngine::gapEnd() const
-{
-    const Time last = busyEnd();
-    if (last == -Never)
-        return -Never;
-    const bool partial = lineFull || !lastBytesWhole;
-    const Time silence = partial && rs485() ? std::max(interFrameGap(), ms(setup.times.joinGapMs)) : interFrameGap();
-    return std::max(last + interFrameGap(), lastReception == -Never ? -Never : lastReception + silence);
-}
-
-// The earliest a frame of `bytes` may start from `from`: after the line's silence, and
-// where the stream leaves room for it; without room the stream's next frame shows by its
-// bytes, which wake the link, and without them the stream has gone quiet.
 LinkEngine::Time LinkEngine::lineFree(Time from, int bytes, Time now) const
 {
-    if (from == Never)
-        return Never;
-    // The room is judged when the frame would start, which is never in the past.
-    const Time at = std::max({from, gapEnd(), now});
-    if (roomBeforeNextFrame(at, bytes))
-        return at;
-    // A frame due that never shows leaves room once it is late enough; otherwise the
-    // stream's bytes wake the link, and without them it goes quiet.
-    const Time quiet = std::max(at, streamQuietFrom());
-    const Time notShown = later(pace.nextDue(), frameLateBy() + Time(1));
-    if (pace.period() > Time::zero() && !frameArriving && notShown > at && notShown < quiet
-        && roomBeforeNextFrame(notShown, bytes))
-        return notShown;
-    return quiet;
+    return line.freeFrom(from, bytes, now, noFramesFrom());
 }
 
 // What arrives first in a run is cut and thrown away until the line has been quiet for
 // a first wait, at most for as long as the probe is given.
 LinkEngine::Time LinkEngine::settleEnd() const
 {
-    const Time quiet = std::max(runStart, lastReception) + ms(setup.times.settleQuietMs);
+    const Time quiet = std::max(runStart, line.lastReception()) + ms(setup.times.settleQuietMs);
     return std::min(quiet, runStart + ms(setup.times.settleQuietMs) * setup.times.probeTries);
 }
 
@@ -331,7 +255,7 @@ LinkEngine::Time LinkEngine::requestDue() const
     if (request.pushedTo != -Never)
         due = std::max(due, later(request.pushedTo, retryWait(request, first)));
     if (replyIncomplete && !carried.isEmpty())
-        due = std::max(due, lastReception + ms(setup.times.joinGapMs));
+        due = std::max(due, line.lastReception() + ms(setup.times.joinGapMs));
     return due;
 }
 
@@ -344,7 +268,7 @@ LinkEngine::Time LinkEngine::configDue() const
         return config.lastWrite + ms(setup.times.scopeWaitMs);
     // Its answer is a stream head: the wait holds the drive's turnaround and the time a
     // head takes to arrive, as a request's holds its reply's.
-    const Time from = std::max({config.lastEnd, lastReception, ownLineEnd, arrivingUntil});
+    const Time from = std::max(config.lastEnd, line.busyEnd());
     const Time turnaround = std::max({ms(setup.times.firstWaitMs), serveTimes.largest(), longestServe});
     return from + interFrameGap() + turnaround + onLine(StreamFrameMinBytes);
 }
@@ -542,7 +466,7 @@ LinkEngine::Time LinkEngine::forcedStop(Time passEnd, Time now) const
         return passEnd;
     // A stream that fills the line leaves no silence after a frame: the stop frame starts
     // where the frame ends, with the next.
-    return std::max(passEnd, later(frameOnLineEnd(now), lineFull ? Time::zero() : interFrameGap()));
+    return std::max(passEnd, later(line.frameOnLineEnd(now), line.streamFillsLine() ? Time::zero() : interFrameGap()));
 }
 
 LinkEngine::Slot LinkEngine::configSlot(Time now) const
@@ -622,6 +546,7 @@ void LinkEngine::advance(Time now)
         return;
     // An incomplete frame that gets no byte for the join gap is not one: a frame waiting
     // for what follows it is taken now, anything else is cut again from its next byte.
+    const Time lastReception = line.lastReception();
     if (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs))
         cut(lastReception, true);
     while (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs)) {
@@ -655,9 +580,9 @@ void LinkEngine::advance(Time now)
     // A request kept from the line counts its passes while bytes that are no stream frame
     // never let the line fall silent, or while a stream outlives its stop frame; waiting
     // for a stream frame to end, or for room between frames, counts nothing.
-    const bool noGap = gapEnd() > now && !frameArriving;
+    const bool noGap = line.gapEnd() > now && !line.frameArriving();
     countPassesWithoutGap(request, req.wanted && req.ready <= now && req.onLine > now && (noGap || streamOutlivedStop()),
-                          std::max(req.ready, rs485() ? frameOnLineEnd(now) : req.ready), now);
+                          std::max(req.ready, rs485() ? line.frameOnLineEnd(now) : req.ready), now);
     // A stop frame that has waited its pass is forced at a time fixed now, so a stream
     // sending back to back cannot put it off frame after frame.
     if (stop.wanted && stop.ready <= now && stopReadySince == Never) {
@@ -679,7 +604,7 @@ void LinkEngine::advance(Time now)
     // a loss.
     countPassesWithoutGap(config, configuration.wanted && configuration.ready <= now && configuration.onLine > now
                                       && stops.sentSinceConfiguration() && (noGap || streamOutlivedStop()),
-                          std::max(configuration.ready, rs485() ? frameOnLineEnd(now) : configuration.ready), now);
+                          std::max(configuration.ready, rs485() ? line.frameOnLineEnd(now) : configuration.ready), now);
 
     // A request out of writes: written and unanswered, or never finding the line silent.
     if (!request.isEmpty() && unansweredAt(request, now) >= writeLimit(request)
@@ -696,7 +621,7 @@ void LinkEngine::advance(Time now)
     // is a link that no longer listens.
     // The stop frames of a stream are counted from the first until it falls quiet or is
     // configured again.
-    if (firstStopWrite != -Never && (now >= streamQuietFrom() || !stops.sentSinceConfiguration())) {
+    if (firstStopWrite != -Never && (now >= line.streamQuietFrom() || !stops.sentSinceConfiguration())) {
         firstStopWrite = -Never;
         framesAfterStop = 0;
     }
@@ -706,7 +631,7 @@ void LinkEngine::advance(Time now)
         lose(Event::LinkLost);
         return;
     }
-    if (stopUnheededSince != Never && (now >= streamQuietFrom() || !stops.sentSinceConfiguration()))
+    if (stopUnheededSince != Never && (now >= line.streamQuietFrom() || !stops.sentSinceConfiguration()))
         stopUnheededSince = Never;
     // A configuration in flight is watched by its own bounded rewrites.
     if (stops.scopeRunning() && !probing && !settling && config.isEmpty() && now >= lastStream + lossBound()) {
@@ -731,8 +656,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
                       : *kind == WriteKind::Configuration ? Write{config.frame, false}
                                                            : Write{request.frame, false};
     drainDone = false;
-    const Time end = now + onLine(write.bytes.size());
-    ownLineEnd = end;
+    const Time end = line.written(write.bytes.size(), now);
 
     if (*kind == WriteKind::Stop) {
         if (!stops.wanted())
@@ -754,7 +678,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
         config.readySince = Never;
         stops.configurationWritten();
         // The drive's pace is learnt again under the new layout.
-        pace.relearn();
+        line.relearnPace();
         return write;
     }
 
@@ -788,7 +712,7 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     const auto consider = [&next](Time t) { next = std::min(next, t); };
 
     if (!carried.isEmpty())
-        consider(lastReception + ms(setup.times.joinGapMs));
+        consider(line.lastReception() + ms(setup.times.joinGapMs));
     // The losses, also of frames the line's silence never came for.
     if (!request.isEmpty() && request.unanswered >= writeLimit(request) && requestAwaited())
         consider(requestDue());
@@ -815,64 +739,19 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     // the drive took at least this long to answer the copy before, so the next rewrite
     // waits longer.
     const bool streamHead = bytes.size() >= 2 && quint8(bytes.at(0)) == 0x01 && quint8(bytes.at(1)) == 0x14;
-    if (rs485() && requestWritten() && request.previousEnd != -Never && lastReception < request.lastWrite && !streamHead) {
+    if (rs485() && requestWritten() && request.previousEnd != -Never && line.lastReception() < request.lastWrite && !streamHead) {
         const Time began = now - onWire(bytes.size());
         if (began < request.lastEnd)
             longestServe = std::max(longestServe, began - request.previousEnd);
     }
     carried += bytes;
-    findHeads(bytes, now);
-    lastReception = now;
+    line.received(bytes, now, judge);
+    countFramesAfterStop();
     // Input came after a drain: the next write drains again.
     drainDone = false;
     stops.dataArrived();
     cut(now);
     events.append({Event::Online, {}, {}, 0, 0});
-}
-
-// A drive streaming at its own pace does not listen before it sends: a frame of the
-// link's own goes between two stream frames only where it ends, with the line's silence,
-// before the next is due. Until the stream's pace is known, one frame's time of silence
-// shows there is room.
-bool LinkEngine::roomBeforeNextFrame(Time now, int bytes) const
-{
-    if (!rs485() || !pace.seen() || now >= streamQuietFrom())
-        return true;
-    // A frame due that has not shown yet may begin any moment; the drive keeps its pace
-    // until it has heard the stop frame, and then sends no new frame. A frame whose bytes
-    // have not come well after it was due is not on the line: the next one on the schedule
-    // is the one to leave room for.
-    Time next = pace.nextDue();
-    const Time seen = frameLateBy();
-    if (pace.period() > Time::zero() && !frameArriving && next + seen < now)
-        next += pace.period() * ((now - next - seen) / pace.period() + 1);
-    if (stops.sentSinceConfiguration() && lastStopWrite != -Never
-        && next > lastStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
-        return true;
-    if (pace.period() <= Time::zero())
-        return false;
-    if (next <= now + interFrameGap())
-        return false;
-    return now + onLine(bytes) + interFrameGap() <= next;
-}
-
-// How late a frame due may show: a join gap, a head's time, and an eighth of the pace the
-// prediction may be off by.
-LinkEngine::Time LinkEngine::frameLateBy() const
-{
-    return ms(setup.times.joinGapMs) + onWire(StreamFrameMinBytes) + pace.period() / 8;
-}
-
-
-// When the stream counts as no longer running: a period after its last frame ended, or,
-// before its pace is known, twice a frame's time.
-LinkEngine::Time LinkEngine::streamQuietFrom() const
-{
-    if (!pace.seen())
-        return -Never;
-    const Time end = std::max(lastFrameEnd, frameArriving ? arrivingUntil : frameEndDue);
-    const Time spacing = pace.period() > Time::zero() ? pace.period() : 2 * pace.frameTime();
-    return end + spacing + ms(setup.times.joinGapMs);
 }
 
 // A stream frame held the line after the request's last copy had left it: the request's
@@ -888,100 +767,6 @@ void LinkEngine::pushRequest(Time start, Time end)
     } else if (std::chrono::abs(start - request.pushStart) < onWire(StreamFrameMinBytes)) {
         request.pushedTo = end;
     }
-}
-
-// Where a stream frame (asked for or not) is still arriving, the line is busy until its
-// last byte is due while its bytes keep coming; and a drive that sends its frames back to
-// back leaves no silence after one either, until its next frame would have shown.
-void LinkEngine::watchLine(Time now)
-{
-    arrivingUntil = -Never;
-    if (!rs485())
-        return;
-    frameEndedBy(now);
-    // A frame is arriving only while its bytes keep coming.
-    if (frameArriving) {
-        arrivingUntil = std::min(frameEndDue, now + ms(setup.times.joinGapMs));
-        pushRequest(frameStartedAt, arrivingUntil);
-    }
-}
-
-void LinkEngine::frameEndedBy(Time now)
-{
-    if (!frameArriving || now < frameEndDue)
-        return;
-    frameArriving = false;
-    lastFrameEnd = frameEndDue;
-    // A frame whose bytes came to its end, asked for or not, teaches the drive's pace.
-    if (lastReception + ms(setup.times.joinGapMs) >= frameEndDue)
-        learnPace(frameStartedAt, frameEndDue - frameStartedAt);
-}
-
-// A stream frame's head is looked for only in bytes beyond the frame still arriving, whose
-// length says where it ends, so samples holding 01 14 are never taken for the next head;
-// and a head is judged again as its first blocks come. Call before lastReception moves.
-void LinkEngine::findHeads(const QByteArray &fresh, Time now)
-{
-    if (!rs485())
-        return;
-    frameEndedBy(now);
-    // After a silence the bytes begin anew: a frame whose bytes stopped is over.
-    if (lastReception == -Never || now - onWire(fresh.size()) >= lastReception + ms(setup.times.joinGapMs)) {
-        frameBytesLeft = 0;
-        headBytes.clear();
-        headTail.clear();
-    }
-    const int inFrame = std::min<int>(frameBytesLeft, fresh.size());
-    frameBytesLeft -= inFrame;
-    if (!headBytes.isEmpty() && headBytes.size() < JudgedHeadBytes) {
-        headBytes += fresh.left(inFrame);
-        if (!judge.accepts(headBytes, false, false)) {
-            // Its blocks do not walk: no head, and what followed its 01 14 is looked at again.
-            frameArriving = false;
-            frameBytesLeft = 0;
-            const QByteArray after = headBytes.mid(1) + fresh.mid(inFrame);
-            headBytes.clear();
-            scanHeads(after, now);
-            return;
-        }
-    }
-    const QByteArray beyond = headTail + fresh.mid(inFrame);
-    headTail.clear();
-    scanHeads(beyond, now);
-}
-
-void LinkEngine::scanHeads(const QByteArray &bytes, Time now)
-{
-    int i = 0;
-    for (; i + StreamHeadBytes <= bytes.size(); ++i) {
-        if (quint8(bytes.at(i)) != 0x01 || quint8(bytes.at(i + 1)) != 0x14)
-            continue;
-        const int length = (quint8(bytes.at(i + 2)) << 8) | quint8(bytes.at(i + 3));
-        if (length < StreamFrameMinBytes || length > StreamFrameMaxBytes || !judge.accepts(bytes.mid(i), false, false))
-            continue;
-        const int have = int(bytes.size()) - i;
-        if (length <= have) {
-            // Whole already: it is cut as a frame, and the next head may follow it.
-            i += length - 1;
-            continue;
-        }
-        const Time started = now - onWire(have);
-        if (frameArriving) {
-            // The head of the next frame while the last was thought to be arriving still.
-            frameArriving = false;
-            lastFrameEnd = std::min(frameEndDue, started);
-        }
-        frameArriving = true;
-        frameStartedAt = started;
-        // Until a silence between two frames has shown, the stream may fill the line.
-        lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
-        frameEndDue = now + onWire(length - have);
-        frameBytesLeft = length - have;
-        headBytes = bytes.mid(i, JudgedHeadBytes);
-        return;
-    }
-    // A head may begin in the last bytes and end in the next read.
-    headTail = bytes.mid(std::max(i, int(bytes.size()) - (StreamHeadBytes - 1)));
 }
 
 void LinkEngine::cut(Time now, bool lineEnded)
@@ -1013,7 +798,6 @@ void LinkEngine::cut(Time now, bool lineEnded)
     StreamRules rules = streamRules(lineEnded);
     rules.streamOnlyBytes = streamOnlyBytes;
 
-    const QByteArray uncut = carried;
     const int before = carried.size();
     lastJudged.clear();
     const CutResult result = cutReceived(carried, awaited, rules);
@@ -1021,11 +805,14 @@ void LinkEngine::cut(Time now, bool lineEnded)
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
     if (!result.pieces.isEmpty() || carried.isEmpty()) {
         const ReceivedPiece::Kind lastKind = result.pieces.isEmpty() ? ReceivedPiece::Reply : result.pieces.last().kind;
-        lastBytesWhole = carried.isEmpty() && (lastKind == ReceivedPiece::Reply || lastKind == ReceivedPiece::StreamFrame);
+        line.setLastBytesWhole(carried.isEmpty() && (lastKind == ReceivedPiece::Reply || lastKind == ReceivedPiece::StreamFrame));
     } else {
-        lastBytesWhole = false;
+        line.setLastBytesWhole(false);
     }
-    watchLine(now);
+    line.watch(now);
+    countFramesAfterStop();
+    if (line.frameArriving())
+        pushRequest(line.frameStart(), line.arrivingUntil());
     streamOnlyBytes = std::max(0, streamOnlyBytes - (before - carried.size()));
     replyIncomplete = result.replyIncomplete;
 
@@ -1182,18 +969,18 @@ void LinkEngine::otherReply(const QByteArray &reply, Time now)
     keepRepeatQuiet(now);
 }
 
-// The drive's pace, from its whole frames: a frame that comes on its schedule (or early)
-// anchors it, a late one does not move it, and a pause has it learnt again.
-void LinkEngine::learnPace(Time started, Time took)
+// The frames that taught the drive's pace: one begun well after the drive heard the stop
+// frame shows the stop went unheard.
+void LinkEngine::countFramesAfterStop()
 {
-    if (!pace.frameSeen(started, took, onWire(StreamFrameMinBytes), interFrameGap()))
-        return;
-    // A frame the drive had lined up before it heard the stop and a reply held back starts
-    // as that reply ends: no sign that the stop went unheard.
-    const bool heldByReply = lastReply != -Never && started >= lastReply && started <= lastReply + 2 * interFrameGap();
-    if (firstStopWrite != -Never && !heldByReply
-        && started > firstStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
-        ++framesAfterStop;
+    for (const Time started : line.takeFramesLearnt()) {
+        // A frame the drive had lined up before it heard the stop and a reply held back
+        // starts as that reply ends: no sign that the stop went unheard.
+        const bool heldByReply = lastReply != -Never && started >= lastReply && started <= lastReply + 2 * interFrameGap();
+        if (firstStopWrite != -Never && !heldByReply
+            && started > firstStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
+            ++framesAfterStop;
+    }
 }
 
 void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
@@ -1203,7 +990,8 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
         if (rs485()) {
             const Time took = onWire(frame.size());
             const Time started = now - took;
-            learnPace(started, took);
+            line.wholeFrame(started, took);
+            countFramesAfterStop();
             pushRequest(started, now);
             owed.streamFrame(now);
         }

@@ -1,11 +1,11 @@
 #ifndef LINKENGINE_H
 #define LINKENGINE_H
 
+#include "line.h"
 #include "linktimes.h"
 #include "owedreplies.h"
 #include "receivedbytes.h"
 #include "scopestops.h"
-#include "streampace.h"
 #include "streamjudge.h"
 
 #include <QByteArray>
@@ -193,8 +193,8 @@ private:
 
     Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
     bool rs485() const { return setup.baudRate != UsbBaudRate; }
-    Time onLine(int bytes) const;
-    Time onWire(int bytes) const;
+    Time onLine(int bytes) const { return line.onLine(bytes); }
+    Time onWire(int bytes) const { return line.onWire(bytes); }
     Time passWait() const;
     Time lossBound() const { return passWait() * setup.times.lostAfterTimeouts; }
     Time settleEnd() const;
@@ -205,10 +205,8 @@ private:
     Time replyDueUntil() const;
     Time repeatQuiet() const;
     void keepRepeatQuiet(Time now);
-    Time gapEnd() const;
-    Time busyEnd() const;
-    Time frameOnLineEnd(Time now) const;
     Time lineFree(Time from, int bytes, Time now) const;
+    Time noFramesFrom() const;
     bool requestWritten() const;
     bool requestAwaited() const;
     bool headHeld() const;
@@ -221,21 +219,14 @@ private:
     bool streamExpected() const;
     Time stopAllowedFrom() const;
 
-    void watchLine(Time now);
-    void frameEndedBy(Time now);
-    void findHeads(const QByteArray &fresh, Time now);
-    void scanHeads(const QByteArray &bytes, Time now);
     void pushRequest(Time start, Time end);
-    bool roomBeforeNextFrame(Time now, int bytes) const;
-    Time streamQuietFrom() const;
-    Time frameLateBy() const;
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
     void owedReply(const QByteArray &reply, const QByteArray &frame, Time now);
     bool alreadyTaken(const QByteArray &reply) const;
     void streamFrames(const QList<QByteArray> &frames, Time now);
-    void learnPace(Time started, Time took);
+    void countFramesAfterStop();
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
     int passesWaited(const Ticket &ticket, Time now) const;
@@ -285,19 +276,7 @@ private:
     };
     QList<Reply> recentReplies;
 
-    // The line: the end of the link's own last frame, and of a stream frame still arriving.
-    Time ownLineEnd = -Never;
-    Time arrivingUntil = -Never;
-    bool frameArriving = false;
-    Time frameStartedAt = -Never;
-    int frameBytesLeft = 0;        // of the stream frame arriving, by its length
-    QByteArray headBytes;          // its first bytes, judged again as they come
-    QByteArray headTail;           // the last bytes of a read, which may begin a head
-    bool lineFull = false;         // the drive's stream frames came back to back
-    bool lastBytesWhole = true;    // what came last ended a whole frame the engine knows
-    Time lastFrameEnd = -Never;
-    Time frameEndDue = -Never;
-    StreamPace pace;               // the drive's stream: when its frames come
+    Line line;
 
     // The stream.
     ScopeStops stops;
@@ -316,7 +295,6 @@ private:
     QByteArray carried;
     int streamOnlyBytes = 0;
     bool replyIncomplete = false;
-    Time lastReception = -Never;
 };
 
 #endif // LINKENGINE_H

@@ -48,6 +48,12 @@ bool StreamJudge::accepts(const QByteArray &bytes, bool whole, bool learn)
     return trailerFits(walked, learn) && checksumFits(bytes, walked, learn);
 }
 
+bool StreamJudge::startWalks(const QByteArray &start) const
+{
+    return !known || streamFrameTrailer(start, types, false) >= 0
+        || (previousKnown && streamFrameTrailer(start, previousTypes, false) >= 0);
+}
+
 bool StreamJudge::newestLayout(const QByteArray &frame) const
 {
     return !known || streamFrameTrailer(frame, types, true) >= 0;

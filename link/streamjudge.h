@@ -22,6 +22,8 @@ public:
     // A whole frame or the start of one; judging a whole frame with `learn` learns its
     // trailer and CRC, so each frame the drive sent teaches once.
     bool accepts(const QByteArray &bytes, bool whole, bool learn = true);
+    // Whether the start of a frame still arriving may be one of the drive's.
+    bool startWalks(const QByteArray &start) const;
     // Whether a whole frame walks under the newest layout, not only under the one before.
     bool newestLayout(const QByteArray &frame) const;
     // The channel blocks of a frame still arriving that walked under the newest layout;

@@ -1,0 +1,96 @@
+#ifndef LINE_H
+#define LINE_H
+
+#include "streampace.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <chrono>
+
+class StreamJudge;
+
+// What the link knows of the wire it shares with the drive: the end of its own last frame,
+// the drive's bytes as they came, a stream frame still arriving (counted by its length)
+// and the stream's schedule. It answers the earliest time a frame of the link's own may
+// start. Over "USB" the link and the drive never share a wire: a frame may start at once.
+class Line
+{
+public:
+    using Time = std::chrono::microseconds;
+    static constexpr Time Never = Time::max();
+
+    // A run begins on a line at `baudRate` (UsbBaudRate for "USB"), whose adapter may hold
+    // received bytes back for `joinGap`.
+    void restart(int baudRate, Time joinGap);
+    bool rs485() const { return shared; }
+    // The link's own frames, counted at 11 bits a character for adapters that leave a
+    // little space between characters, and the drive's at the 10 bits of 8N1.
+    Time onLine(int bytes) const;
+    Time onWire(int bytes) const;
+    // Modbus RTU's silence between frames; none over "USB".
+    Time interFrameGap() const;
+
+    // The link wrote a frame of `bytes` at `now`; returns when it has left the line.
+    Time written(int bytes, Time now);
+    // Bytes read at `now`, before they are cut: heads of stream frames are found here.
+    void received(const QByteArray &fresh, Time now, const StreamJudge &judge);
+    // The time has come to `now`: a frame whose end was due has ended. Then, while a
+    // stream frame's bytes keep coming, the line is busy until its end.
+    void watch(Time now);
+    // What came last ended a whole frame the link knows (a reply, a stream frame).
+    void setLastBytesWhole(bool whole) { lastWhole = whole; }
+    // A whole stream frame that began at `started` and took `took`: it teaches the pace.
+    void wholeFrame(Time started, Time took);
+    // The starts of the frames that taught the pace since last asked.
+    QList<Time> takeFramesLearnt();
+    void relearnPace() { schedule.relearn(); }
+
+    Time lastReception() const { return lastBytes; }
+    Time ownEnd() const { return ownLineEnd; }
+    bool frameArriving() const { return arriving; }
+    Time frameStart() const { return frameStartedAt; }
+    Time arrivingUntil() const { return busyUntil; }
+    bool streamFillsLine() const { return lineFull; }
+    const StreamPace &pace() const { return schedule; }
+
+    // The end of the last frame on the line, the drive's or the link's own.
+    Time busyEnd() const;
+    // The predicted end of the frame on the line: a stream frame whose bytes keep coming
+    // ends when its length says; otherwise the line's last byte.
+    Time frameOnLineEnd(Time now) const;
+    // The end of the silence after the last frame on the line.
+    Time gapEnd() const;
+    // When the stream counts as no longer running.
+    Time streamQuietFrom() const;
+    // The earliest a frame of `bytes` may start from `from`, where the stream leaves room
+    // for it. The drive sends no frame due after `noFramesFrom` (it heard the stop frame).
+    Time freeFrom(Time from, int bytes, Time now, Time noFramesFrom) const;
+    bool roomBefore(Time at, int bytes, Time noFramesFrom) const;
+
+private:
+    void frameEndedBy(Time now);
+    void scanHeads(const QByteArray &bytes, Time now, const StreamJudge &judge);
+    void frameSeen(Time started, Time took);
+    Time frameLateBy() const;
+
+    bool shared = false;
+    int baud = 0;
+    Time joinGap{};
+    Time ownLineEnd = -Never;
+    Time lastBytes = -Never;
+    Time busyUntil = -Never;        // a stream frame arriving keeps the line busy until then
+    bool lastWhole = true;
+    bool arriving = false;
+    Time frameStartedAt = -Never;
+    Time frameEndDue = -Never;
+    int frameBytesLeft = 0;         // of the frame arriving, by its length
+    QByteArray headBytes;           // its first bytes, judged again as they come
+    QByteArray headTail;            // the last bytes of a read, which may begin a head
+    bool lineFull = false;          // the drive's stream frames came back to back
+    Time lastFrameEnd = -Never;
+    StreamPace schedule;
+    QList<Time> learnt;
+};
+
+#endif // LINE_H

@@ -1,0 +1,83 @@
+#include "line.h"
+#include "linktimes.h"
+#include "simulatedscopestream.h"
+#include "streamjudge.h"
+
+#include <QtTest>
+
+// The link's model of the wire: where the drive's stream frames begin and end.
+
+namespace {
+
+using Time = Line::Time;
+
+QByteArray streamFrame(const QByteArray &samples)
+{
+    return SimulatedScopeStream::frame({QByteArray("\x10"), QByteArray(), QByteArray(), QByteArray()},
+                                       {samples, QByteArray(), QByteArray(), QByteArray()});
+}
+
+// 54 bytes whose samples hold 01 14, a length and a first block that walk as a head would.
+const QByteArray FrameHoldingHead = streamFrame(QByteArray(24, '\0') + QByteArray::fromHex("011400301004") + QByteArray(10, '\0'));
+
+QList<QByteArray> pieces(const QByteArray &bytes, int size)
+{
+    QList<QByteArray> reads;
+    for (int at = 0; at < bytes.size(); at += size)
+        reads.append(bytes.mid(at, size));
+    return reads;
+}
+
+} // namespace
+
+class tst_Line : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void streamHeadsAreFoundBeyondTheFrameArriving_data();
+    void streamHeadsAreFoundBeyondTheFrameArriving();
+};
+
+void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving_data()
+{
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<int>("frameFrom"); // where the frame arriving begins in what was read; -1: none
+
+    QCOMPARE(FrameHoldingHead.size(), 54);
+    QTest::newRow("01 14 among a frame's samples is no head") << pieces(FrameHoldingHead.left(48), 8) << 0;
+    // Back to back: the next head begins in the read that ends the frame and ends in the next.
+    QTest::newRow("the next frame's head, split between two reads")
+        << pieces(FrameHoldingHead + FrameHoldingHead.left(10), 8) << int(FrameHoldingHead.size());
+    QTest::newRow("a head whose first block does not walk once it comes")
+        << QList<QByteArray>{QByteArray::fromHex("01140030"), QByteArray::fromHex("2004000000000000")} << -1;
+}
+
+void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving()
+{
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(int, frameFrom);
+    StreamJudge judge;
+    judge.setLayout({0x10, 0, 0, 0});
+    Line line;
+    line.restart(115200, Time(20000));
+    Time now{};
+    int total = 0;
+    for (const QByteArray &read : reads) {
+        now += line.onWire(read.size());
+        total += read.size();
+        line.received(read, now, judge);
+        line.watch(now);
+    }
+    QCOMPARE(line.frameArriving(), frameFrom >= 0);
+    if (frameFrom < 0)
+        return;
+    // To the microsecond the wire's times are rounded to.
+    const auto near = [](Time a, Time b) { return qAbs((a - b).count()) <= 2; };
+    QVERIFY(near(line.frameStart(), now - line.onWire(total - frameFrom)));
+    // The frame ends where its length says, whatever its samples hold.
+    QVERIFY(near(line.frameOnLineEnd(now), line.frameStart() + line.onWire(FrameHoldingHead.size())));
+}
+
+QTEST_APPLESS_MAIN(tst_Line)
+#include "tst_line.moc"

@@ -74,12 +74,6 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     recentReplies.clear();
     line.restart(setup.baudRate, ms(setup.times.joinGapMs));
     stops.restart();
-    stopForcedAt = Never;
-    stopReadySince = Never;
-    stopUnheededSince = Never;
-    framesAfterStop = 0;
-    firstStopWrite = -Never;
-    lastStopWrite = -Never;
     lastStream = now;
     judge.restart();
     judgedFront.clear();
@@ -208,9 +202,9 @@ LinkEngine::Time LinkEngine::interFrameGap() const
 // The drive sends no stream frame due after this: it heard the stop frame.
 LinkEngine::Time LinkEngine::noFramesFrom() const
 {
-    if (!stops.sentSinceConfiguration() || lastStopWrite == -Never)
+    if (!stops.sentSinceConfiguration() || stops.lastStopWrite() == -Never)
         return Never;
-    return lastStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait();
+    return stops.lastStopWrite() + onLine(scopeStopFrame().size()) + interFrameGap() + passWait();
 }
 
 LinkEngine::Time LinkEngine::lineFree(Time from, int bytes, Time now) const
@@ -333,12 +327,6 @@ QByteArray LinkEngine::settleFrame() const
     return owed.holds(one, 0) ? probe : one;
 }
 
-// The drive went on streaming well after it was told to stop.
-bool LinkEngine::streamOutlivedStop() const
-{
-    return stops.sentSinceConfiguration() && framesAfterStop >= 1;
-}
-
 // A frame that finds no silence on the line counts a pass as unanswered only where the
 // line has no business being busy: no stream is asked for, or the stop frame went out.
 bool LinkEngine::passWithoutGapCounts() const
@@ -379,7 +367,7 @@ bool LinkEngine::streamExpected() const
 // A stream nobody asked for is told to stop at most so often.
 LinkEngine::Time LinkEngine::stopAllowedFrom() const
 {
-    return stops.owed() || lastStopWrite == -Never ? -Never : lastStopWrite + ms(setup.times.strayStopEveryMs);
+    return stops.owed() || stops.lastStopWrite() == -Never ? -Never : stops.lastStopWrite() + ms(setup.times.strayStopEveryMs);
 }
 
 bool LinkEngine::idle() const
@@ -444,9 +432,9 @@ LinkEngine::Slot LinkEngine::stopSlot(Time now) const
     // A stop frame that finds no room for a pass goes anyway, the line's silence kept after
     // the frame predicted to be on the line then, never into its middle: the stream it stops
     // is what keeps the line busy.
-    if (stopForcedAt != Never)
-        slot.forced = std::max(stopForcedAt, slot.ready);
-    else if (stopReadySince != Never)
+    if (stops.stopForcedAt() != Never)
+        slot.forced = std::max(stops.stopForcedAt(), slot.ready);
+    else if (stops.stopDueSince() != Never)
         slot.forced = forcedStop(stopPassEnd(slot), now);
     return slot;
 }
@@ -455,9 +443,10 @@ LinkEngine::Slot LinkEngine::stopSlot(Time now) const
 // configuration's pass already.
 LinkEngine::Time LinkEngine::stopPassEnd(const Slot &stop) const
 {
-    if (stopReadySince == Never)
+    const Time since = stops.stopDueSince();
+    if (since == Never)
         return Never;
-    return !stops.wanted() && stop.wanted ? stopReadySince : later(stopReadySince, passWait());
+    return !stops.wanted() && stop.wanted ? since : later(since, passWait());
 }
 
 LinkEngine::Time LinkEngine::forcedStop(Time passEnd, Time now) const
@@ -581,20 +570,18 @@ void LinkEngine::advance(Time now)
     // never let the line fall silent, or while a stream outlives its stop frame; waiting
     // for a stream frame to end, or for room between frames, counts nothing.
     const bool noGap = line.gapEnd() > now && !line.frameArriving();
-    countPassesWithoutGap(request, req.wanted && req.ready <= now && req.onLine > now && (noGap || streamOutlivedStop()),
+    countPassesWithoutGap(request, req.wanted && req.ready <= now && req.onLine > now && (noGap || stops.streamOutlivedStop()),
                           std::max(req.ready, rs485() ? line.frameOnLineEnd(now) : req.ready), now);
     // A stop frame that has waited its pass is forced at a time fixed now, so a stream
     // sending back to back cannot put it off frame after frame.
-    if (stop.wanted && stop.ready <= now && stopReadySince == Never) {
-        stopReadySince = stop.ready < runStart ? now : stop.ready;
+    if (stop.wanted && stop.ready <= now && stops.stopDueSince() == Never) {
+        stops.setDueSince(stop.ready < runStart ? now : stop.ready);
         stop = stopSlot(now);
     }
-    if (stop.wanted && stopForcedAt == Never && stop.forced != Never && now >= stopPassEnd(stop))
-        stopForcedAt = stop.forced;
-    if (!stop.wanted) {
-        stopForcedAt = Never;
-        stopReadySince = Never;
-    }
+    if (stop.wanted && stops.stopForcedAt() == Never && stop.forced != Never && now >= stopPassEnd(stop))
+        stops.forceAt(stop.forced);
+    if (!stop.wanted)
+        stops.noStopDue();
     // The configuration has waited since it was first found ready.
     if (configuration.wanted && configuration.ready <= now && config.readySince == Never)
         config.readySince = configuration.ready < runStart ? now : configuration.ready;
@@ -603,7 +590,7 @@ void LinkEngine::advance(Time now)
     // Once the stop frame went out, the passes a configuration still waits count towards
     // a loss.
     countPassesWithoutGap(config, configuration.wanted && configuration.ready <= now && configuration.onLine > now
-                                      && stops.sentSinceConfiguration() && (noGap || streamOutlivedStop()),
+                                      && stops.sentSinceConfiguration() && (noGap || stops.streamOutlivedStop()),
                           std::max(configuration.ready, rs485() ? line.frameOnLineEnd(now) : configuration.ready), now);
 
     // A request out of writes: written and unanswered, or never finding the line silent.
@@ -619,20 +606,13 @@ void LinkEngine::advance(Time now)
     }
     // A stream that goes on long after its stop frames, and never lets the line fall quiet,
     // is a link that no longer listens.
-    // The stop frames of a stream are counted from the first until it falls quiet or is
-    // configured again.
-    if (firstStopWrite != -Never && (now >= line.streamQuietFrom() || !stops.sentSinceConfiguration())) {
-        firstStopWrite = -Never;
-        framesAfterStop = 0;
-    }
-    if (streamOutlivedStop() && stopUnheededSince == Never)
-        stopUnheededSince = firstStopWrite;
-    if (stopUnheededSince != Never && now >= stopUnheededSince + lossBound()) {
+    const bool streamQuiet = now >= line.streamQuietFrom();
+    stops.watchStream(streamQuiet);
+    if (stops.unheededSince() != Never && now >= later(stops.unheededSince(), lossBound())) {
         lose(Event::LinkLost);
         return;
     }
-    if (stopUnheededSince != Never && (now >= line.streamQuietFrom() || !stops.sentSinceConfiguration()))
-        stopUnheededSince = Never;
+    stops.streamEnded(streamQuiet);
     // A configuration in flight is watched by its own bounded rewrites.
     if (stops.scopeRunning() && !probing && !settling && config.isEmpty() && now >= lastStream + lossBound()) {
         lose(Event::LinkLost);
@@ -661,12 +641,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     if (*kind == WriteKind::Stop) {
         if (!stops.wanted())
             stops.stopBeforeConfiguration();
-        stops.stopWritten();
-        stopForcedAt = Never;
-        stopReadySince = Never;
-        if (firstStopWrite == -Never)
-            firstStopWrite = now;
-        lastStopWrite = now;
+        stops.stopWritten(now);
         return write;
     }
     if (*kind == WriteKind::Configuration) {
@@ -723,8 +698,8 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     consider(passesRunOut(config));
     if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
         consider(lastStream + lossBound());
-    if (stopUnheededSince != Never)
-        consider(stopUnheededSince + lossBound());
+    if (stops.unheededSince() != Never)
+        consider(later(stops.unheededSince(), lossBound()));
     // A copy that expires may free the request it holds back.
     if (headHeld() || request.settler)
         consider(owed.nextExpiry());
@@ -977,9 +952,9 @@ void LinkEngine::countFramesAfterStop()
         // A frame the drive had lined up before it heard the stop and a reply held back
         // starts as that reply ends: no sign that the stop went unheard.
         const bool heldByReply = lastReply != -Never && started >= lastReply && started <= lastReply + 2 * interFrameGap();
-        if (firstStopWrite != -Never && !heldByReply
-            && started > firstStopWrite + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
-            ++framesAfterStop;
+        if (stops.firstStopWrite() != -Never && !heldByReply
+            && started > stops.firstStopWrite() + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
+            stops.frameAfterStop();
     }
 }
 

@@ -213,7 +213,6 @@ private:
     Time settleDue() const;
     QByteArray settleFrame() const;
     bool passWithoutGapCounts() const;
-    bool streamOutlivedStop() const;
     int writeLimit(const Ticket &ticket) const;
     StreamRules streamRules(bool lineEnded);
     bool streamExpected() const;
@@ -280,12 +279,6 @@ private:
 
     // The stream.
     ScopeStops stops;
-    Time stopUnheededSince = Never; // the stream went on after its stop frames since then
-    Time firstStopWrite = -Never;   // the first stop frame of a stream not yet quiet...
-    int framesAfterStop = 0;        // ...and the frames begun after the drive heard it
-    Time stopReadySince = Never;  // the stop frame was due from then...
-    Time stopForcedAt = Never;    // ...and, kept from the line for a pass, goes here
-    Time lastStopWrite = -Never;
     Time lastStream{};
     StreamJudge judge;
     QByteArray judgedFront; // a whole frame judged at the front of what is carried

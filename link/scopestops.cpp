@@ -9,6 +9,12 @@ void ScopeStops::restart()
     strayReported = false;
     beforeConfiguration = false;
     sinceConfiguration = false;
+    dueSince = Never;
+    forcedAt = Never;
+    firstWrite = -Never;
+    framesAfter = 0;
+    lastWrite = -Never;
+    unheeded = Never;
 }
 
 void ScopeStops::stopHanded()
@@ -40,13 +46,33 @@ void ScopeStops::configurationWritten()
     sinceConfiguration = false;
 }
 
-void ScopeStops::stopWritten()
+void ScopeStops::stopWritten(Time now)
 {
     handedOver = false;
     stray = false;
     configurationSinceStop = false;
     beforeConfiguration = false;
     sinceConfiguration = true;
+    noStopDue();
+    if (firstWrite == -Never)
+        firstWrite = now;
+    lastWrite = now;
+}
+
+void ScopeStops::watchStream(bool quiet)
+{
+    if (firstWrite != -Never && (quiet || !sinceConfiguration)) {
+        firstWrite = -Never;
+        framesAfter = 0;
+    }
+    if (streamOutlivedStop() && unheeded == Never)
+        unheeded = firstWrite;
+}
+
+void ScopeStops::streamEnded(bool quiet)
+{
+    if (unheeded != Never && (quiet || !sinceConfiguration))
+        unheeded = Never;
 }
 
 bool ScopeStops::owed() const

@@ -1,12 +1,18 @@
 #ifndef SCOPESTOPS_H
 #define SCOPESTOPS_H
 
-// What the link knows of the scope's stream: whether one is asked for, and when the stop
-// frame is owed. The configuration in flight itself is the engine's, as every frame it
-// writes; this is what the scope's hand-offs and the drive's stream make of it.
+#include <chrono>
+
+// What the link knows of the scope's stream: whether one is asked for, when the stop frame
+// is owed, when it was written and whether the drive heeded it. The configuration in
+// flight itself is the engine's, as every frame it writes; this is what the scope's
+// hand-offs and the drive's stream make of it.
 class ScopeStops
 {
 public:
+    using Time = std::chrono::microseconds;
+    static constexpr Time Never = Time::max();
+
     // A run begins: nothing of this run was asked for or stopped yet.
     void restart();
 
@@ -23,7 +29,25 @@ public:
     void configurationRefused() { asked = running; }
     // A configuration found no silence for a pass: the stream is stopped first.
     void stopBeforeConfiguration() { beforeConfiguration = true; }
-    void stopWritten();
+    void stopWritten(Time now);
+
+    // The stop frame was due from `since`; kept from the line for a pass, it goes at `at`.
+    void setDueSince(Time since) { dueSince = since; }
+    void forceAt(Time at) { forcedAt = at; }
+    void noStopDue() { dueSince = forcedAt = Never; }
+    Time stopDueSince() const { return dueSince; }
+    Time stopForcedAt() const { return forcedAt; }
+    Time firstStopWrite() const { return firstWrite; }
+    Time lastStopWrite() const { return lastWrite; }
+    // A stream frame began well after the drive heard the first stop frame.
+    void frameAfterStop() { ++framesAfter; }
+    // The drive went on streaming well after it was told to stop.
+    bool streamOutlivedStop() const { return sinceConfiguration && framesAfter >= 1; }
+    // The stop frames of a stream are counted from the first until it falls `quiet` or is
+    // configured again; one it outlived is unheeded from the first.
+    void watchStream(bool quiet);
+    Time unheededSince() const { return unheeded; }
+    void streamEnded(bool quiet);
 
     // A stream may come: the scope runs, or a configuration was asked for and no stop since.
     bool streamExpected(bool configurationInFlight) const { return running || asked || configurationInFlight; }
@@ -46,6 +70,12 @@ private:
     bool strayReported = false;
     bool beforeConfiguration = false;
     bool sinceConfiguration = false; // the stop frame went out after the last configuration
+    Time dueSince = Never;
+    Time forcedAt = Never;
+    Time firstWrite = -Never;        // the first stop frame of a stream not yet quiet...
+    int framesAfter = 0;             // ...and the frames begun after the drive heard it
+    Time lastWrite = -Never;
+    Time unheeded = Never;
 };
 
 #endif // SCOPESTOPS_H

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr quint16 FaultHistoryRegister = 0x2352;
+// Reads before a pass's deadlines: a device that never falls silent cannot hold the pass,
+// and what it sends keeps the line from counting as silent anyway.
+constexpr int MaxReadsBeforeDeadlines = 4;
 
 bool beginsScopeChunk(const QByteArray &chunk)
 {
@@ -237,17 +240,22 @@ void SerialPort::run()
     seenScopeStops = scopeStops;
     const auto endsWait = [this] { return stopRequested || scopeHandOff || withdrawHandOff || engine.idle(); };
 
-    bool deadlineMet = false;
+    bool waited = false;
     while (!stopRequested && linkOpen) {
         handOver();
         engine.setLinkFailed(linkFailed);
-        // A reply that came with a deadline is judged before the deadline takes effect.
-        if (deadlineMet && dataWaiting(port))
+        // What came during the wait, however it ended, is read before the deadlines take
+        // effect, and they take effect only up to the last look that found the port empty:
+        // a thread held up under load must not take its own lateness for a silence inside
+        // a frame. Once a wait: after a drain the loop comes back here without waiting, and
+        // a port that never falls silent would have it drained again and again.
+        LinkEngine::Time looked = now();
+        for (int reads = 0; waited && reads < MaxReadsBeforeDeadlines && dataWaiting(port); ++reads) {
             engine.received(port.readAll(), now());
-        // Once a wait: after a drain the loop comes back here without waiting, and a port
-        // that never falls silent would have it drained again and again.
-        deadlineMet = false;
-        engine.advance(now());
+            looked = now();
+        }
+        waited = false;
+        engine.advance(looked);
         if (engine.drainWanted(now())) {
             drainInput(port);
             continue;
@@ -273,7 +281,7 @@ void SerialPort::run()
         else if (!wakeable)
             wait = std::chrono::milliseconds(t.idleWaitMs);
         const PortWaiter::Outcome outcome = waiter.wait(port, wait, endsWait);
-        deadlineMet = outcome == PortWaiter::TimedOut;
+        waited = true;
         if (outcome == PortWaiter::DataArrived) {
             engine.received(port.readAll(), now());
             perform(engine.takeEvents());

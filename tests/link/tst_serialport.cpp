@@ -795,6 +795,13 @@ void tst_SerialPort::streamingWhileAWindowPollsLosesNothing()
 {
     constexpr int StreamMs = 10000;
     LinkFixture f;
+    // The simulated drive writes the two halves of a cut burst from a thread that a loaded
+    // machine may hold between them for longer than the usual join gap: on a wire no frame
+    // falls silent inside. The gap is stretched to the stream's own loss bound, beyond
+    // which the link is lost whatever the gap.
+    LinkTimes times = generousLinkTimes();
+    times.joinGapMs = times.usbWaitMs * times.lostAfterTimeouts;
+    f.link.setTimes(times);
     f.drive.scopeStream().setEnabled(true);
     f.drive.scopeStream().setCutBursts(true);
     f.start();

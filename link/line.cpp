@@ -19,16 +19,18 @@ constexpr int JudgedHeadBytes = 32;
 
 using Time = Line::Time;
 
-Time later(Time a, Time b)
+} // namespace
+
+Line::Time Line::later(Time a, Time b)
 {
-    if (a == Line::Never || b == Line::Never)
-        return Line::Never;
+    if (a == Never || b == Never)
+        return Never;
     if (b > Time::zero() && a > Time::max() - b)
-        return Line::Never;
+        return Never;
+    if (b < Time::zero() && a < Time::min() - b)
+        return -Never;
     return a + b;
 }
-
-} // namespace
 
 void Line::restart(int baudRate, Time joinGapTime)
 {

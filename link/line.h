@@ -19,6 +19,8 @@ class Line
 public:
     using Time = std::chrono::microseconds;
     static constexpr Time Never = Time::max();
+    // `a` + `b`, never overflowing near the clock's ends.
+    static Time later(Time a, Time b);
 
     // A run begins on a line at `baudRate` (UsbBaudRate for "USB"), whose adapter may hold
     // received bytes back for `joinGap`.

@@ -15,16 +15,9 @@ constexpr int RecentValues = 8;
 
 using Time = LinkEngine::Time;
 
-// Times near the clock's ends never overflow.
 Time later(Time a, Time b)
 {
-    if (a == LinkEngine::Never || b == LinkEngine::Never)
-        return LinkEngine::Never;
-    if (b > Time::zero() && a > Time::max() - b)
-        return LinkEngine::Never;
-    if (b < Time::zero() && a < Time::min() - b)
-        return -LinkEngine::Never;
-    return a + b;
+    return Line::later(a, b);
 }
 
 } // namespace
@@ -197,19 +190,6 @@ LinkEngine::Time LinkEngine::passWait() const
 LinkEngine::Time LinkEngine::interFrameGap() const
 {
     return line.interFrameGap();
-}
-
-// The drive sends no stream frame due after this: it heard the stop frame.
-LinkEngine::Time LinkEngine::noFramesFrom() const
-{
-    if (!stops.sentSinceConfiguration() || stops.lastStopWrite() == -Never)
-        return Never;
-    return stops.lastStopWrite() + onLine(scopeStopFrame().size()) + interFrameGap() + passWait();
-}
-
-LinkEngine::Time LinkEngine::lineFree(Time from, int bytes, Time now) const
-{
-    return line.freeFrom(from, bytes, now, noFramesFrom());
 }
 
 // What arrives first in a run is cut and thrown away until the line has been quiet for
@@ -409,118 +389,6 @@ void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, 
     ticket.gapWaitFrom = Never;
 }
 
-// The configuration waits for room it has not found a pass after it became due: the
-// stream it configures is stopped first.
-bool LinkEngine::stopBeforeConfigurationDue(const Slot &configuration) const
-{
-    return configuration.wanted && config.readySince != Never && !stops.sentSinceConfiguration()
-        && configuration.onLine > later(config.readySince, passWait());
-}
-
-LinkEngine::Slot LinkEngine::stopSlot(Time now) const
-{
-    Slot slot;
-    const Slot configuration = configSlot(now);
-    const bool forConfiguration = !stops.wanted() && stopBeforeConfigurationDue(configuration);
-    if (!stops.wanted() && !forConfiguration)
-        return slot;
-    slot.wanted = true;
-    slot.ready = std::max(stopAllowedFrom(), replyDueUntil());
-    if (forConfiguration)
-        slot.ready = std::max(slot.ready, later(config.readySince, passWait()));
-    slot.onLine = lineFree(slot.ready, scopeStopFrame().size(), now);
-    // A stop frame that finds no room for a pass goes anyway, the line's silence kept after
-    // the frame predicted to be on the line then, never into its middle: the stream it stops
-    // is what keeps the line busy.
-    if (stops.stopForcedAt() != Never)
-        slot.forced = std::max(stops.stopForcedAt(), slot.ready);
-    else if (stops.stopDueSince() != Never)
-        slot.forced = forcedStop(stopPassEnd(slot), now);
-    return slot;
-}
-
-// The pass a stop frame waits for room: a stop before a configuration has waited the
-// configuration's pass already.
-LinkEngine::Time LinkEngine::stopPassEnd(const Slot &stop) const
-{
-    const Time since = stops.stopDueSince();
-    if (since == Never)
-        return Never;
-    return !stops.wanted() && stop.wanted ? since : later(since, passWait());
-}
-
-LinkEngine::Time LinkEngine::forcedStop(Time passEnd, Time now) const
-{
-    if (passEnd == Never || !rs485())
-        return passEnd;
-    // A stream that fills the line leaves no silence after a frame: the stop frame starts
-    // where the frame ends, with the next.
-    return std::max(passEnd, later(line.frameOnLineEnd(now), line.streamFillsLine() ? Time::zero() : interFrameGap()));
-}
-
-LinkEngine::Slot LinkEngine::configSlot(Time now) const
-{
-    Slot slot;
-    // Nothing goes before the probe's answer, nor while the stop frame it asked for waits.
-    if (config.isEmpty() || settling || request.probe || stops.waitsForConfiguration()
-        || unansweredAt(config, now) >= writeLimit(config))
-        return slot;
-    slot.wanted = true;
-    slot.ready = std::max(config.copies == 0 ? -Never : configDue(), replyDueUntil());
-    slot.onLine = lineFree(slot.ready, config.frame.size(), now);
-    return slot;
-}
-
-LinkEngine::Slot LinkEngine::requestSlot(Time now) const
-{
-    Slot slot;
-    // A request waits while a configuration is in flight; the probe goes first, once the
-    // line has settled.
-    if (request.isEmpty() || (settling && !request.probe) || (!config.isEmpty() && !request.probe))
-        return slot;
-    int bytes = request.frame.size();
-    if (settling) {
-        slot.ready = std::max(settleEnd(), quietUntil);
-    } else if (request.copies == 0) {
-        if (headHeld()) {
-            slot.ready = settleDue();
-            bytes = settleFrame().size();
-        } else {
-            slot.ready = quietUntil;
-        }
-    } else {
-        if (unansweredAt(request, now) >= writeLimit(request))
-            return slot;
-        slot.ready = requestDue();
-    }
-    slot.wanted = slot.ready != Never;
-    slot.onLine = lineFree(slot.ready, bytes, now);
-    return slot;
-}
-
-// The one answer to "what may go now, and if nothing, when to look again".
-LinkEngine::Plan LinkEngine::plan(Time now) const
-{
-    Plan result;
-    if (ended)
-        return result;
-    const std::pair<WriteKind, Slot> slots[] = {
-        {WriteKind::Stop, stopSlot(now)},
-        {WriteKind::Configuration, configSlot(now)},
-        {WriteKind::Request, requestSlot(now)},
-    };
-    for (const auto &[kind, slot] : slots) {
-        if (!slot.wanted)
-            continue;
-        const Time go = slot.goAt();
-        if (go <= now && !result.write)
-            result.write = kind;
-        else if (go > now)
-            result.wake = std::min(result.wake, go);
-    }
-    return result;
-}
-
 void LinkEngine::restoreHeldHead()
 {
     if (heldHead.isEmpty())
@@ -563,9 +431,10 @@ void LinkEngine::advance(Time now)
         request.serial = nextSerial++;
     }
 
-    Slot stop = stopSlot(now);
-    const Slot configuration = configSlot(now);
-    const Slot req = requestSlot(now);
+    const LinkPlanner plans = planner();
+    Slot stop = plans.stopSlot(now);
+    const Slot configuration = plans.configSlot(now);
+    const Slot req = plans.requestSlot(now);
     // A request kept from the line counts its passes while bytes that are no stream frame
     // never let the line fall silent, or while a stream outlives its stop frame; waiting
     // for a stream frame to end, or for room between frames, counts nothing.
@@ -576,16 +445,16 @@ void LinkEngine::advance(Time now)
     // sending back to back cannot put it off frame after frame.
     if (stop.wanted && stop.ready <= now && stops.stopDueSince() == Never) {
         stops.setDueSince(stop.ready < runStart ? now : stop.ready);
-        stop = stopSlot(now);
+        stop = plans.stopSlot(now);
     }
-    if (stop.wanted && stops.stopForcedAt() == Never && stop.forced != Never && now >= stopPassEnd(stop))
+    if (stop.wanted && stops.stopForcedAt() == Never && stop.forced != Never && now >= plans.stopPassEnd(stop))
         stops.forceAt(stop.forced);
     if (!stop.wanted)
         stops.noStopDue();
     // The configuration has waited since it was first found ready.
     if (configuration.wanted && configuration.ready <= now && config.readySince == Never)
         config.readySince = configuration.ready < runStart ? now : configuration.ready;
-    if (stopBeforeConfigurationDue(configuration) && now >= later(config.readySince, passWait()))
+    if (plans.stopBeforeConfigurationDue(configuration) && now >= later(config.readySince, passWait()))
         stops.stopBeforeConfiguration();
     // Once the stop frame went out, the passes a configuration still waits count towards
     // a loss.
@@ -624,12 +493,12 @@ bool LinkEngine::drainWanted(Time now) const
 {
     if (!linkFailed || drainDone || ended)
         return false;
-    return plan(now).write.has_value();
+    return planner().plan(now).write.has_value();
 }
 
 std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 {
-    const std::optional<WriteKind> kind = plan(now).write;
+    const std::optional<WriteKind> kind = planner().plan(now).write;
     if (!kind)
         return std::nullopt;
     const Write write = *kind == WriteKind::Stop ? Write{scopeStopFrame(), true}
@@ -682,7 +551,7 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
 {
     if (ended)
         return Never;
-    const Plan planned = plan(now);
+    const LinkPlanner::Plan planned = planner().plan(now);
     Time next = planned.write ? now : planned.wake;
     const auto consider = [&next](Time t) { next = std::min(next, t); };
 

@@ -2,6 +2,7 @@
 #define LINKENGINE_H
 
 #include "line.h"
+#include "linkplanner.h"
 #include "linktimes.h"
 #include "owedreplies.h"
 #include "receivedbytes.h"
@@ -171,25 +172,10 @@ private:
         QList<Time> values;
     };
 
-    enum class WriteKind { Stop, Configuration, Request };
-    // One slot of the plan: when a kind of frame may go, and whether it is ready at all.
-    struct Slot
-    {
-        bool wanted = false;
-        Time ready = Never;  // its own conditions hold from here...
-        Time onLine = Never; // ...and the line lets it start here
-        Time forced = Never; // it goes here without the line's silence
-        Time goAt() const { return std::min(onLine, forced); }
-    };
-    struct Plan
-    {
-        std::optional<WriteKind> write;
-        Time wake = Never;
-    };
-    Plan plan(Time now) const;
-    Slot stopSlot(Time now) const;
-    Slot configSlot(Time now) const;
-    Slot requestSlot(Time now) const;
+    friend class LinkPlanner;
+    using WriteKind = LinkPlanner::WriteKind;
+    using Slot = LinkPlanner::Slot;
+    LinkPlanner planner() const { return LinkPlanner(*this); }
 
     Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
     bool rs485() const { return setup.baudRate != UsbBaudRate; }
@@ -205,8 +191,6 @@ private:
     Time replyDueUntil() const;
     Time repeatQuiet() const;
     void keepRepeatQuiet(Time now);
-    Time lineFree(Time from, int bytes, Time now) const;
-    Time noFramesFrom() const;
     bool requestWritten() const;
     bool requestAwaited() const;
     bool headHeld() const;
@@ -231,9 +215,6 @@ private:
     int passesWaited(const Ticket &ticket, Time now) const;
     int unansweredAt(const Ticket &ticket, Time now) const;
     Time passesRunOut(const Ticket &ticket) const;
-    bool stopBeforeConfigurationDue(const Slot &configuration) const;
-    Time forcedStop(Time passEnd, Time now) const;
-    Time stopPassEnd(const Slot &stop) const;
     void restoreHeldHead();
     void connected();
     void lose(Event::Kind kind);

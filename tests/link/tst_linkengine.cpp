@@ -1875,6 +1875,28 @@ void tst_LinkEngine::fieldFaults_data()
     strayDeaf.scopeFrames = 0;
     strayDeaf.emptyBlocks = 1;
     QTest::newRow("a stream left running that ignores the stop frame") << s << strayDeaf;
+
+    // A repeat of a reply already taken is no owed copy's reply: the copy stays owed until
+    // its own reply comes, after the repeat.
+    s = Script();
+    s.requests = 4;
+    s.repeatEvery = 1;
+    s.repeatAfterMs = 3;
+    s.repeatFrom = 1;
+    s.lateRequest = 3;
+    s.lateMs = 60;
+    s.lateCopyMs = 20;
+    QTest::newRow("a repeating drive whose copy is answered well after the repeat") << s << Expected();
+
+    // Until the drive's CRC is trusted, each whole frame waits for the head of the next; a
+    // frame judged again while it waits teaches the judge nothing more.
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 100;
+    s.stopAtMs = 400;
+    Expected linedUp;
+    linedUp.lineUpFrames = {1, 2};
+    QTest::newRow("a stream's first frames, each waiting for the next") << s << linedUp;
 }
 
 void tst_LinkEngine::fieldFaults()

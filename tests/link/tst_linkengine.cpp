@@ -1897,6 +1897,27 @@ void tst_LinkEngine::fieldFaults_data()
     Expected linedUp;
     linedUp.lineUpFrames = {1, 2};
     QTest::newRow("a stream's first frames, each waiting for the next") << s << linedUp;
+
+    // The stream's head answers the configuration: the request it held back starts its
+    // count again, and is written its twenty times before the link is lost.
+    s = Script();
+    s.baud = 9600;
+    s.requests = 1;
+    s.deafTo = 0x2100;
+    s.configAtMs = 700; // after A0's ninth copy
+    s.streamEveryMs = 200;
+    s.endMs = 4000;
+    Expected countedAgain{QString(), true};
+    countedAgain.pattern = QStringLiteral("C( A0){20}");
+    countedAgain.answers = Unchecked;
+    countedAgain.emptyBlocks = Unchecked;
+    countedAgain.notices = Unchecked;
+    QTest::newRow("Run pressed while a request goes unanswered at 9600") << s << countedAgain;
+    // Nor is it given up while the configuration is in flight, even out of copies.
+    s.configAtMs = 1500; // while A0's twentieth copy waits for its reply
+    s.endMs = 6000;
+    countedAgain.pattern = QStringLiteral("^P( A0){20} C( A0){20}");
+    QTest::newRow("Run pressed while the last copy of an unanswered request waits at 9600") << s << countedAgain;
 }
 
 void tst_LinkEngine::fieldFaults()

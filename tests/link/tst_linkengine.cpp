@@ -1822,7 +1822,6 @@ void tst_LinkEngine::fieldFaults_data()
     s.lagMs = 5;
     s.requests = 1;
     s.configAtMs = 137; // A0 on the line until 136 ms, its reply from 144 ms
-
     s.streamEveryMs = 200;
     s.stopAtMs = 345; // B0 on the line until 350 ms, its reply from 358 ms
     s.endMs = 1000;

@@ -1821,6 +1821,109 @@ void tst_LinkEngine::fieldFaults_data()
     Expected slowFrames;
     slowFrames.lineUpFrames = {2};
     QTest::newRow("two stream frames at one byte a millisecond") << s << slowFrames;
+
+    // Run and Stop pressed while a request's reply is due: the configuration and the stop
+    // frame wait for the reply (or its wait), never run into it.
+    s = Script();
+    s.baud = 9600;
+    s.lagMs = 5;
+    s.requests = 1;
+    s.configAtMs = 137; // A0 on the line until 136 ms, its reply from 144 ms
+    s.streamEveryMs = 200;
+    s.stopAtMs = 345; // B0 on the line until 350 ms, its reply from 358 ms
+    s.endMs = 1000;
+    Expected runWhileReplyDue;
+    runWhileReplyDue.emptyBlocks = Unchecked;
+    QTest::newRow("Run and Stop each pressed while a reply is due at 9600") << s << runWhileReplyDue;
+
+    // A request that waits behind a configuration is never written: the runs the
+    // configuration loses are not the request's to be given up for.
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 20;
+    s.ignoreConfig = true;
+    s.endMs = 6000;
+    Expected heldBehindConfig{QString(), true};
+    heldBehindConfig.answers = 0;
+    heldBehindConfig.scopeFrames = 0;
+    QTest::newRow("requests held behind a configuration the drive ignores, run after run") << s << heldBehindConfig;
+
+    s = Script();
+    s.requests = 3;
+    s.lateRequest = 3;
+    s.lateMs = 75;
+    s.lateCopyMs = 2;
+    s.withdrawAtMs = 140; // after A1's first copy, before its second
+    Expected oneCopy;
+    oneCopy.answers = 5;
+    QTest::newRow("a request withdrawn while its one copy is owed") << s << oneCopy;
+
+    // A configuration is written again only once its stream's head has had time to come.
+    s = Script();
+    s.baud = 9600;
+    s.lagMs = 48;
+    s.requests = 1;
+    s.configAtMs = 20;
+    s.streamEveryMs = 200;
+    s.stopAtMs = 700;
+    s.endMs = 1200;
+    Expected slowHead;
+    slowHead.emptyBlocks = Unchecked;
+    QTest::newRow("Run on a drive that answers in 48 ms at 9600") << s << slowHead;
+
+    // A line that never falls quiet ends the settling after the probe's tries.
+    s = Script();
+    s.streamAtStart = true;
+    s.ignoreStop = true;
+    s.requests = 1;
+    s.endMs = 1500;
+    Expected strayDeaf;
+    strayDeaf.scopeFrames = 0;
+    strayDeaf.emptyBlocks = 1;
+    QTest::newRow("a stream left running that ignores the stop frame") << s << strayDeaf;
+
+    // A repeat of a reply already taken is no owed copy's reply: the copy stays owed until
+    // its own reply comes, after the repeat.
+    s = Script();
+    s.requests = 4;
+    s.repeatEvery = 1;
+    s.repeatAfterMs = 3;
+    s.repeatFrom = 1;
+    s.lateRequest = 3;
+    s.lateMs = 60;
+    s.lateCopyMs = 20;
+    QTest::newRow("a repeating drive whose copy is answered well after the repeat") << s << Expected();
+
+    // Until the drive's CRC is trusted, each whole frame waits for the head of the next; a
+    // frame judged again while it waits teaches the judge nothing more.
+    s = Script();
+    s.requests = 1;
+    s.configAtMs = 100;
+    s.stopAtMs = 400;
+    Expected linedUp;
+    linedUp.lineUpFrames = {1, 2};
+    QTest::newRow("a stream's first frames, each waiting for the next") << s << linedUp;
+
+    // The stream's head answers the configuration: the request it held back starts its
+    // count again, and is written its twenty times before the link is lost.
+    s = Script();
+    s.baud = 9600;
+    s.requests = 1;
+    s.deafTo = 0x2100;
+    s.configAtMs = 700; // after A0's ninth copy
+    s.streamEveryMs = 200;
+    s.endMs = 4000;
+    Expected countedAgain{QString(), true};
+    countedAgain.pattern = QStringLiteral("C( A0){20}");
+    countedAgain.answers = Unchecked;
+    countedAgain.emptyBlocks = Unchecked;
+    countedAgain.notices = Unchecked;
+    QTest::newRow("Run pressed while a request goes unanswered at 9600") << s << countedAgain;
+    // Nor is it given up while the configuration is in flight, even out of copies.
+    s.configAtMs = 1500; // while A0's twentieth copy waits for its reply
+    s.endMs = 6000;
+    countedAgain.pattern = QStringLiteral("^P( A0){20} C( A0){20}");
+    QTest::newRow("Run pressed while the last copy of an unanswered request waits at 9600") << s << countedAgain;
 }
 
 void tst_LinkEngine::fieldFaults()

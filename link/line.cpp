@@ -212,12 +212,14 @@ Line::Time Line::frameLateBy() const
     return joinGap + onWire(StreamFrameMinBytes) + schedule.period() / 8;
 }
 
-// A period after the last frame ended, or, before the pace is known, twice a frame's time.
+// A period after the last frame ended, or, before the pace is known, twice a frame's time;
+// a frame whose head came garbled is still the stream's, so bytes the link did not know
+// count as a frame's.
 Line::Time Line::streamQuietFrom() const
 {
     if (!schedule.seen())
         return -Never;
-    const Time end = std::max(lastFrameEnd, arriving ? busyUntil : frameEndDue);
+    const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frameEndDue, unknownBytesAt});
     const Time spacing = schedule.period() > Time::zero() ? schedule.period() : 2 * schedule.frameTime();
     return end + spacing + joinGap;
 }

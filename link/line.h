@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <chrono>
 
 class StreamJudge;
@@ -42,6 +43,9 @@ public:
     void watch(Time now);
     // What came last ended a whole frame the link knows (a reply, a stream frame).
     void setLastBytesWhole(bool whole) { lastWhole = whole; }
+    // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
+    // garbled head): a stream is still counted as running.
+    void unknownBytes(Time at) { unknownBytesAt = std::max(unknownBytesAt, at); }
     // A whole stream frame that began at `started` and took `took`: it teaches the pace.
     void wholeFrame(Time started, Time took);
     // The starts of the frames that taught the pace since last asked.
@@ -83,6 +87,7 @@ private:
     Time lastBytes = -Never;
     Time busyUntil = -Never;        // a stream frame arriving keeps the line busy until then
     bool lastWhole = true;
+    Time unknownBytesAt = -Never;   // the last bytes that were no whole frame the link knows
     bool arriving = false;
     Time frameStartedAt = -Never;
     Time frameEndDue = -Never;

@@ -676,6 +676,8 @@ void LinkEngine::cut(Time now, bool lineEnded)
             frames.append(piece.bytes);
             break;
         case ReceivedPiece::Dropped:
+            if (piece.request < 0)
+                line.unknownBytes(now);
             // A reply that came spoiled still came: it counts for the copy it answered.
             if (piece.request >= 0 && role == InFlight)
                 owed.spoiled(request.serial, now);

@@ -1924,6 +1924,24 @@ void tst_LinkEngine::fieldFaults_data()
     s.endMs = 6000;
     countedAgain.pattern = QStringLiteral("^P( A0){20} C( A0){20}");
     QTest::newRow("Run pressed while the last copy of an unanswered request waits at 9600") << s << countedAgain;
+
+    // The stream's pace is known when one frame comes with a garbled head: the frames after
+    // it keep their schedule, and nothing of the link's goes into them.
+    s = Script();
+    s.baud = 9600;
+    s.requests = 30;
+    s.pollPauseMs = 100;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 700;
+    s.garbleHeadFrame = 4;
+    s.stopAtMs = 6000;
+    s.endMs = 8000;
+    Expected garbledOnPace;
+    garbledOnPace.answers = Unchecked;
+    garbledOnPace.emptyBlocks = Unchecked;
+    garbledOnPace.stopHeard = true;
+    QTest::newRow("a garbled head once the stream's pace is known at 9600") << s << garbledOnPace;
 }
 
 void tst_LinkEngine::fieldFaults()

@@ -240,21 +240,22 @@ void SerialPort::run()
     seenScopeStops = scopeStops;
     const auto endsWait = [this] { return stopRequested || scopeHandOff || withdrawHandOff || engine.idle(); };
 
-    bool waited = false;
+    bool lookAgain = false;
     while (!stopRequested && linkOpen) {
         handOver();
         engine.setLinkFailed(linkFailed);
-        // What came during the wait, however it ended, is read before the deadlines take
-        // effect, and they take effect only up to the last look that found the port empty:
-        // a thread held up under load must not take its own lateness for a silence inside
-        // a frame. Once a wait: after a drain the loop comes back here without waiting, and
-        // a port that never falls silent would have it drained again and again.
+        // What came during a wait that a deadline or a hand-off ended is read before the
+        // deadlines take effect, and they take effect only up to the last look that found
+        // the port empty: a thread held up under load must not take its own lateness for a
+        // silence inside a frame. A wait that ended with data has just read it. Once a wait:
+        // after a drain the loop comes back here without waiting, and a port that never
+        // falls silent would have it drained again and again.
         LinkEngine::Time looked = now();
-        for (int reads = 0; waited && reads < MaxReadsBeforeDeadlines && dataWaiting(port); ++reads) {
+        for (int reads = 0; lookAgain && reads < MaxReadsBeforeDeadlines && dataWaiting(port); ++reads) {
             engine.received(port.readAll(), now());
             looked = now();
         }
-        waited = false;
+        lookAgain = false;
         engine.advance(looked);
         if (engine.drainWanted(now())) {
             drainInput(port);
@@ -281,7 +282,7 @@ void SerialPort::run()
         else if (!wakeable)
             wait = std::chrono::milliseconds(t.idleWaitMs);
         const PortWaiter::Outcome outcome = waiter.wait(port, wait, endsWait);
-        waited = true;
+        lookAgain = outcome != PortWaiter::DataArrived;
         if (outcome == PortWaiter::DataArrived) {
             engine.received(port.readAll(), now());
             perform(engine.takeEvents());

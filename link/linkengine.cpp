@@ -680,9 +680,9 @@ void LinkEngine::cut(Time now, bool lineEnded)
                 line.unknownBytes(now);
             // A reply that came spoiled still came: it counts for the copy it answered.
             if (piece.request >= 0 && role == InFlight)
-                owed.spoiled(request.serial, now);
+                owed.spoiled(request.serial);
             else if (piece.request >= 0 && role == Owed)
-                owed.settle(awaited.at(piece.request), requestWritten() ? request.serial : 0, now);
+                owed.settle(awaited.at(piece.request), requestWritten() ? request.serial : 0);
             break;
         case ReceivedPiece::StrayHead:
             // The first of a run is a stream an earlier session left running: the scope
@@ -740,7 +740,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
 // drive takes to serve a frame; replies released in a burst after a stall teach nothing.
 void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Time now)
 {
-    const std::optional<Time> leftLine = owed.settle(frame, requestWritten() ? request.serial : 0, now);
+    const std::optional<Time> leftLine = owed.settle(frame, requestWritten() ? request.serial : 0);
     const Time previous = lastReply;
     const bool burst = previous != -Never && now - previous < passWait();
     lastReply = now;
@@ -771,7 +771,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     serveTimes.add(served);
     longestServe = std::max(longestServe, served);
     // Its other copies stay owed; every copy written before the one answered is settled.
-    owed.answered(ticket.serial, now);
+    owed.answered(ticket.serial);
     lastReply = now;
     answered = ticket.frame;
     answerAt = now;

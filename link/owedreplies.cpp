@@ -31,34 +31,33 @@ QList<QByteArray> OwedReplies::awaited(quint64 except) const
     return frames;
 }
 
-std::optional<OwedReplies::Time> OwedReplies::settle(const QByteArray &frame, quint64 except, Time now)
+std::optional<OwedReplies::Time> OwedReplies::settle(const QByteArray &frame, quint64 except)
 {
     for (int i = 0; i < copies.size(); ++i) {
         if (copies.at(i).owner != except && copies.at(i).frame == frame) {
             const Time leftLine = copies.at(i).leftLine;
-            forgetUpTo(i, now);
+            forgetUpTo(i);
             return leftLine;
         }
     }
     return std::nullopt;
 }
 
-void OwedReplies::answered(quint64 owner, Time now)
+void OwedReplies::answered(quint64 owner)
 {
     for (int i = 0; i < copies.size(); ++i) {
         if (copies.at(i).owner == owner) {
-            forgetUpTo(i, now);
+            forgetUpTo(i);
             return;
         }
     }
 }
 
-void OwedReplies::spoiled(quint64 owner, Time now)
+void OwedReplies::spoiled(quint64 owner)
 {
     for (int i = 0; i < copies.size(); ++i) {
         if (copies.at(i).owner == owner) {
             copies.removeAt(i);
-            servedBefore(i, now);
             return;
         }
     }
@@ -119,20 +118,7 @@ OwedReplies::Time OwedReplies::nextExpiry() const
     return next;
 }
 
-void OwedReplies::forgetUpTo(int index, Time now)
+void OwedReplies::forgetUpTo(int index)
 {
     copies.erase(copies.begin(), copies.begin() + index + 1);
-    servedBefore(0, now);
-}
-
-// The drive answered a copy written before those from `index` on: it serves in order and is
-// still working towards them, so their bound counts from now, and they may be carried into
-// the next run once more.
-void OwedReplies::servedBefore(int index, Time now)
-{
-    for (int i = index; i < copies.size(); ++i) {
-        Copy &copy = copies[i];
-        copy.expires = std::max(copy.expires, saturatedAdd(now, copy.giveUpWait));
-        copy.carried = false;
-    }
 }

@@ -11,10 +11,8 @@
 // drive answers each frame it hears, so a request written k times may bring k replies.
 // A copy is forgotten when its reply comes (replies settle the oldest copies first), when
 // the drive has answered a frame written after it (it serves in order), or when the
-// request's whole give-up wait has passed since the copy left the line or since the drive
-// last answered a copy written before it: a drive working through a backlog in order has
-// not yet come to the copies behind. Owed replies are told apart by the replies a request
-// accepts, never by their bytes.
+// request's whole give-up wait has passed since the copy left the line. Owed replies are
+// told apart by the replies a request accepts, never by their bytes.
 class OwedReplies
 {
 public:
@@ -28,8 +26,7 @@ public:
         Time expires{};
         Time giveUpWait{};
         bool pushed = false; // its bound was moved once by a stream frame
-        bool carried = false; // ...and once into the run after a lost one, or after the
-                              // drive last answered an earlier copy
+        bool carried = false; // ...and once into the run after a lost one
     };
 
     void clear() { copies.clear(); }
@@ -43,12 +40,12 @@ public:
     // `except`: it settles the oldest such copy, and every copy written before it is
     // forgotten.
     // Returns when the copy settled had left the line, if one was owed.
-    std::optional<Time> settle(const QByteArray &frame, quint64 except, Time now);
+    std::optional<Time> settle(const QByteArray &frame, quint64 except);
     // The request `owner` was answered: its oldest copy is taken as the one answered, and
     // every copy written before it is forgotten; its other copies stay owed.
-    void answered(quint64 owner, Time now);
+    void answered(quint64 owner);
     // One reply to a copy of `owner` came spoiled: it settles that copy.
-    void spoiled(quint64 owner, Time now);
+    void spoiled(quint64 owner);
     // Whether a copy owed to a request other than `except` could take the normal reply of
     // `request`: such a request is not written until the copy is settled or forgotten.
     bool holds(const QByteArray &request, quint64 except) const;
@@ -66,8 +63,7 @@ public:
     Time nextExpiry() const;
 
 private:
-    void forgetUpTo(int index, Time now);
-    void servedBefore(int index, Time now);
+    void forgetUpTo(int index);
 
     QList<Copy> copies; // in the order written
 };

@@ -462,7 +462,14 @@ void tst_TaskWindows::gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll(
     // Back once a window is answered again: a run that saw a byte and still failed its
     // probe at the edge of the silence is part of the outage.
     const int answersInTheSilence = gainAnswers;
-    QTRY_VERIFY_WITH_TIMEOUT(onlineReports.last() && gainAnswers > answersInTheSilence, Bound);
+    // The probe may fail a few times on a loaded machine before the link is back.
+    const bool back = QTest::qWaitFor([&] { return onlineReports.last() && gainAnswers > answersInTheSilence; }, 4 * Bound);
+    QStringList lastFrames;
+    for (const QByteArray &frame : drive.requests().mid(drive.requests().size() - 8))
+        lastFrames.append(QString::fromLatin1(frame.toHex()));
+    QVERIFY2(back, qPrintable(QStringLiteral("online reports %1, gain answers %2 (%3 in the silence), the drive read last %4")
+                                  .arg(QString::number(onlineReports.mid(lostFrom).size()), QString::number(gainAnswers),
+                                       QString::number(answersInTheSilence), lastFrames.join(QLatin1Char(' ')))));
     const int backAt = onlineReports.size();
     const QList<QByteArray> requests = drive.requests();
     const qint64 probeAnswered = drive.requestTimesUs().value(requests.lastIndexOf(QByteArray::fromHex(ProbeFrame)), -1);

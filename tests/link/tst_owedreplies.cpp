@@ -32,7 +32,6 @@ private slots:
     void copiesHoldRequestsOfTheirShapeOnly();
     void copiesExpireAfterTheirBoundPushedOnceByAStreamFrame();
     void aLostRunsCopiesGetOneWholeBoundInTheNext();
-    void aBacklogServedInOrderKeepsTheCopiesBehindOwed();
     void boundsNearTheClocksEndDoNotOverflow();
 };
 
@@ -47,14 +46,14 @@ void tst_OwedReplies::replySettlesTheOldestCopyAndEverythingBefore()
     QCOMPARE(owed.awaited(4), (QList<QByteArray>{ReadA, ReadTwo}));
 
     // A's reply is the oldest copy's: nothing before it remains.
-    QCOMPARE(owed.settle(ReadA, 0, ms(100)), std::optional<Time>(ms(0)));
+    QCOMPARE(owed.settle(ReadA, 0), std::optional<Time>(ms(0)));
     QCOMPARE(owed.count(1), 0);
     QCOMPARE(owed.count(2), 1);
     // The drive served the two-register read: A's first copy went before it.
-    QCOMPARE(owed.settle(ReadTwo, 0, ms(100)), std::optional<Time>(ms(10)));
+    QCOMPARE(owed.settle(ReadTwo, 0), std::optional<Time>(ms(10)));
     QCOMPARE(owed.count(3), 1);
     // A reply for a request in flight is not the ledger's.
-    QCOMPARE(owed.settle(ReadB, 4, ms(100)), std::nullopt);
+    QCOMPARE(owed.settle(ReadB, 4), std::nullopt);
     QCOMPARE(owed.count(4), 1);
 }
 
@@ -65,8 +64,8 @@ void tst_OwedReplies::answerKeepsTheOtherCopiesOwed()
     owed.add(ReadA, 8, ms(5), ms(500));
     owed.add(ReadA, 8, ms(60), ms(500));
     owed.add(ReadA, 8, ms(120), ms(500));
-    owed.spoiled(8, ms(130)); // the first copy's reply came spoiled: it came
-    owed.answered(8, ms(140));
+    owed.spoiled(8); // the first copy's reply came spoiled: it came
+    owed.answered(8);
     // B was written before A's answered copy; A's last copy is still owed.
     QCOMPARE(owed.count(7), 0);
     QCOMPARE(owed.count(8), 1);
@@ -124,32 +123,6 @@ void tst_OwedReplies::aLostRunsCopiesGetOneWholeBoundInTheNext()
     owed.expire(ms(1699));
     QCOMPARE(owed.count(1), 1);
     owed.expire(ms(1700));
-    QVERIFY(owed.isEmpty());
-}
-
-void tst_OwedReplies::aBacklogServedInOrderKeepsTheCopiesBehindOwed()
-{
-    OwedReplies owed;
-    for (int i = 0; i < 3; ++i)
-        owed.add(ReadTwo, 1, ms(100 * i), ms(300));
-    owed.carryOver(ms(1000));
-    // A stalled drive releases its backlog one reply a while: each shows it has not yet come
-    // to the copies behind, whose bound counts again from there.
-    QVERIFY(owed.settle(ReadTwo, 2, ms(1200)));
-    owed.expire(ms(1450));
-    QCOMPARE(owed.count(1), 2);
-    // A run lost meanwhile: what the drive was still working through is owed once more.
-    owed.carryOver(ms(2000));
-    owed.expire(ms(2250));
-    QVERIFY(owed.settle(ReadTwo, 2, ms(2250)));
-    owed.expire(ms(2549));
-    QCOMPARE(owed.count(1), 1);
-    // Without another reply, one run more and no further.
-    owed.carryOver(ms(2600));
-    owed.carryOver(ms(2800));
-    owed.expire(ms(2899));
-    QCOMPARE(owed.count(1), 1);
-    owed.expire(ms(2900));
     QVERIFY(owed.isEmpty());
 }
 

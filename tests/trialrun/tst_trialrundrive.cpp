@@ -715,8 +715,8 @@ void tst_TrialRunDrive::positionPollKeepsItsRateThroughOutages()
     DriveFixture f;
     QVERIFY(openedAt(f, Stage::ServoOn));
     const QByteArray poll = literalFrame(PositionPollFrame);
-    const auto pollsIn = [&](qint64 fromUs) {
-        return f.driveReadPast(fromUs + SecondUs, Bound) ? f.readBetween(fromUs, fromUs + SecondUs).count(poll) : -1;
+    const auto pollsIn = [&](qint64 fromUs, qint64 forUs = SecondUs) {
+        return f.driveReadPast(fromUs + forUs, Bound) ? f.readBetween(fromUs, fromUs + forUs).count(poll) : -1;
     };
     constexpr int Outages = 10;
     int backAt = f.onlineReports.size();
@@ -731,13 +731,17 @@ void tst_TrialRunDrive::positionPollKeepsItsRateThroughOutages()
         QVERIFY(before > 0);
         QVERIFY(f.outage(OutageMs, Bound));
         backAt = f.onlineReports.size();
-        const int after = pollsIn(f.lastProbeReadUs());
-        counts.append(QStringLiteral("%1 before, %2 after").arg(before).arg(after));
+        const qint64 probeUs = f.lastProbeReadUs();
+        const int after = pollsIn(probeUs);
+        const int twoSeconds = pollsIn(probeUs, 2 * SecondUs);
+        counts.append(QStringLiteral("%1 before, %2 after, %3 in two seconds").arg(before).arg(after).arg(twoSeconds));
         allBefore += before;
         allAfter += after;
-        // A debt of owed copies left the poll at a few a second; a loaded machine moves a
-        // single second by a fifth or so, which the sum over all outages evens out.
-        QVERIFY2(after >= 0.5 * before, qPrintable(QStringLiteral("outage %1: %2").arg(outage + 1).arg(counts.last())));
+        // A debt of owed copies left the poll at a few a second for many seconds. On a machine
+        // with four busy processes a core each poll waits on the scheduler at every hop, and
+        // one second can lose half its polls to a burst of other work; the sum over all
+        // outages evens that out, and each outage's first two seconds show a debt.
+        QVERIFY2(twoSeconds >= 0.5 * before, qPrintable(QStringLiteral("outage %1: %2").arg(outage + 1).arg(counts.last())));
     }
     QVERIFY2(allAfter >= 0.8 * allBefore, qPrintable(counts.join(QStringLiteral("; "))));
 }

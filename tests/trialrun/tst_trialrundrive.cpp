@@ -232,9 +232,15 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
 
     // The jog reads end with the position read; once it is answered the window is idle.
     // The link's probe, then the window's frames; a frame the link wrote again follows itself.
-    const auto written = [&f] {
+    // A late copy's reply may have the link write a read of its own to settle it (the probe's
+    // frame, or one register of it): not the window's.
+    const QByteArray probe = literalFrame(ProbeFrame);
+    const QByteArray settling = readRequest(requestRegister(probe), 1);
+    const auto written = [&f, &probe, &settling] {
         QList<QByteArray> frames;
         for (const QByteArray &frame : f.drive.requests()) {
+            if (!frames.isEmpty() && (frame == probe || frame == settling))
+                continue;
             if (frames.isEmpty() || frames.last() != frame)
                 frames.append(frame);
         }

@@ -15,10 +15,6 @@ constexpr int RecentValues = 8;
 
 using Time = LinkEngine::Time;
 
-Time later(Time a, Time b)
-{
-    return Line::later(a, b);
-}
 
 } // namespace
 
@@ -225,9 +221,9 @@ LinkEngine::Time LinkEngine::giveUpWait(const Ticket &ticket) const
 LinkEngine::Time LinkEngine::requestDue() const
 {
     const bool first = request.copies <= 1 || request.probe;
-    Time due = later(request.lastEnd, retryWait(request, first));
+    Time due = Line::later(request.lastEnd, retryWait(request, first));
     if (request.pushedTo != -Never)
-        due = std::max(due, later(request.pushedTo, retryWait(request, first)));
+        due = std::max(due, Line::later(request.pushedTo, retryWait(request, first)));
     if (replyIncomplete && !carried.isEmpty())
         due = std::max(due, line.lastReception() + ms(setup.times.joinGapMs));
     return due;
@@ -297,7 +293,7 @@ bool LinkEngine::headHeld() const
 LinkEngine::Time LinkEngine::settleDue() const
 {
     const Time oldest = owed.oldestHolding(request.frame, request.serial);
-    return oldest == Never ? Never : std::max(quietUntil, later(oldest, retryWait(request, false)));
+    return oldest == Never ? Never : std::max(quietUntil, Line::later(oldest, retryWait(request, false)));
 }
 
 QByteArray LinkEngine::settleFrame() const
@@ -375,7 +371,7 @@ LinkEngine::Time LinkEngine::passesRunOut(const Ticket &ticket) const
 {
     if (ticket.gapWaitFrom == Never)
         return Never;
-    return later(ticket.gapWaitFrom, passWait() * std::max(1, writeLimit(ticket) - ticket.unanswered));
+    return Line::later(ticket.gapWaitFrom, passWait() * std::max(1, writeLimit(ticket) - ticket.unanswered));
 }
 
 void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now)
@@ -454,7 +450,7 @@ void LinkEngine::advance(Time now)
     // The configuration has waited since it was first found ready.
     if (configuration.wanted && configuration.ready <= now && config.readySince == Never)
         config.readySince = configuration.ready < runStart ? now : configuration.ready;
-    if (plans.stopBeforeConfigurationDue(configuration) && now >= later(config.readySince, passWait()))
+    if (plans.stopBeforeConfigurationDue(configuration) && now >= Line::later(config.readySince, passWait()))
         stops.stopBeforeConfiguration();
     // Once the stop frame went out, the passes a configuration still waits count towards
     // a loss.
@@ -477,7 +473,7 @@ void LinkEngine::advance(Time now)
     // is a link that no longer listens.
     const bool streamQuiet = now >= line.streamQuietFrom();
     stops.watchStream(streamQuiet);
-    if (stops.unheededSince() != Never && now >= later(stops.unheededSince(), lossBound())) {
+    if (stops.unheededSince() != Never && now >= Line::later(stops.unheededSince(), lossBound())) {
         lose(Event::LinkLost);
         return;
     }
@@ -568,7 +564,7 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
         consider(lastStream + lossBound());
     if (stops.unheededSince() != Never)
-        consider(later(stops.unheededSince(), lossBound()));
+        consider(Line::later(stops.unheededSince(), lossBound()));
     // A copy that expires may free the request it holds back.
     if (headHeld() || request.settler)
         consider(owed.nextExpiry());

@@ -8,15 +8,6 @@
 
 using Time = LinkPlanner::Time;
 
-namespace {
-
-Time later(Time a, Time b)
-{
-    return Line::later(a, b);
-}
-
-} // namespace
-
 // The drive sends no stream frame due after this: it heard the stop frame.
 LinkPlanner::Time LinkPlanner::noFramesFrom() const
 {
@@ -35,7 +26,7 @@ LinkPlanner::Time LinkPlanner::lineFree(Time from, int bytes, Time now) const
 bool LinkPlanner::stopBeforeConfigurationDue(const Slot &configuration) const
 {
     return configuration.wanted && e.config.readySince != Never && !e.stops.sentSinceConfiguration()
-        && configuration.onLine > later(e.config.readySince, e.passWait());
+        && configuration.onLine > Line::later(e.config.readySince, e.passWait());
 }
 
 LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
@@ -48,7 +39,7 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
     slot.wanted = true;
     slot.ready = std::max(e.stopAllowedFrom(), e.replyDueUntil());
     if (forConfiguration)
-        slot.ready = std::max(slot.ready, later(e.config.readySince, e.passWait()));
+        slot.ready = std::max(slot.ready, Line::later(e.config.readySince, e.passWait()));
     slot.onLine = lineFree(slot.ready, e.scopeStopFrame().size(), now);
     // A stop frame that finds no room for a pass goes anyway, the line's silence kept after
     // the frame predicted to be on the line then, never into its middle: the stream it stops
@@ -67,7 +58,7 @@ LinkPlanner::Time LinkPlanner::stopPassEnd(const Slot &stop) const
     const Time since = e.stops.stopDueSince();
     if (since == Never)
         return Never;
-    return !e.stops.wanted() && stop.wanted ? since : later(since, e.passWait());
+    return !e.stops.wanted() && stop.wanted ? since : Line::later(since, e.passWait());
 }
 
 LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
@@ -76,7 +67,7 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
         return passEnd;
     // A stream that fills the line leaves no silence after a frame: the stop frame starts
     // where the frame ends, with the next.
-    return std::max(passEnd, later(e.line.frameOnLineEnd(now), e.line.streamFillsLine() ? Time::zero() : e.interFrameGap()));
+    return std::max(passEnd, Line::later(e.line.frameOnLineEnd(now), e.line.streamFillsLine() ? Time::zero() : e.interFrameGap()));
 }
 
 LinkPlanner::Slot LinkPlanner::configSlot(Time now) const

@@ -207,6 +207,10 @@ void tst_TrialRunDrive::openingConfiguresTheDriveAndCloseRestoresIt()
     if (fault == int(SimulatedDrive::Fault::DelayEachCopy)) {
         f.drive.setFault(SimulatedDrive::Fault::DelayEachCopy, SimulatedDrive::UntilCleared, 60);
         times.firstWaitMs = 50;
+        // The short first wait leaves the probe's three passes some 0.25 s in all, which a
+        // loaded machine can spend before the drive's thread answers: the row is about the
+        // copies, not about losing the drive, so the probe gets a request's passes.
+        times.probeTries = times.lostAfterTimeouts;
     } else if (fault == int(SimulatedDrive::Fault::Duplicate)) {
         f.drive.setFault(SimulatedDrive::Fault::Duplicate, SimulatedDrive::UntilCleared, 2);
         times.probeQuietMs = 500;

@@ -54,6 +54,8 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     answered.clear();
     answerAt = now;
     lastReply = -Never;
+    lastOwedReply = -Never;
+    backlogPace = Time::zero();
     serveTimes = Recent();
     longestServe = Time::zero();
     quietUntil = now;
@@ -85,6 +87,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
         back.gapWaitFrom = Never;
         back.pushStart = -Never;
         back.pushedTo = -Never;
+        back.backlogAt = -Never;
         back.previousEnd = -Never;
         if (back.lostRuns >= LostRunsToDrop)
             dropped = Request{back.frame, back.window};
@@ -224,6 +227,10 @@ LinkEngine::Time LinkEngine::requestDue() const
     Time due = Line::later(request.lastEnd, retryWait(request, first));
     if (request.pushedTo != -Never)
         due = std::max(due, Line::later(request.pushedTo, retryWait(request, first)));
+    // The drive serves in order: while it answers frames written before this one's last
+    // copy, that copy waits behind them, at the pace they come.
+    if (request.backlogAt != -Never)
+        due = std::max(due, Line::later(request.backlogAt, retryWait(request, first) + backlogPace));
     if (replyIncomplete && !carried.isEmpty())
         due = std::max(due, line.lastReception() + ms(setup.times.joinGapMs));
     return due;
@@ -281,6 +288,13 @@ bool LinkEngine::requestAwaited() const
     return requestWritten() && (config.isEmpty() || request.probe);
 }
 
+// A lost run's old copies take the replies that fit them, but the probe's: a drive that
+// never heard them answers the probe, and one releasing them shows itself alive either way.
+bool LinkEngine::oldCopiesTakeReplies() const
+{
+    return !(requestWritten() && request.probe);
+}
+
 // A window's request not yet written whose reply could be taken for a copy still owed.
 bool LinkEngine::headHeld() const
 {
@@ -289,18 +303,34 @@ bool LinkEngine::headHeld() const
 
 // A held request's owed copy is settled sooner by a read of another shape: the drive
 // serves in order, so its answer shows the copy's reply will not come. It goes once the
-// oldest copy's reply is overdue as a copy of its own would be.
+// oldest copy's reply is overdue as a copy of its own would be, unless the request itself
+// may go sooner, once what holds it back expires.
 LinkEngine::Time LinkEngine::settleDue() const
 {
     const Time oldest = owed.oldestHolding(request.frame, request.serial);
-    return oldest == Never ? Never : std::max(quietUntil, Line::later(oldest, retryWait(request, false)));
+    if (oldest == Never)
+        return Never;
+    Time due = std::max(quietUntil, Line::later(oldest, retryWait(request, false)));
+    // No settling read goes in a shape still owed: it waits for one to come free.
+    if (settleFrame().isEmpty())
+        due = std::max(due, std::min(owed.heldUntil(settleShapes().first, 0), owed.heldUntil(settleShapes().second, 0)));
+    return std::min(due, owed.heldUntil(request.frame, request.serial));
 }
 
-QByteArray LinkEngine::settleFrame() const
+// A one-register read of the probe's register, or the probe's own frame.
+std::pair<QByteArray, QByteArray> LinkEngine::settleShapes()
 {
     const QByteArray probe = QByteArray::fromHex(ProbeFrame);
-    const QByteArray one = readRequest(requestRegister(probe), 1);
-    return owed.holds(one, 0) ? probe : one;
+    return {readRequest(requestRegister(probe), 1), probe};
+}
+
+// The settling read in a shape no copy holds; none while both shapes are held.
+QByteArray LinkEngine::settleFrame() const
+{
+    const auto [one, probe] = settleShapes();
+    if (!owed.holds(one, 0))
+        return one;
+    return owed.holds(probe, 0) ? QByteArray() : probe;
 }
 
 // A frame that finds no silence on the line counts a pass as unanswered only where the
@@ -419,7 +449,11 @@ void LinkEngine::advance(Time now)
     // held request gives way to one once its owed copy is overdue.
     if (request.settler && request.copies == 0 && !owed.holds(heldHead.frame, heldHead.serial))
         restoreHeldHead();
-    if (headHeld() && now >= settleDue()) {
+    // Old copies in both settling shapes leave no read that could settle them.
+    if (headHeld() && settleFrame().isEmpty()
+        && std::min(owed.heldUntil(settleShapes().first, 0), owed.heldUntil(settleShapes().second, 0)) == Never)
+        owed.forgetOld();
+    if (headHeld() && now >= settleDue() && !settleFrame().isEmpty()) {
         heldHead = request;
         request = Ticket();
         request.frame = settleFrame();
@@ -531,8 +565,9 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     request.lastEnd = end;
     request.pushStart = -Never;
     request.pushedTo = -Never;
+    request.backlogAt = -Never;
     request.gapWaitFrom = Never;
-    owed.add(request.frame, request.serial, end, giveUpWait(request));
+    owed.add(request.frame, request.serial, end, giveUpWait(request), !request.internal());
     return write;
 }
 
@@ -565,9 +600,6 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
         consider(lastStream + lossBound());
     if (stops.unheededSince() != Never)
         consider(Line::later(stops.unheededSince(), lossBound()));
-    // A copy that expires may free the request it holds back.
-    if (headHeld() || request.settler)
-        consider(owed.nextExpiry());
     return next;
 }
 
@@ -575,6 +607,8 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
 {
     if (ended || bytes.isEmpty())
         return;
+    // A copy past its bound expires before a reply is offered to it.
+    owed.expire(now);
     // Bytes that began while the link's own copy was still on the line collided with it:
     // the drive took at least this long to answer the copy before, so the next rewrite
     // waits longer.
@@ -623,7 +657,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
         roles.append(role);
     };
     const quint64 flight = requestWritten() ? request.serial : 0;
-    for (const QByteArray &frame : owed.awaited(flight))
+    for (const QByteArray &frame : owed.awaited(flight, oldCopiesTakeReplies()))
         await(Owed, frame);
     if (!settling) {
         // Its reply is awaited also while a configuration holds it back.
@@ -662,7 +696,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
         // One read may hold a request's answer and the replies owed to its other copies.
         if (piece.request >= 0 && role == InFlight && request.serial != flight) {
             const quint64 current = requestWritten() ? request.serial : 0;
-            role = owed.awaited(current).contains(awaited.at(piece.request)) ? Owed : Repeat;
+            role = owed.awaited(current, oldCopiesTakeReplies()).contains(awaited.at(piece.request)) ? Owed : Repeat;
         }
         // A drive seen to repeat may send a reply already taken once more: not an owed one.
         if (piece.kind == ReceivedPiece::Reply && role == Owed && repeats && alreadyTaken(piece.bytes))
@@ -678,7 +712,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             if (piece.request >= 0 && role == InFlight)
                 owed.spoiled(request.serial);
             else if (piece.request >= 0 && role == Owed)
-                owed.settle(awaited.at(piece.request), requestWritten() ? request.serial : 0);
+                owed.settle(awaited.at(piece.request), requestWritten() ? request.serial : 0, oldCopiesTakeReplies());
             break;
         case ReceivedPiece::StrayHead:
             // The first of a run is a stream an earlier session left running: the scope
@@ -736,14 +770,20 @@ void LinkEngine::cut(Time now, bool lineEnded)
 // drive takes to serve a frame; replies released in a burst after a stall teach nothing.
 void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Time now)
 {
-    const std::optional<Time> leftLine = owed.settle(frame, requestWritten() ? request.serial : 0);
+    const std::optional<OwedReplies::Settled> settled = owed.settle(frame, requestWritten() ? request.serial : 0, oldCopiesTakeReplies());
     const Time previous = lastReply;
     const bool burst = previous != -Never && now - previous < passWait();
     lastReply = now;
+    if (settled && requestWritten() && settled->leftLine < request.lastEnd) {
+        backlogPace = lastOwedReply == -Never ? Time::zero() : std::min(now - lastOwedReply, giveUpWait(request));
+        request.backlogAt = now;
+    }
+    if (settled)
+        lastOwedReply = now;
     // A copy of an earlier run waited through the outage: its reply says nothing of the pace.
-    if (!leftLine || burst || *leftLine < runStart)
+    if (!settled || burst || settled->leftLine < runStart)
         return;
-    const Time served = std::max(Time::zero(), now - *leftLine - onWire(reply.size()));
+    const Time served = std::max(Time::zero(), now - settled->leftLine - onWire(reply.size()));
     serveTimes.add(served);
     longestServe = std::max(longestServe, served);
 }
@@ -766,8 +806,9 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     const Time served = std::max(Time::zero(), now - from);
     serveTimes.add(served);
     longestServe = std::max(longestServe, served);
-    // Its other copies stay owed; every copy written before the one answered is settled.
-    owed.answered(ticket.serial);
+    // Its other copies stay owed; every copy written before the one answered is settled,
+    // but a lost run's old copies when this is the probe: its answer may be theirs.
+    owed.answered(ticket.serial, ticket.probe);
     lastReply = now;
     answered = ticket.frame;
     answerAt = now;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 // Every decision of the drive link, with no port, thread or clock of its own: what to
 // write and when, which bytes answer which request, what reaches the scope, when the
@@ -158,6 +159,7 @@ private:
         Time previousEnd = -Never;
         Time pushStart = -Never; // the stream frame that took the line after its last copy...
         Time pushedTo = -Never;  // ...and when it ends
+        Time backlogAt = -Never; // the last reply owed to a copy written before its last
         Time gapWaitFrom = Never; // due, and waiting for the line's silence since then
         Time readySince = Never;  // due since then, and not yet written
         bool isEmpty() const { return frame.isEmpty(); }
@@ -192,10 +194,12 @@ private:
     Time repeatQuiet() const;
     void keepRepeatQuiet(Time now);
     bool requestWritten() const;
+    bool oldCopiesTakeReplies() const;
     bool requestAwaited() const;
     bool headHeld() const;
     Time settleDue() const;
     QByteArray settleFrame() const;
+    static std::pair<QByteArray, QByteArray> settleShapes();
     bool passWithoutGapCounts() const;
     int writeLimit(const Ticket &ticket) const;
     StreamRules streamRules(bool lineEnded);
@@ -243,6 +247,10 @@ private:
     QByteArray answered;
     Time answerAt{};
     Time lastReply = -Never;
+    // The last reply owed to an earlier copy, and the time since the one before: a drive
+    // releasing a backlog answers at that pace.
+    Time lastOwedReply = -Never;
+    Time backlogPace{};
     Recent serveTimes;
     Time longestServe{};
     Time quietUntil{};

@@ -96,7 +96,8 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
     } else if (e.request.copies == 0) {
         if (e.headHeld()) {
             slot.ready = e.settleDue();
-            bytes = e.settleFrame().size();
+            if (!e.settleFrame().isEmpty())
+                bytes = e.settleFrame().size();
         } else {
             slot.ready = e.quietUntil;
         }

@@ -17,37 +17,63 @@ OwedReplies::Time saturatedAdd(OwedReplies::Time a, OwedReplies::Time b)
 
 } // namespace
 
-void OwedReplies::add(const QByteArray &frame, quint64 owner, Time leftLine, Time giveUpWait)
+bool OwedReplies::owedTo(const Copy &copy, quint64 except, bool old)
 {
-    copies.append({frame, owner, leftLine, saturatedAdd(leftLine, giveUpWait), giveUpWait, false, false});
+    switch (copy.state) {
+    case State::Owed:
+        return copy.owner != except;
+    case State::Old:
+        return old;
+    case State::Expired:
+        break;
+    }
+    return false;
 }
 
-QList<QByteArray> OwedReplies::awaited(quint64 except) const
+bool OwedReplies::holdsBack(const Copy &copy, const QByteArray &request, quint64 except)
+{
+    return owedTo(copy, except, true) && sameAnswerShape(copy.frame, request);
+}
+
+void OwedReplies::add(const QByteArray &frame, quint64 owner, Time leftLine, Time giveUpWait, bool mayGrowOld)
+{
+    Copy copy;
+    copy.frame = frame;
+    copy.owner = owner;
+    copy.leftLine = leftLine;
+    copy.expires = saturatedAdd(leftLine, giveUpWait);
+    copy.giveUpWait = giveUpWait;
+    copy.mayGrowOld = mayGrowOld;
+    copies.append(copy);
+}
+
+QList<QByteArray> OwedReplies::awaited(quint64 except, bool old) const
 {
     QList<QByteArray> frames;
     for (const Copy &copy : copies)
-        if (copy.owner != except && !frames.contains(copy.frame))
+        if (owedTo(copy, except, old) && !frames.contains(copy.frame))
             frames.append(copy.frame);
     return frames;
 }
 
-std::optional<OwedReplies::Time> OwedReplies::settle(const QByteArray &frame, quint64 except)
+std::optional<OwedReplies::Settled> OwedReplies::settle(const QByteArray &frame, quint64 except, bool old)
 {
     for (int i = 0; i < copies.size(); ++i) {
-        if (copies.at(i).owner != except && copies.at(i).frame == frame) {
-            const Time leftLine = copies.at(i).leftLine;
-            forgetUpTo(i);
-            return leftLine;
+        const Copy &copy = copies.at(i);
+        if (owedTo(copy, except, old) && copy.frame == frame) {
+            const Settled settled{copy.leftLine, copy.state == State::Old};
+            forgetUpTo(i, !old);
+            return settled;
         }
     }
     return std::nullopt;
 }
 
-void OwedReplies::answered(quint64 owner)
+void OwedReplies::answered(quint64 owner, bool keepOld)
 {
     for (int i = 0; i < copies.size(); ++i) {
-        if (copies.at(i).owner == owner) {
-            forgetUpTo(i);
+        if (copies.at(i).owner == owner && copies.at(i).state != State::Old) {
+            forgetUpTo(i, keepOld);
             return;
         }
     }
@@ -56,7 +82,7 @@ void OwedReplies::answered(quint64 owner)
 void OwedReplies::spoiled(quint64 owner)
 {
     for (int i = 0; i < copies.size(); ++i) {
-        if (copies.at(i).owner == owner) {
+        if (copies.at(i).owner == owner && copies.at(i).state != State::Old) {
             copies.removeAt(i);
             return;
         }
@@ -65,15 +91,26 @@ void OwedReplies::spoiled(quint64 owner)
 
 bool OwedReplies::holds(const QByteArray &request, quint64 except) const
 {
-    return std::any_of(copies.begin(), copies.end(), [&](const Copy &copy) {
-        return copy.owner != except && sameAnswerShape(copy.frame, request);
-    });
+    return std::any_of(copies.begin(), copies.end(), [&](const Copy &copy) { return holdsBack(copy, request, except); });
+}
+
+OwedReplies::Time OwedReplies::heldUntil(const QByteArray &request, quint64 except) const
+{
+    Time until = Time::min();
+    for (const Copy &copy : copies) {
+        if (!holdsBack(copy, request, except))
+            continue;
+        if (copy.state == State::Old)
+            return Time::max();
+        until = std::max(until, copy.expires);
+    }
+    return until;
 }
 
 OwedReplies::Time OwedReplies::oldestHolding(const QByteArray &request, quint64 except) const
 {
     for (const Copy &copy : copies)
-        if (copy.owner != except && sameAnswerShape(copy.frame, request))
+        if (holdsBack(copy, request, except))
             return copy.leftLine;
     return Time::max();
 }
@@ -86,7 +123,7 @@ int OwedReplies::count(quint64 owner) const
 void OwedReplies::streamFrame(Time end)
 {
     for (Copy &copy : copies) {
-        if (!copy.pushed && end > copy.leftLine) {
+        if (copy.state == State::Owed && !copy.pushed && end > copy.leftLine) {
             copy.pushed = true;
             copy.expires = std::max(copy.expires, saturatedAdd(end, copy.giveUpWait));
         }
@@ -100,25 +137,49 @@ void OwedReplies::carryOver(Time now)
         if (copy.carried)
             continue;
         copy.carried = true;
-        copy.expires = std::max(copy.expires, saturatedAdd(now, copy.giveUpWait));
+        if (copy.state == State::Expired)
+            copy.state = State::Old;
+        else
+            copy.expires = std::max(copy.expires, saturatedAdd(now, copy.giveUpWait));
     }
+    forgetOldest();
 }
 
 void OwedReplies::expire(Time now)
 {
-    copies.erase(std::remove_if(copies.begin(), copies.end(), [now](const Copy &copy) { return now >= copy.expires; }),
+    for (Copy &copy : copies)
+        if (copy.state == State::Owed && now >= copy.expires)
+            copy.state = copy.carried ? State::Old : State::Expired;
+    copies.erase(std::remove_if(copies.begin(), copies.end(),
+                                [](const Copy &copy) { return copy.state != State::Owed && !copy.mayGrowOld; }),
+                 copies.end());
+    forgetOldest();
+}
+
+void OwedReplies::forgetOld()
+{
+    copies.erase(std::remove_if(copies.begin(), copies.end(), [](const Copy &copy) { return copy.state == State::Old; }),
                  copies.end());
 }
 
-OwedReplies::Time OwedReplies::nextExpiry() const
+void OwedReplies::forgetOldest()
 {
-    Time next = Time::max();
-    for (const Copy &copy : copies)
-        next = std::min(next, copy.expires);
-    return next;
+    for (int extra = oldCount() - MostOld; extra > 0; --extra)
+        copies.erase(std::find_if(copies.begin(), copies.end(), [](const Copy &copy) { return copy.state == State::Old; }));
 }
 
-void OwedReplies::forgetUpTo(int index)
+int OwedReplies::oldCount() const
 {
-    copies.erase(copies.begin(), copies.begin() + index + 1);
+    return int(std::count_if(copies.begin(), copies.end(), [](const Copy &copy) { return copy.state == State::Old; }));
+}
+
+void OwedReplies::forgetUpTo(int index, bool keepOld)
+{
+    copies.removeAt(index);
+    const auto last = copies.begin() + index;
+    if (!keepOld) {
+        copies.erase(copies.begin(), last);
+        return;
+    }
+    copies.erase(std::remove_if(copies.begin(), last, [](const Copy &copy) { return copy.state != State::Old; }), last);
 }

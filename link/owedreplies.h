@@ -9,15 +9,25 @@
 
 // Every copy of a request the link has written, until its reply is accounted for: the
 // drive answers each frame it hears, so a request written k times may bring k replies.
-// A copy is forgotten when its reply comes (replies settle the oldest copies first), when
-// the drive has answered a frame written after it (it serves in order), or when the
-// request's whole give-up wait has passed since the copy left the line. Owed replies are
-// told apart by the replies a request accepts, never by their bytes.
+// A copy is forgotten when its reply comes (replies settle the oldest copies first), or
+// when the drive has answered a frame written after it (it serves in order). Owed
+// replies are told apart by the replies a request accepts, never by their bytes.
+//
+// Once the request's whole give-up wait has passed since the copy left the line, the copy
+// expires: it no longer holds anything back nor takes a reply. But a copy that a lost run
+// wrote and that expires unanswered is kept as an old one: a drive that held frames
+// through an outage releases their replies in order, however late (the link's own reads
+// are forgotten as they expire: the windows wait for none of them). An old copy is
+// nobody's (even the request put back takes none of its replies), takes a reply that fits
+// it (unless the probe asks otherwise), and holds back requests of its shape until the
+// drive answers a frame written after it. The probe's answer forgets none: it may be
+// one of theirs.
 class OwedReplies
 {
 public:
     using Time = std::chrono::microseconds;
 
+    enum class State { Owed, Expired, Old };
     struct Copy
     {
         QByteArray frame;
@@ -25,30 +35,47 @@ public:
         Time leftLine{};
         Time expires{};
         Time giveUpWait{};
-        bool pushed = false; // its bound was moved once by a stream frame
+        bool pushed = false;  // its bound was moved once by a stream frame
         bool carried = false; // ...and once into the run after a lost one
+        bool mayGrowOld = true; // the link's own probing and settling reads never do
+        State state = State::Owed;
     };
+
+    // The old copies kept at most, the oldest forgotten first: far more frames than a
+    // drive's receive buffer holds.
+    static constexpr int MostOld = 64;
 
     void clear() { copies.clear(); }
     bool isEmpty() const { return copies.isEmpty(); }
-    void add(const QByteArray &frame, quint64 owner, Time leftLine, Time giveUpWait);
+    void add(const QByteArray &frame, quint64 owner, Time leftLine, Time giveUpWait, bool mayGrowOld = true);
 
     // The frames whose replies are owed to requests other than `except`, oldest first, one
-    // per frame: the cutter tells their replies apart from the others.
-    QList<QByteArray> awaited(quint64 except) const;
+    // per frame: the cutter tells their replies apart from the others. Old copies count
+    // where `old` says so.
+    QList<QByteArray> awaited(quint64 except, bool old = true) const;
+    struct Settled
+    {
+        Time leftLine{};
+        bool old = false;
+    };
     // A reply (or a spoiled one) in the shape of `frame` came for another request than
     // `except`: it settles the oldest such copy, and every copy written before it is
-    // forgotten.
-    // Returns when the copy settled had left the line, if one was owed.
-    std::optional<Time> settle(const QByteArray &frame, quint64 except);
+    // forgotten (but the old ones where `old` is false).
+    // Returns the copy settled, if one was owed.
+    std::optional<Settled> settle(const QByteArray &frame, quint64 except, bool old = true);
     // The request `owner` was answered: its oldest copy is taken as the one answered, and
-    // every copy written before it is forgotten; its other copies stay owed.
-    void answered(quint64 owner);
+    // every copy written before it is forgotten (but the old ones where `keepOld`); its
+    // other copies stay owed.
+    void answered(quint64 owner, bool keepOld = false);
     // One reply to a copy of `owner` came spoiled: it settles that copy.
     void spoiled(quint64 owner);
-    // Whether a copy owed to a request other than `except` could take the normal reply of
-    // `request`: such a request is not written until the copy is settled or forgotten.
+    // Whether a copy owed to a request other than `except`, or an old one, could take the
+    // normal reply of `request`: such a request is not written until the copy is settled
+    // or expires.
     bool holds(const QByteArray &request, quint64 except) const;
+    // When nothing holds `request` back any more unless a reply comes: Time::min() when
+    // nothing does now, Time::max() when only a reply frees it (an old copy).
+    Time heldUntil(const QByteArray &request, quint64 except) const;
     int count(quint64 owner) const;
     // When the oldest copy that holds `request` back left the line; Time::max() for none.
     Time oldestHolding(const QByteArray &request, quint64 except) const;
@@ -57,13 +84,21 @@ public:
     void streamFrame(Time end);
 
     // A run begins at `now`: copies a lost run wrote are owed for a whole bound of this run
-    // (once), since the drive may release what it held only now.
+    // (once), since the drive may release what it held only now; those that expired
+    // already are old.
     void carryOver(Time now);
+    // Copies past their bound expire; a lost run's become old.
     void expire(Time now);
-    Time nextExpiry() const;
+    // Where no read is left that could show what the drive has served, the old copies are
+    // given up.
+    void forgetOld();
+    int oldCount() const;
 
 private:
-    void forgetUpTo(int index);
+    static bool owedTo(const Copy &copy, quint64 except, bool old);
+    static bool holdsBack(const Copy &copy, const QByteArray &request, quint64 except);
+    void forgetUpTo(int index, bool keepOld = false);
+    void forgetOldest();
 
     QList<Copy> copies; // in the order written
 };

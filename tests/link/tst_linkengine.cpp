@@ -1242,9 +1242,9 @@ void tst_LinkEngine::timedScripts_data()
     s.stallForMs = 500;
     s.restartAtMs = 420;
     s.endMs = 4000;
-    Expected backlog;
-    backlog.lost = true;
-    QTest::newRow("a restart with a request in flight, a backlog after a 0.5 s stall") << s << backlog;
+    // The backlog's replies take the last run's copies, in order, and the probe's own answer
+    // comes behind them: the link stays up.
+    QTest::newRow("a restart with a request in flight, a backlog after a 0.5 s stall") << s << Expected();
 
     s = Script();
     s.repeatEvery = 1;
@@ -2116,18 +2116,6 @@ void tst_LinkEngine::verifyRow()
     check(bench.emptyWakeUps.isEmpty(),
              (QStringLiteral("%1 wake-ups with nothing to do, at %2 ms").arg(bench.emptyWakeUps.size()).arg(idle.join(QStringLiteral(", ")))));
     check(bench.spins.isEmpty(), QStringLiteral("the engine spins at %1 ms").arg(bench.spins.value(0).count() / 1000.0));
-    // Faults the engine still has: each row fails for the reason given, and passes the day
-    // the fault is mended (QtTest then reports an unexpected pass).
-    static const QHash<QString, QString> knownFaults{
-        {QStringLiteral("a two-register poll put back after an outage, a backlog released every 60 ms"),
-         QStringLiteral("a backlog longer than a copy's bound: replies of expired copies reach the poll")},
-    };
-    const QString reason = knownFaults.value(QString::fromLatin1(QTest::currentDataTag()));
-    if (!reason.isEmpty()) {
-        if (!failures.isEmpty())
-            qInfo("%s", qPrintable(failures.join(QStringLiteral("\n   "))));
-        QEXPECT_FAIL("", qPrintable(reason), Continue);
-    }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n   "))));
 }
 

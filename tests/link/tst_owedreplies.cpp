@@ -32,6 +32,8 @@ private slots:
     void copiesHoldRequestsOfTheirShapeOnly();
     void copiesExpireAfterTheirBoundPushedOnceByAStreamFrame();
     void aLostRunsCopiesGetOneWholeBoundInTheNext();
+    void oldCopiesWaitForTheDriveToServeALaterFrame();
+    void oldCopiesAreBounded();
     void boundsNearTheClocksEndDoNotOverflow();
 };
 
@@ -46,14 +48,14 @@ void tst_OwedReplies::replySettlesTheOldestCopyAndEverythingBefore()
     QCOMPARE(owed.awaited(4), (QList<QByteArray>{ReadA, ReadTwo}));
 
     // A's reply is the oldest copy's: nothing before it remains.
-    QCOMPARE(owed.settle(ReadA, 0), std::optional<Time>(ms(0)));
+    QCOMPARE(owed.settle(ReadA, 0)->leftLine, ms(0));
     QCOMPARE(owed.count(1), 0);
     QCOMPARE(owed.count(2), 1);
     // The drive served the two-register read: A's first copy went before it.
-    QCOMPARE(owed.settle(ReadTwo, 0), std::optional<Time>(ms(10)));
+    QCOMPARE(owed.settle(ReadTwo, 0)->leftLine, ms(10));
     QCOMPARE(owed.count(3), 1);
     // A reply for a request in flight is not the ledger's.
-    QCOMPARE(owed.settle(ReadB, 4), std::nullopt);
+    QVERIFY(!owed.settle(ReadB, 4));
     QCOMPARE(owed.count(4), 1);
 }
 
@@ -105,25 +107,83 @@ void tst_OwedReplies::copiesExpireAfterTheirBoundPushedOnceByAStreamFrame()
     // frame moves nothing.
     owed.streamFrame(ms(250));
     owed.streamFrame(ms(900));
-    QCOMPARE(owed.nextExpiry(), ms(550));
+    QCOMPARE(owed.heldUntil(ReadB, 0), ms(550));
     owed.expire(ms(549));
-    QCOMPARE(owed.count(1) + owed.count(2), 2);
+    QVERIFY(owed.holds(ReadA, 0));
+    QCOMPARE(owed.awaited(0).size(), 2);
     owed.expire(ms(550));
-    QVERIFY(owed.isEmpty());
-    QCOMPARE(owed.nextExpiry(), Time::max());
+    // Expired: nothing held back, no reply taken.
+    QVERIFY(!owed.holds(ReadA, 0));
+    QCOMPARE(owed.heldUntil(ReadA, 0), Time::min());
+    QVERIFY(owed.awaited(0).isEmpty());
+    QVERIFY(!owed.settle(ReadA, 0));
 }
 
 void tst_OwedReplies::aLostRunsCopiesGetOneWholeBoundInTheNext()
 {
     OwedReplies owed;
     owed.add(ReadA, 1, ms(0), ms(300));
+    owed.add(ReadTwo, 2, ms(0), ms(300), false); // the link's own read
     owed.carryOver(ms(1400));
     // Not again: a silent drive's probe failing run after run does not keep it owed.
     owed.carryOver(ms(1600));
     owed.expire(ms(1699));
-    QCOMPARE(owed.count(1), 1);
+    QCOMPARE(owed.heldUntil(ReadB, 0), ms(1700));
     owed.expire(ms(1700));
+    // Past it, the window's copy is old: only a reply frees what it holds back. The link's
+    // own read is forgotten.
+    QCOMPARE(owed.oldCount(), 1);
+    QCOMPARE(owed.heldUntil(ReadB, 0), Time::max());
+    QVERIFY(!owed.holds(ReadTwo, 0));
+}
+
+// A backlog the drive held through an outage comes after the copies' bounds: the old
+// copies take its replies, in order, and only an answer to a later frame forgets them.
+void tst_OwedReplies::oldCopiesWaitForTheDriveToServeALaterFrame()
+{
+    OwedReplies owed;
+    owed.add(ReadB, 1, ms(0), ms(300));    // the poll, into the silence
+    owed.add(ReadB, 1, ms(50), ms(300));
+    owed.add(ReadTwo, 2, ms(100), ms(100)); // an earlier probe, expired within its run
+    owed.expire(ms(250));
+    owed.carryOver(ms(1000));
+    owed.expire(ms(2000));
+    QCOMPARE(owed.oldCount(), 3);
+    // Nobody's: the poll put back is held by its own old copies.
+    QVERIFY(owed.holds(ReadB, 1));
+    QVERIFY(owed.holds(ReadTwo, 9));
+    QVERIFY(!owed.holds(Write, 9));
+
+    // The probe in flight takes none of their replies, and its answer forgets none.
+    owed.add(ReadTwo, 3, ms(2100), ms(100));
+    QVERIFY(owed.awaited(3, false).isEmpty());
+    QVERIFY(!owed.settle(ReadTwo, 3, false));
+    owed.answered(3, true);
+    QCOMPARE(owed.oldCount(), 3);
+
+    // A reply of their shape is the oldest one's.
+    QCOMPARE(owed.awaited(4), (QList<QByteArray>{ReadB, ReadTwo}));
+    const std::optional<OwedReplies::Settled> first = owed.settle(ReadB, 4);
+    QVERIFY(first && first->old);
+    QCOMPARE(first->leftLine, ms(0));
+    QCOMPARE(owed.oldCount(), 2);
+
+    // A settling read of another shape, answered: the drive has served them all.
+    owed.add(readRequest(0x2060, 3), 5, ms(2200), ms(300));
+    owed.answered(5);
     QVERIFY(owed.isEmpty());
+}
+
+void tst_OwedReplies::oldCopiesAreBounded()
+{
+    OwedReplies owed;
+    for (int i = 0; i < OwedReplies::MostOld + 10; ++i)
+        owed.add(i < 10 ? ReadA : ReadB, quint64(i + 1), ms(i), ms(10));
+    owed.carryOver(ms(1000));
+    owed.expire(ms(5000));
+    QCOMPARE(owed.oldCount(), OwedReplies::MostOld);
+    // The oldest went first.
+    QVERIFY(!owed.awaited(0).contains(ReadA));
 }
 
 void tst_OwedReplies::boundsNearTheClocksEndDoNotOverflow()
@@ -132,7 +192,7 @@ void tst_OwedReplies::boundsNearTheClocksEndDoNotOverflow()
     owed.add(ReadA, 1, Time::max() - ms(1), ms(300));
     owed.streamFrame(Time::max() - ms(1));
     owed.carryOver(Time::max() - ms(1));
-    QCOMPARE(owed.nextExpiry(), Time::max());
+    QCOMPARE(owed.heldUntil(ReadA, 0), Time::max());
     owed.expire(Time::max() - ms(2));
     QCOMPARE(owed.count(1), 1);
 }

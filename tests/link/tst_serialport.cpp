@@ -509,8 +509,12 @@ void tst_SerialPort::requestInFlightWhenARunEndsFollowsTheNextProbe()
 
     QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 1, 4 * Bound);
     QCOMPARE(f.routed.first(), QStringLiteral("Trial Run:") + QString::fromLatin1(framed("0103020042").toHex()));
-    QCOMPARE(f.drive.requests().value(before), Probe);
-    QCOMPARE(f.drive.requests().value(before + 1), request);
+    // The probe, then the request. Copies a lost run left owed past their bound may have the
+    // link settle them first with a read of its own, the probe's frame for this shape.
+    const QList<QByteArray> next = f.drive.requests().mid(before);
+    QCOMPARE(next.value(0), Probe);
+    const int settling = lost && next.value(1) == Probe ? 1 : 0;
+    QCOMPARE(next.value(1 + settling), request);
 }
 
 void tst_SerialPort::requestUnansweredThroughThreeLostRunsIsDroppedAndTold()

@@ -83,6 +83,7 @@ struct Script
     double withdrawAtMs = -1;
     int withdrawWindow = 0;
     bool withdrawAll = false;
+    bool withdrawByTicket = false; // ...the request named by its ticket
     // Runs: the link is started again a watch interval after a loss, and at restartAtMs
     // as when the port is chosen again.
     double restartAtMs = -1;
@@ -631,7 +632,7 @@ public:
             }
             if (engine.wantsRequest() && !queue.isEmpty()) {
                 const auto request = queue.takeFirst();
-                engine.takeRequest(request.frame, request.window);
+                engine.takeRequest(request.frame, request.window, request.ticket);
                 ++activity;
             }
             engine.advance(now);
@@ -833,11 +834,13 @@ private:
     {
         QByteArray frame;
         QString window;
+        quint64 ticket;
     };
     struct Asked
     {
         QByteArray frame;
         Time at;
+        quint64 ticket;
     };
 
     void handOver(int w)
@@ -849,8 +852,8 @@ private:
         const int n = nextOf[w]++;
         const quint16 address = quint16((w == 0 ? 0x2100 : 0x2200) + (s.pollCycle > 0 ? n % s.pollCycle : n));
         const QByteArray frame = readRequest(address, s.registers);
-        asked[w] = {frame, now};
-        queue.append({frame, windows[w]});
+        asked[w] = {frame, now, ++tickets};
+        queue.append({frame, windows[w], tickets});
         ++activity;
     }
 
@@ -910,7 +913,10 @@ private:
             // As a window does that closes, or gives up waiting for one request.
             const int w = s.withdrawWindow;
             const QByteArray frame = s.withdrawAll ? QByteArray() : asked[w].frame;
-            engine.withdraw(windows[w], frame, now);
+            if (s.withdrawByTicket)
+                engine.withdrawTicket(asked[w].ticket, now);
+            else
+                engine.withdraw(windows[w], frame, now);
             queue.erase(std::remove_if(queue.begin(), queue.end(),
                                        [&](const Queued &q) { return q.window == windows[w] && (frame.isEmpty() || q.frame == frame); }),
                         queue.end());
@@ -918,7 +924,7 @@ private:
                 closed.insert(w);
             else
                 handOverAt[w] = now;
-            asked[w] = {QByteArray(), now};
+            asked[w] = {QByteArray(), now, 0};
         }
         if (s.restartAtMs >= 0 && !restartGiven && now >= ms(s.restartAtMs) && !engine.runEnded()) {
             restartGiven = true;
@@ -1027,6 +1033,7 @@ private:
     bool stopGiven = false;
     bool rerunGiven = false;
     bool withdrawGiven = false;
+    quint64 tickets = 0;
     bool restartGiven = false;
     bool noiseSent = false;
 };
@@ -1510,6 +1517,9 @@ void tst_LinkEngine::fieldFaults_data()
     backlog.notices = 1;
     backlog.answers = Unchecked;
     QTest::newRow("a two-register poll put back after an outage, a backlog released every 60 ms") << s << backlog;
+    // The probe's shape differs from the poll's: its answer comes behind the backlog.
+    s.registers = 1;
+    QTest::newRow("a one-register poll put back after an outage, a backlog released every 60 ms") << s << backlog;
 
     s = Script();
     s.requests = 2;
@@ -1585,19 +1595,28 @@ void tst_LinkEngine::fieldFaults_data()
     QTest::newRow("one reply in 40 spoiled for a minute, then a dead drive") << s << spoiled;
 
     // The windows withdraw what they asked while its copies are owed.
-    for (const bool all : {false, true}) {
+    const struct
+    {
+        bool all;
+        bool byTicket;
+        const char *name;
+    } withdrawals[] = {
+        {false, false, "a request withdrawn while its copies are owed"},
+        {false, true, "a request withdrawn by its ticket while its copies are owed"},
+        {true, false, "the Monitor closed while its request's copies are owed"},
+    };
+    for (const auto &withdrawal : withdrawals) {
         s = Script();
         s.requests = 3;
         s.lateRequest = 3;
         s.lateMs = 75;
         s.lateCopyMs = 2;
         s.withdrawAtMs = 175;
-        s.withdrawAll = all;
+        s.withdrawAll = withdrawal.all;
+        s.withdrawByTicket = withdrawal.byTicket;
         Expected withdrawn;
-        withdrawn.answers = all ? 4 : 5;
-        QTest::newRow(all ? "the Monitor closed while its request's copies are owed"
-                          : "a request withdrawn while its copies are owed")
-            << s << withdrawn;
+        withdrawn.answers = withdrawal.all ? 4 : 5;
+        QTest::newRow(withdrawal.name) << s << withdrawn;
     }
 
     // Turnarounds near the first wait on a two-wire line.

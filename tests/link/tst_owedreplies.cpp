@@ -57,6 +57,13 @@ void tst_OwedReplies::replySettlesTheOldestCopyAndEverythingBefore()
     // A reply for a request in flight is not the ledger's.
     QVERIFY(!owed.settle(ReadB, 4));
     QCOMPARE(owed.count(4), 1);
+
+    // A reply to a later frame settles the copies written before it, of any shape.
+    OwedReplies inOrder;
+    inOrder.add(ReadA, 1, ms(0), ms(500));
+    inOrder.add(ReadTwo, 2, ms(10), ms(500));
+    QCOMPARE(inOrder.settle(ReadTwo, 0)->leftLine, ms(10));
+    QVERIFY(inOrder.isEmpty());
 }
 
 void tst_OwedReplies::answerKeepsTheOtherCopiesOwed()

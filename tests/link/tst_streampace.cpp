@@ -41,6 +41,10 @@ void tst_StreamPace::nextFrameFollowsTheSchedule_data()
     QTest::newRow("a frame missed") << QList<double>{0, 1400} << 681.0 << 2100.0;
     // After a pause the schedule is learnt again from the frame that ended it.
     QTest::newRow("a pause") << QList<double>{0, 100, 200, 5000} << 80.0 << 5000.0;
+    QTest::newRow("a pause of two and a half periods") << QList<double>{0, 100, 200, 300, 550} << 80.0 << 550.0;
+    // The frame due at 300 held back 50 ms, the one at 400 missed: as many long distances
+    // as steady ones, and the schedule still holds.
+    QTest::newRow("one frame held back, the next missed") << QList<double>{0, 100, 200, 350, 500} << 40.0 << 600.0;
     QTest::newRow("one frame") << QList<double>{300} << 80.0 << 300.0;
 }
 

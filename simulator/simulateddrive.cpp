@@ -288,6 +288,18 @@ void SimulatedDrive::fallSilentFor(int ms)
     stream->pauseFor(ms);
 }
 
+void SimulatedDrive::keepSilentFor(int ms)
+{
+    qint64 until = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        until = silentUntilUs;
+    }
+    const qint64 now = steadyNowUs();
+    if (now < until && now + qint64(ms) * 1000 > until)
+        fallSilentFor(ms);
+}
+
 int SimulatedDrive::silencedRequests() const
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -96,6 +96,9 @@ public:
     // Answers nothing for `ms` from now, and its scope stream pauses as long: a drive busy
     // or cut off for a time, whose port stays open. Requests still count as received.
     void fallSilentFor(int ms);
+    // While a silence is under way, keeps it on for at least `ms` from now; never shortens
+    // one, never starts one.
+    void keepSilentFor(int ms);
     // Closes the drive's side now: the program's port sees the device go.
     void vanish();
     // A new pty behind the same portName(), as a drive plugged in again.

@@ -458,7 +458,16 @@ void tst_TaskWindows::gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll(
     int gainAnswers = 0;
     connect(serial, &SerialPort::handleGaintuning, &context, [&] { ++gainAnswers; });
     drive.fallSilentFor(1500);
-    QTRY_VERIFY_WITH_TIMEOUT(onlineReports.mid(lostFrom).contains(false), Bound);
+    // The silence lasts until the link has lost the drive, however slow the loaded machine
+    // made the drive look before it.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const bool lost = onlineReports.mid(lostFrom).contains(false);
+            if (!lost)
+                drive.keepSilentFor(1000);
+            return lost;
+        },
+        Bound));
     // Back once a window is answered again: a run that saw a byte and still failed its
     // probe at the edge of the silence is part of the outage.
     const int answersInTheSilence = gainAnswers;

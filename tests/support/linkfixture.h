@@ -107,11 +107,21 @@ public:
         drive.fallSilentFor(ms);
         return lostSince(from, boundMs) && back(boundMs);
     }
-    // The link was reported offline after the `from`th report.
+    // The link was reported offline after the `from`th report. A silence of the drive under
+    // way lasts until then: on a loaded machine the link's waits, learnt from a drive slowed
+    // by the load, may outlast a silence of fixed length.
     bool lostSince(int from, int boundMs)
     {
-        return QTest::qWaitFor([&] { return onlineReports.mid(from).contains(false); }, boundMs);
+        return QTest::qWaitFor(
+            [&] {
+                const bool lost = onlineReports.mid(from).contains(false);
+                if (!lost)
+                    drive.keepSilentFor(SilenceKeptMs);
+                return lost;
+            },
+            boundMs);
     }
+    static constexpr int SilenceKeptMs = 1000;
     // The link is up again after a failure.
     bool back(int boundMs)
     {

@@ -313,8 +313,15 @@ LinkEngine::Time LinkEngine::settleDue() const
     Time due = std::max(quietUntil, Line::later(oldest, retryWait(request, false)));
     // No settling read goes in a shape still owed: it waits for one to come free.
     if (settleFrame().isEmpty())
-        due = std::max(due, std::min(owed.heldUntil(settleShapes().first, 0), owed.heldUntil(settleShapes().second, 0)));
+        due = std::max(due, settleShapeFreeAt());
     return std::min(due, owed.heldUntil(request.frame, request.serial));
+}
+
+// When the first of the settling shapes comes free; Never while only replies can free them.
+LinkEngine::Time LinkEngine::settleShapeFreeAt() const
+{
+    const auto [one, probe] = settleShapes();
+    return std::min(owed.heldUntil(one, 0), owed.heldUntil(probe, 0));
 }
 
 // A one-register read of the probe's register, or the probe's own frame.
@@ -450,8 +457,7 @@ void LinkEngine::advance(Time now)
     if (request.settler && request.copies == 0 && !owed.holds(heldHead.frame, heldHead.serial))
         restoreHeldHead();
     // Old copies in both settling shapes leave no read that could settle them.
-    if (headHeld() && settleFrame().isEmpty()
-        && std::min(owed.heldUntil(settleShapes().first, 0), owed.heldUntil(settleShapes().second, 0)) == Never)
+    if (headHeld() && settleFrame().isEmpty() && settleShapeFreeAt() == Never)
         owed.forgetOld();
     if (headHeld() && now >= settleDue() && !settleFrame().isEmpty()) {
         heldHead = request;

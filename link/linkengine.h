@@ -200,6 +200,7 @@ private:
     Time settleDue() const;
     QByteArray settleFrame() const;
     static std::pair<QByteArray, QByteArray> settleShapes();
+    Time settleShapeFreeAt() const;
     bool passWithoutGapCounts() const;
     int writeLimit(const Ticket &ticket) const;
     StreamRules streamRules(bool lineEnded);

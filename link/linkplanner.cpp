@@ -96,8 +96,9 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
     } else if (e.request.copies == 0) {
         if (e.headHeld()) {
             slot.ready = e.settleDue();
-            if (!e.settleFrame().isEmpty())
-                bytes = e.settleFrame().size();
+            const QByteArray settling = e.settleFrame();
+            if (!settling.isEmpty())
+                bytes = settling.size();
         } else {
             slot.ready = e.quietUntil;
         }

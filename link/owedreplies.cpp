@@ -142,7 +142,7 @@ void OwedReplies::carryOver(Time now)
         else
             copy.expires = std::max(copy.expires, saturatedAdd(now, copy.giveUpWait));
     }
-    forgetOldest();
+    capOld();
 }
 
 void OwedReplies::expire(Time now)
@@ -153,7 +153,7 @@ void OwedReplies::expire(Time now)
     copies.erase(std::remove_if(copies.begin(), copies.end(),
                                 [](const Copy &copy) { return copy.state != State::Owed && !copy.mayGrowOld; }),
                  copies.end());
-    forgetOldest();
+    capOld();
 }
 
 void OwedReplies::forgetOld()
@@ -162,7 +162,7 @@ void OwedReplies::forgetOld()
                  copies.end());
 }
 
-void OwedReplies::forgetOldest()
+void OwedReplies::capOld()
 {
     for (int extra = oldCount() - MostOld; extra > 0; --extra)
         copies.erase(std::find_if(copies.begin(), copies.end(), [](const Copy &copy) { return copy.state == State::Old; }));

@@ -98,7 +98,7 @@ private:
     static bool owedTo(const Copy &copy, quint64 except, bool old);
     static bool holdsBack(const Copy &copy, const QByteArray &request, quint64 except);
     void forgetUpTo(int index, bool keepOld = false);
-    void forgetOldest();
+    void capOld();
 
     QList<Copy> copies; // in the order written
 };

@@ -458,16 +458,7 @@ void tst_TaskWindows::gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll(
     int gainAnswers = 0;
     connect(serial, &SerialPort::handleGaintuning, &context, [&] { ++gainAnswers; });
     drive.fallSilentFor(1500);
-    // The silence lasts until the link has lost the drive, however slow the loaded machine
-    // made the drive look before it.
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const bool lost = onlineReports.mid(lostFrom).contains(false);
-            if (!lost)
-                drive.keepSilentFor(1000);
-            return lost;
-        },
-        Bound));
+    QVERIFY(waitForLoss(drive, onlineReports, lostFrom, Bound));
     // Back once a window is answered again: a run that saw a byte and still failed its
     // probe at the edge of the silence is part of the outage.
     const int answersInTheSilence = gainAnswers;

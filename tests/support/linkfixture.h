@@ -52,6 +52,22 @@ inline LinkTimes outageLinkTimes()
     return times;
 }
 
+// Waits until `reports` (the link's online reports) hold a loss after the `from`th. A
+// silence of the drive under way lasts until then: on a loaded machine the link's waits,
+// learnt from a drive slowed by the load, may outlast a silence of fixed length.
+inline bool waitForLoss(SimulatedDrive &drive, const QList<bool> &reports, int from, int boundMs)
+{
+    constexpr int SilenceKeptMs = 1000;
+    return QTest::qWaitFor(
+        [&] {
+            const bool lost = reports.mid(from).contains(false);
+            if (!lost)
+                drive.keepSilentFor(SilenceKeptMs);
+            return lost;
+        },
+        boundMs);
+}
+
 // The program's link talking to a simulated drive over a real pty. Every answer signal
 // is logged as "<signal>:<hex>" (with the address for gain tuning) in the order received.
 class LinkFixture : public QObject
@@ -107,21 +123,8 @@ public:
         drive.fallSilentFor(ms);
         return lostSince(from, boundMs) && back(boundMs);
     }
-    // The link was reported offline after the `from`th report. A silence of the drive under
-    // way lasts until then: on a loaded machine the link's waits, learnt from a drive slowed
-    // by the load, may outlast a silence of fixed length.
-    bool lostSince(int from, int boundMs)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const bool lost = onlineReports.mid(from).contains(false);
-                if (!lost)
-                    drive.keepSilentFor(SilenceKeptMs);
-                return lost;
-            },
-            boundMs);
-    }
-    static constexpr int SilenceKeptMs = 1000;
+    // The link was reported offline after the `from`th report.
+    bool lostSince(int from, int boundMs) { return waitForLoss(drive, onlineReports, from, boundMs); }
     // The link is up again after a failure.
     bool back(int boundMs)
     {

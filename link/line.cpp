@@ -2,7 +2,6 @@
 
 #include "linktimes.h"
 #include "receivedbytes.h"
-#include "streamjudge.h"
 
 #include <algorithm>
 
@@ -14,8 +13,6 @@ constexpr int FixedGapAboveBaud = 19200;
 constexpr qint64 FixedInterFrameGapUs = 1750;
 constexpr int BitsPerCharacter = 11;
 constexpr int BitsPer8N1Character = 10;
-// A head found on the line is judged again until this many of its bytes have come.
-constexpr int JudgedHeadBytes = 32;
 
 using Time = Line::Time;
 
@@ -67,76 +64,85 @@ Line::Time Line::written(int bytes, Time now)
     return ownLineEnd;
 }
 
-// A stream frame's head is looked for only in bytes beyond the frame still arriving, whose
-// length says where it ends, so samples holding 01 14 are never taken for the next head;
-// and a head is judged again as its first blocks come.
-void Line::received(const QByteArray &fresh, Time now, const StreamJudge &judge)
+// The drive's bytes as they come; where a stream frame begins is the cut's to say
+// (cutMade), so bytes of a reply, whole or still being joined, are never a head.
+void Line::received(int bytes, Time now)
 {
-    if (shared && !fresh.isEmpty()) {
+    if (bytes <= 0)
+        return;
+    if (shared)
         frameEndedBy(now);
-        // After a silence the bytes begin anew: a frame whose bytes stopped is over.
-        if (lastBytes == -Never || now - onWire(fresh.size()) >= lastBytes + joinGap) {
-            frameBytesLeft = 0;
-            headBytes.clear();
-            headTail.clear();
-        }
-        const int inFrame = std::min<int>(frameBytesLeft, fresh.size());
-        frameBytesLeft -= inFrame;
-        bool scanned = false;
-        if (!headBytes.isEmpty() && headBytes.size() < JudgedHeadBytes) {
-            headBytes += fresh.left(inFrame);
-            if (!judge.startWalks(headBytes)) {
-                // Its blocks do not walk: no head, and what followed its 01 14 is looked at again.
-                arriving = false;
-                frameBytesLeft = 0;
-                const QByteArray after = headBytes.mid(1) + fresh.mid(inFrame);
-                headBytes.clear();
-                scanHeads(after, now, judge);
-                scanned = true;
-            }
-        }
-        if (!scanned) {
-            const QByteArray beyond = headTail + fresh.mid(inFrame);
-            headTail.clear();
-            scanHeads(beyond, now, judge);
-        }
-    }
-    if (!fresh.isEmpty())
-        lastBytes = now;
+    lastBytes = now;
 }
 
-void Line::scanHeads(const QByteArray &bytes, Time now, const StreamJudge &judge)
+// The frame arriving at the front of what is carried is learnt once, while a stream is
+// expected; every head the cut found where none is expected counts at once.
+void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
 {
-    int i = 0;
-    for (; i + StreamHeadBytes <= bytes.size(); ++i) {
-        if (quint8(bytes.at(i)) != 0x01 || quint8(bytes.at(i + 1)) != 0x14)
-            continue;
-        const int length = (quint8(bytes.at(i + 2)) << 8) | quint8(bytes.at(i + 3));
-        if (length < StreamFrameMinBytes || length > StreamFrameMaxBytes || !judge.startWalks(bytes.mid(i)))
-            continue;
-        const int have = int(bytes.size()) - i;
-        if (length <= have) {
-            // Whole already: it is cut as a frame, and the next head may follow it.
-            i += length - 1;
-            continue;
-        }
-        const Time started = now - onWire(have);
-        if (arriving) {
-            // The head of the next frame while the last was thought to be arriving still.
-            arriving = false;
-            lastFrameEnd = std::min(frameEndDue, started);
-        }
-        arriving = true;
-        frameStartedAt = started;
-        // Until a silence between two frames has shown, the stream may fill the line.
-        lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
-        frameEndDue = now + onWire(length - have);
-        frameBytesLeft = length - have;
-        headBytes = bytes.mid(i, JudgedHeadBytes);
-        return;
+    if (uncut.size() > left.size())
+        frontCutOff(!result.pieces.isEmpty() && result.pieces.first().kind == ReceivedPiece::StreamFrame);
+    int at = 0;
+    for (const ReceivedPiece &piece : result.pieces) {
+        if (piece.kind == ReceivedPiece::StrayHead)
+            streamHead(uncut.mid(at), true);
+        at += piece.bytes.size();
     }
-    // A head may begin in the last bytes and end in the next read.
-    headTail = bytes.mid(std::max(i, int(bytes.size()) - (StreamHeadBytes - 1)));
+    if (streamExpected && result.streamIncomplete && !frontHeadLearnt && streamHeadLength(left) > 0) {
+        streamHead(left, false);
+        frontHeadLearnt = true;
+    }
+}
+
+void Line::frontDropped()
+{
+    frontCutOff(false);
+}
+
+// The front of what is carried moved on: a head learnt there was cut as a frame, or as none.
+void Line::frontCutOff(bool cutAsFrame)
+{
+    if (frontHeadLearnt && !cutAsFrame && arriving) {
+        arriving = false;
+        frameEndDue = std::min(frameEndDue, lastBytes);
+    }
+    frontHeadLearnt = false;
+}
+
+void Line::streamHead(const QByteArray &fromHead, bool stray)
+{
+    const int length = streamHeadLength(fromHead);
+    const int have = int(fromHead.size());
+    // Whole already, it is cut as a frame and teaches the pace as one.
+    if (!shared || length <= 0 || length <= have)
+        return;
+    const Time started = lastBytes - onWire(have);
+    // A stray stream is cut byte by byte: 01 14 among the samples of the frame arriving
+    // is no head.
+    if (stray && arriving && started < frameEndDue)
+        return;
+    if (arriving) {
+        // The head of the next frame while the last was thought to be arriving still.
+        arriving = false;
+        lastFrameEnd = std::min(frameEndDue, started);
+    }
+    arriving = true;
+    frameStartedAt = started;
+    // Until a silence between two frames has shown, the stream may fill the line.
+    lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
+    frameEndDue = lastBytes + onWire(length - have);
+}
+
+// A stream still expected keeps what its heads taught until the next head. One no longer
+// expected is over once quiet; before its pace is known it may be slow, its next frame
+// well beyond the quiet that two frame times suggest, so only after `unknownPaceQuiet`.
+void Line::streamCheck(Time now, bool expected, Time unknownPaceQuiet)
+{
+    if (expected)
+        return;
+    const Time end = arriving ? frameEndDue : lastFrameEnd;
+    const Time quiet = schedule.period() > Time::zero() ? std::max(streamQuietFrom(), later(end, joinGap)) : later(end, unknownPaceQuiet);
+    if (lineFull && now >= quiet)
+        lineFull = false;
 }
 
 void Line::frameEndedBy(Time now)

@@ -1,6 +1,7 @@
 #ifndef LINE_H
 #define LINE_H
 
+#include "receivedbytes.h"
 #include "streampace.h"
 
 #include <QByteArray>
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-
-class StreamJudge;
 
 // What the link knows of the wire it shares with the drive: the end of its own last frame,
 // the drive's bytes as they came, a stream frame still arriving (counted by its length)
@@ -36,8 +35,18 @@ public:
 
     // The link wrote a frame of `bytes` at `now`; returns when it has left the line.
     Time written(int bytes, Time now);
-    // Bytes read at `now`, before they are cut: heads of stream frames are found here.
-    void received(const QByteArray &fresh, Time now, const StreamJudge &judge);
+    // `bytes` were read at `now`.
+    void received(int bytes, Time now);
+    // What the cut made of the drive's bytes (`uncut` before it, `left` after): where a
+    // stream frame begins is learnt from it, so bytes of a reply, whole or still being
+    // joined, are never taken for a head. Only heads of a stream expected count, and those
+    // the cut found where none is.
+    void cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected);
+    // The link threw the first byte carried away.
+    void frontDropped();
+    // What a head taught the line ends with the stream: once it is no longer expected and
+    // counts as quiet, no join gap is kept for a stream filling the line.
+    void streamCheck(Time now, bool expected, Time unknownPaceQuiet);
     // The time has come to `now`: a frame whose end was due has ended. Then, while a
     // stream frame's bytes keep coming, the line is busy until its end.
     void watch(Time now);
@@ -76,7 +85,8 @@ public:
 
 private:
     void frameEndedBy(Time now);
-    void scanHeads(const QByteArray &bytes, Time now, const StreamJudge &judge);
+    void streamHead(const QByteArray &fromHead, bool stray);
+    void frontCutOff(bool cutAsFrame);
     void frameSeen(Time started, Time took);
     Time frameLateBy() const;
 
@@ -91,9 +101,7 @@ private:
     bool arriving = false;
     Time frameStartedAt = -Never;
     Time frameEndDue = -Never;
-    int frameBytesLeft = 0;         // of the frame arriving, by its length
-    QByteArray headBytes;           // its first bytes, judged again as they come
-    QByteArray headTail;            // the last bytes of a read, which may begin a head
+    bool frontHeadLearnt = false;   // the frame arriving is the one at the front of what is carried
     bool lineFull = false;          // the drive's stream frames came back to back
     Time lastFrameEnd = -Never;
     StreamPace schedule;

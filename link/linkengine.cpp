@@ -441,6 +441,7 @@ void LinkEngine::advance(Time now)
         cut(lastReception, true);
     while (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs)) {
         carried.remove(0, 1);
+        line.frontDropped();
         judgedFront.clear();
         streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
         cut(lastReception, true);
@@ -452,6 +453,7 @@ void LinkEngine::advance(Time now)
         replyIncomplete = false;
     }
     owed.expire(now);
+    line.streamCheck(now, streamExpected(), lossBound());
     // A settling read not yet written stands down once nothing holds the request back; a
     // held request gives way to one once its owed copy is overdue.
     if (request.settler && request.copies == 0 && !owed.holds(heldHead.frame, heldHead.serial))
@@ -618,14 +620,14 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     // Bytes that began while the link's own copy was still on the line collided with it:
     // the drive took at least this long to answer the copy before, so the next rewrite
     // waits longer.
-    const bool streamHead = bytes.size() >= 2 && quint8(bytes.at(0)) == 0x01 && quint8(bytes.at(1)) == 0x14;
+    const bool streamHead = bytes.size() >= 2 && streamHeadLength(bytes) >= 0;
     if (rs485() && requestWritten() && request.previousEnd != -Never && line.lastReception() < request.lastWrite && !streamHead) {
         const Time began = now - onWire(bytes.size());
         if (began < request.lastEnd)
             longestServe = std::max(longestServe, began - request.previousEnd);
     }
     carried += bytes;
-    line.received(bytes, now, judge);
+    line.received(bytes.size(), now);
     countFramesAfterStop();
     // Input came after a drain: the next write drains again.
     drainDone = false;
@@ -679,11 +681,17 @@ void LinkEngine::cut(Time now, bool lineEnded)
     rules.streamOnlyBytes = streamOnlyBytes;
 
     const int before = carried.size();
+    const QByteArray uncut = carried;
     lastJudged.clear();
     const CutResult result = cutReceived(carried, awaited, rules);
+    line.cutMade(result, uncut, carried, rules.expected);
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
-    if (!result.pieces.isEmpty() || carried.isEmpty()) {
+    // A whole stream frame held for what follows it ends the line's bytes as any whole frame.
+    const bool heldWhole = result.streamIncomplete && streamHeadLength(carried) == carried.size();
+    if (heldWhole) {
+        line.setLastBytesWhole(true);
+    } else if (!result.pieces.isEmpty() || carried.isEmpty()) {
         const ReceivedPiece::Kind lastKind = result.pieces.isEmpty() ? ReceivedPiece::Reply : result.pieces.last().kind;
         line.setLastBytesWhole(carried.isEmpty() && (lastKind == ReceivedPiece::Reply || lastKind == ReceivedPiece::StreamFrame));
     } else {

@@ -24,15 +24,12 @@ enum class Fit { No, Incomplete, Whole };
 
 Fit streamFrameAt(const QByteArray &bytes, int *length)
 {
-    if (bytes.isEmpty() || byteAt(bytes, 0) != SlaveAddress)
+    const int head = streamHeadLength(bytes);
+    if (head < 0)
         return Fit::No;
-    if (bytes.size() >= 2 && byteAt(bytes, 1) != StreamFunction)
-        return Fit::No;
-    if (bytes.size() < StreamHeadBytes)
+    if (head == 0)
         return Fit::Incomplete;
-    *length = (byteAt(bytes, 2) << 8) | byteAt(bytes, 3);
-    if (*length < StreamFrameMinBytes || *length > StreamFrameMaxBytes)
-        return Fit::No;
+    *length = head;
     return bytes.size() >= *length ? Fit::Whole : Fit::Incomplete;
 }
 
@@ -198,6 +195,18 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, con
         result.streamIncomplete = false;
     }
     return result;
+}
+
+int streamHeadLength(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || byteAt(bytes, 0) != SlaveAddress)
+        return -1;
+    if (bytes.size() >= 2 && byteAt(bytes, 1) != StreamFunction)
+        return -1;
+    if (bytes.size() < StreamHeadBytes)
+        return 0;
+    const int length = (byteAt(bytes, 2) << 8) | byteAt(bytes, 3);
+    return length < StreamFrameMinBytes || length > StreamFrameMaxBytes ? -1 : length;
 }
 
 int replyLength(const QByteArray &request)

@@ -16,6 +16,11 @@ constexpr int StreamHeadBytes = 4; // 01 14 and the frame's length
 constexpr int StreamFrameMinBytes = 12;
 constexpr int StreamFrameMaxBytes = 4096;
 
+// Where a stream frame's head is, for the cutter and for the line alike: the length of the
+// frame whose head `bytes` begin with, 0 while too few of them have come to tell, -1 when
+// they begin no head.
+int streamHeadLength(const QByteArray &bytes);
+
 struct ReceivedPiece
 {
     enum Kind {

@@ -236,8 +236,8 @@ void SerialPort::run()
     setup.baudRate = baudRate;
     setup.times = t;
     const bool wakeable = waiter.canWake(port);
+    // A scope stopped between two runs reaches the engine at the run's first hand-off.
     engine.startRun(setup, now());
-    seenScopeStops = scopeStops;
     const auto endsWait = [this] { return stopRequested || scopeHandOff || withdrawHandOff || engine.idle(); };
 
     bool lookAgain = false;

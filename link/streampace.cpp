@@ -30,18 +30,28 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
         if (framePeriod > Time::zero() && distance > 2 * framePeriod) {
             periods.clear();
             anchor = started;
-        } else {
-            const bool late = framePeriod > Time::zero() && started > nextDue() + slack;
-            periods.append(distance);
-            while (periods.size() > PaceFrames)
-                periods.removeFirst();
-            if (!late)
+        } else if (framePeriod > Time::zero() && anchor != -Time::max()) {
+            const Time lateBy = started - nextDue();
+            if (lateBy <= slack) {
+                // On its schedule: the distance from the frame that anchored it, over the
+                // periods between, so a frame held back between them moves nothing.
+                const qint64 between = std::max<qint64>(1, (started - anchor + framePeriod / 2) / framePeriod);
+                periods.append((started - anchor) / between);
                 anchor = started;
+            } else if (lateBy >= framePeriod / 2) {
+                // Far off the schedule: frames were missed, or the pace was taken too short.
+                periods.append(distance);
+            }
+            // A frame a reply held back a little teaches nothing of the pace.
+        } else {
+            periods.append(distance);
+            anchor = started;
         }
-        // The lower middle of the distances: a frame delayed (and the one after it) or missed
-        // (a garbled head) moves one or two of them. From a single distance, frames the link
-        // did not see may have come between: the pace is the shortest that leaves a frame's
-        // time.
+        while (periods.size() > PaceFrames)
+            periods.removeFirst();
+        // The lower middle of the distances: a frame missed (a garbled head) moves one of
+        // them. From a single distance, frames the link did not see may have come between:
+        // the pace is the shortest that leaves a frame's time.
         QList<Time> sorted = periods;
         std::sort(sorted.begin(), sorted.end());
         framePeriod = sorted.isEmpty() ? Time::zero() : sorted.at((sorted.size() - 1) / 2);

@@ -1,11 +1,14 @@
+#include "frames.h"
 #include "line.h"
 #include "linktimes.h"
+#include "modbusframe.h"
 #include "simulatedscopestream.h"
 #include "streamjudge.h"
 
 #include <QtTest>
 
-// The link's model of the wire: where the drive's stream frames begin and end.
+// The link's model of the wire: where the drive's stream frames begin and end, as the
+// cut of what was read shows them.
 
 namespace {
 
@@ -43,30 +46,46 @@ void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving_data()
 {
     QTest::addColumn<QList<QByteArray>>("reads");
     QTest::addColumn<int>("frameFrom"); // where the frame arriving begins in what was read; -1: none
+    QTest::addColumn<QByteArray>("request"); // the request whose reply is awaited, if any
 
     QCOMPARE(FrameHoldingHead.size(), 54);
-    QTest::newRow("01 14 among a frame's samples is no head") << pieces(FrameHoldingHead.left(48), 8) << 0;
+    QTest::newRow("01 14 among a frame's samples is no head") << pieces(FrameHoldingHead.left(48), 8) << 0 << QByteArray();
     // Back to back: the next head begins in the read that ends the frame and ends in the next.
     QTest::newRow("the next frame's head, split between two reads")
-        << pieces(FrameHoldingHead + FrameHoldingHead.left(10), 8) << int(FrameHoldingHead.size());
+        << pieces(FrameHoldingHead + FrameHoldingHead.left(10), 8) << int(FrameHoldingHead.size()) << QByteArray();
     QTest::newRow("a head whose first block does not walk once it comes")
-        << QList<QByteArray>{QByteArray::fromHex("01140030"), QByteArray::fromHex("2004000000000000")} << -1;
+        << QList<QByteArray>{QByteArray::fromHex("01140030"), QByteArray::fromHex("2004000000000000")} << -1 << QByteArray();
+    // A reply's data are never a head: not once it is taken, nor while it is still joined.
+    const QByteArray request = readRequest(0x2100, 4);
+    const QByteArray reply = framed("0103080114003010040000");
+    QTest::newRow("a reply whose data hold a head") << pieces(reply, 13) << -1 << request;
+    QTest::newRow("a reply still being joined whose data hold a head") << pieces(reply.left(11), 4) << -1 << request;
+    QTest::newRow("a head after a reply in one read")
+        << QList<QByteArray>{reply + FrameHoldingHead.left(8)} << int(reply.size()) << request;
 }
 
 void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving()
 {
     QFETCH(QList<QByteArray>, reads);
     QFETCH(int, frameFrom);
+    QFETCH(QByteArray, request);
     StreamJudge judge;
     judge.setLayout({0x10, 0, 0, 0});
+    StreamRules rules;
+    rules.fits = [&judge](const QByteArray &bytes, bool whole) { return judge.accepts(bytes, whole); };
+    const QList<QByteArray> awaited = request.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{request};
     Line line;
     line.restart(115200, Time(20000));
     Time now{};
     int total = 0;
+    QByteArray carried;
     for (const QByteArray &read : reads) {
         now += line.onWire(read.size());
         total += read.size();
-        line.received(read, now, judge);
+        line.received(read.size(), now);
+        carried += read;
+        const QByteArray uncut = carried;
+        line.cutMade(cutReceived(carried, awaited, rules), uncut, carried, true);
         line.watch(now);
     }
     QCOMPARE(line.frameArriving(), frameFrom >= 0);

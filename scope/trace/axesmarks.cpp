@@ -11,6 +11,8 @@ namespace {
 
 // Axis labels closer than this read as one number.
 constexpr int AxisLabelGap = 2;
+// How far a tick reaches out of the plot.
+constexpr int TickLength = 5;
 
 // Where a label's ink lands when drawn in a box: the line's width, the glyphs' height.
 QRect labelInk(QPainter *painter, const QRect &box, int flags, const QString &text)
@@ -47,25 +49,26 @@ QVector<AxisMark> axesMarks(const AxesState &state, QSize size)
     QVector<AxisMark> marks;
     const int w = size.width();
     const int h = size.height();
-    const int right = w - 51;
-    const int bottom = h - 51;
+    const int right = w - PlotMargin - 1;
+    const int bottom = h - PlotMargin - 1;
     if (!plotAreaValid(w, h))
         return marks;
     const ZoomRecord &view = state.view;
 
     if (view.xTicks[0] > 0) {
         for (int i = 0; i <= view.xTicks[0]; ++i) {
-            const int x = 50 + i * (w - 101) / view.xTicks[0];
+            const int x = PlotMargin + i * (right - PlotMargin) / view.xTicks[0];
             if (state.showGrid)
-                marks.append(line(AxisMark::GridLine, x, 50, x, bottom));
-            marks.append(line(AxisMark::Tick, x, bottom, x, h - 46));
+                marks.append(line(AxisMark::GridLine, x, PlotMargin, x, bottom));
+            marks.append(line(AxisMark::Tick, x, bottom, x, bottom + TickLength));
             for (int n = 0; n < 4; ++n) {
                 if (!state.visible.value(n) || view.xTicks[n] <= 0)
                     continue;
                 const double time = timeTickLabel(view, n, i, state.scopeStopped, state.viewMinX[n]);
-                marks.append(label(n, QRect(QPoint(x - 35, h - 41 + 10 * n), QPoint(x + 34, h - 27 + 10 * n)),
+                const int labelTop = bottom + 10 + 10 * n;
+                marks.append(label(n, QRect(QPoint(x - 35, labelTop), QPoint(x + 34, labelTop + 14)),
                                    Qt::AlignHCenter | Qt::AlignTop, QString::number(time, 'f', 1)));
-                marks.append(label(n, QRect(QPoint(w - 51, h - 41 + 10 * n), QPoint(w + 18, h - 27 + 10 * n)),
+                marks.append(label(n, QRect(QPoint(right, labelTop), QPoint(w + 18, labelTop + 14)),
                                    Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("(ms)")));
             }
         }
@@ -73,10 +76,10 @@ QVector<AxisMark> axesMarks(const AxesState &state, QSize size)
 
     if (view.yTicks[0] > 0) {
         for (int j = 0; j <= view.yTicks[0]; ++j) {
-            const int y = bottom - j * (h - 101) / view.yTicks[0];
+            const int y = bottom - j * (bottom - PlotMargin) / view.yTicks[0];
             if (state.showGrid)
-                marks.append(line(AxisMark::GridLine, 50, y, right, y));
-            marks.append(line(AxisMark::Tick, 45, y, 50, y));
+                marks.append(line(AxisMark::GridLine, PlotMargin, y, right, y));
+            marks.append(line(AxisMark::Tick, PlotMargin - TickLength, y, PlotMargin, y));
             for (int n = 0; n < 4; ++n) {
                 if (!state.visible.value(n) || view.yTicks[n] <= 0)
                     continue;
@@ -84,8 +87,10 @@ QVector<AxisMark> axesMarks(const AxesState &state, QSize size)
                 // CH1 and CH3 on the left, CH2 and CH4 on the right, the second of each pair lower.
                 const bool onLeft = n % 2 == 0;
                 const int dy = n < 2 ? 0 : 10;
-                const QRect box = onLeft ? QRect(QPoint(0, y - 15 + dy), QPoint(44, y + 4 + dy))
-                                         : QRect(QPoint(w - 46, y - 15 + dy), QPoint(w - 2, y + 4 + dy));
+                // The left column ends short of the ticks; the right one starts a tick's length past the plot.
+                const QRect box = onLeft
+                    ? QRect(QPoint(0, y - 15 + dy), QPoint(PlotMargin - TickLength - 1, y + 4 + dy))
+                    : QRect(QPoint(right + TickLength, y - 15 + dy), QPoint(w - 2, y + 4 + dy));
                 marks.append(label(n, box, (onLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text));
             }
         }
@@ -132,5 +137,8 @@ void paintAxesMarks(QPainter *painter, const QVector<AxisMark> &marks, QSize siz
     pen.setStyle(Qt::SolidLine);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    painter->drawRect(QRect(QPoint(50, 50), QPoint(size.width() - 52, size.height() - 52)));
+    // An outline reaches one pixel past its rectangle's bottom-right corner, so the frame
+    // lies on the plot's last column and row.
+    painter->drawRect(QRect(QPoint(PlotMargin, PlotMargin),
+                            QPoint(size.width() - PlotMargin - 2, size.height() - PlotMargin - 2)));
 }

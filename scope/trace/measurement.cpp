@@ -16,34 +16,34 @@ double cursorValueDifference(const ZoomRecord &view, int channel, double y1, dou
 
 double dragXCursor(double pointerX, int width)
 {
-    if (pointerX >= width - 50)
-        return width - 50;
-    if (pointerX <= 50)
-        return 50;
+    if (pointerX >= width - PlotMargin)
+        return width - PlotMargin;
+    if (pointerX <= PlotMargin)
+        return PlotMargin;
     return pointerX;
 }
 
 double dragYCursor(double pointerY, int height)
 {
-    if (pointerY >= height - 50)
-        return height - 51;
-    if (pointerY <= 50)
-        return 50;
+    if (pointerY >= height - PlotMargin)
+        return height - PlotMargin - 1;
+    if (pointerY <= PlotMargin)
+        return PlotMargin;
     return pointerY;
 }
 
 double dropY2Cursor(double pointerY, int height)
 {
-    if (pointerY >= height - 49)
-        return height - 51;
-    if (pointerY <= 49)
-        return 50;
+    if (pointerY >= height - PlotMargin + 1)
+        return height - PlotMargin - 1;
+    if (pointerY <= PlotMargin - 1)
+        return PlotMargin;
     return pointerY;
 }
 
 double cursorRatio(double position, int extent)
 {
-    return extent > 100 ? (position - 50) / (extent - 100) : 0.0;
+    return extent > 2 * PlotMargin ? (position - PlotMargin) / (extent - 2 * PlotMargin) : 0.0;
 }
 
 namespace {
@@ -148,7 +148,7 @@ QPointF probeBoxOrigin(double x, double y, int width, int height)
 
 bool probeInside(double x, double y, int width, int height)
 {
-    return x >= 50 && x <= width - 50 && y >= 50 && y <= height - 50;
+    return x >= PlotMargin && x <= width - PlotMargin && y >= PlotMargin && y <= height - PlotMargin;
 }
 
 double roundedTo(double value, int decimals)

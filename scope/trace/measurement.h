@@ -15,11 +15,11 @@
 double cursorTimeDifferenceMs(const ZoomRecord &view, int channel, double x1, double x2, int width);
 double cursorValueDifference(const ZoomRecord &view, int channel, double y1, double y2, int height);
 
-// Where a dragged cursor lands for a pointer coordinate: X cursors between 50 and
-// width - 50, Y cursors between 50 and height - 51.
+// Where a dragged cursor lands for a pointer coordinate: X cursors between PlotMargin and
+// width - PlotMargin, Y cursors between PlotMargin and height - PlotMargin - 1.
 double dragXCursor(double pointerX, int width);
 double dragYCursor(double pointerY, int height);
-// y2 dropped: bounds taken one pixel further out, so a drop at height - 50 stays there.
+// y2 dropped: bounds taken one pixel further out, so a drop at height - PlotMargin stays there.
 double dropY2Cursor(double pointerY, int height);
 // A cursor's place as a fraction of the plot's extent (width or height); 0 without a plot.
 double cursorRatio(double position, int extent);

@@ -6,10 +6,6 @@
 
 namespace {
 
-// The plot's top and left edge, where the cursor strips and readouts are placed from.
-constexpr int PlotTop = 50;
-constexpr int PlotLeft = 50;
-
 QRect box(int left, int top, int right, int bottom)
 {
     return QRect(QPoint(left, top), QPoint(right, bottom));
@@ -19,29 +15,29 @@ QRect box(int left, int top, int right, int bottom)
 
 void MeasurementCursors::placeXCursors(int width)
 {
-    x1CursorPos = 50;
+    x1CursorPos = PlotMargin;
     x1CursorRatio = 0;
-    x2CursorPos = width - 50;
+    x2CursorPos = width - PlotMargin;
     x2CursorRatio = 1;
 }
 
 void MeasurementCursors::placeYCursors(int height)
 {
-    y1CursorPos = (height - 100) / 10.0 * 6.5 + 50;
+    y1CursorPos = (height - 2 * PlotMargin) / 10.0 * 6.5 + PlotMargin;
     y1CursorRatio = 0.65;
-    y2CursorPos = (height - 100) / 10.0 * 3.5 + 50;
+    y2CursorPos = (height - 2 * PlotMargin) / 10.0 * 3.5 + PlotMargin;
     y2CursorRatio = 0.35;
 }
 
 void MeasurementCursors::refit(QSize size)
 {
     if (xMeasurementOn) {
-        x1CursorPos = x1CursorRatio * (size.width() - 100) + 50;
-        x2CursorPos = x2CursorRatio * (size.width() - 100) + 50;
+        x1CursorPos = x1CursorRatio * (size.width() - 2 * PlotMargin) + PlotMargin;
+        x2CursorPos = x2CursorRatio * (size.width() - 2 * PlotMargin) + PlotMargin;
     }
     if (yMeasurementOn) {
-        y1CursorPos = y1CursorRatio * (size.height() - 100) + 50;
-        y2CursorPos = y2CursorRatio * (size.height() - 100) + 50;
+        y1CursorPos = y1CursorRatio * (size.height() - 2 * PlotMargin) + PlotMargin;
+        y2CursorPos = y2CursorRatio * (size.height() - 2 * PlotMargin) + PlotMargin;
     }
 }
 
@@ -49,8 +45,10 @@ void MeasurementCursors::grab(QPoint p, QSize size)
 {
     // The strips above and left of the plot meet at the corner; the upper one is asked
     // first, and with the X measurement off it grabs nothing there either.
-    const bool xStrip = p.x() > 45 && p.x() < size.width() - 45 && p.y() > 30 && p.y() <= 49;
-    const bool yStrip = p.y() > 45 && p.y() < size.height() - 45 && p.x() > 30 && p.x() <= 49;
+    const bool xStrip = p.x() > PlotMargin - 5 && p.x() < size.width() - PlotMargin + 5
+        && p.y() > PlotMargin - 20 && p.y() <= PlotMargin - 1;
+    const bool yStrip = p.y() > PlotMargin - 5 && p.y() < size.height() - PlotMargin + 5
+        && p.x() > PlotMargin - 20 && p.x() <= PlotMargin - 1;
     if (xStrip) {
         if (!xMeasurementOn)
             return;
@@ -156,14 +154,14 @@ CursorMark MeasurementCursors::mark(Cursor cursor, QSize size) const
     if (cursor == X1 || cursor == X2) {
         const int x = int(p);
         const int x0 = int(p - 10);
-        mark.line = QLine(x, PlotTop, x, size.height() - 51);
-        mark.labelBox = box(x0, PlotTop - 15, x0 + 19, PlotTop - 6);
+        mark.line = QLine(x, PlotMargin, x, size.height() - PlotMargin - 1);
+        mark.labelBox = box(x0, PlotMargin - 15, x0 + 19, PlotMargin - 6);
         mark.labelFlags = Qt::AlignHCenter | Qt::AlignTop;
     } else {
         const int y = int(p);
         const int y0 = int(p - 5);
-        mark.line = QLine(PlotLeft, y, size.width() - 51, y);
-        mark.labelBox = box(PlotLeft - 15, y0, PlotLeft + 4, y0 + 14);
+        mark.line = QLine(PlotMargin, y, size.width() - PlotMargin - 1, y);
+        mark.labelBox = box(PlotMargin - 15, y0, PlotMargin + 4, y0 + 14);
         mark.labelFlags = Qt::AlignLeft | Qt::AlignTop;
     }
     return mark;
@@ -178,7 +176,7 @@ QVector<ReadoutText> MeasurementCursors::xReadout(const MeasuredTrace &trace, QS
         return texts;
     const ZoomRecord &view = trace.view;
     const int d = w / 3;
-    const int top = PlotTop;
+    const int top = PlotMargin;
     if (scopeStopped) {
         const QColor red(Qt::red);
         texts.append({box(1, top - 45, 100, top - 31), red, QStringLiteral("Min:")});
@@ -225,7 +223,7 @@ QVector<ReadoutText> MeasurementCursors::yReadout(const MeasuredTrace &trace, QS
         return texts;
     const int d = w / 3;
     const int e = (2 * w) / 3;
-    const int top = PlotTop;
+    const int top = PlotMargin;
     texts.append({box(e + 1, top - 45, e + 100, top - 31), QColor(Qt::red), QStringLiteral("\u2206Y:")});
     for (int c = 0; c < 4; ++c) {
         y1CursorValue[c] = valueAtPixel(trace.view, c, y1CursorPos, h);
@@ -273,7 +271,7 @@ bool ProbeReadout::place(QPoint pointer, const MeasuredTrace &trace, QSize size,
     const QPointF origin = probeBoxOrigin(px, py, w, h);
     probeBoxX = origin.x();
     probeBoxY = origin.y();
-    line = QLine(int(px), PlotTop, int(px), h - 51);
+    line = QLine(int(px), PlotMargin, int(px), h - PlotMargin - 1);
     boxes.clear();
     for (int c = 0; c < 4; ++c) {
         const double t = timeAtPixel(trace.view, c, px, w);

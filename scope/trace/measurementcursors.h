@@ -16,7 +16,7 @@
 
 // The trace widget's measurement cursors and readouts apart from the widget: where the
 // cursors stand, what they measure, and where each line and text of the readouts goes.
-// Pixels are the widget's; the plot's top and left edges lie at pixel 50.
+// Pixels are the widget's; the plot's top and left edges lie at pixel PlotMargin.
 
 // A cursor line with its name beside it.
 struct CursorMark

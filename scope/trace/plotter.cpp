@@ -458,7 +458,7 @@ void Plotter::redrawPlot()
 
     const int w = width();
     const int h = height();
-    plotArea = QRect(QPoint(50, 50), QPoint(w - 51, h - 51));
+    plotArea = QRect(QPoint(PlotMargin, PlotMargin), QPoint(w - PlotMargin - 1, h - PlotMargin - 1));
     if (!plotAreaValid(w, h))
         return;
 

@@ -42,8 +42,12 @@ struct ZoomRecord
     bool operator!=(const ZoomRecord &other) const { return !(*this == other); }
 };
 
-// A view's pixel mapping in the trace widget: the plot spans pixel 50 to width - 51 and 50
-// to height - 51, and the mappings divide by the size less 100.
+// Pixels between the trace widget's edges and its plot, on every side.
+constexpr int PlotMargin = 50;
+
+// A view's pixel mapping in the trace widget: the plot spans pixel PlotMargin to
+// width - PlotMargin - 1 and PlotMargin to height - PlotMargin - 1, and the mappings divide
+// by the size less both margins.
 
 // True when the widget has a plot area, and so a pixel mapping.
 bool plotAreaValid(int width, int height);
@@ -103,7 +107,7 @@ ZoomRecord zoomOutRecord(const ZoomRecord &record, const ZoomSelection &selectio
 // misses (ending at or before the data start, or starting at or after the data end, or 60 s
 // while the data are shorter) keeps its ranges, which the cut would turn backwards. No view
 // comes when the band misses the data of every channel with data (of all four while none
-// has any), nor in a widget without a plot area (less than 101 pixels either way).
+// has any), nor in a widget without a plot area (not a pixel between the margins either way).
 std::optional<ZoomRecord> rubberBandRecord(const ZoomRecord &record, const QRect &band, int width, int height,
                                            const double dataStart[4], const double dataEnd[4],
                                            const bool hasData[4]);

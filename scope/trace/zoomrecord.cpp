@@ -68,27 +68,27 @@ bool ZoomRecord::operator==(const ZoomRecord &other) const
 
 bool plotAreaValid(int width, int height)
 {
-    return width >= 101 && height >= 101;
+    return width >= 2 * PlotMargin + 1 && height >= 2 * PlotMargin + 1;
 }
 
 double timePerPixel(const ZoomRecord &view, int channel, int width)
 {
-    return spanShare(view.minX[channel], view.maxX[channel], width - 100);
+    return spanShare(view.minX[channel], view.maxX[channel], width - 2 * PlotMargin);
 }
 
 double valuePerPixel(const ZoomRecord &view, int channel, int height)
 {
-    return spanShare(view.minY[channel], view.maxY[channel], height - 100);
+    return spanShare(view.minY[channel], view.maxY[channel], height - 2 * PlotMargin);
 }
 
 double timeAtPixel(const ZoomRecord &view, int channel, double x, int width)
 {
-    return clampToFinite(view.minX[channel] + (x - 50) * timePerPixel(view, channel, width));
+    return clampToFinite(view.minX[channel] + (x - PlotMargin) * timePerPixel(view, channel, width));
 }
 
 double valueAtPixel(const ZoomRecord &view, int channel, double y, int height)
 {
-    return clampToFinite(view.maxY[channel] - (y - 50) * valuePerPixel(view, channel, height));
+    return clampToFinite(view.maxY[channel] - (y - PlotMargin) * valuePerPixel(view, channel, height));
 }
 
 void pushZoomRecord(QVector<ZoomRecord> &history, int &index, const ZoomRecord &record)

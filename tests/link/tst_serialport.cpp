@@ -62,6 +62,7 @@ private slots:
     void rs485KeepsTheInterFrameGap_data();
     void rs485KeepsTheInterFrameGap();
     void refusedScopeConfigurationStopsTheScopeOnce();
+    void scopeStoppedBetweenRunsIsNotConfiguredAgain();
 };
 
 namespace {
@@ -983,6 +984,51 @@ void tst_SerialPort::refusedScopeConfigurationStopsTheScopeOnce()
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(Stop), 2, Bound);
     QCOMPARE(stops.size(), 1);
     QCOMPARE(dialogs.messages.size(), 1);
+}
+
+void tst_SerialPort::scopeStoppedBetweenRunsIsNotConfiguredAgain()
+{
+    LinkFixture f;
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    // The drive takes the configuration but, its stream off, never answers it: the link
+    // writes it until it gives the run up, and would carry it into the next run.
+    const QByteArray config = framed("01141000100120022003");
+    f.link.scopeIsRunning(true);
+    f.link.writeScopeData(config);
+    QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), 4 * Bound);
+    QVERIFY(f.drive.countOf(config) >= 1);
+
+    // As after the failure report, the scope stops while no run is going. From now on the
+    // drive streams once it is configured.
+    f.link.scopeIsRunning(false);
+    f.drive.scopeStream().setEnabled(true);
+    const int before = f.drive.requestCount();
+    f.link.getPortName(f.entry(), SerialPort::UsbRate);
+    f.watchTimer()->stop();
+
+    // Copies of the old run may still be read after `before`; the new run's begin at its probe.
+    const auto configurationsThisRun = [&] {
+        const QList<QByteArray> requests = f.drive.requests();
+        const int probeAt = requests.indexOf(Probe, before);
+        return std::count_if(requests.cbegin() + std::max(probeAt, before), requests.cend(), [](const QByteArray &frame) {
+            return frame.size() >= 2 && quint8(frame.at(1)) == 0x14 && frame != Stop;
+        });
+    };
+    // A window's request goes behind anything the scope would have had written first.
+    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{"Editor:0103020000b844"}, 4 * Bound);
+    QVERIFY(f.drive.requests().indexOf(Probe, before) >= 0);
+    QCOMPARE(configurationsThisRun(), 0);
+
+    // The drive streams as though it had kept the configuration: nobody asks for it any more,
+    // so it is told to stop and nothing of it is decoded.
+    f.drive.scopeStream().configure(config);
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.requests().mid(before).contains(Stop), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.drive.scopeStream().isStreaming(), Bound);
+    QCOMPARE(configurationsThisRun(), 0);
+    QVERIFY(std::none_of(f.scopeChunks.cbegin(), f.scopeChunks.cend(), [](const QByteArray &b) { return !b.isEmpty(); }));
 }
 
 QTEST_MAIN(tst_SerialPort)

@@ -13,6 +13,8 @@ constexpr int FixedGapAboveBaud = 19200;
 constexpr qint64 FixedInterFrameGapUs = 1750;
 constexpr int BitsPerCharacter = 11;
 constexpr int BitsPer8N1Character = 10;
+// The stream's gaps looked through for one that holds a forced stop frame.
+constexpr int GapsLookedAhead = 4;
 
 using Time = Line::Time;
 
@@ -49,6 +51,12 @@ Line::Time Line::onWire(int bytes) const
     return shared ? Time(qint64(bytes) * BitsPer8N1Character * 1000000 / baud) : Time::zero();
 }
 
+// A frame's end reckoned from bytes still to come is never put before it.
+Line::Time Line::onWireRoundedUp(int bytes) const
+{
+    return shared ? Time((qint64(bytes) * BitsPer8N1Character * 1000000 + baud - 1) / baud) : Time::zero();
+}
+
 Line::Time Line::interFrameGap() const
 {
     if (!shared)
@@ -73,14 +81,21 @@ void Line::received(int bytes, Time now)
     if (shared)
         frameEndedBy(now);
     lastBytes = now;
+    wholeFrameEnd = -Never;
 }
 
 // The frame arriving at the front of what is carried is learnt once, while a stream is
 // expected; every head the cut found where none is expected counts at once.
 void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
 {
+    const bool learntFrameCut = frontHeadLearnt && uncut.size() > left.size() && !result.pieces.isEmpty()
+        && result.pieces.first().kind == ReceivedPiece::StreamFrame;
     if (uncut.size() > left.size())
-        frontCutOff(!result.pieces.isEmpty() && result.pieces.first().kind == ReceivedPiece::StreamFrame);
+        frontCutOff(learntFrameCut);
+    // The last bytes ended the frame learnt arriving, whose end its bytes have bounded
+    // closer than the read that brought them: the line fell silent there.
+    if (learntFrameCut && result.pieces.size() == 1 && left.isEmpty())
+        wholeFrameEnd = std::min(frameEndDue, lastBytes);
     int at = 0;
     for (const ReceivedPiece &piece : result.pieces) {
         if (piece.kind == ReceivedPiece::StrayHead)
@@ -90,6 +105,19 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     if (streamExpected && result.streamIncomplete && !frontHeadLearnt && streamHeadLength(left) > 0) {
         streamHead(left, false);
         frontHeadLearnt = true;
+    } else if (frontHeadLearnt && arriving) {
+        // An adapter hands bytes over late, never early: each read of the frame bounds its
+        // end, and the earliest bound is the nearest.
+        const int length = streamHeadLength(left);
+        if (length >= left.size()) {
+            const Time end = lastBytes + onWireRoundedUp(length - int(left.size()));
+            if (end < frameEndDue) {
+                frameEndDue = end;
+                frameStartedAt = end - onWire(length);
+            }
+        }
+        if (length == left.size())
+            wholeFrameEnd = frameEndDue;
     }
 }
 
@@ -101,6 +129,7 @@ void Line::frontDropped()
 // The front of what is carried moved on: a head learnt there was cut as a frame, or as none.
 void Line::frontCutOff(bool cutAsFrame)
 {
+    frontFrameStart = frontHeadLearnt && cutAsFrame ? frameStartedAt : -Never;
     if (frontHeadLearnt && !cutAsFrame && arriving) {
         arriving = false;
         frameEndDue = std::min(frameEndDue, lastBytes);
@@ -129,7 +158,7 @@ void Line::streamHead(const QByteArray &fromHead, bool stray)
     frameStartedAt = started;
     // Until a silence between two frames has shown, the stream may fill the line.
     lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
-    frameEndDue = lastBytes + onWire(length - have);
+    frameEndDue = lastBytes + onWireRoundedUp(length - have);
 }
 
 // A stream still expected keeps what its heads taught until the next head. One no longer
@@ -169,13 +198,23 @@ void Line::watch(Time now)
 
 void Line::wholeFrame(Time started, Time took)
 {
-    if (shared)
-        frameSeen(started, took);
+    if (!shared)
+        return;
+    // The frame learnt arriving was reckoned from its bytes as they came; cut whole, it may
+    // have waited in what was carried for what follows it.
+    if (frontFrameStart != -Never) {
+        started = frontFrameStart;
+        frontFrameStart = -Never;
+    }
+    frameSeen(started, took);
 }
 
 void Line::frameSeen(Time started, Time took)
 {
-    if (schedule.frameSeen(started, took, onWire(StreamFrameMinBytes), interFrameGap()))
+    // Seen arriving and again whole, a frame's start is reckoned apart by as much as an
+    // adapter holds bytes back; no two frames start closer than a frame's time.
+    const Time sameFrame = std::max(onWire(StreamFrameMinBytes), std::min(joinGap, took));
+    if (schedule.frameSeen(started, took, sameFrame, interFrameGap()))
         learnt.append(started);
 }
 
@@ -186,16 +225,21 @@ QList<Line::Time> Line::takeFramesLearnt()
     return taken;
 }
 
+Line::Time Line::lastBytesEnd() const
+{
+    return wholeFrameEnd != -Never ? wholeFrameEnd : lastBytes;
+}
+
 Line::Time Line::busyEnd() const
 {
-    return std::max({lastBytes, ownLineEnd, busyUntil});
+    return std::max({lastBytesEnd(), ownLineEnd, busyUntil});
 }
 
 Line::Time Line::frameOnLineEnd(Time now) const
 {
     if (arriving && lastBytes + joinGap > now)
         return std::max(frameEndDue, ownLineEnd);
-    return std::max(lastBytes, ownLineEnd);
+    return std::max(lastBytesEnd(), ownLineEnd);
 }
 
 // The silence after the last frame on the line. After bytes that did not end a whole
@@ -208,7 +252,7 @@ Line::Time Line::gapEnd() const
         return -Never;
     const bool partial = lineFull || !lastWhole;
     const Time silence = partial && shared ? std::max(interFrameGap(), joinGap) : interFrameGap();
-    return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytes + silence);
+    return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytesEnd() + silence);
 }
 
 // How late a frame due may show: a join gap, a head's time, and an eighth of the pace the
@@ -271,4 +315,31 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
     if (next <= at + interFrameGap())
         return false;
     return at + onLine(bytes) + interFrameGap() <= next;
+}
+
+// The stop frame forced into a stream's gap: a frame due that has not shown by `now` is
+// taken as missed, as roomBefore does; a frame arriving is the one due at the schedule's
+// next slot, ending where its length says.
+Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom) const
+{
+    const Time period = schedule.period();
+    if (!shared || !schedule.seen() || period <= Time::zero() || from == Never)
+        return Never;
+    const Time length = onLine(bytes);
+    // No gap of the pace holds the frame after the silence it starts with.
+    if (period - schedule.frameTime() < interFrameGap() + length)
+        return Never;
+    Time next = schedule.nextDue();
+    if (arriving && frameStartedAt >= next - period / 2)
+        next += period;
+    else if (!arriving && next + frameLateBy() < now)
+        next += period * ((now - next - frameLateBy()) / period + 1);
+    Time at = from;
+    for (int gap = 0; gap < GapsLookedAhead; ++gap) {
+        if (next > noFramesFrom || at + length <= next)
+            return at;
+        at = std::max(at, next + schedule.frameTime() + interFrameGap());
+        next += period;
+    }
+    return Never;
 }

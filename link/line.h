@@ -82,9 +82,15 @@ public:
     // for it. The drive sends no frame due after `noFramesFrom` (it heard the stop frame).
     Time freeFrom(Time from, int bytes, Time now, Time noFramesFrom) const;
     bool roomBefore(Time at, int bytes, Time noFramesFrom) const;
+    // The first gap the stream's schedule predicts from `from` (3.5 characters after a
+    // frame's end) in which a frame of `bytes` ends before the next frame due; Never where
+    // the pace leaves no such gap.
+    Time scheduledGap(Time from, int bytes, Time now, Time noFramesFrom) const;
 
 private:
     void frameEndedBy(Time now);
+    Time lastBytesEnd() const;
+    Time onWireRoundedUp(int bytes) const;
     void streamHead(const QByteArray &fromHead, bool stray);
     void frontCutOff(bool cutAsFrame);
     void frameSeen(Time started, Time took);
@@ -102,6 +108,8 @@ private:
     Time frameStartedAt = -Never;
     Time frameEndDue = -Never;
     bool frontHeadLearnt = false;   // the frame arriving is the one at the front of what is carried
+    Time frontFrameStart = -Never;  // ...cut whole, where it began
+    Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
     bool lineFull = false;          // the drive's stream frames came back to back
     Time lastFrameEnd = -Never;
     StreamPace schedule;

@@ -566,6 +566,8 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 
     if (request.copies == 0)
         flushBeforeRequest();
+    if (request.firstWrite == Never)
+        request.firstWrite = now;
     ++request.copies;
     request.unanswered += 1 + passesWaited(request, now);
     request.lastWrite = now;
@@ -705,13 +707,21 @@ void LinkEngine::cut(Time now, bool lineEnded)
     replyIncomplete = result.replyIncomplete;
 
     QList<QByteArray> frames;
+    int pieceAt = 0;
     for (const ReceivedPiece &piece : result.pieces) {
+        const int bytesToEnd = int(uncut.size()) - pieceAt;
+        pieceAt += piece.bytes.size();
         Role role = piece.request >= 0 ? roles.at(piece.request) : Repeat;
         // One read may hold a request's answer and the replies owed to its other copies.
         if (piece.request >= 0 && role == InFlight && request.serial != flight) {
             const quint64 current = requestWritten() ? request.serial : 0;
             role = owed.awaited(current, oldCopiesTakeReplies()).contains(awaited.at(piece.request)) ? Owed : Repeat;
         }
+        // A reply already on the wire before any copy of the request could have left the
+        // line answers an earlier frame: no copy owed fits it (those were offered it first),
+        // so it is thrown away, and it is no repeat either.
+        if (piece.request >= 0 && role == InFlight && beganBeforeWritten(bytesToEnd))
+            continue;
         // A drive seen to repeat may send a reply already taken once more: not an owed one.
         if (piece.kind == ReceivedPiece::Reply && role == Owed && repeats && alreadyTaken(piece.bytes))
             role = Repeat;
@@ -800,6 +810,16 @@ void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Tim
     const Time served = std::max(Time::zero(), now - settled->leftLine - onWire(reply.size()));
     serveTimes.add(served);
     longestServe = std::max(longestServe, served);
+}
+
+// On RS-485 the link sees the wire: a piece whose first byte came before the request's
+// first copy could have left the line cannot be its reply. The byte's time is counted
+// back at 10 bits a character from the stamp of the last read, which came after it.
+bool LinkEngine::beganBeforeWritten(int bytesToEnd) const
+{
+    if (!rs485() || request.firstWrite == Never)
+        return false;
+    return line.lastReception() - onWire(bytesToEnd) < request.firstWrite + onWire(request.frame.size());
 }
 
 bool LinkEngine::alreadyTaken(const QByteArray &reply) const

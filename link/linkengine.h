@@ -155,6 +155,7 @@ private:
         int unanswered = 0;    // writes (and passes without a gap) that count towards a loss
         int lostRuns = 0;
         Time lastWrite{};
+        Time firstWrite = Never; // its first copy, in any run
         Time lastEnd{};        // when its last copy had left the line
         Time previousEnd = -Never;
         Time pushStart = -Never; // the stream frame that took the line after its last copy...
@@ -213,6 +214,7 @@ private:
     void otherReply(const QByteArray &reply, Time now);
     void owedReply(const QByteArray &reply, const QByteArray &frame, Time now);
     bool alreadyTaken(const QByteArray &reply) const;
+    bool beganBeforeWritten(int bytesToEnd) const;
     void streamFrames(const QList<QByteArray> &frames, Time now);
     void countFramesAfterStop();
     void flushBeforeRequest();

@@ -67,7 +67,14 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
         return passEnd;
     // A stream that fills the line leaves no silence after a frame: the stop frame starts
     // where the frame ends, with the next.
-    return std::max(passEnd, Line::later(e.line.frameOnLineEnd(now), e.line.streamFillsLine() ? Time::zero() : e.interFrameGap()));
+    const Time afterFrame
+        = std::max(passEnd, Line::later(e.line.frameOnLineEnd(now), e.line.streamFillsLine() ? Time::zero() : e.interFrameGap()));
+    if (e.line.streamFillsLine())
+        return afterFrame;
+    // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
+    // frame a reply held back ends late, but the next comes on schedule.
+    const Time inGap = e.line.scheduledGap(afterFrame, e.scopeStopFrame().size(), now, noFramesFrom());
+    return inGap != Never ? inGap : afterFrame;
 }
 
 LinkPlanner::Slot LinkPlanner::configSlot(Time now) const
@@ -107,6 +114,11 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
             return slot;
         slot.ready = e.requestDue();
     }
+    // While the stop frame is due, the request takes none of the room it waits for: it
+    // follows the stop frame, in the same gap where both fit.
+    const Slot stop = stopSlot(now);
+    if (stop.wanted && stop.ready <= now && slot.ready != Never)
+        slot.ready = std::max(slot.ready, Line::later(stop.goAt(), e.onLine(e.scopeStopFrame().size()) + e.interFrameGap()));
     slot.wanted = slot.ready != Never;
     slot.onLine = lineFree(slot.ready, bytes, now);
     return slot;

@@ -252,7 +252,7 @@ void SerialPort::run()
         // falls silent would have it drained again and again.
         LinkEngine::Time looked = now();
         for (int reads = 0; lookAgain && reads < MaxReadsBeforeDeadlines && dataWaiting(port); ++reads) {
-            engine.received(port.readAll(), now());
+            receive(port);
             looked = now();
         }
         lookAgain = false;
@@ -284,7 +284,7 @@ void SerialPort::run()
         const PortWaiter::Outcome outcome = waiter.wait(port, wait, endsWait);
         lookAgain = outcome != PortWaiter::DataArrived;
         if (outcome == PortWaiter::DataArrived) {
-            engine.received(port.readAll(), now());
+            receive(port);
             perform(engine.takeEvents());
         } else if (outcome == PortWaiter::PortFailed) {
             // The device went away (a pulled adapter, a closed pty): waiting again would spin.
@@ -307,6 +307,14 @@ void SerialPort::run()
     if (!keepOnline)
         emit servoONOFFLine(false);
     keepOnline = false;
+}
+
+// What the port holds, stamped after the read: the engine counts a reply's first byte back
+// from the stamp, which must not come before the bytes did.
+void SerialPort::receive(QSerialPort &port)
+{
+    const QByteArray bytes = port.readAll();
+    engine.received(bytes, now());
 }
 
 // Takes what the GUI thread handed over, under the mutex, for the engine.
@@ -386,7 +394,7 @@ void SerialPort::drainInput(QSerialPort &port)
     while (!stopRequested && Clock::now() < until) {
         if (port.bytesAvailable() == 0 && !port.waitForReadyRead(linkTimes.drainWaitMs))
             break;
-        engine.received(port.readAll(), now());
+        receive(port);
     }
     engine.drained();
     perform(engine.takeEvents());

@@ -22,9 +22,16 @@ void StreamPace::relearn()
 
 bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time slack)
 {
-    // A frame seen arriving is learnt from its head; whole, it is the same frame.
-    if (seen() && std::chrono::abs(started - lastStart) < sameFrame)
+    // A frame seen arriving is learnt from its head; whole, it is the same frame. Bytes
+    // are never handed over early: the earlier reckoning of its start is the nearer.
+    if (seen() && std::chrono::abs(started - lastStart) < sameFrame) {
+        if (started < lastStart) {
+            if (anchor == lastStart)
+                anchor = started;
+            lastStart = started;
+        }
         return false;
+    }
     if (seen() && started > lastStart) {
         const Time distance = started - lastStart;
         if (framePeriod > Time::zero() && distance > 2 * framePeriod) {

@@ -72,6 +72,9 @@ struct Script
     // except this register, held still. The probe reads two registers as ever.
     bool liveValues = true;
     int stillRegister = -1;
+    bool headsInData = false;   // reads of four registers answer 01 14 00 20 in their last two
+    int crcHeadReply = -1;      // the n-th reply's CRC is 01 14 (its last register chosen so)
+    bool outOfOrder = false;    // each reply goes when ready, not after the replies before it
     // The windows: the Monitor and the Trial Run each hand over one read at a time.
     int requests = 3;           // per window; two windows poll one-register reads...
     int monitorRequests = -1;   // ...the Monitor this many instead...
@@ -153,6 +156,8 @@ struct Expected
     // The same script without its fault, for a comparison.
     std::function<void(Script &)> withoutFault;
     double rateOfFaultless = 0;      // answers, of those without the fault
+    double rateAfterStop = 0;        // answers in a second after Stop's stream ran down, of those without the fault
+    double requestWithinPeriods = 0; // a request waiting when the stream starts goes within so many periods
     bool lossAsFaultless = false;    // the same frames written and the loss within a pass
 };
 
@@ -353,8 +358,8 @@ private:
         if (requestRegister(frame) == s.deafTo || (index >= 1 && index < s.deafUntil))
             return;
         // A drive answers the frames it heard in their order: a slow one holds the next.
-        Time at2 = std::max(read + delay, lastReplyAt);
-        lastReplyAt = at2;
+        Time at2 = s.outOfOrder ? read + delay : std::max(read + delay, lastReplyAt);
+        lastReplyAt = std::max(lastReplyAt, at2);
         if (s.stallFromMs >= 0 && at2 >= ms(s.stallFromMs) && at2 < ms(s.stallFromMs + s.stallForMs)) {
             at2 = ms(s.stallFromMs + s.stallForMs) + ms(s.stallEveryMs) * stalled++;
             backlogUntil = at2;
@@ -542,8 +547,24 @@ private:
         if (count == 1) {
             word(registerTag(address) << 8 | (live ? (counter & 0xff) : 0));
         } else {
-            for (int i = 0; i < count; ++i)
-                word(i == 1 && live ? counter : address + i);
+            for (int i = 0; i < count; ++i) {
+                if (s.headsInData && count == 4 && i >= 2)
+                    word(i == 2 ? 0x0114 : 0x0020);
+                else if (s.crcHeadReply == counter && count == 4 && i == 3)
+                    break;
+                else
+                    word(i == 1 && live ? counter : address + i);
+            }
+        }
+        if (s.crcHeadReply == counter && count == 4) {
+            // The last register is the one value whose CRC reads 01 14.
+            const QByteArray body = QByteArray::fromHex(hex);
+            for (int value = 0; value <= 0xffff; ++value) {
+                QByteArray reply = body + char(value >> 8) + char(value & 0xff);
+                appendCrc(reply);
+                if (reply.endsWith(QByteArray::fromHex("0114")))
+                    return reply;
+            }
         }
         return framed(hex);
     }
@@ -1066,6 +1087,8 @@ private slots:
     void timedScripts();
     void fieldFaults_data();
     void fieldFaults();
+    void streamMeetsTheLine_data();
+    void streamMeetsTheLine();
     void spoiledReplyCostsOnePass();
     void retriesAfterOneLongLagReturnToTheirWait();
     void lostByteWithoutCrcNeverReachesTheScope();
@@ -1963,6 +1986,133 @@ void tst_LinkEngine::fieldFaults_data()
     QTest::newRow("a garbled head once the stream's pace is known at 9600") << s << garbledOnPace;
 }
 
+void tst_LinkEngine::streamMeetsTheLine_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<Expected>("expected");
+    const auto streamMs = [](int baud, bool wide) { return (wide ? 1294 : 654) * 10 * 1000.0 / baud; };
+
+    // Replies whose bytes look like a stream head are never taken for one: the polls keep
+    // their pace.
+    Script s;
+    s.baud = 115200;
+    s.requests = 1000;
+    s.registers = 4;
+    s.headsInData = true;
+    s.endMs = 3000;
+    Expected heads;
+    heads.answers = Unchecked;
+    heads.withoutFault = [](Script &faultless) {
+        faultless.headsInData = false;
+        faultless.crcHeadReply = -1;
+    };
+    heads.rateOfFaultless = 0.95;
+    QTest::newRow("replies whose data hold 01 14 00 20 at 115200") << s << heads;
+    s.headsInData = false;
+    s.crcHeadReply = 40;
+    QTest::newRow("a reply whose CRC is 01 14, the next starting 01 03, at 115200") << s << heads;
+
+    // What a stream that filled the line taught ends with it.
+    s = Script();
+    s.baud = 115200;
+    s.requests = 1000;
+    s.configAtMs = 100;
+    s.samples = 80;
+    s.streamEveryMs = 0.1;
+    s.stopAtMs = 600;
+    s.endMs = 2500;
+    Expected full;
+    full.answers = Unchecked;
+    full.scopeFrames = std::numeric_limits<int>::max();
+    full.emptyBlocks = Unchecked;
+    full.stopHeard = true;
+    full.withoutFault = [](Script &faultless) {
+        faultless.configAtMs = -1;
+        faultless.stopAtMs = -1;
+    };
+    full.rateAfterStop = 0.95;
+    QTest::newRow("a stream that fills the line, then Stop, two windows polling at 115200") << s << full;
+
+    // Two-wire at 9600 with 20 ms gaps: a reply holds a stream frame back, so the gap
+    // after it is shorter; Stop still goes in a gap and is heard. Through a 16 ms adapter
+    // the link sees a gap only where the adapter's tick falls early in it: at the first
+    // phase of the stream it does; at the others Stop must still be heard and nothing of
+    // the link's may meet a frame of the drive's.
+    for (const double adapter : {1.0, 16.0}) {
+        for (const bool wide : {false, true}) {
+            for (const double configAt : {314.0, 302.0, 308.0}) {
+                const bool gapSeen = configAt == 314.0;
+                if (adapter == 1.0 && !gapSeen)
+                    continue;
+                s = Script();
+                s.baud = 9600;
+                s.twoWire = true;
+                s.adapterMs = adapter;
+                s.requests = 6;
+                s.pollPauseMs = 300;
+                s.lagMs = 0.5; // a reply that starts before the next frame is due holds it back
+                s.configAtMs = configAt;
+                s.wide = wide;
+                s.samples = 80;
+                s.streamEveryMs = streamMs(9600, wide) + 20;
+                s.stopAtMs = 300 + 4.5 * s.streamEveryMs;
+                s.endMs = s.stopAtMs + 4000;
+                Expected stopped;
+                stopped.answers = Unchecked;
+                stopped.emptyBlocks = Unchecked;
+                stopped.stopHeard = true;
+                stopped.noFrameGarbledByStop = true;
+                if (gapSeen)
+                    stopped.delayed = QStringLiteral("stream");
+                const QString line = QStringLiteral("at 9600, %1 ms adapter, 4 x %2-bit, stream from %3 ms").arg(adapter).arg(wide ? 32 : 16).arg(configAt);
+                QTest::newRow(qPrintable(QStringLiteral("two-wire Stop after a reply held a frame back, ") + line)) << s << stopped;
+
+                // A request waiting when the stream starts goes between its first frames.
+                s.requests = 1;
+                s.windowsFromMs = 330;
+                s.stopAtMs = 300 + 6.5 * s.streamEveryMs;
+                s.endMs = s.stopAtMs + 4000;
+                Expected waiting;
+                waiting.emptyBlocks = Unchecked;
+                waiting.stopHeard = true;
+                if (gapSeen)
+                    waiting.requestWithinPeriods = adapter > 1 ? 4 : 2;
+                QTest::newRow(qPrintable(QStringLiteral("a request waiting when a stream starts, ") + line)) << s << waiting;
+            }
+        }
+    }
+
+    // Four-wire: a drive answering each frame when its reply is ready. One reply 300 ms
+    // late is on the wire before the next request of its shape has left the line.
+    s = Script();
+    s.baud = 115200;
+    s.adapterMs = 1;
+    s.outOfOrder = true;
+    s.requests = 40;
+    s.lateRequest = 5;
+    s.lateMs = 300;
+    s.endMs = 3000;
+    Expected asReady;
+    asReady.collisions = 1; // the late reply comes unasked, under whatever the link writes then
+    QTest::newRow("a reply 300 ms late from a drive answering as ready, four-wire 115200") << s << asReady;
+    // ...and no answer of a drive that answers at once is taken for early.
+    for (const int baud : {9600, 115200}) {
+        for (const double adapter : {1.0, 16.0}) {
+            s = Script();
+            s.baud = baud;
+            s.adapterMs = adapter;
+            s.lagMs = 0;
+            QTest::newRow(qPrintable(QStringLiteral("a drive answering at once at %1, %2 ms adapter").arg(baud).arg(adapter)))
+                << s << Expected{"P A0 B0 A1 B1 A2 B2"};
+        }
+    }
+}
+
+void tst_LinkEngine::streamMeetsTheLine()
+{
+    verifyRow();
+}
+
 void tst_LinkEngine::fieldFaults()
 {
     verifyRow();
@@ -2095,6 +2245,16 @@ void tst_LinkEngine::verifyRow()
         const int last = bench.answersOf(0, end - ms(10000), end) + bench.answersOf(1, end - ms(10000), end);
         check(last >= expected.rateHolds * first, (QStringLiteral("%1 answers in the first ten seconds, %2 in the last").arg(first).arg(last)));
     }
+    if (expected.requestWithinPeriods > 0) {
+        // Counted from the first stream frame's start to the first request written after it.
+        const Time first = bench.drive.streamFrameStarts.value(0, LinkEngine::Never);
+        const auto request = std::find_if(bench.ours.begin(), bench.ours.end(), [&](const OnLine &frame) {
+            return frame.from >= first && (frame.label.startsWith(QLatin1Char('A')) || frame.label.startsWith(QLatin1Char('B')));
+        });
+        const Time took = request != bench.ours.end() ? request->from - first : LinkEngine::Never;
+        check(took <= ms(expected.requestWithinPeriods * script.streamEveryMs),
+              QStringLiteral("the waiting request went %1 ms after the first stream frame began").arg(took.count() / 1000.0));
+    }
     if (expected.lossWithinBound) {
         const auto loss = std::find_if(bench.lossTimes.begin(), bench.lossTimes.end(), [&](Time t) { return t >= ms(script.silentFromMs); });
         check(loss != bench.lossTimes.end(), QStringLiteral("the dead drive is never reported"));
@@ -2106,6 +2266,12 @@ void tst_LinkEngine::verifyRow()
         expected.withoutFault(faultless);
         Bench clean(faultless);
         clean.run();
+        if (expected.rateAfterStop > 0) {
+            const Time from = ms(script.stopAtMs + 500);
+            const auto second = [&](const Bench &b) { return b.answersOf(0, from, from + ms(1000)) + b.answersOf(1, from, from + ms(1000)); };
+            check(second(bench) >= expected.rateAfterStop * second(clean),
+                  QStringLiteral("%1 answers a second after Stop, %2 without the stream").arg(second(bench)).arg(second(clean)));
+        }
         if (expected.rateOfFaultless > 0)
             check(bench.answers >= expected.rateOfFaultless * clean.answers,
                      (QStringLiteral("%1 answers, %2 without the fault").arg(bench.answers).arg(clean.answers)));

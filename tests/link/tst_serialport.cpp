@@ -834,7 +834,7 @@ void tst_SerialPort::streamingWhileAWindowPollsLosesNothing()
 
     f.drive.scopeStream().setEnabled(false);
     const qint64 sent = f.drive.scopeStream().samplesSent();
-    QTRY_VERIFY_WITH_TIMEOUT(samplesIn(f.scopeChunks)[0] == sent, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(samplesIn(f.scopeChunks)[0], sent, Bound);
     const std::array<qint64, 4> decoded = samplesIn(f.scopeChunks);
     QCOMPARE(decoded, (std::array<qint64, 4>{sent, sent, sent, sent}));
     qInfo("%d requests answered while %lld samples a channel streamed", polls, sent);

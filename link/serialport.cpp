@@ -11,6 +11,7 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -241,21 +242,23 @@ void SerialPort::run()
     const auto endsWait = [this] { return stopRequested || scopeHandOff || withdrawHandOff || engine.idle(); };
 
     bool lookAgain = false;
+    std::optional<LinkEngine::Time> dataReadAt;
     while (!stopRequested && linkOpen) {
         handOver();
         engine.setLinkFailed(linkFailed);
         // What came during a wait that a deadline or a hand-off ended is read before the
         // deadlines take effect, and they take effect only up to the last look that found
         // the port empty: a thread held up under load must not take its own lateness for a
-        // silence inside a frame. A wait that ended with data has just read it. Once a wait:
-        // after a drain the loop comes back here without waiting, and a port that never
-        // falls silent would have it drained again and again.
-        LinkEngine::Time looked = now();
+        // silence inside a frame. A wait that ended with data has read it, and that read is
+        // its last look: the thread may have been held since. Once a wait: after a drain the
+        // loop comes back here without waiting, and a port that never falls silent would
+        // have it drained again and again.
+        LinkEngine::Time looked = dataReadAt ? *dataReadAt : now();
         for (int reads = 0; lookAgain && reads < MaxReadsBeforeDeadlines && dataWaiting(port); ++reads) {
-            receive(port);
-            looked = now();
+            looked = receive(port);
         }
         lookAgain = false;
+        dataReadAt.reset();
         engine.advance(looked);
         if (engine.drainWanted(now())) {
             drainInput(port);
@@ -284,7 +287,7 @@ void SerialPort::run()
         const PortWaiter::Outcome outcome = waiter.wait(port, wait, endsWait);
         lookAgain = outcome != PortWaiter::DataArrived;
         if (outcome == PortWaiter::DataArrived) {
-            receive(port);
+            dataReadAt = receive(port);
             perform(engine.takeEvents());
         } else if (outcome == PortWaiter::PortFailed) {
             // The device went away (a pulled adapter, a closed pty): waiting again would spin.
@@ -311,10 +314,12 @@ void SerialPort::run()
 
 // What the port holds, stamped after the read: the engine counts a reply's first byte back
 // from the stamp, which must not come before the bytes did.
-void SerialPort::receive(QSerialPort &port)
+LinkEngine::Time SerialPort::receive(QSerialPort &port)
 {
     const QByteArray bytes = port.readAll();
-    engine.received(bytes, now());
+    const LinkEngine::Time at = now();
+    engine.received(bytes, at);
+    return at;
 }
 
 // Takes what the GUI thread handed over, under the mutex, for the engine.

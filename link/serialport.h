@@ -85,7 +85,7 @@ private:
     LinkEngine::Time now() const;
     void dispatchAnswer(const QByteArray &answer, const QString &window, int address);
     void handOver();
-    void receive(QSerialPort &port);
+    LinkEngine::Time receive(QSerialPort &port);
     void perform(const QList<LinkEngine::Event> &events);
     void stopRun(bool reportOffline);
     void startLink(int baud);

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
 
 using Fault = SimulatedDrive::Fault;
 
@@ -55,6 +56,7 @@ private slots:
     void scopeFrameTakenWithARequestIsNotLost();
     void streamAskedForBeforeTheScopeReportsIsKept();
     void streamingWhileAWindowPollsLosesNothing();
+    void frameBegunBeforeTheLinkThreadIsHeldIsJoined();
     void streamIsLostAfterTwentyEmptyWaitsNotWakes();
     void runningScopeWakesAnIdleLink();
     void drainEndsUnderADeviceThatNeverStops_data();
@@ -833,10 +835,64 @@ void tst_SerialPort::streamingWhileAWindowPollsLosesNothing()
 
     f.drive.scopeStream().setEnabled(false);
     const qint64 sent = f.drive.scopeStream().samplesSent();
-    QTRY_VERIFY_WITH_TIMEOUT(samplesIn(f.scopeChunks)[0] == sent, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(samplesIn(f.scopeChunks)[0], sent, Bound);
     const std::array<qint64, 4> decoded = samplesIn(f.scopeChunks);
     QCOMPARE(decoded, (std::array<qint64, 4>{sent, sent, sent, sent}));
     qInfo("%d requests answered while %lld samples a channel streamed", polls, sent);
+}
+
+namespace {
+
+// A stream frame under the layout 10 10 20 20 with `n` samples a channel, told apart by `tag`.
+QByteArray narrowAndWideFrame(int n, quint8 tag)
+{
+    const std::array<QByteArray, 4> types{QByteArray(1, '\x10'), QByteArray(1, '\x10'), QByteArray(1, '\x20'),
+                                          QByteArray(1, '\x20')};
+    std::array<QByteArray, 4> samples;
+    for (int c = 0; c < 4; ++c)
+        samples[c] = QByteArray(n * (c < 2 ? 2 : 4), char(tag + c));
+    return SimulatedScopeStream::frame(types, samples);
+}
+
+} // namespace
+
+void tst_SerialPort::frameBegunBeforeTheLinkThreadIsHeldIsJoined()
+{
+    constexpr int SamplesAFrame = 40;
+    constexpr int LearntFrames = 5; // enough for the link to trust the frames' CRC
+    constexpr int DriveGapMs = 50;
+    std::atomic<bool> holdNextRead{false};
+    LinkFixture f;
+    const int holdMs = 2 * f.link.times().joinGapMs;
+    // Runs in the link thread just after it has read, where a loaded machine may hold it
+    // for longer than the join gap while the rest of the frame waits on the port.
+    connect(&f.link, &SerialPort::servoONOFFLine, &f, [&](bool online) {
+        if (online && holdNextRead.exchange(false))
+            QThread::msleep(holdMs);
+    }, Qt::DirectConnection);
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+    f.link.scopeIsRunning(true);
+    f.link.writeScopeData(framed("01141000100120022003"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.scopeStream().configurationCount() >= 1, Bound);
+
+    QByteArray learnt;
+    for (int i = 0; i < LearntFrames; ++i)
+        learnt += narrowAndWideFrame(SamplesAFrame, quint8(0x10 * i));
+    f.drive.pushCut(learnt, 1, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(f.scopeChunks.join(), learnt, Bound);
+
+    // The drive pauses inside the frame for less than the join gap; the link thread reads
+    // its first part and is then held past the gap.
+    const QByteArray torn = narrowAndWideFrame(SamplesAFrame, 0xA0);
+    const QByteArray after = narrowAndWideFrame(SamplesAFrame, 0xB0);
+    holdNextRead = true;
+    f.drive.pushCut(torn, 9, DriveGapMs);
+    f.drive.pushCut(after, 1, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(f.scopeChunks.join().endsWith(after), Bound + holdMs);
+    QCOMPARE(f.scopeChunks.join().size(), (learnt + torn + after).size());
+    QVERIFY(f.scopeChunks.join() == learnt + torn + after);
+    QVERIFY(f.link.isRunning());
 }
 
 void tst_SerialPort::streamIsLostAfterTwentyEmptyWaitsNotWakes()

@@ -30,6 +30,57 @@ LinkEngine::Time LinkEngine::Recent::largest() const
     return values.isEmpty() ? Time::zero() : *std::max_element(values.begin(), values.end());
 }
 
+LinkPlanner LinkEngine::planner() const
+{
+    LinkPlanner::Input in;
+    in.times = setup.times;
+    in.line = &line;
+    in.stops = &stops;
+    in.owed = &owed;
+    in.request = request;
+    in.config = config;
+    in.ended = ended;
+    in.settling = settling;
+    in.runStart = runStart;
+    in.quietUntil = quietUntil;
+    in.recentServe = serveTimes.largest();
+    in.longestServe = longestServe;
+    in.backlogPace = backlogPace;
+    in.replyBeingJoined = replyIncomplete && !carried.isEmpty();
+    return LinkPlanner(std::move(in));
+}
+
+// A request out of writes (written and unanswered, or never finding the line silent), a
+// configuration out of writes, a stream that outlived its stop frames by the loss bound,
+// or a running scope's stream silent as long. The first due wins, in that order.
+LinkEngine::Loss LinkEngine::lossDue(Time now) const
+{
+    const LinkPlanner plans = planner();
+    Loss due;
+    const auto consider = [&](Time at, Event::Kind kind) {
+        if (due.at > now && (at <= now || at < due.at))
+            due = {at, kind};
+    };
+    if (!request.isEmpty() && (request.copies == 0 || plans.requestAwaited())) {
+        Time at = plans.passesRunOut(request);
+        if (request.unanswered >= plans.writeLimit(request))
+            at = request.copies == 0 || request.gapWaitFrom != Never ? -Never : plans.requestDue();
+        consider(at, request.probe ? Event::ProbeFailed : Event::LinkLost);
+    }
+    if (!config.isEmpty()) {
+        Time at = plans.passesRunOut(config);
+        if (config.unanswered >= plans.writeLimit(config))
+            at = config.gapWaitFrom != Never ? -Never : plans.configDue();
+        consider(at, Event::LinkLost);
+    }
+    if (stops.unheededSince() != Never)
+        consider(Line::later(stops.unheededSince(), plans.lossBound()), Event::LinkLost);
+    // A configuration in flight is watched by its own bounded rewrites.
+    if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
+        consider(lastStream + plans.lossBound(), Event::LinkLost);
+    return due;
+}
+
 void LinkEngine::startRun(const Setup &newSetup, Time now)
 {
     // A copy: the times a run works by do not change under it.
@@ -181,85 +232,14 @@ QList<LinkEngine::Event> LinkEngine::takeEvents()
     return taken;
 }
 
-LinkEngine::Time LinkEngine::passWait() const
-{
-    return ms(rs485() ? setup.times.rs485WaitMs : setup.times.usbWaitMs);
-}
-
 LinkEngine::Time LinkEngine::interFrameGap() const
 {
     return line.interFrameGap();
 }
 
-// What arrives first in a run is cut and thrown away until the line has been quiet for
-// a first wait, at most for as long as the probe is given.
-LinkEngine::Time LinkEngine::settleEnd() const
-{
-    const Time quiet = std::max(runStart, line.lastReception()) + ms(setup.times.settleQuietMs);
-    return std::min(quiet, runStart + ms(setup.times.settleQuietMs) * setup.times.probeTries);
-}
-
-// The wait for one copy's reply: a first wait or a pass, never shorter than the drive has
-// lately taken to serve a frame (on RS-485 the longest this run, with its collisions), so
-// a copy written while the drive still serves the last only lengthens its queue. On
-// RS-485 it also holds the silence and the reply's time on the line.
-LinkEngine::Time LinkEngine::retryWait(const Ticket &ticket, bool first) const
-{
-    Time wait = std::max(first ? ms(setup.times.firstWaitMs) : passWait(), serveTimes.largest());
-    if (rs485())
-        wait = std::max(wait, longestServe) + interFrameGap() + onLine(replyLength(ticket.frame));
-    return wait;
-}
-
-// How long a copy stays owed: its request's whole give-up wait at the waits now in force.
-LinkEngine::Time LinkEngine::giveUpWait(const Ticket &ticket) const
-{
-    const int passes = std::max(1, writeLimit(ticket));
-    return retryWait(ticket, true) + retryWait(ticket, false) * (passes - 1);
-}
-
-// When the request in flight is written again or given up: its wait counts from when its
-// last copy left the line, pushed once to the end of a stream frame that took the line
-// after it; a reply being joined gets the gap a split reply may have.
-LinkEngine::Time LinkEngine::requestDue() const
-{
-    const bool first = request.copies <= 1 || request.probe;
-    Time due = Line::later(request.lastEnd, retryWait(request, first));
-    if (request.pushedTo != -Never)
-        due = std::max(due, Line::later(request.pushedTo, retryWait(request, first)));
-    // The drive serves in order: while it answers frames written before this one's last
-    // copy, that copy waits behind them, at the pace they come.
-    if (request.backlogAt != -Never)
-        due = std::max(due, Line::later(request.backlogAt, retryWait(request, first) + backlogPace));
-    if (replyIncomplete && !carried.isEmpty())
-        due = std::max(due, line.lastReception() + ms(setup.times.joinGapMs));
-    return due;
-}
-
-// A configuration is written again after a scope wait over "USB"; on RS-485 only once the
-// line has been silent for the gap and a first wait after its own end and the last byte
-// received, so a rewrite never runs into a frame still arriving.
-LinkEngine::Time LinkEngine::configDue() const
-{
-    if (!rs485())
-        return config.lastWrite + ms(setup.times.scopeWaitMs);
-    // Its answer is a stream head: the wait holds the drive's turnaround and the time a
-    // head takes to arrive, as a request's holds its reply's.
-    const Time from = std::max(config.lastEnd, line.busyEnd());
-    const Time turnaround = std::max({ms(setup.times.firstWaitMs), serveTimes.largest(), longestServe});
-    return from + interFrameGap() + turnaround + onLine(StreamFrameMinBytes);
-}
-
-// Until then a written request's reply may still come: nothing of the link's own goes.
-LinkEngine::Time LinkEngine::replyDueUntil() const
-{
-    return requestWritten() ? requestDue() : -Never;
-}
-
 const QByteArray &LinkEngine::scopeStopFrame()
 {
-    static const QByteArray frame = QByteArray::fromHex(ScopeStopFrame);
-    return frame;
+    return LinkPlanner::scopeStopFrame();
 }
 
 // Once the drive was seen repeating a reply, the line is kept quiet after every answer,
@@ -276,68 +256,11 @@ LinkEngine::Time LinkEngine::repeatQuiet() const
     return std::clamp(2 * repeatLags.largest(), floor, std::max(floor, ms(setup.times.firstWaitMs)));
 }
 
-bool LinkEngine::requestWritten() const
-{
-    return !request.isEmpty() && request.copies > 0;
-}
-
-// A written request whose answer is awaited; while a configuration is in flight the
-// request waits for it and is neither written again nor given up.
-bool LinkEngine::requestAwaited() const
-{
-    return requestWritten() && (config.isEmpty() || request.probe);
-}
-
 // A lost run's old copies take the replies that fit them, but the probe's: a drive that
 // never heard them answers the probe, and one releasing them shows itself alive either way.
 bool LinkEngine::oldCopiesTakeReplies() const
 {
-    return !(requestWritten() && request.probe);
-}
-
-// A window's request not yet written whose reply could be taken for a copy still owed.
-bool LinkEngine::headHeld() const
-{
-    return !request.isEmpty() && !request.internal() && request.copies == 0 && owed.holds(request.frame, request.serial);
-}
-
-// A held request's owed copy is settled sooner by a read of another shape: the drive
-// serves in order, so its answer shows the copy's reply will not come. It goes once the
-// oldest copy's reply is overdue as a copy of its own would be, unless the request itself
-// may go sooner, once what holds it back expires.
-LinkEngine::Time LinkEngine::settleDue() const
-{
-    const Time oldest = owed.oldestHolding(request.frame, request.serial);
-    if (oldest == Never)
-        return Never;
-    Time due = std::max(quietUntil, Line::later(oldest, retryWait(request, false)));
-    // No settling read goes in a shape still owed: it waits for one to come free.
-    if (settleFrame().isEmpty())
-        due = std::max(due, settleShapeFreeAt());
-    return std::min(due, owed.heldUntil(request.frame, request.serial));
-}
-
-// When the first of the settling shapes comes free; Never while only replies can free them.
-LinkEngine::Time LinkEngine::settleShapeFreeAt() const
-{
-    const auto [one, probe] = settleShapes();
-    return std::min(owed.heldUntil(one, 0), owed.heldUntil(probe, 0));
-}
-
-// A one-register read of the probe's register, or the probe's own frame.
-std::pair<QByteArray, QByteArray> LinkEngine::settleShapes()
-{
-    const QByteArray probe = QByteArray::fromHex(ProbeFrame);
-    return {readRequest(requestRegister(probe), 1), probe};
-}
-
-// The settling read in a shape no copy holds; none while both shapes are held.
-QByteArray LinkEngine::settleFrame() const
-{
-    const auto [one, probe] = settleShapes();
-    if (!owed.holds(one, 0))
-        return one;
-    return owed.holds(probe, 0) ? QByteArray() : probe;
+    return !(planner().requestWritten() && request.probe);
 }
 
 // A frame that finds no silence on the line counts a pass as unanswered only where the
@@ -345,11 +268,6 @@ QByteArray LinkEngine::settleFrame() const
 bool LinkEngine::passWithoutGapCounts() const
 {
     return !streamExpected() || stops.sentSinceConfiguration();
-}
-
-int LinkEngine::writeLimit(const Ticket &ticket) const
-{
-    return ticket.probe ? setup.times.probeTries : setup.times.lostAfterTimeouts;
 }
 
 // Judging a whole frame learns its trailer and CRC once: a frame left at the front of
@@ -377,38 +295,9 @@ bool LinkEngine::streamExpected() const
     return stops.streamExpected(!config.isEmpty());
 }
 
-// A stream nobody asked for is told to stop at most so often.
-LinkEngine::Time LinkEngine::stopAllowedFrom() const
-{
-    return stops.owed() || stops.lastStopWrite() == -Never ? -Never : stops.lastStopWrite() + ms(setup.times.strayStopEveryMs);
-}
-
 bool LinkEngine::idle() const
 {
     return !settling && request.isEmpty() && heldHead.isEmpty() && config.isEmpty() && putBack.isEmpty();
-}
-
-// A frame due that finds no silence on the line counts a pass unanswered for every pass it
-// waits, from when it became due; the count is read when needed, so no wake-up is spent
-// on it, and folded in when the wait ends.
-int LinkEngine::passesWaited(const Ticket &ticket, Time now) const
-{
-    if (ticket.gapWaitFrom == Never || now < ticket.gapWaitFrom)
-        return 0;
-    return int(std::min<qint64>((now - ticket.gapWaitFrom) / passWait(), setup.times.lostAfterTimeouts));
-}
-
-int LinkEngine::unansweredAt(const Ticket &ticket, Time now) const
-{
-    return ticket.unanswered + passesWaited(ticket, now);
-}
-
-// When a frame kept from the line runs out of writes.
-LinkEngine::Time LinkEngine::passesRunOut(const Ticket &ticket) const
-{
-    if (ticket.gapWaitFrom == Never)
-        return Never;
-    return Line::later(ticket.gapWaitFrom, passWait() * std::max(1, writeLimit(ticket) - ticket.unanswered));
 }
 
 void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now)
@@ -418,7 +307,7 @@ void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, 
             ticket.gapWaitFrom = from;
         return;
     }
-    ticket.unanswered += passesWaited(ticket, now);
+    ticket.unanswered += planner().passesWaited(ticket, now);
     ticket.gapWaitFrom = Never;
 }
 
@@ -446,7 +335,7 @@ void LinkEngine::advance(Time now)
         streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
         cut(lastReception, true);
     }
-    if (settling && now >= settleEnd()) {
+    if (settling && now >= planner().settleEnd()) {
         // What is left may only become a stream frame.
         settling = false;
         streamOnlyBytes = carried.size();
@@ -459,20 +348,19 @@ void LinkEngine::advance(Time now)
     if (request.settler && request.copies == 0 && !owed.holds(heldHead.frame, heldHead.serial))
         restoreHeldHead();
     // Old copies in both settling shapes leave no read that could settle them.
-    if (headHeld() && settleFrame().isEmpty() && settleShapeFreeAt() == Never)
+    if (planner().headHeld() && planner().settleFrame().isEmpty() && planner().settleShapeFreeAt() == Never)
         owed.forgetOld();
-    if (headHeld() && now >= settleDue() && !settleFrame().isEmpty()) {
+    if (planner().headHeld() && now >= planner().settleDue() && !planner().settleFrame().isEmpty()) {
         heldHead = request;
         request = Ticket();
-        request.frame = settleFrame();
+        request.frame = planner().settleFrame();
         request.settler = true;
         request.serial = nextSerial++;
     }
 
-    const LinkPlanner plans = planner();
-    Slot stop = plans.stopSlot(now);
-    const Slot configuration = plans.configSlot(now);
-    const Slot req = plans.requestSlot(now);
+    Slot stop = planner().stopSlot(now);
+    const Slot configuration = planner().configSlot(now);
+    const Slot req = planner().requestSlot(now);
     // A request kept from the line counts its passes while bytes that are no stream frame
     // never let the line fall silent, or while a stream outlives its stop frame; waiting
     // for a stream frame to end, or for room between frames, counts nothing.
@@ -483,16 +371,16 @@ void LinkEngine::advance(Time now)
     // sending back to back cannot put it off frame after frame.
     if (stop.wanted && stop.ready <= now && stops.stopDueSince() == Never) {
         stops.setDueSince(stop.ready < runStart ? now : stop.ready);
-        stop = plans.stopSlot(now);
+        stop = planner().stopSlot(now);
     }
-    if (stop.wanted && stops.stopForcedAt() == Never && stop.forced != Never && now >= plans.stopPassEnd(stop))
+    if (stop.wanted && stops.stopForcedAt() == Never && stop.forced != Never && now >= planner().stopPassEnd(stop))
         stops.forceAt(stop.forced);
     if (!stop.wanted)
         stops.noStopDue();
     // The configuration has waited since it was first found ready.
     if (configuration.wanted && configuration.ready <= now && config.readySince == Never)
         config.readySince = configuration.ready < runStart ? now : configuration.ready;
-    if (plans.stopBeforeConfigurationDue(configuration) && now >= Line::later(config.readySince, passWait()))
+    if (planner().stopBeforeConfigurationDue(configuration) && now >= Line::later(config.readySince, planner().passWait()))
         stops.stopBeforeConfiguration();
     // Once the stop frame went out, the passes a configuration still waits count towards
     // a loss.
@@ -500,31 +388,16 @@ void LinkEngine::advance(Time now)
                                       && stops.sentSinceConfiguration() && (noGap || stops.streamOutlivedStop()),
                           std::max(configuration.ready, rs485() ? line.frameOnLineEnd(now) : configuration.ready), now);
 
-    // A request out of writes: written and unanswered, or never finding the line silent.
-    if (!request.isEmpty() && unansweredAt(request, now) >= writeLimit(request)
-        && (request.copies == 0 || (requestAwaited() && (now >= requestDue() || request.gapWaitFrom != Never)))) {
-        lose(request.probe ? Event::ProbeFailed : Event::LinkLost);
-        return;
-    }
-    if (!config.isEmpty() && unansweredAt(config, now) >= writeLimit(config)
-        && (now >= configDue() || config.gapWaitFrom != Never)) {
-        lose(Event::LinkLost);
-        return;
-    }
     // A stream that goes on long after its stop frames, and never lets the line fall quiet,
     // is a link that no longer listens.
     const bool streamQuiet = now >= line.streamQuietFrom();
     stops.watchStream(streamQuiet);
-    if (stops.unheededSince() != Never && now >= Line::later(stops.unheededSince(), lossBound())) {
-        lose(Event::LinkLost);
+    const Loss loss = lossDue(now);
+    if (loss.at <= now) {
+        lose(loss.kind);
         return;
     }
     stops.streamEnded(streamQuiet);
-    // A configuration in flight is watched by its own bounded rewrites.
-    if (stops.scopeRunning() && !probing && !settling && config.isEmpty() && now >= lastStream + lossBound()) {
-        lose(Event::LinkLost);
-        return;
-    }
 }
 
 bool LinkEngine::drainWanted(Time now) const
@@ -553,7 +426,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     }
     if (*kind == WriteKind::Configuration) {
         ++config.copies;
-        config.unanswered += 1 + passesWaited(config, now);
+        config.unanswered += 1 + planner().passesWaited(config, now);
         config.lastWrite = now;
         config.lastEnd = end;
         config.gapWaitFrom = Never;
@@ -569,7 +442,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     if (request.firstWrite == Never)
         request.firstWrite = now;
     ++request.copies;
-    request.unanswered += 1 + passesWaited(request, now);
+    request.unanswered += 1 + planner().passesWaited(request, now);
     request.lastWrite = now;
     request.previousEnd = request.copies > 1 ? request.lastEnd : -Never;
     request.lastEnd = end;
@@ -577,7 +450,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     request.pushedTo = -Never;
     request.backlogAt = -Never;
     request.gapWaitFrom = Never;
-    owed.add(request.frame, request.serial, end, giveUpWait(request), !request.internal());
+    owed.add(request.frame, request.serial, end, planner().giveUpWait(request), !request.internal());
     return write;
 }
 
@@ -599,17 +472,7 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     if (!carried.isEmpty())
         consider(line.lastReception() + ms(setup.times.joinGapMs));
     // The losses, also of frames the line's silence never came for.
-    if (!request.isEmpty() && request.unanswered >= writeLimit(request) && requestAwaited())
-        consider(requestDue());
-    if (!request.isEmpty() && (request.copies == 0 || requestAwaited()))
-        consider(passesRunOut(request));
-    if (!config.isEmpty() && config.unanswered >= writeLimit(config))
-        consider(configDue());
-    consider(passesRunOut(config));
-    if (stops.scopeRunning() && !probing && !settling && config.isEmpty())
-        consider(lastStream + lossBound());
-    if (stops.unheededSince() != Never)
-        consider(Line::later(stops.unheededSince(), lossBound()));
+    consider(lossDue(now).at);
     return next;
 }
 
@@ -623,7 +486,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     // the drive took at least this long to answer the copy before, so the next rewrite
     // waits longer.
     const bool streamHead = bytes.size() >= 2 && streamHeadLength(bytes) >= 0;
-    if (rs485() && requestWritten() && request.previousEnd != -Never && line.lastReception() < request.lastWrite && !streamHead) {
+    if (rs485() && planner().requestWritten() && request.previousEnd != -Never && line.lastReception() < request.lastWrite && !streamHead) {
         const Time began = now - onWire(bytes.size());
         if (began < request.lastEnd)
             longestServe = std::max(longestServe, began - request.previousEnd);
@@ -643,7 +506,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
 void LinkEngine::pushRequest(Time start, Time end)
 {
     // The frame still held the line when the copy had left it: the reply waits for its end.
-    if (!requestWritten() || end <= request.lastEnd)
+    if (!planner().requestWritten() || end <= request.lastEnd)
         return;
     if (request.pushStart == -Never) {
         request.pushStart = start;
@@ -666,12 +529,12 @@ void LinkEngine::cut(Time now, bool lineEnded)
         awaited.append(frame);
         roles.append(role);
     };
-    const quint64 flight = requestWritten() ? request.serial : 0;
+    const quint64 flight = planner().requestWritten() ? request.serial : 0;
     for (const QByteArray &frame : owed.awaited(flight, oldCopiesTakeReplies()))
         await(Owed, frame);
     if (!settling) {
         // Its reply is awaited also while a configuration holds it back.
-        if (requestWritten())
+        if (planner().requestWritten())
             await(InFlight, request.frame);
         if (!answered.isEmpty() && (now - answerAt <= ms(setup.times.firstWaitMs) || repeats))
             await(Repeat, answered);
@@ -714,7 +577,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
         Role role = piece.request >= 0 ? roles.at(piece.request) : Repeat;
         // One read may hold a request's answer and the replies owed to its other copies.
         if (piece.request >= 0 && role == InFlight && request.serial != flight) {
-            const quint64 current = requestWritten() ? request.serial : 0;
+            const quint64 current = planner().requestWritten() ? request.serial : 0;
             role = owed.awaited(current, oldCopiesTakeReplies()).contains(awaited.at(piece.request)) ? Owed : Repeat;
         }
         // A reply already on the wire before any copy of the request could have left the
@@ -736,7 +599,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             if (piece.request >= 0 && role == InFlight)
                 owed.spoiled(request.serial);
             else if (piece.request >= 0 && role == Owed)
-                owed.settle(awaited.at(piece.request), requestWritten() ? request.serial : 0, oldCopiesTakeReplies());
+                owed.settle(awaited.at(piece.request), planner().requestWritten() ? request.serial : 0, oldCopiesTakeReplies());
             break;
         case ReceivedPiece::StrayHead:
             // The first of a run is a stream an earlier session left running: the scope
@@ -794,12 +657,12 @@ void LinkEngine::cut(Time now, bool lineEnded)
 // drive takes to serve a frame; replies released in a burst after a stall teach nothing.
 void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Time now)
 {
-    const std::optional<OwedReplies::Settled> settled = owed.settle(frame, requestWritten() ? request.serial : 0, oldCopiesTakeReplies());
+    const std::optional<OwedReplies::Settled> settled = owed.settle(frame, planner().requestWritten() ? request.serial : 0, oldCopiesTakeReplies());
     const Time previous = lastReply;
-    const bool burst = previous != -Never && now - previous < passWait();
+    const bool burst = previous != -Never && now - previous < planner().passWait();
     lastReply = now;
-    if (settled && requestWritten() && settled->leftLine < request.lastEnd) {
-        backlogPace = lastOwedReply == -Never ? Time::zero() : std::min(now - lastOwedReply, giveUpWait(request));
+    if (settled && planner().requestWritten() && settled->leftLine < request.lastEnd) {
+        backlogPace = lastOwedReply == -Never ? Time::zero() : std::min(now - lastOwedReply, planner().giveUpWait(request));
         request.backlogAt = now;
     }
     if (settled)
@@ -895,7 +758,7 @@ void LinkEngine::countFramesAfterStop()
         // starts as that reply ends: no sign that the stop went unheard.
         const bool heldByReply = lastReply != -Never && started >= lastReply && started <= lastReply + 2 * interFrameGap();
         if (stops.firstStopWrite() != -Never && !heldByReply
-            && started > stops.firstStopWrite() + onLine(scopeStopFrame().size()) + interFrameGap() + passWait())
+            && started > stops.firstStopWrite() + onLine(scopeStopFrame().size()) + interFrameGap() + planner().passWait())
             stops.frameAfterStop();
     }
 }

@@ -142,30 +142,7 @@ public:
     bool repeatsSeen() const { return repeats; }
 
 private:
-    struct Ticket
-    {
-        QByteArray frame;
-        QString window;
-        quint64 ticket = 0;
-        int address = 0;
-        quint64 serial = 0;    // the ledger's name for it
-        bool probe = false;
-        bool settler = false;  // the link's own read that settles an owed copy
-        int copies = 0;        // writes in this run
-        int unanswered = 0;    // writes (and passes without a gap) that count towards a loss
-        int lostRuns = 0;
-        Time lastWrite{};
-        Time firstWrite = Never; // its first copy, in any run
-        Time lastEnd{};        // when its last copy had left the line
-        Time previousEnd = -Never;
-        Time pushStart = -Never; // the stream frame that took the line after its last copy...
-        Time pushedTo = -Never;  // ...and when it ends
-        Time backlogAt = -Never; // the last reply owed to a copy written before its last
-        Time gapWaitFrom = Never; // due, and waiting for the line's silence since then
-        Time readySince = Never;  // due since then, and not yet written
-        bool isEmpty() const { return frame.isEmpty(); }
-        bool internal() const { return probe || settler; }
-    };
+    using Ticket = LinkTicket;
 
     // A short history: the largest of the last eight values.
     struct Recent
@@ -175,38 +152,30 @@ private:
         QList<Time> values;
     };
 
-    friend class LinkPlanner;
     using WriteKind = LinkPlanner::WriteKind;
     using Slot = LinkPlanner::Slot;
-    LinkPlanner planner() const { return LinkPlanner(*this); }
+    // The planner's view of the engine, filled anew each time it is asked.
+    LinkPlanner planner() const;
+    // When a loss takes effect, and as what: the one decision advance() acts on and
+    // deadline() wakes for.
+    struct Loss
+    {
+        Time at = Never;
+        Event::Kind kind = Event::LinkLost;
+    };
+    Loss lossDue(Time now) const;
 
     Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
     bool rs485() const { return setup.baudRate != UsbBaudRate; }
     Time onLine(int bytes) const { return line.onLine(bytes); }
     Time onWire(int bytes) const { return line.onWire(bytes); }
-    Time passWait() const;
-    Time lossBound() const { return passWait() * setup.times.lostAfterTimeouts; }
-    Time settleEnd() const;
-    Time retryWait(const Ticket &ticket, bool first) const;
-    Time giveUpWait(const Ticket &ticket) const;
-    Time requestDue() const;
-    Time configDue() const;
-    Time replyDueUntil() const;
+    Time lossBound() const { return planner().lossBound(); }
     Time repeatQuiet() const;
     void keepRepeatQuiet(Time now);
-    bool requestWritten() const;
     bool oldCopiesTakeReplies() const;
-    bool requestAwaited() const;
-    bool headHeld() const;
-    Time settleDue() const;
-    QByteArray settleFrame() const;
-    static std::pair<QByteArray, QByteArray> settleShapes();
-    Time settleShapeFreeAt() const;
     bool passWithoutGapCounts() const;
-    int writeLimit(const Ticket &ticket) const;
     StreamRules streamRules(bool lineEnded);
     bool streamExpected() const;
-    Time stopAllowedFrom() const;
 
     void pushRequest(Time start, Time end);
     void cut(Time now, bool lineEnded = false);
@@ -219,9 +188,6 @@ private:
     void countFramesAfterStop();
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
-    int passesWaited(const Ticket &ticket, Time now) const;
-    int unansweredAt(const Ticket &ticket, Time now) const;
-    Time passesRunOut(const Ticket &ticket) const;
     void restoreHeldHead();
     void connected();
     void lose(Event::Kind kind);

@@ -1,52 +1,53 @@
 #include "linkplanner.h"
 
-#include "linkengine.h"
+#include "modbusframe.h"
+#include "receivedbytes.h"
 
 // What may go on the line now, and when to look again: for the stop frame, the
 // configuration and the request, when each is ready on its own account and when the line
-// lets it start. It reads the engine's state and changes nothing.
+// lets it start. It reads what the engine filled in and changes nothing.
 
 using Time = LinkPlanner::Time;
 
 // The drive sends no stream frame due after this: it heard the stop frame.
 LinkPlanner::Time LinkPlanner::noFramesFrom() const
 {
-    if (!e.stops.sentSinceConfiguration() || e.stops.lastStopWrite() == -Never)
+    if (!in.stops->sentSinceConfiguration() || in.stops->lastStopWrite() == -Never)
         return Never;
-    return e.stops.lastStopWrite() + e.onLine(e.scopeStopFrame().size()) + e.interFrameGap() + e.passWait();
+    return in.stops->lastStopWrite() + in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap() + passWait();
 }
 
 LinkPlanner::Time LinkPlanner::lineFree(Time from, int bytes, Time now) const
 {
-    return e.line.freeFrom(from, bytes, now, noFramesFrom());
+    return in.line->freeFrom(from, bytes, now, noFramesFrom());
 }
 
 // The configuration waits for room it has not found a pass after it became due: the
 // stream it configures is stopped first.
 bool LinkPlanner::stopBeforeConfigurationDue(const Slot &configuration) const
 {
-    return configuration.wanted && e.config.readySince != Never && !e.stops.sentSinceConfiguration()
-        && configuration.onLine > Line::later(e.config.readySince, e.passWait());
+    return configuration.wanted && in.config.readySince != Never && !in.stops->sentSinceConfiguration()
+        && configuration.onLine > Line::later(in.config.readySince, passWait());
 }
 
 LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
 {
     Slot slot;
     const Slot configuration = configSlot(now);
-    const bool forConfiguration = !e.stops.wanted() && stopBeforeConfigurationDue(configuration);
-    if (!e.stops.wanted() && !forConfiguration)
+    const bool forConfiguration = !in.stops->wanted() && stopBeforeConfigurationDue(configuration);
+    if (!in.stops->wanted() && !forConfiguration)
         return slot;
     slot.wanted = true;
-    slot.ready = std::max(e.stopAllowedFrom(), e.replyDueUntil());
+    slot.ready = std::max(stopAllowedFrom(), replyDueUntil());
     if (forConfiguration)
-        slot.ready = std::max(slot.ready, Line::later(e.config.readySince, e.passWait()));
-    slot.onLine = lineFree(slot.ready, e.scopeStopFrame().size(), now);
+        slot.ready = std::max(slot.ready, Line::later(in.config.readySince, passWait()));
+    slot.onLine = lineFree(slot.ready, scopeStopFrame().size(), now);
     // A stop frame that finds no room for a pass goes anyway, the line's silence kept after
     // the frame predicted to be on the line then, never into its middle: the stream it stops
     // is what keeps the line busy.
-    if (e.stops.stopForcedAt() != Never)
-        slot.forced = std::max(e.stops.stopForcedAt(), slot.ready);
-    else if (e.stops.stopDueSince() != Never)
+    if (in.stops->stopForcedAt() != Never)
+        slot.forced = std::max(in.stops->stopForcedAt(), slot.ready);
+    else if (in.stops->stopDueSince() != Never)
         slot.forced = forcedStop(stopPassEnd(slot), now);
     return slot;
 }
@@ -55,25 +56,25 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
 // configuration's pass already.
 LinkPlanner::Time LinkPlanner::stopPassEnd(const Slot &stop) const
 {
-    const Time since = e.stops.stopDueSince();
+    const Time since = in.stops->stopDueSince();
     if (since == Never)
         return Never;
-    return !e.stops.wanted() && stop.wanted ? since : Line::later(since, e.passWait());
+    return !in.stops->wanted() && stop.wanted ? since : Line::later(since, passWait());
 }
 
 LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
 {
-    if (passEnd == Never || !e.rs485())
+    if (passEnd == Never || !rs485())
         return passEnd;
     // A stream that fills the line leaves no silence after a frame: the stop frame starts
     // where the frame ends, with the next.
     const Time afterFrame
-        = std::max(passEnd, Line::later(e.line.frameOnLineEnd(now), e.line.streamFillsLine() ? Time::zero() : e.interFrameGap()));
-    if (e.line.streamFillsLine())
+        = std::max(passEnd, Line::later(in.line->frameOnLineEnd(now), in.line->streamFillsLine() ? Time::zero() : in.line->interFrameGap()));
+    if (in.line->streamFillsLine())
         return afterFrame;
     // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
     // frame a reply held back ends late, but the next comes on schedule.
-    const Time inGap = e.line.scheduledGap(afterFrame, e.scopeStopFrame().size(), now, noFramesFrom());
+    const Time inGap = in.line->scheduledGap(afterFrame, scopeStopFrame().size(), now, noFramesFrom());
     return inGap != Never ? inGap : afterFrame;
 }
 
@@ -81,12 +82,12 @@ LinkPlanner::Slot LinkPlanner::configSlot(Time now) const
 {
     Slot slot;
     // Nothing goes before the probe's answer, nor while the stop frame it asked for waits.
-    if (e.config.isEmpty() || e.settling || e.request.probe || e.stops.waitsForConfiguration()
-        || e.unansweredAt(e.config, now) >= e.writeLimit(e.config))
+    if (in.config.isEmpty() || in.settling || in.request.probe || in.stops->waitsForConfiguration()
+        || unansweredAt(in.config, now) >= writeLimit(in.config))
         return slot;
     slot.wanted = true;
-    slot.ready = std::max(e.config.copies == 0 ? -Never : e.configDue(), e.replyDueUntil());
-    slot.onLine = lineFree(slot.ready, e.config.frame.size(), now);
+    slot.ready = std::max(in.config.copies == 0 ? -Never : configDue(), replyDueUntil());
+    slot.onLine = lineFree(slot.ready, in.config.frame.size(), now);
     return slot;
 }
 
@@ -95,30 +96,30 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
     Slot slot;
     // A request waits while a configuration is in flight; the probe goes first, once the
     // line has settled.
-    if (e.request.isEmpty() || (e.settling && !e.request.probe) || (!e.config.isEmpty() && !e.request.probe))
+    if (in.request.isEmpty() || (in.settling && !in.request.probe) || (!in.config.isEmpty() && !in.request.probe))
         return slot;
-    int bytes = e.request.frame.size();
-    if (e.settling) {
-        slot.ready = std::max(e.settleEnd(), e.quietUntil);
-    } else if (e.request.copies == 0) {
-        if (e.headHeld()) {
-            slot.ready = e.settleDue();
-            const QByteArray settling = e.settleFrame();
+    int bytes = in.request.frame.size();
+    if (in.settling) {
+        slot.ready = std::max(settleEnd(), in.quietUntil);
+    } else if (in.request.copies == 0) {
+        if (headHeld()) {
+            slot.ready = settleDue();
+            const QByteArray settling = settleFrame();
             if (!settling.isEmpty())
                 bytes = settling.size();
         } else {
-            slot.ready = e.quietUntil;
+            slot.ready = in.quietUntil;
         }
     } else {
-        if (e.unansweredAt(e.request, now) >= e.writeLimit(e.request))
+        if (unansweredAt(in.request, now) >= writeLimit(in.request))
             return slot;
-        slot.ready = e.requestDue();
+        slot.ready = requestDue();
     }
     // While the stop frame is due, the request takes none of the room it waits for: it
     // follows the stop frame, in the same gap where both fit.
     const Slot stop = stopSlot(now);
     if (stop.wanted && stop.ready <= now && slot.ready != Never)
-        slot.ready = std::max(slot.ready, Line::later(stop.goAt(), e.onLine(e.scopeStopFrame().size()) + e.interFrameGap()));
+        slot.ready = std::max(slot.ready, Line::later(stop.goAt(), in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap()));
     slot.wanted = slot.ready != Never;
     slot.onLine = lineFree(slot.ready, bytes, now);
     return slot;
@@ -128,7 +129,7 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
 LinkPlanner::Plan LinkPlanner::plan(Time now) const
 {
     Plan result;
-    if (e.ended)
+    if (in.ended)
         return result;
     const std::pair<WriteKind, Slot> slots[] = {
         {WriteKind::Stop, stopSlot(now)},
@@ -147,3 +148,174 @@ LinkPlanner::Plan LinkPlanner::plan(Time now) const
     return result;
 }
 
+
+LinkPlanner::Time LinkPlanner::passWait() const
+{
+    return ms(rs485() ? in.times.rs485WaitMs : in.times.usbWaitMs);
+}
+
+// The wait for one copy's reply: a first wait or a pass, never shorter than the drive has
+// lately taken to serve a frame (on RS-485 the longest this run, with its collisions), so
+// a copy written while the drive still serves the last only lengthens its queue. On
+// RS-485 it also holds the silence and the reply's time on the line.
+LinkPlanner::Time LinkPlanner::retryWait(const LinkTicket &ticket, bool first) const
+{
+    Time wait = std::max(first ? ms(in.times.firstWaitMs) : passWait(), in.recentServe);
+    if (rs485())
+        wait = std::max(wait, in.longestServe) + in.line->interFrameGap() + in.line->onLine(replyLength(ticket.frame));
+    return wait;
+}
+
+// How long a copy stays owed: its request's whole give-up wait at the waits now in force.
+LinkPlanner::Time LinkPlanner::giveUpWait(const LinkTicket &ticket) const
+{
+    const int passes = std::max(1, writeLimit(ticket));
+    return retryWait(ticket, true) + retryWait(ticket, false) * (passes - 1);
+}
+
+// When the request in flight is written again or given up: its wait counts from when its
+// last copy left the line, pushed once to the end of a stream frame that took the line
+// after it; a reply being joined gets the gap a split reply may have.
+LinkPlanner::Time LinkPlanner::requestDue() const
+{
+    const LinkTicket &request = in.request;
+    const bool first = request.copies <= 1 || request.probe;
+    Time due = Line::later(request.lastEnd, retryWait(request, first));
+    if (request.pushedTo != -Never)
+        due = std::max(due, Line::later(request.pushedTo, retryWait(request, first)));
+    // The drive serves in order: while it answers frames written before this one's last
+    // copy, that copy waits behind them, at the pace they come.
+    if (request.backlogAt != -Never)
+        due = std::max(due, Line::later(request.backlogAt, retryWait(request, first) + in.backlogPace));
+    if (in.replyBeingJoined)
+        due = std::max(due, in.line->lastReception() + ms(in.times.joinGapMs));
+    return due;
+}
+
+// A configuration is written again after a scope wait over "USB"; on RS-485 only once the
+// line has been silent for the gap and a first wait after its own end and the last byte
+// received, so a rewrite never runs into a frame still arriving.
+LinkPlanner::Time LinkPlanner::configDue() const
+{
+    if (!rs485())
+        return in.config.lastWrite + ms(in.times.scopeWaitMs);
+    // Its answer is a stream head: the wait holds the drive's turnaround and the time a
+    // head takes to arrive, as a request's holds its reply's.
+    const Time from = std::max(in.config.lastEnd, in.line->busyEnd());
+    const Time turnaround = std::max({ms(in.times.firstWaitMs), in.recentServe, in.longestServe});
+    return from + in.line->interFrameGap() + turnaround + in.line->onLine(StreamFrameMinBytes);
+}
+
+// Until then a written request's reply may still come: nothing of the link's own goes.
+LinkPlanner::Time LinkPlanner::replyDueUntil() const
+{
+    return requestWritten() ? requestDue() : -Never;
+}
+
+// What arrives first in a run is cut and thrown away until the line has been quiet for
+// a first wait, at most for as long as the probe is given.
+LinkPlanner::Time LinkPlanner::settleEnd() const
+{
+    const Time quiet = std::max(in.runStart, in.line->lastReception()) + ms(in.times.settleQuietMs);
+    return std::min(quiet, in.runStart + ms(in.times.settleQuietMs) * in.times.probeTries);
+}
+
+// A stream nobody asked for is told to stop at most so often.
+LinkPlanner::Time LinkPlanner::stopAllowedFrom() const
+{
+    const ScopeStops &stops = *in.stops;
+    return stops.owed() || stops.lastStopWrite() == -Never ? -Never : stops.lastStopWrite() + ms(in.times.strayStopEveryMs);
+}
+
+bool LinkPlanner::requestWritten() const
+{
+    return !in.request.isEmpty() && in.request.copies > 0;
+}
+
+// A written request whose answer is awaited; while a configuration is in flight the
+// request waits for it and is neither written again nor given up.
+bool LinkPlanner::requestAwaited() const
+{
+    return requestWritten() && (in.config.isEmpty() || in.request.probe);
+}
+
+// A window's request not yet written whose reply could be taken for a copy still owed.
+bool LinkPlanner::headHeld() const
+{
+    const LinkTicket &request = in.request;
+    return !request.isEmpty() && !request.internal() && request.copies == 0 && in.owed->holds(request.frame, request.serial);
+}
+
+// A held request's owed copy is settled sooner by a read of another shape: the drive
+// serves in order, so its answer shows the copy's reply will not come. It goes once the
+// oldest copy's reply is overdue as a copy of its own would be, unless the request itself
+// may go sooner, once what holds it back expires.
+LinkPlanner::Time LinkPlanner::settleDue() const
+{
+    const LinkTicket &request = in.request;
+    const Time oldest = in.owed->oldestHolding(request.frame, request.serial);
+    if (oldest == Never)
+        return Never;
+    Time due = std::max(in.quietUntil, Line::later(oldest, retryWait(request, false)));
+    // No settling read goes in a shape still owed: it waits for one to come free.
+    if (settleFrame().isEmpty())
+        due = std::max(due, settleShapeFreeAt());
+    return std::min(due, in.owed->heldUntil(request.frame, request.serial));
+}
+
+// When the first of the settling shapes comes free; Never while only replies can free them.
+LinkPlanner::Time LinkPlanner::settleShapeFreeAt() const
+{
+    const auto [one, probe] = settleShapes();
+    return std::min(in.owed->heldUntil(one, 0), in.owed->heldUntil(probe, 0));
+}
+
+// A one-register read of the probe's register, or the probe's own frame.
+std::pair<QByteArray, QByteArray> LinkPlanner::settleShapes()
+{
+    const QByteArray probe = QByteArray::fromHex(ProbeFrame);
+    return {readRequest(requestRegister(probe), 1), probe};
+}
+
+// The settling read in a shape no copy holds; none while both shapes are held.
+QByteArray LinkPlanner::settleFrame() const
+{
+    const auto [one, probe] = settleShapes();
+    if (!in.owed->holds(one, 0))
+        return one;
+    return in.owed->holds(probe, 0) ? QByteArray() : probe;
+}
+
+int LinkPlanner::writeLimit(const LinkTicket &ticket) const
+{
+    return ticket.probe ? in.times.probeTries : in.times.lostAfterTimeouts;
+}
+
+// A frame due that finds no silence on the line counts a pass unanswered for every pass it
+// waits, from when it became due; the count is read when needed, so no wake-up is spent
+// on it, and folded in when the wait ends.
+int LinkPlanner::passesWaited(const LinkTicket &ticket, Time now) const
+{
+    if (ticket.gapWaitFrom == Never || now < ticket.gapWaitFrom)
+        return 0;
+    return int(std::min<qint64>((now - ticket.gapWaitFrom) / passWait(), in.times.lostAfterTimeouts));
+}
+
+int LinkPlanner::unansweredAt(const LinkTicket &ticket, Time now) const
+{
+    return ticket.unanswered + passesWaited(ticket, now);
+}
+
+// When a frame kept from the line runs out of writes.
+LinkPlanner::Time LinkPlanner::passesRunOut(const LinkTicket &ticket) const
+{
+    if (ticket.gapWaitFrom == Never)
+        return Never;
+    return Line::later(ticket.gapWaitFrom, passWait() * std::max(1, writeLimit(ticket) - ticket.unanswered));
+}
+
+const QByteArray &LinkPlanner::scopeStopFrame()
+{
+    static const QByteArray frame = QByteArray::fromHex(ScopeStopFrame);
+    return frame;
+}

@@ -1,21 +1,78 @@
 #ifndef LINKPLANNER_H
 #define LINKPLANNER_H
 
+#include "line.h"
+#include "linktimes.h"
+#include "owedreplies.h"
+#include "scopestops.h"
+
+#include <QByteArray>
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
-class LinkEngine;
+// A frame the link writes and waits on: a window's request, the link's own probe or
+// settling read, or the scope's configuration.
+struct LinkTicket
+{
+    using Time = std::chrono::microseconds;
+    static constexpr Time Never = Time::max();
+
+    QByteArray frame;
+    QString window;
+    quint64 ticket = 0;
+    int address = 0;
+    quint64 serial = 0;    // the ledger's name for it
+    bool probe = false;
+    bool settler = false;  // the link's own read that settles an owed copy
+    int copies = 0;        // writes in this run
+    int unanswered = 0;    // writes (and passes without a gap) that count towards a loss
+    int lostRuns = 0;
+    Time lastWrite{};
+    Time firstWrite = Never; // its first copy, in any run
+    Time lastEnd{};        // when its last copy had left the line
+    Time previousEnd = -Never;
+    Time pushStart = -Never; // the stream frame that took the line after its last copy...
+    Time pushedTo = -Never;  // ...and when it ends
+    Time backlogAt = -Never; // the last reply owed to a copy written before its last
+    Time gapWaitFrom = Never; // due, and waiting for the line's silence since then
+    Time readySince = Never;  // due since then, and not yet written
+    bool isEmpty() const { return frame.isEmpty(); }
+    bool internal() const { return probe || settler; }
+};
 
 // The one answer to "what may the link write now, and if nothing, when to look again",
 // for the stop frame, the configuration and the request alike: the link thread's write
 // and its wake-up come from the same plan, so they never disagree. Passes counted and
-// stop frames forced follow the same slots.
+// stop frames forced follow the same slots, and the waits they hang on live here too.
+// It reads a plain value the engine fills for it and changes nothing.
 class LinkPlanner
 {
 public:
     using Time = std::chrono::microseconds;
     static constexpr Time Never = Time::max();
+
+    // What the engine knows that the plan hangs on.
+    struct Input
+    {
+        LinkTimes times;
+        const Line *line = nullptr;
+        const ScopeStops *stops = nullptr;
+        const OwedReplies *owed = nullptr;
+        LinkTicket request;
+        LinkTicket config;
+        bool ended = false;
+        bool settling = false;
+        Time runStart{};
+        Time quietUntil{};
+        Time recentServe{};   // the longest of the drive's recent serve times
+        Time longestServe{};  // ...and the longest this run, collisions included
+        Time backlogPace{};
+        bool replyBeingJoined = false;
+    };
 
     enum class WriteKind { Stop, Configuration, Request };
     // One slot of the plan: when a kind of frame may go, and whether it is ready at all.
@@ -33,7 +90,7 @@ public:
         Time wake = Never;
     };
 
-    explicit LinkPlanner(const LinkEngine &engine) : e(engine) {}
+    explicit LinkPlanner(Input input) : in(std::move(input)) {}
 
     Plan plan(Time now) const;
     Slot stopSlot(Time now) const;
@@ -44,12 +101,42 @@ public:
     Time stopPassEnd(const Slot &stop) const;
     bool stopBeforeConfigurationDue(const Slot &configuration) const;
 
+    // The waits.
+    Time passWait() const;
+    Time lossBound() const { return passWait() * in.times.lostAfterTimeouts; }
+    Time retryWait(const LinkTicket &ticket, bool first) const;
+    Time giveUpWait(const LinkTicket &ticket) const;
+    Time requestDue() const;
+    Time configDue() const;
+    Time replyDueUntil() const;
+    Time settleDue() const;
+    Time settleEnd() const;
+    Time settleShapeFreeAt() const;
+    Time stopAllowedFrom() const;
+
+    // The request and the settling read.
+    bool requestWritten() const;
+    bool requestAwaited() const;
+    bool headHeld() const;
+    QByteArray settleFrame() const;
+    static std::pair<QByteArray, QByteArray> settleShapes();
+
+    // Writes and passes counted towards a loss.
+    int writeLimit(const LinkTicket &ticket) const;
+    int passesWaited(const LinkTicket &ticket, Time now) const;
+    int unansweredAt(const LinkTicket &ticket, Time now) const;
+    Time passesRunOut(const LinkTicket &ticket) const;
+
+    static const QByteArray &scopeStopFrame();
+
 private:
+    bool rs485() const { return in.line->rs485(); }
+    Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
     Time forcedStop(Time passEnd, Time now) const;
     Time lineFree(Time from, int bytes, Time now) const;
     Time noFramesFrom() const;
 
-    const LinkEngine &e;
+    Input in;
 };
 
 #endif // LINKPLANNER_H

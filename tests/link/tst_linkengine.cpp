@@ -1543,6 +1543,12 @@ void tst_LinkEngine::fieldFaults_data()
     // The probe's shape differs from the poll's: its answer comes behind the backlog.
     s.registers = 1;
     QTest::newRow("a one-register poll put back after an outage, a backlog released every 60 ms") << s << backlog;
+    // A stall that outlasts the next run's probe: the lost run's copies are old when a later
+    // probe is answered, perhaps by one of their replies, and the rest of them still come.
+    s.registers = 2;
+    s.stallForMs = 2500;
+    s.endMs = 7000;
+    QTest::newRow("a two-register poll put back through a failed probe, a backlog released every 60 ms") << s << backlog;
 
     s = Script();
     s.requests = 2;

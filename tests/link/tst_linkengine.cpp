@@ -1929,6 +1929,16 @@ void tst_LinkEngine::fieldFaults_data()
     strayDeaf.scopeFrames = 0;
     strayDeaf.emptyBlocks = 1;
     QTest::newRow("a stream left running that ignores the stop frame") << s << strayDeaf;
+    // Filling the line at 19200 it never lets the probe go: once it outlives its stop
+    // frame, the passes the probe waits count, and the probe fails in its own tries.
+    s.baud = 19200;
+    s.endMs = 2500;
+    Expected strayDeafFull{"S S S S S S S S", true};
+    strayDeafFull.losses = 0;
+    strayDeafFull.scopeFrames = 0;
+    strayDeafFull.emptyBlocks = Unchecked;
+    strayDeafFull.answers = 0;
+    QTest::newRow("a stream left running that fills the line and ignores the stop frame at 19200") << s << strayDeafFull;
 
     // A repeat of a reply already taken is no owed copy's reply: the copy stays owed until
     // its own reply comes, after the repeat.

@@ -2098,6 +2098,28 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         }
     }
 
+    // Through a 16 ms adapter a frame's last bytes come well after its end, which the reads
+    // before them bound closer: the gap after it counts from there, and holds the request.
+    s = Script();
+    s.baud = 9600;
+    s.twoWire = true;
+    s.adapterMs = 16;
+    s.requests = 1;
+    s.lagMs = 0.5;
+    s.configAtMs = 303;
+    s.wide = true;
+    s.samples = 80;
+    s.streamEveryMs = streamMs(9600, true) + 20;
+    s.windowsFromMs = 330;
+    s.stopAtMs = 300 + 6.5 * s.streamEveryMs;
+    s.endMs = s.stopAtMs + 4000;
+    Expected lateLastRead;
+    lateLastRead.emptyBlocks = Unchecked;
+    lateLastRead.stopHeard = true;
+    lateLastRead.requestWithinPeriods = 5;
+    QTest::newRow("a request waiting when a stream starts, its frames' last bytes read late, at 9600, 4 x 32-bit")
+        << s << lateLastRead;
+
     // Four-wire: a drive answering each frame when its reply is ready. One reply 300 ms
     // late is on the wire before the next request of its shape has left the line.
     s = Script();

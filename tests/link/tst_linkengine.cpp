@@ -1543,6 +1543,12 @@ void tst_LinkEngine::fieldFaults_data()
     // The probe's shape differs from the poll's: its answer comes behind the backlog.
     s.registers = 1;
     QTest::newRow("a one-register poll put back after an outage, a backlog released every 60 ms") << s << backlog;
+    // A stall that outlasts the next run's probe: the lost run's copies are old when a later
+    // probe is answered, perhaps by one of their replies, and the rest of them still come.
+    s.registers = 2;
+    s.stallForMs = 2500;
+    s.endMs = 7000;
+    QTest::newRow("a two-register poll put back through a failed probe, a backlog released every 60 ms") << s << backlog;
 
     s = Script();
     s.requests = 2;
@@ -1923,6 +1929,16 @@ void tst_LinkEngine::fieldFaults_data()
     strayDeaf.scopeFrames = 0;
     strayDeaf.emptyBlocks = 1;
     QTest::newRow("a stream left running that ignores the stop frame") << s << strayDeaf;
+    // Filling the line at 19200 it never lets the probe go: once it outlives its stop
+    // frame, the passes the probe waits count, and the probe fails in its own tries.
+    s.baud = 19200;
+    s.endMs = 2500;
+    Expected strayDeafFull{"S S S S S S S S", true};
+    strayDeafFull.losses = 0;
+    strayDeafFull.scopeFrames = 0;
+    strayDeafFull.emptyBlocks = Unchecked;
+    strayDeafFull.answers = 0;
+    QTest::newRow("a stream left running that fills the line and ignores the stop frame at 19200") << s << strayDeafFull;
 
     // A repeat of a reply already taken is no owed copy's reply: the copy stays owed until
     // its own reply comes, after the repeat.
@@ -2081,6 +2097,28 @@ void tst_LinkEngine::streamMeetsTheLine_data()
             }
         }
     }
+
+    // Through a 16 ms adapter a frame's last bytes come well after its end, which the reads
+    // before them bound closer: the gap after it counts from there, and holds the request.
+    s = Script();
+    s.baud = 9600;
+    s.twoWire = true;
+    s.adapterMs = 16;
+    s.requests = 1;
+    s.lagMs = 0.5;
+    s.configAtMs = 303;
+    s.wide = true;
+    s.samples = 80;
+    s.streamEveryMs = streamMs(9600, true) + 20;
+    s.windowsFromMs = 330;
+    s.stopAtMs = 300 + 6.5 * s.streamEveryMs;
+    s.endMs = s.stopAtMs + 4000;
+    Expected lateLastRead;
+    lateLastRead.emptyBlocks = Unchecked;
+    lateLastRead.stopHeard = true;
+    lateLastRead.requestWithinPeriods = 5;
+    QTest::newRow("a request waiting when a stream starts, its frames' last bytes read late, at 9600, 4 x 32-bit")
+        << s << lateLastRead;
 
     // Four-wire: a drive answering each frame when its reply is ready. One reply 300 ms
     // late is on the wire before the next request of its shape has left the line.

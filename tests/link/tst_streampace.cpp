@@ -70,6 +70,10 @@ void tst_StreamPace::aFrameSeenTwiceIsLearntOnce()
     pace.relearn();
     QVERIFY(pace.frameSeen(ms(1400), ms(681), SameFrame, Slack));
     QCOMPARE(pace.nextDue(), ms(2100)); // one distance again
+    // Bytes are never handed over early: a reckoning a little earlier is the nearer, and
+    // the schedule moves with it.
+    QVERIFY(!pace.frameSeen(Time(1399996), ms(681), SameFrame, Slack));
+    QCOMPARE(pace.nextDue(), Time(2099996));
     pace.restart();
     QVERIFY(!pace.seen());
 }

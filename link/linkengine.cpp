@@ -335,12 +335,7 @@ void LinkEngine::advance(Time now)
         streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
         cut(lastReception, true);
     }
-    if (settling && now >= planner().settleEnd()) {
-        // What is left may only become a stream frame.
-        settling = false;
-        streamOnlyBytes = carried.size();
-        replyIncomplete = false;
-    }
+    settleBy(now);
     owed.expire(now);
     line.streamCheck(now, streamExpected(), lossBound());
     // A settling read not yet written stands down once nothing holds the request back; a
@@ -407,8 +402,21 @@ bool LinkEngine::drainWanted(Time now) const
     return planner().plan(now).write.has_value();
 }
 
+// The quiet a run begins with ends by the clock, whether advance() or a write sees it
+// first: the probe is never written while the engine still counts the line as settling.
+void LinkEngine::settleBy(Time now)
+{
+    if (settling && now >= planner().settleEnd()) {
+        // What is left may only become a stream frame.
+        settling = false;
+        streamOnlyBytes = carried.size();
+        replyIncomplete = false;
+    }
+}
+
 std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 {
+    settleBy(now);
     const std::optional<WriteKind> kind = planner().plan(now).write;
     if (!kind)
         return std::nullopt;

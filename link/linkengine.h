@@ -189,6 +189,7 @@ private:
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
     void restoreHeldHead();
+    void settleBy(Time now);
     void connected();
     void lose(Event::Kind kind);
 

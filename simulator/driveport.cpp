@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -127,4 +128,26 @@ qint64 DrivePort::lastSentUs() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return lastWriteUs;
+}
+
+int DrivePort::lineRate() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    termios settings{};
+    if (slave < 0 || ::tcgetattr(slave, &settings) != 0)
+        return 0;
+    switch (::cfgetospeed(&settings)) {
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    default:
+        return 0;
+    }
 }

@@ -37,6 +37,9 @@ public:
     void write(const QByteArray &bytes);
     // When the last write began; 0 while nothing was sent.
     qint64 lastSentUs() const;
+    // The rate the program set the port to, where it is one of an RS-485 line's; 0 for
+    // any other (the USB entry's) or while closed.
+    int lineRate() const;
 
 private:
     mutable std::mutex mutex;

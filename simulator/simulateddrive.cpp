@@ -614,6 +614,10 @@ void SimulatedDrive::pace(int characters) const
         std::lock_guard<std::mutex> lock(mutex);
         rate = wireRate;
     }
+    // Unless told otherwise, the drive keeps the time of the RS-485 line the program chose:
+    // no reply of a real line comes before its request has left it.
+    if (rate == 0)
+        rate = port.lineRate();
     if (rate <= 0 || characters <= 0)
         return;
     // Ten bits a character on an 8N1 wire. The scheduler overshoots a sleep by tens of

@@ -80,7 +80,8 @@ public:
     // The same for every such frame read within `forMs` from now; afterwards they are taken.
     void refuseScopeConfigFor(quint8 exceptionCode, int forMs);
 
-    // Paces requests and replies at the character time of an 8N1 wire (0: no pacing).
+    // Paces requests and replies at the character time of an 8N1 wire; 0 (the default):
+    // at the RS-485 rate the program set the port to, if any; -1: no pacing.
     void setWireRate(int baud);
 
     // Unsolicited bytes, as a drive that streams on its own would send them, in two writes

@@ -101,6 +101,7 @@ private:
     void writeSecondSection();
     void writeSingleOperationTable();
     void writeContinuousOperationTable();
+    void showMoveButtons(bool once, bool ready);
     void releasePositionButton();
     void showMovesStopped();
     void servoOFFLook();

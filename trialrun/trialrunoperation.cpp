@@ -58,14 +58,19 @@ void TrialRun::showRunType(bool once)
 {
     if (QTableWidgetItem *wait = operationTable->item(OperationRow::WaitTime, ValueColumn))
         wait->setFlags(once ? wait->flags() & ~Qt::ItemIsEditable : wait->flags() | Qt::ItemIsEditable);
-    // The moves wait for the answer to the limits frame.
-    const bool ready = session->operationStepReady();
+    // The moves wait for the answer to the limits frame, and look so.
+    showMoveButtons(once, session->operationStepReady());
+}
+
+void TrialRun::showMoveButtons(bool once, bool ready)
+{
+    const bool continuous = !once;
     positionRollbackButton->setEnabled(once && ready);
     positionForwardButton->setEnabled(once && ready);
-    runPauseButton->setEnabled(!once && ready);
-    positionForwardButton->setStyleSheet(QLatin1String(once ? PositionForwardStyle : PositionForwardPressedStyle));
-    positionRollbackButton->setStyleSheet(QLatin1String(once ? PositionRollbackStyle : PositionRollbackPressedStyle));
-    runPauseButton->setStyleSheet(QLatin1String(once ? RunPressedStyle : RunStyle));
+    runPauseButton->setEnabled(continuous && ready);
+    positionForwardButton->setStyleSheet(QLatin1String(once && ready ? PositionForwardStyle : PositionForwardPressedStyle));
+    positionRollbackButton->setStyleSheet(QLatin1String(once && ready ? PositionRollbackStyle : PositionRollbackPressedStyle));
+    runPauseButton->setStyleSheet(QLatin1String(continuous && ready ? RunStyle : RunPressedStyle));
 }
 
 // Reading the table ----------------------------------------------------------------------------
@@ -242,8 +247,6 @@ void TrialRun::showMovesStopped()
 // The limits frame of step 3 has its answer: the chosen run type's moves may start.
 void TrialRun::enableMoves()
 {
-    const bool once = onceRadio->isChecked();
-    positionForwardButton->setEnabled(once);
-    positionRollbackButton->setEnabled(once);
-    runPauseButton->setEnabled(continuousRadio->isChecked());
+    if (onceRadio->isChecked() || continuousRadio->isChecked())
+        showMoveButtons(onceRadio->isChecked(), true);
 }

@@ -83,6 +83,7 @@ private:
     void tellOpeningFailed();
     void showServoSwitchedOff();
     void tellServoSwitchedOff();
+    void tellMoveNeedsServoOn();
     void enableServoOnWhenLinkIsBack();
     void enableMoves();
     void handleJogValues(quint16 reg, const QByteArray &answer);
@@ -102,7 +103,7 @@ private:
     void writeSingleOperationTable();
     void writeContinuousOperationTable();
     void showMoveButtons(bool once, bool ready);
-    void releasePositionButton();
+    bool releasePositionButton();
     void showMovesStopped();
     void servoOFFLook();
 
@@ -127,6 +128,8 @@ private:
     bool tableNeedsRead = true;
     // Servo ON waits for the link that was down when the window opened.
     bool servoOnWaitsForLink = false;
+    // A move button's press was handed over: its release drops the trigger.
+    bool positionMoveHeld = false;
 
     const QSize buttonSize{46, 46};
     QWidget *contentWidget;

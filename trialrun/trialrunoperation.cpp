@@ -176,9 +176,10 @@ void TrialRun::writeContinuousOperationTable()
 
 void TrialRun::positionforewardPressedSlt()
 {
-    const quint64 press = session->beginMotionPress();
+    const quint64 press = session->beginPositionMove();
     if (press == 0)
         return;
+    positionMoveHeld = true;
     continuousRadio->setEnabled(false);
     movingDistance = forwardDistance(movingDistance);
     session->queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(movingDistance), press);
@@ -187,9 +188,10 @@ void TrialRun::positionforewardPressedSlt()
 
 void TrialRun::positionrollbackPressedSlt()
 {
-    const quint64 press = session->beginMotionPress();
+    const quint64 press = session->beginPositionMove();
     if (press == 0)
         return;
+    positionMoveHeld = true;
     continuousRadio->setEnabled(false);
     movingDistance = rollbackDistance(movingDistance);
     session->queueFrames(RequestMode::PositionRollbackWrite, positionMoveFrames(movingDistance), press);
@@ -198,28 +200,33 @@ void TrialRun::positionrollbackPressedSlt()
 
 void TrialRun::positionforewardReleasedSlt()
 {
-    releasePositionButton();
-    positionForwardButton->setStyleSheet(QLatin1String(PositionForwardStyle));
+    if (releasePositionButton())
+        positionForwardButton->setStyleSheet(QLatin1String(PositionForwardStyle));
 }
 
 void TrialRun::positionrollbackReleasedSlt()
 {
-    releasePositionButton();
-    positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackStyle));
+    if (releasePositionButton())
+        positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackStyle));
 }
 
-void TrialRun::releasePositionButton()
+// A refused press handed nothing over, so its release has nothing to end.
+bool TrialRun::releasePositionButton()
 {
+    if (!positionMoveHeld)
+        return false;
+    positionMoveHeld = false;
     continuousRadio->setEnabled(true);
     session->setRequestMode(RequestMode::Idle);
     // Behind its press's frames while they wait, so that the trigger input ends switched off.
     session->sendBehindQueue(inputWordFrame(InputWord::ServoOn));
+    return true;
 }
 
 void TrialRun::positionPauseBtnSlt()
 {
     const bool run = runPauseButton->objectName() == QLatin1String(RunName);
-    const quint64 press = run ? session->beginMotionPress() : 0;
+    const quint64 press = run ? session->beginPositionMove() : 0;
     if (run && press == 0)
         return;
     session->sendDirect(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SegmentCommands)), press);

@@ -9,6 +9,47 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr char NeedsServoOnText[] =
+    "The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.";
+
+// The images of the position step's forward, run/pause and rollback buttons, and whether
+// each can be used.
+QStringList moveButtonImages(const DriveFixture &f)
+{
+    QStringList images;
+    for (int i = 2; i <= 4; ++i)
+        images.append(f.imageButton(i)->styleSheet().section('/', -1).section(')', 0, 0));
+    return images;
+}
+QList<bool> moveButtonsEnabled(const DriveFixture &f)
+{
+    QList<bool> enabled;
+    for (int i = 2; i <= 4; ++i)
+        enabled.append(f.imageButton(i)->isEnabled());
+    return enabled;
+}
+
+// Waits until the window hands nothing over during a whole round trip of another window's
+// request: its queue, which sends one frame per answer, has drained.
+bool windowQuiet(DriveFixture &f)
+{
+    QSignalSpy sent(f.window.data(), &TrialRun::writeToSerialPort);
+    for (int round = 0; round < 100; ++round) {
+        const int before = sent.size();
+        const int answered = f.routed.filter(QStringLiteral("Editor:")).size();
+        f.link.writeSlot(readRequest(0x2000, 1), QLatin1String(WindowNames::Editor));
+        if (!QTest::qWaitFor([&] { return f.routed.filter(QStringLiteral("Editor:")).size() > answered; }, Bound))
+            return false;
+        if (sent.size() == before)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 class tst_TrialRunDrive : public QObject
 {
     Q_OBJECT
@@ -18,6 +59,8 @@ private slots:
     void motionPressInASilenceNeverReachesTheDriveLate();
     void pressWhoseAnswerWasLostEndsStoppedAndOff();
     void releaseAfterAVoidServoOnSwitchesOff();
+    void positionMoveAfterAVoidServoSaysHowToGoOn_data();
+    void positionMoveAfterAVoidServoSaysHowToGoOn();
 };
 
 void tst_TrialRunDrive::motionPressInASilenceNeverReachesTheDriveLate_data()
@@ -139,6 +182,98 @@ void tst_TrialRunDrive::releaseAfterAVoidServoOnSwitchesOff()
     for (const QByteArray &frame : sinceTheReturn(f.drive))
         QVERIFY2(!isInputWordWrite(frame) || frame == off, frame.toHex().constData());
     QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+}
+
+void tst_TrialRunDrive::positionMoveAfterAVoidServoSaysHowToGoOn_data()
+{
+    QTest::addColumn<QString>("runType");
+    QTest::addColumn<QStringList>("usableImages");
+    QTest::addColumn<Press>("press");
+    QTest::addColumn<QList<QByteArray>>("pressFrames");
+    // Servo ON pressed again on the way back, after which the move goes.
+    QTest::addColumn<bool>("servoOnAgain");
+    const QStringList once{"foreward.png", "runPressed.png", "rollback.png"};
+    const QStringList continuous{"forewardPressed.png", "run.png", "rollbackPressed.png"};
+    const auto held = [](int image) {
+        return Press([image](DriveFixture &f) {
+            emit f.imageButton(image)->pressed();
+            emit f.imageButton(image)->released();
+        });
+    };
+    const Press run = [](DriveFixture &f) { f.imageButton(3)->click(); };
+    const QList<QByteArray> runFrames{packParameterWrite("Pn300", "0002"), inputWordFrame(InputWord::ServoOn)};
+    QTest::newRow("Once forward") << "Once" << once << held(2) << positionMoveFrames(10000) << false;
+    QTest::newRow("Once rollback") << "Once" << once << held(4) << positionMoveFrames(-10000) << false;
+    QTest::newRow("Continuous Run") << "Continuous" << continuous << run << runFrames << false;
+    QTest::newRow("Once forward after JOG RUN, Servo ON, Position RUN")
+        << "Once" << once << held(2) << positionMoveFrames(10000) << true;
+}
+
+// Servo ON and Position RUN go into a silence not yet noticed: the moves look unusable
+// until the limits are answered after the return. The loss switched the servo off, so a
+// move then hands nothing to the link, press or release, and says how to go on.
+void tst_TrialRunDrive::positionMoveAfterAVoidServoSaysHowToGoOn()
+{
+    QFETCH(QString, runType);
+    QFETCH(QStringList, usableImages);
+    QFETCH(Press, press);
+    QFETCH(QList<QByteArray>, pressFrames);
+    QFETCH(bool, servoOnAgain);
+    DialogRecorder boxes;
+    DriveFixture f;
+    QVERIFY(openedAt(f, Stage::ServoOff));
+    const int from = f.onlineReports.size();
+    f.drive.fallSilentFor(OutageMs);
+    f.button("Servo ON")->click();
+    f.button("Position RUN")->click();
+    f.radio(runType)->click();
+    QCOMPARE(moveButtonImages(f), (QStringList{"forewardPressed.png", "runPressed.png", "rollbackPressed.png"}));
+    QCOMPARE(moveButtonsEnabled(f), (QList<bool>{false, false, false}));
+    QVERIFY(f.lostSince(from, Bound));
+    QVERIFY(f.back(Bound));
+
+    const QList<bool> usable{runType == "Once", runType == "Continuous", runType == "Once"};
+    QTRY_COMPARE_WITH_TIMEOUT(moveButtonsEnabled(f), usable, Bound);
+    QCOMPARE(moveButtonImages(f), usableImages);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains(QLatin1String(SwitchedOffText)), Bound);
+    QVERIFY(windowQuiet(f));
+    QList<int> before;
+    for (const QByteArray &frame : pressFrames)
+        before.append(f.drive.countOf(frame));
+    QSignalSpy handedOver(f.window.data(), &TrialRun::writeToSerialPort);
+    press(f);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains(QLatin1String(NeedsServoOnText)), Bound);
+    QCOMPARE(boxes.texts().count(QLatin1String(SwitchedOffText)), 1);
+    QCOMPARE(moveButtonImages(f), usableImages);
+    QCOMPARE(f.imageButton(3)->objectName(), QString("Run"));
+    // Nothing of the press or its release, then or later.
+    QVERIFY(windowQuiet(f));
+    QCOMPARE(handedOver.size(), 0);
+    for (int i = 0; i < pressFrames.size(); ++i)
+        QVERIFY2(f.drive.countOf(pressFrames.at(i)) == before.at(i), pressFrames.at(i).toHex().constData());
+    QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+    if (!servoOnAgain)
+        return;
+
+    f.button("JOG RUN")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
+    f.button("Servo ON")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::ServoOn, Bound);
+    const QByteArray onceCommands = packParameterWrite("Pn300", "0001");
+    const int onceChoices = f.drive.countOf(onceCommands);
+    f.button("Position RUN")->click();
+    f.radio(runType)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.imageButton(2)->isEnabled() && f.drive.countOf(onceCommands) == onceChoices + 1, Bound);
+    QVERIFY(windowQuiet(f));
+    const int moveFrom = f.drive.requestCount();
+    press(f);
+    const QByteArray release = inputWordFrame(InputWord::ServoOn);
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.requests().mid(moveFrom).contains(release), Bound);
+    const QList<QByteArray> move = f.drive.requests().mid(moveFrom);
+    QVERIFY(move.indexOf(pressFrames.at(0)) >= 0);
+    QVERIFY(move.indexOf(pressFrames.at(0)) < move.indexOf(pressFrames.at(1)));
+    QVERIFY(move.indexOf(pressFrames.at(1)) < move.lastIndexOf(release));
+    QCOMPARE(boxes.texts().count(QLatin1String(NeedsServoOnText)), 1);
 }
 
 QTEST_MAIN(tst_TrialRunDrive)

@@ -31,6 +31,8 @@ TrialRun::TrialRun(const TrialRunTimes &times)
     });
     connect(session, &TrialRunSession::withdrawTicket, this, &TrialRun::withdrawTicket);
     connect(session, &TrialRunSession::servoSwitchedOff, this, &TrialRun::showServoSwitchedOff);
+    // Queued: the box waits in its own loop, which must not run inside the press.
+    connect(session, &TrialRunSession::moveNeedsServoOn, this, &TrialRun::tellMoveNeedsServoOn, Qt::QueuedConnection);
     connect(session, &TrialRunSession::linkBack, this, &TrialRun::enableServoOnWhenLinkIsBack);
     connect(session, &TrialRunSession::operationStepReadied, this, &TrialRun::enableMoves);
     connect(session, &TrialRunSession::jogAnswer, this, &TrialRun::handleJogValues);

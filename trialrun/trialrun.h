@@ -83,6 +83,7 @@ private:
     void tellOpeningFailed();
     void showServoSwitchedOff();
     void tellServoSwitchedOff();
+    void tellMoveNeedsServoOn();
     void enableServoOnWhenLinkIsBack();
     void enableMoves();
     void handleJogValues(quint16 reg, const QByteArray &answer);
@@ -101,7 +102,8 @@ private:
     void writeSecondSection();
     void writeSingleOperationTable();
     void writeContinuousOperationTable();
-    void releasePositionButton();
+    void showMoveButtons(bool once, bool ready);
+    bool releasePositionButton();
     void showMovesStopped();
     void servoOFFLook();
 
@@ -126,6 +128,8 @@ private:
     bool tableNeedsRead = true;
     // Servo ON waits for the link that was down when the window opened.
     bool servoOnWaitsForLink = false;
+    // A move button's press was handed over: its release drops the trigger.
+    bool positionMoveHeld = false;
 
     const QSize buttonSize{46, 46};
     QWidget *contentWidget;

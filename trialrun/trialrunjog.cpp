@@ -166,6 +166,13 @@ void TrialRun::tellServoSwitchedOff()
                                          tr("The drive did not confirm the command: the servo has been switched off.")));
 }
 
+void TrialRun::tellMoveNeedsServoOn()
+{
+    UserDialogs::show(UserDialogs::okBox(
+        QMessageBox::Warning, this, tr("Trial Run"),
+        tr("The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.")));
+}
+
 void TrialRun::enableServoOnWhenLinkIsBack()
 {
     if (!servoOnWaitsForLink)

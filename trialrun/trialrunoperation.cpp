@@ -58,14 +58,19 @@ void TrialRun::showRunType(bool once)
 {
     if (QTableWidgetItem *wait = operationTable->item(OperationRow::WaitTime, ValueColumn))
         wait->setFlags(once ? wait->flags() & ~Qt::ItemIsEditable : wait->flags() | Qt::ItemIsEditable);
-    // The moves wait for the answer to the limits frame.
-    const bool ready = session->operationStepReady();
+    // The moves wait for the answer to the limits frame, and look so.
+    showMoveButtons(once, session->operationStepReady());
+}
+
+void TrialRun::showMoveButtons(bool once, bool ready)
+{
+    const bool continuous = !once;
     positionRollbackButton->setEnabled(once && ready);
     positionForwardButton->setEnabled(once && ready);
-    runPauseButton->setEnabled(!once && ready);
-    positionForwardButton->setStyleSheet(QLatin1String(once ? PositionForwardStyle : PositionForwardPressedStyle));
-    positionRollbackButton->setStyleSheet(QLatin1String(once ? PositionRollbackStyle : PositionRollbackPressedStyle));
-    runPauseButton->setStyleSheet(QLatin1String(once ? RunPressedStyle : RunStyle));
+    runPauseButton->setEnabled(continuous && ready);
+    positionForwardButton->setStyleSheet(QLatin1String(once && ready ? PositionForwardStyle : PositionForwardPressedStyle));
+    positionRollbackButton->setStyleSheet(QLatin1String(once && ready ? PositionRollbackStyle : PositionRollbackPressedStyle));
+    runPauseButton->setStyleSheet(QLatin1String(continuous && ready ? RunStyle : RunPressedStyle));
 }
 
 // Reading the table ----------------------------------------------------------------------------
@@ -171,9 +176,10 @@ void TrialRun::writeContinuousOperationTable()
 
 void TrialRun::positionforewardPressedSlt()
 {
-    const quint64 press = session->beginMotionPress();
+    const quint64 press = session->beginPositionMove();
     if (press == 0)
         return;
+    positionMoveHeld = true;
     continuousRadio->setEnabled(false);
     movingDistance = forwardDistance(movingDistance);
     session->queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(movingDistance), press);
@@ -182,9 +188,10 @@ void TrialRun::positionforewardPressedSlt()
 
 void TrialRun::positionrollbackPressedSlt()
 {
-    const quint64 press = session->beginMotionPress();
+    const quint64 press = session->beginPositionMove();
     if (press == 0)
         return;
+    positionMoveHeld = true;
     continuousRadio->setEnabled(false);
     movingDistance = rollbackDistance(movingDistance);
     session->queueFrames(RequestMode::PositionRollbackWrite, positionMoveFrames(movingDistance), press);
@@ -193,28 +200,33 @@ void TrialRun::positionrollbackPressedSlt()
 
 void TrialRun::positionforewardReleasedSlt()
 {
-    releasePositionButton();
-    positionForwardButton->setStyleSheet(QLatin1String(PositionForwardStyle));
+    if (releasePositionButton())
+        positionForwardButton->setStyleSheet(QLatin1String(PositionForwardStyle));
 }
 
 void TrialRun::positionrollbackReleasedSlt()
 {
-    releasePositionButton();
-    positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackStyle));
+    if (releasePositionButton())
+        positionRollbackButton->setStyleSheet(QLatin1String(PositionRollbackStyle));
 }
 
-void TrialRun::releasePositionButton()
+// A refused press handed nothing over, so its release has nothing to end.
+bool TrialRun::releasePositionButton()
 {
+    if (!positionMoveHeld)
+        return false;
+    positionMoveHeld = false;
     continuousRadio->setEnabled(true);
     session->setRequestMode(RequestMode::Idle);
     // Behind its press's frames while they wait, so that the trigger input ends switched off.
     session->sendBehindQueue(inputWordFrame(InputWord::ServoOn));
+    return true;
 }
 
 void TrialRun::positionPauseBtnSlt()
 {
     const bool run = runPauseButton->objectName() == QLatin1String(RunName);
-    const quint64 press = run ? session->beginMotionPress() : 0;
+    const quint64 press = run ? session->beginPositionMove() : 0;
     if (run && press == 0)
         return;
     session->sendDirect(packParameterWrite(QStringLiteral("Pn300"), QLatin1String(SegmentCommands)), press);
@@ -242,8 +254,6 @@ void TrialRun::showMovesStopped()
 // The limits frame of step 3 has its answer: the chosen run type's moves may start.
 void TrialRun::enableMoves()
 {
-    const bool once = onceRadio->isChecked();
-    positionForwardButton->setEnabled(once);
-    positionRollbackButton->setEnabled(once);
-    runPauseButton->setEnabled(continuousRadio->isChecked());
+    if (onceRadio->isChecked() || continuousRadio->isChecked())
+        showMoveButtons(onceRadio->isChecked(), true);
 }

@@ -115,6 +115,17 @@ quint64 TrialRunSession::pressServoOn()
     return press;
 }
 
+quint64 TrialRunSession::beginPositionMove()
+{
+    if (closing())
+        return 0;
+    if (!shownLost && engine->inputsAreForcedOff()) {
+        emit moveNeedsServoOn();
+        return 0;
+    }
+    return beginMotionPress();
+}
+
 void TrialRunSession::linkReported(bool online)
 {
     if (online) {

@@ -62,6 +62,12 @@ public:
     quint64 beginMotionPress();
     // Servo ON, the one press that lets the inputs be switched on again.
     quint64 pressServoOn();
+    // A move of the position step: while the link is shown lost it is refused as any press
+    // is. After a loss switched the servo off it is refused too (`moveNeedsServoOn`) and
+    // hands nothing over: its trigger would only go as a switch-off, and the way back is
+    // Servo ON, which the position step does not have.
+    // Returns the ticket for the move's frames, or 0 when it is refused.
+    quint64 beginPositionMove();
     // What the main window's online indicator shows: a report of the link.
     void linkReported(bool online);
     bool linkShownLost() const { return shownLost; }
@@ -108,6 +114,8 @@ signals:
     void withdrawTicket(quint64 ticket);
     // A press was void or refused: the inputs' switch-off is on its way.
     void servoSwitchedOff();
+    // A move was refused because a loss switched the servo off; nothing was handed over.
+    void moveNeedsServoOn();
     // The link is shown up again after a loss.
     void linkBack();
     // The limits frame of step 3 has its answer: the moves may start.

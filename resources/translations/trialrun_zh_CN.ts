@@ -3,8 +3,9 @@
 <TS version="2.1" language="zh_CN">
 <!-- The "Trial Run" window. Its title is with the other task window titles; its other
      texts show in English, and its write-back failure box as written; the box that names
-     refused restores, the one that says the opening reads failed, and those of a
-     command the drive did not confirm, are translated. -->
+     refused restores, the one that says the opening reads failed, those of a command
+     the drive did not confirm, and the one that says how a move goes again after a
+     loss, are translated. -->
 <context>
     <name>TrialRun</name>
     <message><source>Paramter Value Input Error!</source><translation>输入错误！</translation></message>
@@ -22,5 +23,6 @@ Min:%1</source><translation>输入超过最大、最小值范围
     <message><source>The drive&apos;s settings could not be read, so the trial run cannot start.</source><translation>无法读取驱动器的参数，试运行无法开始。</translation></message>
     <message><source>The drive did not confirm the command: the servo has been switched off.</source><translation>驱动器未确认该命令，伺服已关闭。</translation></message>
     <message><source>Fail to connect to the device via USB!</source><translation>连接设备失败！</translation></message>
+    <message><source>The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.</source><translation>通讯中断时伺服已关闭。如需运行，请依次按 JOG RUN、Servo ON、Position RUN。</translation></message>
 </context>
 </TS>

@@ -111,6 +111,8 @@ const Text Texts[] = {
     {"TrialRun", "Some parameters could not be restored: %1", "部分参数未能恢复：%1"},
     {"TrialRun", "The drive did not confirm the command: the servo has been switched off.", "驱动器未确认该命令，伺服已关闭。"},
     {"TrialRun", "Fail to connect to the device via USB!", "连接设备失败！"},
+    {"TrialRun", "The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.",
+     "通讯中断时伺服已关闭。如需运行，请依次按 JOG RUN、Servo ON、Position RUN。"},
     {"TrialRun", "Servo ON", nullptr},
     {"GainTuning", "Gain Tuning", "增益调整"},
     {"GainTuning", "The drive refused to write %1 (exception %2).", "驱动器拒绝写入%1（异常码%2）。"},

@@ -78,6 +78,8 @@ private slots:
     void aQuickReleaseWaitsForItsPress();
     void runAndPauseSendTheirWordsAndSwapTheName();
     void aPressDuringTheFirstReadLeavesItsDecodingAlone();
+    void moveButtonsLookUnusableUntilTheLimitsAnswer_data();
+    void moveButtonsLookUnusableUntilTheLimitsAnswer();
 
 private:
     std::unique_ptr<DialogRecorder> boxes;
@@ -333,6 +335,43 @@ void tst_TrialRunOperation::aPressDuringTheFirstReadLeavesItsDecodingAlone()
     QVERIFY(f.sent.size() > afterRead);
     for (const QByteArray &frame : f.sent.mid(afterRead))
         QVERIFY(!isReadRequest(frame));
+}
+
+void tst_TrialRunOperation::moveButtonsLookUnusableUntilTheLimitsAnswer_data()
+{
+    // The images and enabled states of forward, run/pause and rollback.
+    QTest::addColumn<QString>("runType");
+    QTest::addColumn<QStringList>("ready");
+    QTest::addColumn<QList<bool>>("enabled");
+    QTest::newRow("Once") << "Once" << QStringList{"foreward.png", "runPressed.png", "rollback.png"}
+                          << QList<bool>{true, false, true};
+    QTest::newRow("Continuous") << "Continuous" << QStringList{"forewardPressed.png", "run.png", "rollbackPressed.png"}
+                                << QList<bool>{false, true, false};
+}
+
+void tst_TrialRunOperation::moveButtonsLookUnusableUntilTheLimitsAnswer()
+{
+    QFETCH(QString, runType);
+    QFETCH(QStringList, ready);
+    QFETCH(QList<bool>, enabled);
+    FakeLinkWindow f;
+    f.answering = false;
+    f.button("Position RUN")->click();
+    f.radio(runType)->click();
+    const auto shown = [&f] {
+        QStringList images;
+        QList<bool> usable;
+        for (int i = 2; i <= 4; ++i) {
+            images.append(f.imageButton(i)->styleSheet().section('/', -1).section(')', 0, 0));
+            usable.append(f.imageButton(i)->isEnabled());
+        }
+        return qMakePair(images, usable);
+    };
+    QCOMPARE(shown().first, (QStringList{"forewardPressed.png", "runPressed.png", "rollbackPressed.png"}));
+    QCOMPARE(shown().second, (QList<bool>{false, false, false}));
+    f.resume();
+    QCOMPARE(shown().first, ready);
+    QCOMPARE(shown().second, enabled);
 }
 
 QTEST_MAIN(tst_TrialRunOperation)

@@ -563,6 +563,7 @@ void tst_TrialRunSession::confirmedPressOutlivesALoss()
 void tst_TrialRunSession::inputsStayOffUntilServoOn()
 {
     PressedSession s;
+    QSignalSpy needsServoOn(&s.session, &TrialRunSession::moveNeedsServoOn);
     s.session.sendDirect(inputWordFrame(InputWord::ServoOn), s.session.pressServoOn());
     s.session.linkReported(false);
     s.session.linkReported(true);
@@ -570,13 +571,22 @@ void tst_TrialRunSession::inputsStayOffUntilServoOn()
     const quint64 jog = s.session.beginMotionPress();
     s.session.sendDirect(inputWordFrame(InputWord::ForwardJog), jog);
     s.session.sendDirect(inputWordFrame(InputWord::ServoOn));
-    s.session.queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(5), s.session.beginMotionPress());
+    // A position move is refused outright: its trigger could only go as a switch-off.
+    QCOMPARE(s.session.beginPositionMove(), quint64(0));
+    QCOMPARE(needsServoOn.size(), 1);
     s.answerAll();
     const QByteArray off = inputWordFrame(InputWord::Off);
-    QCOMPARE(s.frames(before), (QList<QByteArray>{off, off, positionMoveFrames(5).first(), off}));
+    QCOMPARE(s.frames(before), (QList<QByteArray>{off, off}));
     const int servoOnAt = s.sent.size();
     s.session.sendDirect(inputWordFrame(InputWord::ServoOn), s.session.pressServoOn());
     QCOMPARE(s.frames(servoOnAt), QList<QByteArray>{inputWordFrame(InputWord::ServoOn)});
+    // With the servo switched on again a move goes as before.
+    const quint64 move = s.session.beginPositionMove();
+    QVERIFY(move != 0);
+    s.session.queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(5), move);
+    s.answerAll();
+    QCOMPARE(s.frames(servoOnAt + 1), positionMoveFrames(5));
+    QCOMPARE(needsServoOn.size(), 1);
 }
 
 void tst_TrialRunSession::lossDuringTheWriteBackDropsOnlyThePress()

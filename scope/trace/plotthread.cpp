@@ -15,8 +15,14 @@ PlotThread::~PlotThread()
 
 void PlotThread::handOff(const RenderParameters &newParameters)
 {
+    // The curves the render thread takes are its own map, not one it shares with the
+    // trace widget: a map's check for sharing before a write reads its count without
+    // ordering, so the widget could drop a channel's points while a pass still reads them
+    // through the shared map. Each series copied holds its points itself.
+    RenderParameters own = newParameters;
+    own.curves.detach();
     QMutexLocker lock(&mutex);
-    parameters = newParameters;
+    parameters = std::move(own);
     handOffPending = true;
     wake.wakeOne();
 }

@@ -78,8 +78,12 @@ void Line::received(int bytes, Time now)
 {
     if (bytes <= 0)
         return;
-    if (shared)
+    if (shared) {
         frameEndedBy(now);
+        // After a silence the bytes begin anew: a stray frame whose bytes stopped is over.
+        if (lastBytes == -Never || now - onWire(bytes) >= lastBytes + joinGap)
+            strayBytesLeft = 0;
+    }
     lastBytes = now;
     wholeFrameEnd = -Never;
 }
@@ -96,14 +100,19 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     // closer than the read that brought them: the line fell silent there.
     if (learntFrameCut && result.pieces.size() == 1 && left.isEmpty())
         wholeFrameEnd = std::min(frameEndDue, lastBytes);
+    // A stray stream is cut byte by byte: 01 14 among the samples of a stray frame, which
+    // its length counts, is no head.
     int at = 0;
     for (const ReceivedPiece &piece : result.pieces) {
-        if (piece.kind == ReceivedPiece::StrayHead)
-            streamHead(uncut.mid(at), true);
+        if (piece.kind == ReceivedPiece::StrayHead && strayBytesLeft == 0) {
+            streamHead(uncut.mid(at));
+            strayBytesLeft = std::max(0, streamHeadLength(uncut.mid(at)));
+        }
+        strayBytesLeft = std::max(0, strayBytesLeft - int(piece.bytes.size()));
         at += piece.bytes.size();
     }
     if (streamExpected && result.streamIncomplete && !frontHeadLearnt && streamHeadLength(left) > 0) {
-        streamHead(left, false);
+        streamHead(left);
         frontHeadLearnt = true;
     } else if (frontHeadLearnt && arriving) {
         // An adapter hands bytes over late, never early: each read of the frame bounds its
@@ -137,7 +146,7 @@ void Line::frontCutOff(bool cutAsFrame)
     frontHeadLearnt = false;
 }
 
-void Line::streamHead(const QByteArray &fromHead, bool stray)
+void Line::streamHead(const QByteArray &fromHead)
 {
     const int length = streamHeadLength(fromHead);
     const int have = int(fromHead.size());
@@ -145,10 +154,6 @@ void Line::streamHead(const QByteArray &fromHead, bool stray)
     if (!shared || length <= 0 || length <= have)
         return;
     const Time started = lastBytes - onWire(have);
-    // A stray stream is cut byte by byte: 01 14 among the samples of the frame arriving
-    // is no head.
-    if (stray && arriving && started < frameEndDue)
-        return;
     if (arriving) {
         // The head of the next frame while the last was thought to be arriving still.
         arriving = false;

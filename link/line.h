@@ -91,7 +91,7 @@ private:
     void frameEndedBy(Time now);
     Time lastBytesEnd() const;
     Time onWireRoundedUp(int bytes) const;
-    void streamHead(const QByteArray &fromHead, bool stray);
+    void streamHead(const QByteArray &fromHead);
     void frontCutOff(bool cutAsFrame);
     void frameSeen(Time started, Time took);
     Time frameLateBy() const;
@@ -110,6 +110,7 @@ private:
     bool frontHeadLearnt = false;   // the frame arriving is the one at the front of what is carried
     Time frontFrameStart = -Never;  // ...cut whole, where it began
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
+    int strayBytesLeft = 0;         // of a stray frame, by its length
     bool lineFull = false;          // the drive's stream frames came back to back
     Time lastFrameEnd = -Never;
     StreamPace schedule;

@@ -1929,16 +1929,21 @@ void tst_LinkEngine::fieldFaults_data()
     strayDeaf.scopeFrames = 0;
     strayDeaf.emptyBlocks = 1;
     QTest::newRow("a stream left running that ignores the stop frame") << s << strayDeaf;
-    // Filling the line at 19200 it never lets the probe go: once it outlives its stop
-    // frame, the passes the probe waits count, and the probe fails in its own tries.
-    s.baud = 19200;
-    s.endMs = 2500;
-    Expected strayDeafFull{"S S S S S S S S", true};
-    strayDeafFull.losses = 0;
-    strayDeafFull.scopeFrames = 0;
-    strayDeafFull.emptyBlocks = Unchecked;
-    strayDeafFull.answers = 0;
-    QTest::newRow("a stream left running that fills the line and ignores the stop frame at 19200") << s << strayDeafFull;
+    // Filling the line it never lets the probe go: once it outlives its stop frame, the
+    // passes the probe waits count, and the probe fails in its own tries. At 115200 its
+    // samples hold 01 14 and a length in bounds: no head inside a stray frame counts.
+    for (const int baud : {19200, 115200}) {
+        s.baud = baud;
+        s.streamEveryMs = baud == 19200 ? s.streamEveryMs : 0.1;
+        s.endMs = 2500;
+        Expected strayDeafFull{"S S S S S S S S", true};
+        strayDeafFull.losses = 0;
+        strayDeafFull.scopeFrames = 0;
+        strayDeafFull.emptyBlocks = Unchecked;
+        strayDeafFull.answers = 0;
+        QTest::newRow(qPrintable(QStringLiteral("a stream left running that fills the line and ignores the stop frame at %1").arg(baud)))
+            << s << strayDeafFull;
+    }
 
     // A repeat of a reply already taken is no owed copy's reply: the copy stays owed until
     // its own reply comes, after the repeat.

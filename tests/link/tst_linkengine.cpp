@@ -158,6 +158,7 @@ struct Expected
     double rateOfFaultless = 0;      // answers, of those without the fault
     double rateAfterStop = 0;        // answers in a second after Stop's stream ran down, of those without the fault
     double requestWithinPeriods = 0; // a request waiting when the stream starts goes within so many periods
+    double requestWithinMs = 0;      // the windows' first request goes within so long of their first hand-over
     bool lossAsFaultless = false;    // the same frames written and the loss within a pass
 };
 
@@ -1736,6 +1737,23 @@ void tst_LinkEngine::fieldFaults_data()
     stopWaiting.stopHeard = true;
     QTest::newRow("Stop with a request waiting at 9600, 4 x 32-bit") << s << stopWaiting;
 
+    // Stop goes in the gap after a frame and is heard: the frame due next never comes, so
+    // a request handed over just before it was due goes at once, not once it failed to show.
+    s = Script();
+    s.baud = 9600;
+    s.requests = 1;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 800; // frames from 318.5 ms; Stop after the third, at 2604 ms
+    s.stopAtMs = 2300;
+    s.windowsFromMs = 2712; // the fourth frame was due at 2718.5 ms
+    s.endMs = 4000;
+    Expected beforeUnsent;
+    beforeUnsent.emptyBlocks = Unchecked;
+    beforeUnsent.stopHeard = true;
+    beforeUnsent.requestWithinMs = 1;
+    QTest::newRow("a request handed over as a frame the stop cancelled was due at 9600") << s << beforeUnsent;
+
     s = Script();
     s.baud = 9600;
     s.requests = 3;
@@ -2000,6 +2018,7 @@ void tst_LinkEngine::fieldFaults_data()
     garbledOnPace.emptyBlocks = Unchecked;
     garbledOnPace.stopHeard = true;
     QTest::newRow("a garbled head once the stream's pace is known at 9600") << s << garbledOnPace;
+
 }
 
 void tst_LinkEngine::streamMeetsTheLine_data()
@@ -2292,6 +2311,15 @@ void tst_LinkEngine::verifyRow()
         const Time took = request != bench.ours.end() ? request->from - first : LinkEngine::Never;
         check(took <= ms(expected.requestWithinPeriods * script.streamEveryMs),
               QStringLiteral("the waiting request went %1 ms after the first stream frame began").arg(took.count() / 1000.0));
+    }
+    if (expected.requestWithinMs > 0) {
+        const Time handed = ms(script.windowsFromMs);
+        const auto request = std::find_if(bench.ours.begin(), bench.ours.end(), [&](const OnLine &frame) {
+            return frame.from >= handed && (frame.label.startsWith(QLatin1Char('A')) || frame.label.startsWith(QLatin1Char('B')));
+        });
+        const Time took = request != bench.ours.end() ? request->from - handed : LinkEngine::Never;
+        check(took <= ms(expected.requestWithinMs),
+              QStringLiteral("the first request went %1 ms after it was handed over").arg(took.count() / 1000.0));
     }
     if (expected.lossWithinBound) {
         const auto loss = std::find_if(bench.lossTimes.begin(), bench.lossTimes.end(), [&](Time t) { return t >= ms(script.silentFromMs); });

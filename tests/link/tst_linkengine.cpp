@@ -1754,6 +1754,27 @@ void tst_LinkEngine::fieldFaults_data()
     beforeUnsent.requestWithinMs = 1;
     QTest::newRow("a request handed over as a frame the stop cancelled was due at 9600") << s << beforeUnsent;
 
+    // The drive hears Stop 45 ms before it acts: the frame it lined up in that time waits
+    // behind the reply to the request that followed the stop frame, and starts more than a
+    // pass after it. It is no sign that the stop went unheard.
+    s = Script();
+    s.baud = 9600;
+    s.lagMs = 45;
+    s.slowRegister = 0x2100;
+    s.slowLagMs = 14; // A0's ten-register reply from 2745 ms to 2771 ms
+    s.registers = 10;
+    s.requests = 1;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 796.9; // frames from 359.4 ms; the fourth due at 2750 ms
+    s.stopAtMs = 2700;
+    s.windowsFromMs = 2700;
+    s.endMs = 5000;
+    Expected heldAfterStop;
+    heldAfterStop.emptyBlocks = Unchecked;
+    heldAfterStop.stopHeard = true;
+    QTest::newRow("a frame lined up before the stop was heard, held behind a reply, at 9600") << s << heldAfterStop;
+
     s = Script();
     s.baud = 9600;
     s.requests = 3;

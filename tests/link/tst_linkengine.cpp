@@ -159,6 +159,7 @@ struct Expected
     double rateAfterStop = 0;        // answers in a second after Stop's stream ran down, of those without the fault
     double requestWithinPeriods = 0; // a request waiting when the stream starts goes within so many periods
     double requestWithinMs = 0;      // the windows' first request goes within so long of their first hand-over
+    double stopWithinMs = 0;         // the first stop frame after Stop goes within so long of it
     bool lossAsFaultless = false;    // the same frames written and the loss within a pass
 };
 
@@ -1775,6 +1776,27 @@ void tst_LinkEngine::fieldFaults_data()
     heldAfterStop.stopHeard = true;
     QTest::newRow("a frame lined up before the stop was heard, held behind a reply, at 9600") << s << heldAfterStop;
 
+    // A head of the stream's own layout comes alone in a gap and Stop is pressed: the link
+    // holds the head for the frame it promises, but once no bytes follow, the stop frame is
+    // forced after the pass into that gap, not after the end the head promised.
+    s = Script();
+    s.baud = 9600;
+    s.twoWire = true;
+    s.requests = 30;
+    s.pollPauseMs = 20;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 1500; // 681 ms frames from 318.5 ms
+    s.noiseAtMs = 2868.5;   // in the gap after the second
+    s.noise = QByteArray::fromHex("0114028e105000000001000200030004");
+    s.stopAtMs = 2873.5;
+    s.endMs = 6000;
+    Expected loneHead;
+    loneHead.emptyBlocks = Unchecked;
+    loneHead.stopHeard = true;
+    loneHead.stopWithinMs = 100;
+    QTest::newRow("a lone head of the stream's layout, then Stop, two-wire 9600") << s << loneHead;
+
     s = Script();
     s.baud = 9600;
     s.requests = 3;
@@ -2341,6 +2363,14 @@ void tst_LinkEngine::verifyRow()
         const Time took = request != bench.ours.end() ? request->from - handed : LinkEngine::Never;
         check(took <= ms(expected.requestWithinMs),
               QStringLiteral("the first request went %1 ms after it was handed over").arg(took.count() / 1000.0));
+    }
+    if (expected.stopWithinMs > 0) {
+        const Time pressed = ms(script.stopAtMs);
+        const auto stop = std::find_if(bench.ours.begin(), bench.ours.end(), [&](const OnLine &frame) {
+            return frame.from >= pressed && frame.label == QLatin1String("S");
+        });
+        const Time took = stop != bench.ours.end() ? stop->from - pressed : LinkEngine::Never;
+        check(took <= ms(expected.stopWithinMs), QStringLiteral("the stop frame went %1 ms after Stop").arg(took.count() / 1000.0));
     }
     if (expected.lossWithinBound) {
         const auto loss = std::find_if(bench.lossTimes.begin(), bench.lossTimes.end(), [&](Time t) { return t >= ms(script.silentFromMs); });

@@ -1796,6 +1796,18 @@ void tst_LinkEngine::fieldFaults_data()
     loneHead.stopHeard = true;
     loneHead.stopWithinMs = 100;
     QTest::newRow("a lone head of the stream's layout, then Stop, two-wire 9600") << s << loneHead;
+    // A shorter head of the same layout in that gap skews what the link predicts of the
+    // frames after it: one that shows later than predicted is still left room.
+    s.twoWire = false;
+    s.requests = 60;
+    s.noise = QByteArray::fromHex("0114004e10080000");
+    s.stopAtMs = 6600;
+    s.endMs = 9000;
+    Expected shortHead;
+    shortHead.answers = Unchecked;
+    shortHead.emptyBlocks = Unchecked;
+    shortHead.stopHeard = true;
+    QTest::newRow("a short head of the stream's layout in a gap, four-wire 9600") << s << shortHead;
 
     s = Script();
     s.baud = 9600;

@@ -158,6 +158,8 @@ struct Expected
     double rateOfFaultless = 0;      // answers, of those without the fault
     double rateAfterStop = 0;        // answers in a second after Stop's stream ran down, of those without the fault
     double requestWithinPeriods = 0; // a request waiting when the stream starts goes within so many periods
+    double requestWithinMs = 0;      // the windows' first request goes within so long of their first hand-over
+    double stopWithinMs = 0;         // the first stop frame after Stop goes within so long of it
     bool lossAsFaultless = false;    // the same frames written and the loss within a pass
 };
 
@@ -1736,6 +1738,77 @@ void tst_LinkEngine::fieldFaults_data()
     stopWaiting.stopHeard = true;
     QTest::newRow("Stop with a request waiting at 9600, 4 x 32-bit") << s << stopWaiting;
 
+    // Stop goes in the gap after a frame and is heard: the frame due next never comes, so
+    // a request handed over just before it was due goes at once, not once it failed to show.
+    s = Script();
+    s.baud = 9600;
+    s.requests = 1;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 800; // frames from 318.5 ms; Stop after the third, at 2604 ms
+    s.stopAtMs = 2300;
+    s.windowsFromMs = 2712; // the fourth frame was due at 2718.5 ms
+    s.endMs = 4000;
+    Expected beforeUnsent;
+    beforeUnsent.emptyBlocks = Unchecked;
+    beforeUnsent.stopHeard = true;
+    beforeUnsent.requestWithinMs = 1;
+    QTest::newRow("a request handed over as a frame the stop cancelled was due at 9600") << s << beforeUnsent;
+
+    // The drive hears Stop 45 ms before it acts: the frame it lined up in that time waits
+    // behind the reply to the request that followed the stop frame, and starts more than a
+    // pass after it. It is no sign that the stop went unheard.
+    s = Script();
+    s.baud = 9600;
+    s.lagMs = 45;
+    s.slowRegister = 0x2100;
+    s.slowLagMs = 14; // A0's ten-register reply from 2745 ms to 2771 ms
+    s.registers = 10;
+    s.requests = 1;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 796.9; // frames from 359.4 ms; the fourth due at 2750 ms
+    s.stopAtMs = 2700;
+    s.windowsFromMs = 2700;
+    s.endMs = 5000;
+    Expected heldAfterStop;
+    heldAfterStop.emptyBlocks = Unchecked;
+    heldAfterStop.stopHeard = true;
+    QTest::newRow("a frame lined up before the stop was heard, held behind a reply, at 9600") << s << heldAfterStop;
+
+    // A head of the stream's own layout comes alone in a gap and Stop is pressed: the link
+    // holds the head for the frame it promises, but once no bytes follow, the stop frame is
+    // forced after the pass into that gap, not after the end the head promised.
+    s = Script();
+    s.baud = 9600;
+    s.twoWire = true;
+    s.requests = 30;
+    s.pollPauseMs = 20;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 1500; // 681 ms frames from 318.5 ms
+    s.noiseAtMs = 2868.5;   // in the gap after the second
+    s.noise = QByteArray::fromHex("0114028e105000000001000200030004");
+    s.stopAtMs = 2873.5;
+    s.endMs = 6000;
+    Expected loneHead;
+    loneHead.emptyBlocks = Unchecked;
+    loneHead.stopHeard = true;
+    loneHead.stopWithinMs = 100;
+    QTest::newRow("a lone head of the stream's layout, then Stop, two-wire 9600") << s << loneHead;
+    // A shorter head of the same layout in that gap skews what the link predicts of the
+    // frames after it: one that shows later than predicted is still left room.
+    s.twoWire = false;
+    s.requests = 60;
+    s.noise = QByteArray::fromHex("0114004e10080000");
+    s.stopAtMs = 6600;
+    s.endMs = 9000;
+    Expected shortHead;
+    shortHead.answers = Unchecked;
+    shortHead.emptyBlocks = Unchecked;
+    shortHead.stopHeard = true;
+    QTest::newRow("a short head of the stream's layout in a gap, four-wire 9600") << s << shortHead;
+
     s = Script();
     s.baud = 9600;
     s.requests = 3;
@@ -2005,6 +2078,7 @@ void tst_LinkEngine::fieldFaults_data()
     garbledOnPace.emptyBlocks = Unchecked;
     garbledOnPace.stopHeard = true;
     QTest::newRow("a garbled head once the stream's pace is known at 9600") << s << garbledOnPace;
+
 }
 
 void tst_LinkEngine::streamMeetsTheLine_data()
@@ -2297,6 +2371,23 @@ void tst_LinkEngine::verifyRow()
         const Time took = request != bench.ours.end() ? request->from - first : LinkEngine::Never;
         check(took <= ms(expected.requestWithinPeriods * script.streamEveryMs),
               QStringLiteral("the waiting request went %1 ms after the first stream frame began").arg(took.count() / 1000.0));
+    }
+    if (expected.requestWithinMs > 0) {
+        const Time handed = ms(script.windowsFromMs);
+        const auto request = std::find_if(bench.ours.begin(), bench.ours.end(), [&](const OnLine &frame) {
+            return frame.from >= handed && (frame.label.startsWith(QLatin1Char('A')) || frame.label.startsWith(QLatin1Char('B')));
+        });
+        const Time took = request != bench.ours.end() ? request->from - handed : LinkEngine::Never;
+        check(took <= ms(expected.requestWithinMs),
+              QStringLiteral("the first request went %1 ms after it was handed over").arg(took.count() / 1000.0));
+    }
+    if (expected.stopWithinMs > 0) {
+        const Time pressed = ms(script.stopAtMs);
+        const auto stop = std::find_if(bench.ours.begin(), bench.ours.end(), [&](const OnLine &frame) {
+            return frame.from >= pressed && frame.label == QLatin1String("S");
+        });
+        const Time took = stop != bench.ours.end() ? stop->from - pressed : LinkEngine::Never;
+        check(took <= ms(expected.stopWithinMs), QStringLiteral("the stop frame went %1 ms after Stop").arg(took.count() / 1000.0));
     }
     if (expected.lossWithinBound) {
         const auto loss = std::find_if(bench.lossTimes.begin(), bench.lossTimes.end(), [&](Time t) { return t >= ms(script.silentFromMs); });

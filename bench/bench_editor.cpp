@@ -258,7 +258,7 @@ public:
     {
         linkFailed = false;
         scopeRunning = false;
-        drive.setWireRate(setting.wireRate);
+        drive.setWireRate(setting.wireRate > 0 ? setting.wireRate : SimulatedDrive::NoPacing);
         QObject::connect(&editor, &ParameterEditor::writeToSerialPort, &clock, [this] { clock.frameOut(); },
                          Qt::DirectConnection);
         QObject::connect(&editor, SIGNAL(writeToSerialPort(QByteArray,QString)), &link, SLOT(writeSlot(QByteArray,QString)));

@@ -163,7 +163,7 @@ void serialPortRun(benchmark::State &state, const Setting &setting, bool burst)
     linkFailed = false;
     scopeRunning = false;
     SimulatedDrive drive;
-    drive.setWireRate(setting.wireRate);
+    drive.setWireRate(setting.wireRate > 0 ? setting.wireRate : SimulatedDrive::NoPacing);
     SerialPort link;
     AnswerCounter counter;
     std::vector<Clock::time_point> sentAt;
@@ -247,7 +247,7 @@ void serialPortBurst(benchmark::State &state, Setting setting)
 void libmodbusReads(benchmark::State &state, Setting setting)
 {
     SimulatedDrive drive;
-    drive.setWireRate(setting.wireRate);
+    drive.setWireRate(setting.wireRate > 0 ? setting.wireRate : SimulatedDrive::NoPacing);
     const QByteArray path = drive.portName().toLocal8Bit();
     modbus_t *ctx = modbus_new_rtu(path.constData(), 115200, 'N', 8, 1);
     modbus_set_slave(ctx, 1);
@@ -351,7 +351,7 @@ void measureIdleCpu(const Setting &setting)
     linkFailed = false;
     scopeRunning = false;
     SimulatedDrive drive;
-    drive.setWireRate(setting.wireRate);
+    drive.setWireRate(setting.wireRate > 0 ? setting.wireRate : SimulatedDrive::NoPacing);
     SerialPort link;
     QEventLoop loop;
     bool online = false;

@@ -131,7 +131,7 @@ void cycleRun(benchmark::State &state, const Setting &setting)
     LinkFixture fixture;
     SimulatedDrive &drive = fixture.drive;
     SerialPort &link = fixture.link;
-    drive.setWireRate(setting.wireRate);
+    drive.setWireRate(setting.wireRate > 0 ? setting.wireRate : SimulatedDrive::NoPacing);
     fixture.start(setting.linkRate);
     if (!spinUntil([] { return linkOpen.load(); }, SetupBoundMs)) {
         state.SkipWithError("the link did not open");

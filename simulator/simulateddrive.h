@@ -81,7 +81,8 @@ public:
     void refuseScopeConfigFor(quint8 exceptionCode, int forMs);
 
     // Paces requests and replies at the character time of an 8N1 wire; 0 (the default):
-    // at the RS-485 rate the program set the port to, if any; -1: no pacing.
+    // at the RS-485 rate the program set the port to, if any; NoPacing: none.
+    static constexpr int NoPacing = -1;
     void setWireRate(int baud);
 
     // Unsolicited bytes, as a drive that streams on its own would send them, in two writes

@@ -39,22 +39,28 @@ void Line::restart(int baudRate, Time joinGapTime)
     joinGap = joinGapTime;
 }
 
-Line::Time Line::onLine(int bytes) const
+Line::Time Line::characters(int bytes, int bitsEach, bool roundedUp) const
 {
     if (!shared)
         return Time::zero();
-    return Time((qint64(bytes) * BitsPerCharacter * 1000000 + baud - 1) / baud);
+    const qint64 bitTimes = qint64(bytes) * bitsEach * 1000000;
+    return Time((bitTimes + (roundedUp ? baud - 1 : 0)) / baud);
+}
+
+Line::Time Line::onLine(int bytes) const
+{
+    return characters(bytes, BitsPerCharacter, true);
 }
 
 Line::Time Line::onWire(int bytes) const
 {
-    return shared ? Time(qint64(bytes) * BitsPer8N1Character * 1000000 / baud) : Time::zero();
+    return characters(bytes, BitsPer8N1Character, false);
 }
 
 // A frame's end reckoned from bytes still to come is never put before it.
 Line::Time Line::onWireRoundedUp(int bytes) const
 {
-    return shared ? Time((qint64(bytes) * BitsPer8N1Character * 1000000 + baud - 1) / baud) : Time::zero();
+    return characters(bytes, BitsPer8N1Character, true);
 }
 
 Line::Time Line::interFrameGap() const
@@ -104,10 +110,8 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     // its length counts, is no head.
     int at = 0;
     for (const ReceivedPiece &piece : result.pieces) {
-        if (piece.kind == ReceivedPiece::StrayHead && strayBytesLeft == 0) {
-            streamHead(uncut.mid(at));
-            strayBytesLeft = std::max(0, streamHeadLength(uncut.mid(at)));
-        }
+        if (piece.kind == ReceivedPiece::StrayHead && strayBytesLeft == 0)
+            strayBytesLeft = streamHead(uncut.mid(at));
         strayBytesLeft = std::max(0, strayBytesLeft - int(piece.bytes.size()));
         at += piece.bytes.size();
     }
@@ -125,8 +129,6 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
                 frameStartedAt = end - onWire(length);
             }
         }
-        if (length == left.size())
-            wholeFrameEnd = frameEndDue;
     }
 }
 
@@ -146,13 +148,14 @@ void Line::frontCutOff(bool cutAsFrame)
     frontHeadLearnt = false;
 }
 
-void Line::streamHead(const QByteArray &fromHead)
+// Returns the frame's length, 0 for no head.
+int Line::streamHead(const QByteArray &fromHead)
 {
-    const int length = streamHeadLength(fromHead);
+    const int length = std::max(0, streamHeadLength(fromHead));
     const int have = int(fromHead.size());
     // Whole already, it is cut as a frame and teaches the pace as one.
-    if (!shared || length <= 0 || length <= have)
-        return;
+    if (!shared || length == 0 || length <= have)
+        return length;
     const Time started = lastBytes - onWire(have);
     if (arriving) {
         // The head of the next frame while the last was thought to be arriving still.
@@ -164,6 +167,7 @@ void Line::streamHead(const QByteArray &fromHead)
     // Until a silence between two frames has shown, the stream may fill the line.
     lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
     frameEndDue = lastBytes + onWireRoundedUp(length - have);
+    return length;
 }
 
 // A stream still expected keeps what its heads taught until the next head. One no longer

@@ -90,8 +90,9 @@ public:
 private:
     void frameEndedBy(Time now);
     Time lastBytesEnd() const;
+    Time characters(int bytes, int bitsEach, bool roundedUp) const;
     Time onWireRoundedUp(int bytes) const;
-    void streamHead(const QByteArray &fromHead);
+    int streamHead(const QByteArray &fromHead);
     void frontCutOff(bool cutAsFrame);
     void frameSeen(Time started, Time took);
     Time frameLateBy() const;

@@ -260,7 +260,7 @@ LinkEngine::Time LinkEngine::repeatQuiet() const
 // never heard them answers the probe, and one releasing them shows itself alive either way.
 bool LinkEngine::oldCopiesTakeReplies() const
 {
-    return !(planner().requestWritten() && request.probe);
+    return !(request.written() && request.probe);
 }
 
 // A frame that finds no silence on the line counts a pass as unanswered only where the
@@ -343,12 +343,13 @@ void LinkEngine::advance(Time now)
     if (request.settler && request.copies == 0 && !owed.holds(heldHead.frame, heldHead.serial))
         restoreHeldHead();
     // Old copies in both settling shapes leave no read that could settle them.
-    if (planner().headHeld() && planner().settleFrame().isEmpty() && planner().settleShapeFreeAt() == Never)
+    const LinkPlanner held = planner(); // reads the ledger live
+    if (held.headHeld() && held.settleFrame().isEmpty() && held.settleShapeFreeAt() == Never)
         owed.forgetOld();
-    if (planner().headHeld() && now >= planner().settleDue() && !planner().settleFrame().isEmpty()) {
+    if (held.headHeld() && now >= held.settleDue() && !held.settleFrame().isEmpty()) {
         heldHead = request;
         request = Ticket();
-        request.frame = planner().settleFrame();
+        request.frame = held.settleFrame();
         request.settler = true;
         request.serial = nextSerial++;
     }
@@ -494,7 +495,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     // the drive took at least this long to answer the copy before, so the next rewrite
     // waits longer.
     const bool streamHead = bytes.size() >= 2 && streamHeadLength(bytes) >= 0;
-    if (rs485() && planner().requestWritten() && request.previousEnd != -Never && line.lastReception() < request.lastWrite && !streamHead) {
+    if (rs485() && request.written() && request.previousEnd != -Never && line.lastReception() < request.lastWrite && !streamHead) {
         const Time began = now - onWire(bytes.size());
         if (began < request.lastEnd)
             longestServe = std::max(longestServe, began - request.previousEnd);
@@ -514,7 +515,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
 void LinkEngine::pushRequest(Time start, Time end)
 {
     // The frame still held the line when the copy had left it: the reply waits for its end.
-    if (!planner().requestWritten() || end <= request.lastEnd)
+    if (!request.written() || end <= request.lastEnd)
         return;
     if (request.pushStart == -Never) {
         request.pushStart = start;
@@ -537,12 +538,12 @@ void LinkEngine::cut(Time now, bool lineEnded)
         awaited.append(frame);
         roles.append(role);
     };
-    const quint64 flight = planner().requestWritten() ? request.serial : 0;
+    const quint64 flight = request.written() ? request.serial : 0;
     for (const QByteArray &frame : owed.awaited(flight, oldCopiesTakeReplies()))
         await(Owed, frame);
     if (!settling) {
         // Its reply is awaited also while a configuration holds it back.
-        if (planner().requestWritten())
+        if (request.written())
             await(InFlight, request.frame);
         if (!answered.isEmpty() && (now - answerAt <= ms(setup.times.firstWaitMs) || repeats))
             await(Repeat, answered);
@@ -585,7 +586,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
         Role role = piece.request >= 0 ? roles.at(piece.request) : Repeat;
         // One read may hold a request's answer and the replies owed to its other copies.
         if (piece.request >= 0 && role == InFlight && request.serial != flight) {
-            const quint64 current = planner().requestWritten() ? request.serial : 0;
+            const quint64 current = request.written() ? request.serial : 0;
             role = owed.awaited(current, oldCopiesTakeReplies()).contains(awaited.at(piece.request)) ? Owed : Repeat;
         }
         // A reply already on the wire before any copy of the request could have left the
@@ -607,7 +608,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             if (piece.request >= 0 && role == InFlight)
                 owed.spoiled(request.serial);
             else if (piece.request >= 0 && role == Owed)
-                owed.settle(awaited.at(piece.request), planner().requestWritten() ? request.serial : 0, oldCopiesTakeReplies());
+                owed.settle(awaited.at(piece.request), request.written() ? request.serial : 0, oldCopiesTakeReplies());
             break;
         case ReceivedPiece::StrayHead:
             // The first of a run is a stream an earlier session left running: the scope
@@ -665,11 +666,11 @@ void LinkEngine::cut(Time now, bool lineEnded)
 // drive takes to serve a frame; replies released in a burst after a stall teach nothing.
 void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Time now)
 {
-    const std::optional<OwedReplies::Settled> settled = owed.settle(frame, planner().requestWritten() ? request.serial : 0, oldCopiesTakeReplies());
+    const std::optional<OwedReplies::Settled> settled = owed.settle(frame, request.written() ? request.serial : 0, oldCopiesTakeReplies());
     const Time previous = lastReply;
     const bool burst = previous != -Never && now - previous < planner().passWait();
     lastReply = now;
-    if (settled && planner().requestWritten() && settled->leftLine < request.lastEnd) {
+    if (settled && request.written() && settled->leftLine < request.lastEnd) {
         backlogPace = lastOwedReply == -Never ? Time::zero() : std::min(now - lastOwedReply, planner().giveUpWait(request));
         request.backlogAt = now;
     }

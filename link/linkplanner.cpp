@@ -209,7 +209,7 @@ LinkPlanner::Time LinkPlanner::configDue() const
 // Until then a written request's reply may still come: nothing of the link's own goes.
 LinkPlanner::Time LinkPlanner::replyDueUntil() const
 {
-    return requestWritten() ? requestDue() : -Never;
+    return in.request.written() ? requestDue() : -Never;
 }
 
 // What arrives first in a run is cut and thrown away until the line has been quiet for
@@ -227,16 +227,11 @@ LinkPlanner::Time LinkPlanner::stopAllowedFrom() const
     return stops.owed() || stops.lastStopWrite() == -Never ? -Never : stops.lastStopWrite() + ms(in.times.strayStopEveryMs);
 }
 
-bool LinkPlanner::requestWritten() const
-{
-    return !in.request.isEmpty() && in.request.copies > 0;
-}
-
 // A written request whose answer is awaited; while a configuration is in flight the
 // request waits for it and is neither written again nor given up.
 bool LinkPlanner::requestAwaited() const
 {
-    return requestWritten() && (in.config.isEmpty() || in.request.probe);
+    return in.request.written() && (in.config.isEmpty() || in.request.probe);
 }
 
 // A window's request not yet written whose reply could be taken for a copy still owed.

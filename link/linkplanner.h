@@ -41,6 +41,7 @@ struct LinkTicket
     Time gapWaitFrom = Never; // due, and waiting for the line's silence since then
     Time readySince = Never;  // due since then, and not yet written
     bool isEmpty() const { return frame.isEmpty(); }
+    bool written() const { return !isEmpty() && copies > 0; }
     bool internal() const { return probe || settler; }
 };
 
@@ -115,7 +116,6 @@ public:
     Time stopAllowedFrom() const;
 
     // The request and the settling read.
-    bool requestWritten() const;
     bool requestAwaited() const;
     bool headHeld() const;
     QByteArray settleFrame() const;

@@ -614,7 +614,7 @@ public:
             windows.append(w == 0 ? QStringLiteral("Monitor") : QStringLiteral("Trial Run"));
             nextOf.append(0);
             handOverAt.append(ms(s.windowsFromMs));
-            asked.append({QByteArray(), Time::zero()});
+            asked.append({QByteArray(), Time::zero(), 0});
             answerTimes.append(QList<Time>());
         }
     }
@@ -992,7 +992,7 @@ private:
                     (repeatsSeenAt == LinkEngine::Never ? wrongBefore : wrong)
                         .append(QStringLiteral("%1 at %2 ms (%3)").arg(event.address, 0, 16).arg(now.count() / 1000.0).arg(why));
                 answerTimes[w].append(now);
-                asked[w] = {QByteArray(), now};
+                asked[w] = {QByteArray(), now, 0};
                 handOverAt[w] = now + ms(s.pollPauseMs);
                 break;
             }

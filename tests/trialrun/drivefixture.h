@@ -53,16 +53,8 @@ struct DriveFixture : LinkFixture, TrialRunWidgets {
 
     const TrialRunTimes times;
 
-    // The jog buttons: forward, then rollback.
-    QPushButton *jogButton(int index) const
-    {
-        QList<QPushButton *> images;
-        for (QPushButton *b : window->findChildren<QPushButton *>()) {
-            if (b->text().isEmpty())
-                images.append(b);
-        }
-        return images.at(index);
-    }
+    // The jog buttons: forward, then rollback, the first of the image buttons.
+    QPushButton *jogButton(int index) const { return imageButton(index); }
     QString shown(int group) const { return window->findChildren<LabelGrop *>().at(group)->valueLabel->text(); }
     qint32 driveValue(quint16 reg) const
     {

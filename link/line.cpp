@@ -215,6 +215,15 @@ void Line::wholeFrame(Time started, Time took)
         started = frontFrameStart;
         frontFrameStart = -Never;
     }
+    // A frame read whole in one read was never seen arriving: its end is the line's last
+    // frame end all the same, or the quiet after the stream would count from an older one.
+    const Time end = started + took;
+    if (!arriving) {
+        lastFrameEnd = std::max(lastFrameEnd, end);
+        frameEndDue = std::max(frameEndDue, end);
+    } else if (end <= frameStartedAt) {
+        lastFrameEnd = std::max(lastFrameEnd, end);
+    }
     frameSeen(started, took);
 }
 
@@ -271,7 +280,8 @@ Line::Time Line::frameLateBy() const
     return joinGap + onWire(StreamFrameMinBytes) + schedule.period() / 8;
 }
 
-// A period after the last frame ended, or, before the pace is known, twice a frame's time;
+// A period after the last frame ended (the distance seen while the pace is a guess from
+// it), or, before the pace is known, twice a frame's time;
 // a frame whose head came garbled is still the stream's, so bytes the link did not know
 // count as a frame's.
 Line::Time Line::streamQuietFrom() const
@@ -279,7 +289,7 @@ Line::Time Line::streamQuietFrom() const
     if (!schedule.seen())
         return -Never;
     const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frameEndDue, unknownBytesAt});
-    const Time spacing = schedule.period() > Time::zero() ? schedule.period() : 2 * schedule.frameTime();
+    const Time spacing = schedule.period() > Time::zero() ? schedule.longestPeriod() : 2 * schedule.frameTime();
     return end + spacing + joinGap;
 }
 

@@ -55,7 +55,8 @@ public:
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
     void unknownBytes(Time at) { unknownBytesAt = std::max(unknownBytesAt, at); }
-    // A whole stream frame that began at `started` and took `took`: it teaches the pace.
+    // A whole stream frame that began at `started` and took `took`: it teaches the pace,
+    // and its end is the last frame end on the line.
     void wholeFrame(Time started, Time took);
     // The starts of the frames that taught the pace since last asked.
     QList<Time> takeFramesLearnt();

@@ -34,7 +34,10 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
     }
     if (seen() && started > lastStart) {
         const Time distance = started - lastStart;
-        if (framePeriod > Time::zero() && distance > 2 * framePeriod) {
+        // A pace guessed from one distance may be a fraction of the drive's: the next
+        // distance is learnt against it, never taken for a pause.
+        const bool guessed = periods.size() == 1;
+        if (framePeriod > Time::zero() && distance > 2 * framePeriod && !guessed) {
             periods.clear();
             anchor = started;
         } else if (framePeriod > Time::zero() && anchor != -Time::max()) {
@@ -79,4 +82,9 @@ StreamPace::Time StreamPace::nextDue() const
         return lastStart;
     const qint64 periodsSince = std::max<qint64>(0, (lastStart - from) / framePeriod);
     return from + framePeriod * (periodsSince + 1);
+}
+
+StreamPace::Time StreamPace::longestPeriod() const
+{
+    return periods.size() == 1 ? std::max(framePeriod, periods.first()) : framePeriod;
 }

@@ -25,6 +25,9 @@ public:
     bool seen() const { return lastStart != -Time::max(); }
     Time lastFrameStart() const { return lastStart; }
     Time period() const { return framePeriod; }
+    // The longest the drive may take between two frames as far as is known: the pace, or
+    // while it is guessed from a single distance, that distance; none before.
+    Time longestPeriod() const;
     Time frameTime() const { return took; }
     // The drive's next frame on its schedule, the last frame's start while no pace is known.
     Time nextDue() const;

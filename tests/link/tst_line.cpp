@@ -40,6 +40,7 @@ class tst_Line : public QObject
 private slots:
     void streamHeadsAreFoundBeyondTheFrameArriving_data();
     void streamHeadsAreFoundBeyondTheFrameArriving();
+    void framesReadWholeEndTheLastFrame();
 };
 
 void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving_data()
@@ -96,6 +97,39 @@ void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving()
     QVERIFY(near(line.frameStart(), now - line.onWire(total - frameFrom)));
     // The frame ends where its length says, whatever its samples hold.
     QVERIFY(near(line.frameOnLineEnd(now), line.frameStart() + line.onWire(FrameHoldingHead.size())));
+}
+
+// Frames an adapter hands over whole, each in one read, are never seen arriving: the
+// quiet after the stream still counts from the last one's end.
+void tst_Line::framesReadWholeEndTheLastFrame()
+{
+    StreamJudge judge;
+    judge.setLayout({0x10, 0, 0, 0});
+    StreamRules rules;
+    rules.expected = true;
+    rules.fits = [&judge](const QByteArray &bytes, bool whole) { return judge.accepts(bytes, whole); };
+    Line line;
+    line.restart(115200, Time(1000));
+    const Time period(20000);
+    const Time took = line.onWire(FrameHoldingHead.size());
+    Time end{};
+    for (int frame = 0; frame < 3; ++frame) {
+        end = period * (frame + 1) + took;
+        line.received(FrameHoldingHead.size(), end);
+        QByteArray carried = FrameHoldingHead;
+        const CutResult cut = cutReceived(carried, {}, rules);
+        QCOMPARE(cut.pieces.size(), 1);
+        QCOMPARE(cut.pieces.first().kind, ReceivedPiece::StreamFrame);
+        line.cutMade(cut, FrameHoldingHead, carried, true);
+        line.watch(end);
+        QVERIFY(!line.frameArriving());
+        line.wholeFrame(end - took, took);
+    }
+    QCOMPARE(line.pace().period(), period);
+    QVERIFY2(line.streamQuietFrom() >= end + period, qPrintable(QString::number(line.streamQuietFrom().count())));
+    // A request that would end where the next frame is due leaves it no silence.
+    QVERIFY(!line.roomBefore(end - took + period - line.onLine(8), 8, Line::Never));
+    QVERIFY(line.roomBefore(end + line.interFrameGap(), 8, Line::Never));
 }
 
 QTEST_APPLESS_MAIN(tst_Line)

@@ -46,6 +46,14 @@ void tst_StreamPace::nextFrameFollowsTheSchedule_data()
     // as steady ones, and the schedule still holds.
     QTest::newRow("one frame held back, the next missed") << QList<double>{0, 100, 200, 350, 500} << 40.0 << 600.0;
     QTest::newRow("one frame") << QList<double>{300} << 80.0 << 300.0;
+    // Frames a small part of their period: one distance gives a guess a fraction of the
+    // pace, as if frames had been missed; the next distance shows the pace.
+    for (const double period : {15.0, 20.0, 37.5}) {
+        QTest::newRow(qPrintable(QStringLiteral("4.7 ms frames every %1 ms").arg(period)))
+            << QList<double>{0, period, 2 * period} << 4.7 << 3 * period;
+        QTest::newRow(qPrintable(QStringLiteral("4.7 ms frames every %1 ms, the second missed").arg(period)))
+            << QList<double>{0, 2 * period, 3 * period} << 4.7 << 4 * period;
+    }
 }
 
 void tst_StreamPace::nextFrameFollowsTheSchedule()

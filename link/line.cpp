@@ -116,8 +116,9 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         at += piece.bytes.size();
     }
     if (streamExpected && result.streamIncomplete && !frontHeadLearnt && streamHeadLength(left) > 0) {
-        streamHead(left);
-        frontHeadLearnt = true;
+        // A frame held whole for what follows it was never seen arriving: the start
+        // reckoned for the frame before is not its own.
+        frontHeadLearnt = streamHead(left) > left.size() && shared;
     } else if (frontHeadLearnt && arriving) {
         // An adapter hands bytes over late, never early: each read of the frame bounds its
         // end, and the earliest bound is the nearest.
@@ -191,7 +192,7 @@ void Line::frameEndedBy(Time now)
     lastFrameEnd = frameEndDue;
     // A frame whose bytes came to its end, asked for or not, teaches the drive's pace.
     if (lastBytes + joinGap >= frameEndDue)
-        frameSeen(frameStartedAt, frameEndDue - frameStartedAt);
+        frameSeen(frameStartedAt, frameEndDue - frameStartedAt, frameStartedAt);
 }
 
 void Line::watch(Time now)
@@ -205,7 +206,7 @@ void Line::watch(Time now)
         busyUntil = std::min(frameEndDue, now + joinGap);
 }
 
-void Line::wholeFrame(Time started, Time took)
+void Line::wholeFrame(Time started, Time took, Time earliest)
 {
     if (!shared)
         return;
@@ -213,6 +214,7 @@ void Line::wholeFrame(Time started, Time took)
     // have waited in what was carried for what follows it.
     if (frontFrameStart != -Never) {
         started = frontFrameStart;
+        earliest = started;
         frontFrameStart = -Never;
     }
     // A frame read whole in one read was never seen arriving: its end is the line's last
@@ -224,15 +226,16 @@ void Line::wholeFrame(Time started, Time took)
     } else if (end <= frameStartedAt) {
         lastFrameEnd = std::max(lastFrameEnd, end);
     }
-    frameSeen(started, took);
+    frameSeen(started, took, earliest);
 }
 
-void Line::frameSeen(Time started, Time took)
+void Line::frameSeen(Time started, Time took, Time earliest)
 {
     // Seen arriving and again whole, a frame's start is reckoned apart by as much as an
     // adapter holds bytes back; no two frames start closer than a frame's time.
     const Time sameFrame = std::max(onWire(StreamFrameMinBytes), std::min(joinGap, took));
-    if (schedule.frameSeen(started, took, sameFrame, interFrameGap()))
+    // Without a bound of its own, a frame may have waited in the adapter for a join gap.
+    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), earliest == -Never ? started - joinGap : earliest))
         learnt.append(started);
 }
 
@@ -281,7 +284,8 @@ Line::Time Line::frameLateBy() const
 }
 
 // A period after the last frame ended (the distance seen while the pace is a guess from
-// it), or, before the pace is known, twice a frame's time;
+// it), or, before the pace is known, twice a frame's time or the longest the last two
+// frames may lie apart;
 // a frame whose head came garbled is still the stream's, so bytes the link did not know
 // count as a frame's.
 Line::Time Line::streamQuietFrom() const
@@ -289,7 +293,8 @@ Line::Time Line::streamQuietFrom() const
     if (!schedule.seen())
         return -Never;
     const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frameEndDue, unknownBytesAt});
-    const Time spacing = schedule.period() > Time::zero() ? schedule.longestPeriod() : 2 * schedule.frameTime();
+    const Time spacing = schedule.period() > Time::zero() ? schedule.longestPeriod()
+                                                          : std::max(2 * schedule.frameTime(), schedule.longestPeriod());
     return end + spacing + joinGap;
 }
 

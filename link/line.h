@@ -55,9 +55,10 @@ public:
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
     void unknownBytes(Time at) { unknownBytesAt = std::max(unknownBytesAt, at); }
-    // A whole stream frame that began at `started` and took `took`: it teaches the pace,
-    // and its end is the last frame end on the line.
-    void wholeFrame(Time started, Time took);
+    // A whole stream frame that began at `started` at the latest, and at `earliest` at the
+    // earliest (Never: not known), and took `took`: it teaches the pace, and its end is the
+    // last frame end on the line.
+    void wholeFrame(Time started, Time took, Time earliest = -Never);
     // The starts of the frames that taught the pace since last asked.
     QList<Time> takeFramesLearnt();
     void relearnPace() { schedule.relearn(); }
@@ -95,7 +96,7 @@ private:
     Time onWireRoundedUp(int bytes) const;
     int streamHead(const QByteArray &fromHead);
     void frontCutOff(bool cutAsFrame);
-    void frameSeen(Time started, Time took);
+    void frameSeen(Time started, Time took, Time earliest);
     Time frameLateBy() const;
 
     bool shared = false;

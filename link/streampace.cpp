@@ -18,13 +18,21 @@ void StreamPace::relearn()
 {
     periods.clear();
     anchor = -Time::max();
+    lastKnownStart = -Time::max();
 }
 
-bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time slack)
+bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time slack, Time earliest)
 {
+    if (earliest != Time::max() && started - earliest > slack)
+        return looseFrameSeen(started, frameTook, sameFrame, slack, earliest);
+    if (seen() && started - lastStart >= sameFrame)
+        lastSpan = started - lastEarliest;
+    lastEarliest = started;
     // A frame seen arriving is learnt from its head; whole, it is the same frame. Bytes
     // are never handed over early: the earlier reckoning of its start is the nearer.
-    if (seen() && std::chrono::abs(started - lastStart) < sameFrame) {
+    // A frame handed over whole and counted in a slot is no reckoning of this one's start.
+    const bool lastLoose = seen() && lastStart != lastKnownStart;
+    if (!lastLoose && seen() && std::chrono::abs(started - lastStart) < sameFrame) {
         if (started < lastStart) {
             if (anchor == lastStart)
                 anchor = started;
@@ -32,8 +40,13 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
         }
         return false;
     }
-    if (seen() && started > lastStart) {
-        const Time distance = started - lastStart;
+    if (seen() && lastKnownStart == -Time::max()) {
+        // Only frames whose start is not known came before: this one starts the count.
+        if (anchor == -Time::max() || framePeriod <= Time::zero())
+            anchor = started;
+    } else if (seen() && started > lastKnownStart) {
+        // Frames handed over whole between this one and the last known are counted out.
+        const Time distance = (started - lastKnownStart) / std::max(1, framesSinceKnown);
         // A pace guessed from one distance may be a fraction of the drive's: the next
         // distance is learnt against it, never taken for a pause.
         const bool guessed = periods.size() == 1;
@@ -71,6 +84,33 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
         anchor = started;
     }
     lastStart = started;
+    lastKnownStart = started;
+    framesSinceKnown = 1;
+    took = frameTook;
+    return true;
+}
+
+// A frame whose start lies somewhere from `earliest` to `started`: the slot the schedule
+// has there, the latest if two, or, without a pace, the latest it can have begun.
+bool StreamPace::looseFrameSeen(Time started, Time frameTook, Time sameFrame, Time slack, Time earliest)
+{
+    if (seen() && (std::chrono::abs(started - lastStart) < sameFrame || started <= lastStart))
+        return false;
+    Time at = started;
+    if (framePeriod > Time::zero() && anchor != -Time::max()) {
+        const Time from = started + slack - anchor;
+        const qint64 periodsSince = from >= Time::zero() ? from / framePeriod : -((-from + framePeriod - Time(1)) / framePeriod);
+        const Time slot = anchor + framePeriod * periodsSince;
+        if (slot >= earliest - slack && slot > lastStart)
+            at = slot;
+    }
+    if (!seen())
+        anchor = at;
+    else
+        lastSpan = started - lastEarliest;
+    lastEarliest = earliest;
+    lastStart = at;
+    ++framesSinceKnown;
     took = frameTook;
     return true;
 }
@@ -86,5 +126,7 @@ StreamPace::Time StreamPace::nextDue() const
 
 StreamPace::Time StreamPace::longestPeriod() const
 {
+    if (framePeriod <= Time::zero())
+        return lastSpan;
     return periods.size() == 1 ? std::max(framePeriod, periods.first()) : framePeriod;
 }

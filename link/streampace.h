@@ -20,20 +20,31 @@ public:
     // A frame that began at `started` and took `took` on the line. A start within
     // `sameFrame` of the last is the same frame seen again; `slack` is how late a frame may
     // begin and still be on the schedule. False for a frame already learnt.
-    bool frameSeen(Time started, Time took, Time sameFrame, Time slack);
+    // A frame an adapter handed over whole, long after its end, may have begun as early as
+    // `earliest`: where that leaves more than `slack`, the frame takes the slot the schedule
+    // gives it there and teaches no distance; the frames seen between two frames whose
+    // start is known count how many periods lie between them.
+    bool frameSeen(Time started, Time took, Time sameFrame, Time slack, Time earliest = Time::max());
 
     bool seen() const { return lastStart != -Time::max(); }
     Time lastFrameStart() const { return lastStart; }
     Time period() const { return framePeriod; }
     // The longest the drive may take between two frames as far as is known: the pace, or
-    // while it is guessed from a single distance, that distance; none before.
+    // while it is guessed from a single distance, that distance; before a pace is known,
+    // the longest the last two frames seen may lie apart.
     Time longestPeriod() const;
     Time frameTime() const { return took; }
     // The drive's next frame on its schedule, the last frame's start while no pace is known.
     Time nextDue() const;
 
 private:
+    bool looseFrameSeen(Time started, Time took, Time sameFrame, Time slack, Time earliest);
+
     Time lastStart = -Time::max();
+    Time lastEarliest = -Time::max();   // the earliest the last frame can have begun
+    Time lastSpan{};                    // the longest between the last two frames
+    Time lastKnownStart = -Time::max(); // of the last frame whose start is known
+    int framesSinceKnown = 0;           // frames seen since, that one included
     Time anchor = -Time::max();
     QList<Time> periods; // the last distances between frame starts
     Time framePeriod{};

@@ -28,6 +28,11 @@ constexpr int FrameSilenceMs = 5;
 constexpr int DefaultSplitGapMs = 2;
 // Between the two writes of a stream burst cut in two.
 constexpr int CutGapMs = 1;
+// What a serial adapter hands over at a time: a full-speed USB packet less its two status
+// bytes, or less where its latency timer sends what has come so far. A paced burst comes
+// in such slices, each once it has crossed the line.
+constexpr int SliceBytes = 62;
+constexpr int AdapterLatencyMs = 16;
 // How long vanish() waits for the server thread to close the pty.
 constexpr int VanishBoundMs = 10000;
 
@@ -87,13 +92,11 @@ void sleepMs(int ms)
 } // namespace
 
 SimulatedDrive::SimulatedDrive()
-    : flooder([this](const QByteArray &bytes) { send(bytes); })
-    , stream(std::make_unique<SimulatedScopeStream>([this](const QByteArray &bytes, int cutAt) {
-          if (cutAt > 0)
-              pushCut(bytes, cutAt, CutGapMs);
-          else
-              send(bytes);
-      }))
+    : line([this](const QByteArray &bytes) { writeBytes(bytes); })
+    , flooder([this](const QByteArray &bytes) { send(bytes); })
+    , stream(std::make_unique<SimulatedScopeStream>(
+          [this](const QByteArray &bytes, int cutAt) { writeBurst(bytes, cutAt); },
+          [this](bool take) { take ? line.hold() : line.release(); }))
 {
     if (::pipe2(wakePipe, O_CLOEXEC) != 0)
         wakePipe[0] = wakePipe[1] = -1;
@@ -113,6 +116,8 @@ SimulatedDrive::~SimulatedDrive()
     wake();
     if (server.joinable())
         server.join();
+    // A burst under way ends at its next slice, and a stream waiting for the line goes on.
+    line.close();
     port.close();
     for (int fd : wakePipe) {
         if (fd >= 0)
@@ -241,7 +246,7 @@ void SimulatedDrive::setWireRate(int baud)
 
 void SimulatedDrive::pushCut(const QByteArray &bytes, int at, int gapMs)
 {
-    std::lock_guard<std::mutex> line(lineMutex);
+    const DriveLine::Held held(line);
     writeBytes(bytes.left(at));
     sleepMs(gapMs);
     writeBytes(bytes.mid(at));
@@ -378,6 +383,7 @@ void SimulatedDrive::serve()
         }
         if (vanishNow) {
             port.close();
+            line.dropQueued();
             pending.clear();
         }
 
@@ -453,7 +459,7 @@ int SimulatedDrive::pollTimeoutMs(bool framePending, qint64 lastReadUs) const
 void SimulatedDrive::sendDueReplies()
 {
     while (!lateReplies.isEmpty() && lateReplies.first().dueUs <= steadyNowUs())
-        send(lateReplies.takeFirst().bytes);
+        line.queueReply({{lateReplies.takeFirst().bytes}});
 }
 
 void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
@@ -472,6 +478,9 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
     requestArrived.notify_all();
     if (silent)
         return;
+    // From here until its reply is queued, no burst begins: a stop frame stops the stream
+    // before another burst, and a reply goes before it.
+    line.expectReply();
     pace(frame.size());
 
     FaultPlans::Plan fault;
@@ -481,9 +490,10 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
     }
     const QByteArray reply = replyTo(frame);
     const quint8 function = static_cast<quint8>(frame.at(1));
+    QList<DriveLine::Piece> pieces;
     switch (fault.fault) {
     case Fault::None:
-        send(reply);
+        pieces = {{reply}};
         break;
     case Fault::Silent:
         break;
@@ -491,19 +501,19 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
         QByteArray spoiled = reply;
         if (!spoiled.isEmpty())
             spoiled[spoiled.size() - 1] = static_cast<char>(spoiled.at(spoiled.size() - 1) ^ 0x5A);
-        send(spoiled);
+        pieces = {{spoiled}};
         break;
     }
     case Fault::SplitReply: {
         const int half = reply.size() / 2;
-        send(reply.left(half));
-        sleepMs(fault.faultMs > 0 ? fault.faultMs : DefaultSplitGapMs);
-        send(reply.mid(half));
+        pieces = {{reply.left(half)}, {reply.mid(half), fault.faultMs > 0 ? fault.faultMs : DefaultSplitGapMs}};
         break;
     }
     case Fault::DelayReply:
+        // Busy with the request: the stream goes on meanwhile.
+        line.queueReply({});
         sleepMs(fault.faultMs);
-        send(reply);
+        pieces = {{reply}};
         break;
     case Fault::DelayEachCopy: {
         const LateReply late{readUs + qint64(fault.faultMs) * 1000, reply};
@@ -513,21 +523,20 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
         break;
     }
     case Fault::Garbage:
-        send(QByteArray::fromHex("5aa5c33c0f"));
+        pieces = {{QByteArray::fromHex("5aa5c33c0f")}};
         break;
     case Fault::ExceptionReply:
-        send(exceptionReply(function, fault.exceptionCode));
+        pieces = {{exceptionReply(function, fault.exceptionCode)}};
         break;
     case Fault::ScopeChunk:
-        send(QByteArray::fromHex("0114000c1002000100000000"));
+        pieces = {{QByteArray::fromHex("0114000c1002000100000000")}};
         break;
     case Fault::Vanish:
         port.close();
+        line.dropQueued();
         break;
     case Fault::Duplicate:
-        send(reply);
-        sleepMs(fault.faultMs > 0 ? fault.faultMs : DefaultSplitGapMs);
-        send(reply);
+        pieces = {{reply}, {reply, fault.faultMs > 0 ? fault.faultMs : DefaultSplitGapMs}};
         break;
     case Fault::StrayFirst: {
         QByteArray bytes;
@@ -535,12 +544,11 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
             std::lock_guard<std::mutex> lock(mutex);
             bytes = faults.stray();
         }
-        send(bytes);
-        sleepMs(fault.faultMs);
-        send(reply);
+        pieces = {{bytes}, {reply, fault.faultMs}};
         break;
     }
     }
+    line.queueReply(pieces);
 }
 
 QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
@@ -607,7 +615,7 @@ bool SimulatedDrive::scopeConfigRefused(const QByteArray &frame)
     return scopeRefusal.untilUs > 0 && steadyNowUs() < scopeRefusal.untilUs;
 }
 
-void SimulatedDrive::pace(int characters) const
+int SimulatedDrive::pacedRate() const
 {
     int rate;
     {
@@ -618,6 +626,12 @@ void SimulatedDrive::pace(int characters) const
     // no reply of a real line comes before its request has left it.
     if (rate == 0)
         rate = port.lineRate();
+    return std::max(rate, 0);
+}
+
+void SimulatedDrive::pace(int characters) const
+{
+    const int rate = pacedRate();
     if (rate <= 0 || characters <= 0)
         return;
     // Ten bits a character on an 8N1 wire. The scheduler overshoots a sleep by tens of
@@ -633,7 +647,28 @@ void SimulatedDrive::pace(int characters) const
 
 void SimulatedDrive::send(const QByteArray &bytes)
 {
-    std::lock_guard<std::mutex> line(lineMutex);
+    if (bytes.isEmpty())
+        return;
+    const DriveLine::Held held(line);
+    writeBytes(bytes);
+}
+
+// Called by the stream's thread, which holds the line for the whole burst.
+void SimulatedDrive::writeBurst(const QByteArray &bytes, int cutAt)
+{
+    if (const int rate = pacedRate(); rate > 0) {
+        // Ten bits a character.
+        const int slice = std::clamp(rate / 10 * AdapterLatencyMs / 1000, 1, SliceBytes);
+        for (int at = 0; at < bytes.size() && !line.isClosed(); at += slice)
+            writeBytes(bytes.mid(at, slice));
+        return;
+    }
+    if (cutAt > 0) {
+        writeBytes(bytes.left(cutAt));
+        sleepMs(CutGapMs);
+        writeBytes(bytes.mid(cutAt));
+        return;
+    }
     writeBytes(bytes);
 }
 

@@ -1,6 +1,7 @@
 #ifndef SIMULATEDDRIVE_H
 #define SIMULATEDDRIVE_H
 
+#include "driveline.h"
 #include "driveport.h"
 #include "driveregisters.h"
 #include "faultplans.h"
@@ -80,8 +81,13 @@ public:
     // The same for every such frame read within `forMs` from now; afterwards they are taken.
     void refuseScopeConfigFor(quint8 exceptionCode, int forMs);
 
-    // Paces requests and replies at the character time of an 8N1 wire; 0 (the default):
-    // at the RS-485 rate the program set the port to, if any; NoPacing: none.
+    // Paces requests, replies and stream bursts at the character time of an 8N1 wire; 0
+    // (the default): at the RS-485 rate the program set the port to, if any; NoPacing: none.
+    // On a paced line a burst comes in slices as an adapter hands them over (at most 62
+    // bytes, and no more than cross the line in 16 ms), each once it has crossed the line;
+    // unpaced, in one write (or two, see setCutBursts). Either way the drive reads on while
+    // a burst is on the line; a reply goes after that burst and before the next one, and a
+    // stop frame read meanwhile makes that burst the last.
     static constexpr int NoPacing = -1;
     void setWireRate(int baud);
 
@@ -130,7 +136,9 @@ private:
     void sendDueReplies();
     int pollTimeoutMs(bool framePending, qint64 lastReadUs) const;
     void send(const QByteArray &bytes);
+    void writeBurst(const QByteArray &bytes, int cutAt);
     void writeBytes(const QByteArray &bytes);
+    int pacedRate() const;
     void pace(int characters) const;
     void wake();
 
@@ -162,9 +170,10 @@ private:
     };
     QList<LateReply> lateReplies;
 
-    // Held for all the writes of one frame, so that a reply never lands inside a stream frame.
-    std::mutex lineMutex;
     DrivePort port;
+    // Replies are queued on it by the server thread; unsolicited bytes hold it for all
+    // their writes. After the port, which its writer thread writes to.
+    DriveLine line;
     int wakePipe[2] = {-1, -1};
     RepeatingSender flooder;
     std::thread server;

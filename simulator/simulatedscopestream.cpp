@@ -28,8 +28,9 @@ double SimulatedScopeStream::Waveform::at(double ms, qint64 index) const
     return value;
 }
 
-SimulatedScopeStream::SimulatedScopeStream(Sender sender)
+SimulatedScopeStream::SimulatedScopeStream(Sender sender, LineHold hold)
     : send(std::move(sender))
+    , holdLine(std::move(hold))
 {
 }
 
@@ -215,11 +216,25 @@ void SimulatedScopeStream::loop()
             next = std::chrono::steady_clock::now();
             continue;
         }
+        if (holdLine) {
+            lock.unlock();
+            holdLine(true);
+            lock.lock();
+            // Stopped or paused while the line was busy: the burst is not made.
+            if (stopping || !streaming || std::chrono::steady_clock::now() < pausedUntil) {
+                lock.unlock();
+                holdLine(false);
+                lock.lock();
+                continue;
+            }
+        }
         const QByteArray burst = nextBurst();
         next += std::chrono::milliseconds(burstEveryMs);
         const int cutAt = cutBursts ? 1 + int(cutOffsets() % quint32(burst.size() - 1)) : 0;
         lock.unlock();
         send(burst, cutAt);
+        if (holdLine)
+            holdLine(false);
         lock.lock();
         // Late bursts are not caught up with a flood; the stream just goes on from now.
         const auto now = std::chrono::steady_clock::now();

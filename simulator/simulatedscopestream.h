@@ -15,6 +15,7 @@
 // The drive's function-0x14 stream: a configuration frame turns channels on (each a
 // quantity, by its index, 16 or 32 bits a sample) and the drive streams them at 8000
 // samples a second each, in whole frames sent in small bursts, until all are turned off.
+// On a slow line a burst outlasts the time between bursts, and they follow one another.
 class SimulatedScopeStream
 {
 public:
@@ -34,10 +35,15 @@ public:
         double at(double ms, qint64 sampleIndex) const;
     };
 
-    // Sends a burst whole, or with `cutAt` > 0 in two writes cut there.
+    // Sends a burst whole, or with `cutAt` > 0 in two writes cut there (a paced line
+    // hands it over in slices of its own instead).
     using Sender = std::function<void(const QByteArray &bytes, int cutAt)>;
+    // Takes the line (true), waiting as long as it is busy, or gives it back (false). A
+    // burst is made only once the line is taken, so that a stop read while the line was
+    // busy ends the stream before another burst begins.
+    using LineHold = std::function<void(bool take)>;
 
-    explicit SimulatedScopeStream(Sender sender);
+    explicit SimulatedScopeStream(Sender sender, LineHold hold = {});
     ~SimulatedScopeStream();
     SimulatedScopeStream(const SimulatedScopeStream &) = delete;
     SimulatedScopeStream &operator=(const SimulatedScopeStream &) = delete;
@@ -87,6 +93,7 @@ private:
     void dropByteFrom(QByteArray &burst);
 
     Sender send;
+    LineHold holdLine;
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::array<Channel, 4> channels;

@@ -721,6 +721,9 @@ void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
     times.rs485WaitMs = 4 * Bound;
     f.link.setTimes(times);
     f.drive.scopeStream().setEnabled(true);
+    // Frames of 48 ms every 100 ms leave room for a copy of the request; the drive's usual
+    // bursts follow one another at 9600 with no room for anything but the stop frame.
+    f.drive.scopeStream().setBurst(8, 100);
     f.start(9600);
     QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
 

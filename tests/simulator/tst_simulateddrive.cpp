@@ -80,6 +80,17 @@ public:
         return answer;
     }
 
+    // One read of what has come within `waitMs`, with the steady-clock time it returned.
+    QPair<qint64, QByteArray> readTimed(int waitMs)
+    {
+        pollfd in{fd, POLLIN, 0};
+        if (::poll(&in, 1, std::max(0, waitMs)) <= 0)
+            return {steadyNowUs(), {}};
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        return {steadyNowUs(), n > 0 ? QByteArray(buffer, static_cast<int>(n)) : QByteArray()};
+    }
+
 private:
     void readSome(int waitMs)
     {
@@ -143,6 +154,68 @@ public:
     }};
 };
 
+// Everything read from the drive's line, each read with the time it returned.
+class LineLog
+{
+public:
+    explicit LineLog(DriveClient &client)
+        : client(client)
+    {
+    }
+
+    // Reads until `count` bytes have come, or `boundMs` has passed.
+    bool readUntil(int count, int boundMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (bytes.size() < count && !timer.hasExpired(boundMs))
+            readOnce(int(boundMs - timer.elapsed()));
+        return bytes.size() >= count;
+    }
+
+    void readOnce(int waitMs)
+    {
+        const QPair<qint64, QByteArray> read = client.readTimed(waitMs);
+        if (read.second.isEmpty())
+            return;
+        reads.append({bytes.size(), read.second.size(), read.first});
+        bytes.append(read.second);
+    }
+
+    // The length of the stream frame at `at`, 0 when no stream frame begins there.
+    int frameLengthAt(int at) const
+    {
+        if (at + 4 > bytes.size() || bytes.at(at) != '\x01' || bytes.at(at + 1) != '\x14')
+            return 0;
+        return (quint8(bytes.at(at + 2)) << 8) | quint8(bytes.at(at + 3));
+    }
+
+    // Reads that brought bytes of [from, to): offset of their first byte there, their count there, when read.
+    struct Read
+    {
+        int at = 0;
+        int count = 0;
+        qint64 us = 0;
+    };
+    QList<Read> readsOf(int from, int to) const
+    {
+        QList<Read> within;
+        for (const Read &read : reads) {
+            const int start = std::max(from, read.at);
+            const int end = std::min(to, read.at + read.count);
+            if (start < end)
+                within.append({start, end - start, read.us});
+        }
+        return within;
+    }
+
+    QByteArray bytes;
+
+private:
+    DriveClient &client;
+    QList<Read> reads;
+};
+
 } // namespace
 
 class tst_SimulatedDrive : public QObject
@@ -159,6 +232,8 @@ private slots:
     void streamFramesLoseBytesAndCrc();
     void silentDriveAnswersNothingForItsTime();
     void pausedStreamSendsNothingThenGoesOn();
+    void frameReadDuringABurstIsServedBetweenBursts_data();
+    void frameReadDuringABurstIsServedBetweenBursts();
 };
 
 void tst_SimulatedDrive::delayEachCopyAnswersEveryCopyOnItsOwnTime()
@@ -356,6 +431,93 @@ void tst_SimulatedDrive::pausedStreamSendsNothingThenGoesOn()
     QTRY_VERIFY_WITH_TIMEOUT(catcher.sentCount() > atPause + 3, Bound);
     QVERIFY(paused.elapsed() >= PauseMs);
     catcher.stream.setEnabled(false);
+}
+
+void tst_SimulatedDrive::frameReadDuringABurstIsServedBetweenBursts_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QByteArray>("between");
+    QTest::addColumn<bool>("streamGoesOn");
+
+    // A request and the copy a master writes when no reply has come: both are read at once
+    // and answered after the burst they came in, before the next one.
+    QTest::newRow("a request and its copy") << QList<QByteArray>{Marker, Marker} << MarkerReply + MarkerReply << true;
+    // The stop frame is answered by silence: the burst under way is the last. The marker,
+    // written once that burst is over, is answered on a line that stays quiet.
+    QTest::newRow("the stop frame") << QList<QByteArray>{Stop} << MarkerReply << false;
+}
+
+void tst_SimulatedDrive::frameReadDuringABurstIsServedBetweenBursts()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QByteArray, between);
+    QFETCH(bool, streamGoesOn);
+    constexpr int Baud = 9600;
+    constexpr qint64 CharacterUs = 10 * 1000000LL / Baud;
+    // What an adapter hands over at a time: a full-speed USB packet less its two status bytes.
+    constexpr int SliceBytes = 62;
+    // The drive's read of a frame, after the frame was written to it.
+    constexpr qint64 ReadWithinUs = 20000;
+    // Between the writes, well inside one burst's 681 ms.
+    constexpr qint64 WritesApartUs = 50000;
+
+    SimulatedDrive drive;
+    drive.setRegister(MarkerAddress, MarkerValue);
+    drive.setWireRate(Baud);
+    drive.scopeStream().setEnabled(true);
+    DriveClient client(drive.portName());
+    QVERIFY(client.isOpen());
+    LineLog line(client);
+
+    // Four 16-bit channels: bursts of 654 bytes, longer on the line than the 10 ms between them.
+    client.write(framed("01141000100110021003"));
+    QVERIFY(line.readUntil(4, Bound));
+    const int first = line.frameLengthAt(0);
+    QCOMPARE(first, 654);
+    // Inside the second burst, so that the first has run back to back into it.
+    QVERIFY(line.readUntil(first + 1, Bound));
+    QCOMPARE(line.frameLengthAt(first), first);
+
+    QList<qint64> writtenUs;
+    for (const QByteArray &frame : writes) {
+        while (!writtenUs.isEmpty() && steadyNowUs() < writtenUs.last() + WritesApartUs)
+            line.readOnce(1);
+        writtenUs.append(steadyNowUs());
+        client.write(frame);
+    }
+    QVERIFY(drive.waitForRequests(1 + writes.size(), Bound));
+    const QList<qint64> readUs = drive.requestTimesUs();
+    for (int i = 0; i < writes.size(); ++i) {
+        const qint64 late = readUs.at(1 + i) - writtenUs.at(i);
+        QVERIFY2(late < ReadWithinUs, qPrintable(QStringLiteral("frame %1 read after %2 us").arg(i).arg(late)));
+    }
+
+    const int second = 2 * first;
+    if (streamGoesOn) {
+        QVERIFY(line.readUntil(second + between.size() + 4, Bound));
+        QCOMPARE(line.bytes.mid(second, between.size()), between);
+        QCOMPARE(line.frameLengthAt(second + between.size()), first);
+    } else {
+        QVERIFY(line.readUntil(second, Bound));
+        QTRY_VERIFY_WITH_TIMEOUT(!drive.scopeStream().isStreaming(), Bound);
+        client.write(Marker);
+        // A burst begun after the stop would come before the reply, or with it.
+        QVERIFY(line.readUntil(second + between.size(), Bound));
+        QCOMPARE(line.bytes.mid(second), between);
+    }
+
+    // The stream frames crossed the line as an adapter hands them over: a slice at a time,
+    // no faster than the line carries them. A first read held up by the machine brings
+    // what came meanwhile with it, so it shortens what is measured by a slice's time at most.
+    for (int frame = 0; frame < 2; ++frame) {
+        const QList<LineLog::Read> reads = line.readsOf(frame * first, (frame + 1) * first);
+        for (const LineLog::Read &read : reads)
+            QVERIFY2(read.count <= SliceBytes, qPrintable(QStringLiteral("frame %1: a read of %2 bytes").arg(frame).arg(read.count)));
+        const qint64 span = reads.last().us - reads.first().us;
+        const qint64 lineUs = (first - reads.first().count) * CharacterUs;
+        QVERIFY2(span >= lineUs - SliceBytes * CharacterUs,
+                 qPrintable(QStringLiteral("frame %1 came in %2 us").arg(frame).arg(span)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SimulatedDrive)

@@ -56,6 +56,7 @@ private slots:
     void scopeFrameTakenWithARequestIsNotLost();
     void streamAskedForBeforeTheScopeReportsIsKept();
     void streamingWhileAWindowPollsLosesNothing();
+    void rs485StreamLetsAPollAndTheStopThrough();
     void frameBegunBeforeTheLinkThreadIsHeldIsJoined();
     void streamIsLostAfterTwentyEmptyWaitsNotWakes();
     void runningScopeWakesAnIdleLink();
@@ -842,6 +843,56 @@ void tst_SerialPort::streamingWhileAWindowPollsLosesNothing()
     const std::array<qint64, 4> decoded = samplesIn(f.scopeChunks);
     QCOMPARE(decoded, (std::array<qint64, 4>{sent, sent, sent, sent}));
     qInfo("%d requests answered while %lld samples a channel streamed", polls, sent);
+}
+
+void tst_SerialPort::rs485StreamLetsAPollAndTheStopThrough()
+{
+    constexpr int StreamMs = 3000;
+    constexpr int Baud = 9600;
+    // A burst of four 16-bit channels, 80 samples each: 654 bytes, 681 ms on the line,
+    // so that at 9600 the bursts follow one another with no gap.
+    constexpr qint64 FrameUs = 654 * 10 * 1000000LL / Baud;
+    constexpr qint64 AnswerAfterStopUs = 1000000;
+    QList<qint64> answeredUs; // before the fixture, whose link may still report to it
+    LinkFixture f;
+    // After the stop the link waits out a stream frame that does not come, by the pace and
+    // the join gap: the program's own gap, not one stretched for a loaded machine.
+    LinkTimes times = generousLinkTimes();
+    times.joinGapMs = LinkTimes().joinGapMs;
+    f.link.setTimes(times);
+    f.drive.scopeStream().setEnabled(true);
+    const QList<QByteArray> polled{readRequest(0x2100, 1), readRequest(0x2101, 1), readRequest(0x2102, 1)};
+    f.start(Baud);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+
+    // As the Monitor polls: the next request once the last is answered, round and round.
+    connect(&f.link, &SerialPort::handleParameterMonitor, &f, [&](const QByteArray &) {
+        answeredUs.append(steadyNowUs());
+        f.link.writeSlot(polled.at(answeredUs.size() % polled.size()), QStringLiteral("Monitor"));
+    });
+    f.link.writeSlot(polled.first(), QStringLiteral("Monitor"));
+    f.link.scopeIsRunning(true);
+    f.link.writeScopeData(framed("01141000100110021003"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.scopeStream().isStreaming(), Bound);
+    // The stream fills the line: the poll waits for room, and the link stays up.
+    QTest::qWait(StreamMs);
+    QVERIFY(!f.onlineReports.contains(false));
+
+    // Stopped as the scope stops.
+    const int before = f.drive.requestCount();
+    const qint64 stopUs = steadyNowUs();
+    f.link.scopeIsRunning(false);
+    f.link.writeScopeData(Stop);
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.requests().mid(before).contains(Stop), 4 * Bound);
+    const qint64 stopReadUs = f.drive.requestTimesUs().at(f.drive.requests().indexOf(Stop, before));
+    QVERIFY2(stopReadUs - stopUs <= 2 * FrameUs, QByteArray::number(stopReadUs - stopUs));
+    QTRY_VERIFY_WITH_TIMEOUT(!answeredUs.isEmpty() && answeredUs.last() > stopReadUs, 4 * Bound);
+    const qint64 answerUs = *std::upper_bound(answeredUs.cbegin(), answeredUs.cend(), stopReadUs);
+    QVERIFY2(answerUs - stopReadUs <= AnswerAfterStopUs, QByteArray::number(answerUs - stopReadUs));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.drive.scopeStream().isStreaming(), Bound);
+    QVERIFY(!f.onlineReports.contains(false));
+    qInfo("stop read after %lld ms, a poll answered %lld ms later, %lld polls answered", (stopReadUs - stopUs) / 1000,
+          (answerUs - stopReadUs) / 1000, qint64(answeredUs.size()));
 }
 
 namespace {

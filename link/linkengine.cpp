@@ -500,6 +500,9 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
         if (began < request.lastEnd)
             longestServe = std::max(longestServe, began - request.previousEnd);
     }
+    // The bytes of this read came after the read before it was handed over.
+    freshFrom = int(carried.size());
+    freshAfter = line.lastReception();
     carried += bytes;
     line.received(bytes.size(), now);
     countFramesAfterStop();
@@ -507,6 +510,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     drainDone = false;
     stops.dataArrived();
     cut(now);
+    freshFrom = -1;
     events.append({Event::Online, {}, {}, 0, 0});
 }
 
@@ -579,6 +583,8 @@ void LinkEngine::cut(Time now, bool lineEnded)
     replyIncomplete = result.replyIncomplete;
 
     QList<QByteArray> frames;
+    QList<Time> frameEnds;
+    QList<Time> frameStarts; // the earliest each can have begun; -Never: not known
     int pieceAt = 0;
     for (const ReceivedPiece &piece : result.pieces) {
         const int bytesToEnd = int(uncut.size()) - pieceAt;
@@ -600,6 +606,12 @@ void LinkEngine::cut(Time now, bool lineEnded)
         switch (piece.kind) {
         case ReceivedPiece::StreamFrame:
             frames.append(piece.bytes);
+            // The bytes after it in what was read came after its end; those before it in
+            // the same read, after the read before.
+            frameEnds.append(now - onWire(bytesToEnd - int(piece.bytes.size())));
+            frameStarts.append(freshFrom >= 0 && pieceAt - int(piece.bytes.size()) >= freshFrom && freshAfter != -Never
+                                   ? freshAfter + onWire(pieceAt - int(piece.bytes.size()) - freshFrom) - onWire(1)
+                                   : -Never);
             break;
         case ReceivedPiece::Dropped:
             if (piece.request < 0)
@@ -639,8 +651,10 @@ void LinkEngine::cut(Time now, bool lineEnded)
             break;
         }
     }
+    // What a cut again finds was carried from reads before.
+    freshFrom = -1;
     if (!frames.isEmpty())
-        streamFrames(frames, now);
+        streamFrames(frames, frameEnds, frameStarts, now);
     // The frame that taught the judge to trust the drive's CRC waits for nothing more.
     if (rules.lineUp && !judge.lineUpNeeded() && result.streamIncomplete && !ended) {
         cut(now, lineEnded);
@@ -772,16 +786,16 @@ void LinkEngine::countFramesAfterStop()
     }
 }
 
-void LinkEngine::streamFrames(const QList<QByteArray> &frames, Time now)
+void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now)
 {
     QByteArray block;
-    for (const QByteArray &frame : frames) {
+    for (int i = 0; i < frames.size(); ++i) {
+        const QByteArray &frame = frames.at(i);
         if (rs485()) {
             const Time took = onWire(frame.size());
-            const Time started = now - took;
-            line.wholeFrame(started, took);
+            line.wholeFrame(ends.at(i) - took, took, earliest.at(i));
             countFramesAfterStop();
-            pushRequest(started, now);
+            pushRequest(now - took, now);
             owed.streamFrame(now);
         }
         // A frame of the layout before the configuration written last is not decoded under

@@ -184,7 +184,9 @@ private:
     void owedReply(const QByteArray &reply, const QByteArray &frame, Time now);
     bool alreadyTaken(const QByteArray &reply) const;
     bool beganBeforeWritten(int bytesToEnd) const;
-    void streamFrames(const QList<QByteArray> &frames, Time now);
+    // Whole stream frames, where each ended on the line at the latest and where it began
+    // at the earliest.
+    void streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now);
     void countFramesAfterStop();
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
@@ -245,6 +247,8 @@ private:
 
     // What has been read and not yet cut.
     QByteArray carried;
+    int freshFrom = -1;        // where the bytes of the read being cut begin in `carried`
+    Time freshAfter = -Never;  // ...and when the read before it came
     int streamOnlyBytes = 0;
     bool replyIncomplete = false;
 };

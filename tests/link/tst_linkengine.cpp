@@ -161,6 +161,10 @@ struct Expected
     double requestWithinMs = 0;      // the windows' first request goes within so long of their first hand-over
     double stopWithinMs = 0;         // the first stop frame after Stop goes within so long of it
     bool lossAsFaultless = false;    // the same frames written and the loss within a pass
+    // Requests handed over once the stream's fourth frame began: each written once and
+    // answered within so many of the stream's periods, or so long.
+    double answeredWithinPeriods = 0;
+    double answeredWithinMs = 0;
 };
 
 struct Timed
@@ -672,6 +676,9 @@ public:
                 ++activity;
                 trace("write", label(write->bytes).toLatin1());
                 written.append(label(write->bytes));
+                for (int w = 0; w < windows.size(); ++w)
+                    if (write->bytes == asked[w].frame)
+                        countCopy(w);
                 ours.append({now, now + drive.wire(write->bytes.size()), label(write->bytes), true});
                 drive.take(write->bytes, now);
             }
@@ -851,6 +858,14 @@ public:
     QList<QList<Time>> answerTimes;
     QList<Time> emptyWakeUps;
     QList<Time> spins; // where the engine asked to be woken at once, again and again
+    struct HandedOver
+    {
+        int window;
+        Time at;
+        Time answered = LinkEngine::Never;
+        int copies = 0; // written
+    };
+    QList<HandedOver> handedOver;
 
 private:
     struct Queued
@@ -876,6 +891,7 @@ private:
         const quint16 address = quint16((w == 0 ? 0x2100 : 0x2200) + (s.pollCycle > 0 ? n % s.pollCycle : n));
         const QByteArray frame = readRequest(address, s.registers);
         asked[w] = {frame, now, ++tickets};
+        handedOver.append({w, now});
         queue.append({frame, windows[w], tickets});
         ++activity;
     }
@@ -992,6 +1008,8 @@ private:
                     (repeatsSeenAt == LinkEngine::Never ? wrongBefore : wrong)
                         .append(QStringLiteral("%1 at %2 ms (%3)").arg(event.address, 0, 16).arg(now.count() / 1000.0).arg(why));
                 answerTimes[w].append(now);
+                if (HandedOver *request = inFlight(w))
+                    request->answered = now;
                 asked[w] = {QByteArray(), now, 0};
                 handOverAt[w] = now + ms(s.pollPauseMs);
                 break;
@@ -1039,6 +1057,20 @@ private:
                 break;
             }
         }
+    }
+
+    HandedOver *inFlight(int w)
+    {
+        for (int i = handedOver.size() - 1; i >= 0; --i)
+            if (handedOver[i].window == w)
+                return handedOver[i].answered == LinkEngine::Never ? &handedOver[i] : nullptr;
+        return nullptr;
+    }
+
+    void countCopy(int w)
+    {
+        if (HandedOver *request = inFlight(w))
+            ++request->copies;
     }
 
     QStringList windows;
@@ -2199,6 +2231,49 @@ void tst_LinkEngine::streamMeetsTheLine_data()
     QTest::newRow("a request waiting when a stream starts, its frames' last bytes read late, at 9600, 4 x 32-bit")
         << s << lateLastRead;
 
+    // Short frames, a small part of their period: the pace is learnt from the third frame,
+    // and a poll goes between them, never into one. Through a 16 ms adapter most frames of
+    // the faster paces reach the link after the gap behind them has closed.
+    struct ShortFrames
+    {
+        int baud;
+        double everyMs;
+        double adapterMs;
+        bool twoWire;
+        double withinPeriods;
+        double withinMs;
+    };
+    const QList<ShortFrames> shortFrames{
+        {115200, 12.1, 1, true, 3, 0}, {115200, 15, 1, true, 3, 0},   {115200, 20, 1, true, 3, 0},
+        {115200, 37.5, 1, true, 3, 0}, {9600, 80, 1, true, 3, 0},     {9600, 180, 1, true, 3, 0},
+        {115200, 12.1, 16, true, 0, 200}, {115200, 15, 16, true, 0, 200}, {115200, 20, 16, true, 3, 0},
+        {115200, 37.5, 16, true, 0, 200}, {9600, 80, 16, true, 0, 500},
+        {115200, 15, 16, false, 0, 200},
+    };
+    for (const ShortFrames &row : shortFrames) {
+        s = Script();
+        s.baud = row.baud;
+        s.twoWire = row.twoWire;
+        s.adapterMs = row.adapterMs;
+        s.requests = 0;
+        s.monitorRequests = 100000;
+        s.pollCycle = 16;
+        s.configAtMs = 100;
+        s.samples = 5; // 54-byte frames: 4.7 ms at 115200, 56 ms at 9600
+        s.streamEveryMs = row.everyMs;
+        s.endMs = s.configAtMs + std::max(2000.0, 40 * row.everyMs);
+        Expected polled;
+        polled.answers = Unchecked;
+        polled.answeredWithinPeriods = row.withinPeriods;
+        polled.answeredWithinMs = row.withinMs;
+        QTest::newRow(qPrintable(QStringLiteral("a poll between short frames every %1 ms, %2-wire %3, %4 ms adapter")
+                                     .arg(row.everyMs)
+                                     .arg(row.twoWire ? "two" : "four")
+                                     .arg(row.baud)
+                                     .arg(row.adapterMs)))
+            << s << polled;
+    }
+
     // Four-wire: a drive answering each frame when its reply is ready. One reply 300 ms
     // late is on the wire before the next request of its shape has left the line.
     s = Script();
@@ -2388,6 +2463,26 @@ void tst_LinkEngine::verifyRow()
         });
         const Time took = stop != bench.ours.end() ? stop->from - pressed : LinkEngine::Never;
         check(took <= ms(expected.stopWithinMs), QStringLiteral("the stop frame went %1 ms after Stop").arg(took.count() / 1000.0));
+    }
+    if (expected.answeredWithinPeriods > 0 || expected.answeredWithinMs > 0) {
+        const Time from = bench.drive.streamFrameStarts.value(3, LinkEngine::Never);
+        const Time bound = expected.answeredWithinMs > 0 ? ms(expected.answeredWithinMs)
+                                                         : ms(expected.answeredWithinPeriods * script.streamEveryMs);
+        Time longest{};
+        int counted = 0;
+        QStringList copied;
+        for (const Bench::HandedOver &request : std::as_const(bench.handedOver)) {
+            // One handed over too close to the end has not had its time.
+            if (request.at < from || (request.answered == LinkEngine::Never && request.at + bound > ms(script.endMs)))
+                continue;
+            ++counted;
+            longest = std::max(longest, request.answered == LinkEngine::Never ? LinkEngine::Never : request.answered - request.at);
+            if (request.copies != 1)
+                copied.append(QStringLiteral("%1 copies of the request handed over at %2 ms").arg(request.copies).arg(request.at.count() / 1000.0));
+        }
+        check(counted >= 10, QStringLiteral("%1 requests handed over during the stream").arg(counted));
+        check(longest <= bound, QStringLiteral("a request waited %1 ms").arg(longest.count() / 1000.0));
+        check(copied.isEmpty(), copied.join(QStringLiteral(", ")));
     }
     if (expected.lossWithinBound) {
         const auto loss = std::find_if(bench.lossTimes.begin(), bench.lossTimes.end(), [&](Time t) { return t >= ms(script.silentFromMs); });

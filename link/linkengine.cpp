@@ -342,10 +342,9 @@ void LinkEngine::advance(Time now)
     // held request gives way to one once its owed copy is overdue.
     if (request.settler && request.copies == 0 && !owed.holds(heldHead.frame, heldHead.serial))
         restoreHeldHead();
-    // Old copies in both settling shapes leave no read that could settle them.
+    // No old copy outlives the probe's answer, so a held request always has a settling
+    // shape that comes free, or its own.
     const LinkPlanner held = planner(); // reads the ledger live
-    if (held.headHeld() && held.settleFrame().isEmpty() && held.settleShapeFreeAt() == Never)
-        owed.forgetOld();
     if (held.headHeld() && now >= held.settleDue() && !held.settleFrame().isEmpty()) {
         heldHead = request;
         request = Ticket();
@@ -459,7 +458,9 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     request.pushedTo = -Never;
     request.backlogAt = -Never;
     request.gapWaitFrom = Never;
-    owed.add(request.frame, request.serial, end, planner().giveUpWait(request), !request.internal());
+    // The probe's copies grow old like a window's: a drive that held them answers them
+    // after the outage, and a reply nobody owed would pass for a repeat.
+    owed.add(request.frame, request.serial, end, planner().giveUpWait(request), !request.settler);
     return write;
 }
 
@@ -620,7 +621,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             if (piece.request >= 0 && role == InFlight)
                 owed.spoiled(request.serial);
             else if (piece.request >= 0 && role == Owed)
-                owed.settle(awaited.at(piece.request), request.written() ? request.serial : 0, oldCopiesTakeReplies());
+                owed.settle(awaited.at(piece.request), request.written() ? request.serial : 0, oldCopiesTakeReplies(), now);
             break;
         case ReceivedPiece::StrayHead:
             // The first of a run is a stream an earlier session left running: the scope
@@ -680,7 +681,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
 // drive takes to serve a frame; replies released in a burst after a stall teach nothing.
 void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Time now)
 {
-    const std::optional<OwedReplies::Settled> settled = owed.settle(frame, request.written() ? request.serial : 0, oldCopiesTakeReplies());
+    const std::optional<OwedReplies::Settled> settled = owed.settle(frame, request.written() ? request.serial : 0, oldCopiesTakeReplies(), now);
     const Time previous = lastReply;
     const bool burst = previous != -Never && now - previous < planner().passWait();
     lastReply = now;
@@ -727,8 +728,11 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     serveTimes.add(served);
     longestServe = std::max(longestServe, served);
     // Its other copies stay owed; every copy written before the one answered is settled,
-    // but a lost run's old copies when this is the probe: its answer may be theirs.
+    // but a lost run's old copies when this is the probe: its answer may be theirs, and
+    // only those of its shape and after them may still be answered.
     owed.answered(ticket.serial, ticket.probe);
+    if (ticket.probe)
+        owed.forgetOld(ticket.frame, now);
     lastReply = now;
     answered = ticket.frame;
     answerAt = now;

@@ -56,13 +56,17 @@ QList<QByteArray> OwedReplies::awaited(quint64 except, bool old) const
     return frames;
 }
 
-std::optional<OwedReplies::Settled> OwedReplies::settle(const QByteArray &frame, quint64 except, bool old)
+std::optional<OwedReplies::Settled> OwedReplies::settle(const QByteArray &frame, quint64 except, bool old, Time now)
 {
     for (int i = 0; i < copies.size(); ++i) {
         const Copy &copy = copies.at(i);
         if (owedTo(copy, except, old) && copy.frame == frame) {
             const Settled settled{copy.leftLine, copy.state == State::Old};
             forgetUpTo(i, !old);
+            // A backlog being released: the rest of it comes at the drive's pace.
+            for (Copy &rest : copies)
+                if (rest.recalled && rest.state == State::Owed)
+                    rest.expires = std::max(rest.expires, saturatedAdd(now, rest.giveUpWait));
             return settled;
         }
     }
@@ -156,10 +160,21 @@ void OwedReplies::expire(Time now)
     capOld();
 }
 
-void OwedReplies::forgetOld()
+void OwedReplies::forgetOld(const QByteArray &probe, Time now)
 {
-    copies.erase(std::remove_if(copies.begin(), copies.end(), [](const Copy &copy) { return copy.state == State::Old; }),
-                 copies.end());
+    const auto oldestOfItsShape = std::find_if(copies.begin(), copies.end(), [&](const Copy &copy) {
+        return copy.state == State::Old && sameAnswerShape(copy.frame, probe);
+    });
+    copies.erase(std::remove_if(copies.begin(), oldestOfItsShape, [](const Copy &copy) { return copy.state == State::Old; }),
+                 oldestOfItsShape);
+    for (Copy &copy : copies) {
+        if (copy.state != State::Old)
+            continue;
+        copy.state = State::Owed;
+        copy.recalled = true;
+        copy.mayGrowOld = false;
+        copy.expires = saturatedAdd(now, copy.giveUpWait);
+    }
 }
 
 void OwedReplies::capOld()

@@ -15,13 +15,14 @@
 //
 // Once the request's whole give-up wait has passed since the copy left the line, the copy
 // expires: it no longer holds anything back nor takes a reply. But a copy that a lost run
-// wrote and that expires unanswered is kept as an old one: a drive that held frames
-// through an outage releases their replies in order, however late (the link's own reads
-// are forgotten as they expire: the windows wait for none of them). An old copy is
+// wrote and that expires unanswered is kept as an old one, the probe's included: a drive
+// that held frames through an outage releases their replies in order, however late, and
+// a late probe reply nobody owes would pass for a repeat (the settling read's copies are
+// forgotten as they expire: no reply of theirs follows a probe's). An old copy is
 // nobody's (even the request put back takes none of its replies), takes a reply that fits
 // it (unless the probe asks otherwise), and holds back requests of its shape until the
-// drive answers a frame written after it. The probe's answer forgets none: it may be
-// one of theirs.
+// drive answers a frame written after it. The probe's answer may be one of theirs, so it
+// settles them by its own rule (forgetOld).
 class OwedReplies
 {
 public:
@@ -37,7 +38,8 @@ public:
         Time giveUpWait{};
         bool pushed = false;  // its bound was moved once by a stream frame
         bool carried = false; // ...and once into the run after a lost one
-        bool mayGrowOld = true; // the link's own probing and settling reads never do
+        bool mayGrowOld = true; // the link's own settling read never does
+        bool recalled = false;  // owed again from the probe's answer (forgetOld)
         State state = State::Owed;
     };
 
@@ -59,10 +61,11 @@ public:
         bool old = false;
     };
     // A reply (or a spoiled one) in the shape of `frame` came for another request than
-    // `except`: it settles the oldest such copy, and every copy written before it is
-    // forgotten (but the old ones where `old` is false).
+    // `except` at `now`: it settles the oldest such copy, and every copy written before it
+    // is forgotten (but the old ones where `old` is false). The copies forgetOld recalled
+    // are owed a whole bound from it.
     // Returns the copy settled, if one was owed.
-    std::optional<Settled> settle(const QByteArray &frame, quint64 except, bool old = true);
+    std::optional<Settled> settle(const QByteArray &frame, quint64 except, bool old = true, Time now = Time::min());
     // The request `owner` was answered: its oldest copy is taken as the one answered, and
     // every copy written before it is forgotten (but the old ones where `keepOld`); its
     // other copies stay owed.
@@ -89,9 +92,13 @@ public:
     void carryOver(Time now);
     // Copies past their bound expire; a lost run's become old.
     void expire(Time now);
-    // Where no read is left that could show what the drive has served, the old copies are
-    // given up.
-    void forgetOld();
+    // The probe (`probe`) was answered at `now`, after answered(): the answer is its own
+    // reply or one owed to an old copy of its shape, and the drive serves in order, so the
+    // old copies written before the oldest of that shape are forgotten (all of them where
+    // none has it). Those from it on are owed again for a whole bound from `now`, pushed by
+    // each reply settled, and forgotten past it: a drive releasing what it held sends the
+    // rest at its pace, the probe's own reply last. So no old copy outlives a run's probe.
+    void forgetOld(const QByteArray &probe, Time now);
     int oldCount() const;
 
 private:

@@ -34,6 +34,8 @@ private slots:
     void aLostRunsCopiesGetOneWholeBoundInTheNext();
     void oldCopiesWaitForTheDriveToServeALaterFrame();
     void oldCopiesAreBounded();
+    void aProbesCopyGrowsOldTheSettlingReadsDoesNot();
+    void theProbesAnswerForgetsOnlyWhatItShowsServed();
     void boundsNearTheClocksEndDoNotOverflow();
 };
 
@@ -191,6 +193,66 @@ void tst_OwedReplies::oldCopiesAreBounded()
     QCOMPARE(owed.oldCount(), OwedReplies::MostOld);
     // The oldest went first.
     QVERIFY(!owed.awaited(0).contains(ReadA));
+}
+
+// The probe's copies are kept like a window's, so a drive that held them answers them
+// late without a reply nobody owes; the settling read's are forgotten as they expire.
+void tst_OwedReplies::aProbesCopyGrowsOldTheSettlingReadsDoesNot()
+{
+    OwedReplies owed;
+    owed.add(ReadTwo, 1, ms(0), ms(150));                     // the probe of a run that failed
+    owed.add(readRequest(0x2060, 1), 2, ms(200), ms(300), false); // a settling read
+    owed.expire(ms(600));
+    owed.carryOver(ms(1600));
+    QCOMPARE(owed.oldCount(), 1);
+    QCOMPARE(owed.count(1), 1);
+    QCOMPARE(owed.count(2), 0);
+    // Its late reply is owed, not a stray.
+    QVERIFY(owed.settle(ReadTwo, 3)->old);
+    QVERIFY(owed.isEmpty());
+}
+
+// A drive releasing what it held serves in order, the probe's own reply last: the probe's
+// answer is its own or the oldest old copy's of its shape. What was written before that
+// copy is served; the rest is owed one bound more, pushed by each reply, then forgotten.
+void tst_OwedReplies::theProbesAnswerForgetsOnlyWhatItShowsServed()
+{
+    const QByteArray Probe = ReadTwo;
+    OwedReplies owed;
+    owed.add(ReadB, 1, ms(0), ms(300)); // the read in flight at the loss
+    owed.carryOver(ms(1000));
+    owed.add(Probe, 2, ms(1100), ms(150)); // the probe of a run that failed
+    owed.expire(ms(1300));
+    owed.carryOver(ms(2000));
+    owed.add(ReadA, 3, ms(2100), ms(300)); // a read of a later lost run
+    owed.carryOver(ms(3000));
+    owed.expire(ms(4000));
+    QCOMPARE(owed.oldCount(), 3);
+    owed.add(Probe, 4, ms(4100), ms(150));
+    owed.answered(4, true);
+    owed.forgetOld(Probe, ms(4200));
+    // B went before the old probe: served. The rest is owed again, and no longer old.
+    QCOMPARE(owed.count(1), 0);
+    QCOMPARE(owed.oldCount(), 0);
+    QCOMPARE(owed.awaited(0), (QList<QByteArray>{Probe, ReadA}));
+    QCOMPARE(owed.heldUntil(ReadB, 0), ms(4500));
+    // A reply keeps the rest owed a bound from it; past that they are gone, not old.
+    QVERIFY(owed.settle(Probe, 0, true, ms(4300)));
+    QCOMPARE(owed.heldUntil(ReadB, 0), ms(4600));
+    owed.expire(ms(4600));
+    QVERIFY(owed.isEmpty());
+
+    // With no old copy of the probe's shape, its answer is its own: all were served.
+    OwedReplies other;
+    other.add(ReadB, 1, ms(0), ms(300));
+    other.add(ReadA, 2, ms(100), ms(300));
+    other.carryOver(ms(1000));
+    other.expire(ms(2000));
+    other.add(Probe, 3, ms(2100), ms(150));
+    other.answered(3, true);
+    QCOMPARE(other.oldCount(), 2);
+    other.forgetOld(Probe, ms(2200));
+    QVERIFY(other.isEmpty());
 }
 
 void tst_OwedReplies::boundsNearTheClocksEndDoNotOverflow()

@@ -153,6 +153,10 @@ struct Expected
     double rateAfterReturn = 0;      // the poll's rate after the drive came back, of the rate before
     double rateHolds = 0;            // the request rate of the last ten seconds, of the first
     bool lossWithinBound = false;    // a drive that dies is reported within the loss bound
+    bool repeatsUnseen = false;      // no reply is ever taken for a repeat
+    // So many answers after the first once the drive came back take, within 5 %, as long as
+    // after the first on the same script without its fault.
+    int readsAfterReturn = 0;
     // The same script without its fault, for a comparison.
     std::function<void(Script &)> withoutFault;
     double rateOfFaultless = 0;      // answers, of those without the fault
@@ -1583,6 +1587,26 @@ void tst_LinkEngine::fieldFaults_data()
     s.stallForMs = 2500;
     s.endMs = 7000;
     QTest::newRow("a two-register poll put back through a failed probe, a backlog released every 60 ms") << s << backlog;
+    // The drive holds a read in flight at the loss and the probes of the runs that failed,
+    // and releases their replies back to back once the next probe is out: none is an
+    // answer to the wrong request, nor a repeat that would slow every exchange after it.
+    s = Script();
+    s.baud = 9600;
+    s.monitorRequests = 0;
+    s.requests = Continuous;
+    s.stallFromMs = 1000;
+    s.stallForMs = 6298; // to just after the probe of the run that reconnects left the line
+    s.stallEveryMs = 1;
+    s.endMs = 20000;
+    Expected buffered = backlog;
+    buffered.losses = 1;
+    buffered.repeatsUnseen = true;
+    // Back to back, with no silence between them, the last replies come unasked under the
+    // read written once the probe's quiet ends.
+    buffered.collisions = 2;
+    buffered.withoutFault = [](Script &faultless) { faultless.stallFromMs = -1; };
+    buffered.readsAfterReturn = 400;
+    QTest::newRow("a one-register read and failed probes released back to back after an outage at 9600") << s << buffered;
 
     s = Script();
     s.requests = 2;
@@ -2366,6 +2390,9 @@ void tst_LinkEngine::verifyRow()
     if (expected.answers != Unchecked)
         same(bench.answers, expected.answers >= 0 ? expected.answers : handedOver, "bench.answers");
     check(bench.wrong.isEmpty(), (bench.wrong.join(QStringLiteral(", "))));
+    if (expected.repeatsUnseen)
+        check(bench.repeatsSeenAt == LinkEngine::Never,
+              QStringLiteral("a reply taken for a repeat at %1 ms").arg(bench.repeatsSeenAt.count() / 1000.0));
     check(bench.oldLayoutAfterSwitch.isEmpty(), (bench.oldLayoutAfterSwitch.join(QStringLiteral(", "))));
     if (script.failedBefore)
         check(bench.connectedAt <= ms(1000), (QString::number(bench.connectedAt.count())));
@@ -2504,6 +2531,24 @@ void tst_LinkEngine::verifyRow()
         if (expected.rateOfFaultless > 0)
             check(bench.answers >= expected.rateOfFaultless * clean.answers,
                      (QStringLiteral("%1 answers, %2 without the fault").arg(bench.answers).arg(clean.answers)));
+        if (expected.readsAfterReturn > 0) {
+            // From the first answer after the last connection (the drive's return), which the
+            // backlog it releases may delay.
+            const auto readsTook = [&](const Bench &b) {
+                QList<Time> answered = b.answerTimes.at(0) + b.answerTimes.at(1);
+                std::sort(answered.begin(), answered.end());
+                const Time back = b.connectedTimes.isEmpty() ? LinkEngine::Never : b.connectedTimes.last();
+                const auto first = std::lower_bound(answered.begin(), answered.end(), back);
+                const auto index = first - answered.begin();
+                return index + expected.readsAfterReturn < answered.size()
+                    ? answered.at(index + expected.readsAfterReturn) - *first : LinkEngine::Never;
+            };
+            const Time took = readsTook(bench);
+            const Time cleanTook = readsTook(clean);
+            check(cleanTook != LinkEngine::Never && took.count() <= 1.05 * cleanTook.count(),
+                  QStringLiteral("%1 reads after the return took %2 ms, %3 ms without the fault")
+                      .arg(expected.readsAfterReturn).arg(took.count() / 1000.0).arg(cleanTook.count() / 1000.0));
+        }
         if (expected.lossAsFaultless) {
             QStringList mine = bench.written;
             mine.removeAll(QStringLiteral("S"));

@@ -235,7 +235,12 @@ void Line::frameSeen(Time started, Time took, Time earliest)
     // adapter holds bytes back; no two frames start closer than a frame's time.
     const Time sameFrame = std::max(onWire(StreamFrameMinBytes), std::min(joinGap, took));
     // Without a bound of its own, a frame may have waited in the adapter for a join gap.
-    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), earliest == -Never ? started - joinGap : earliest))
+    if (earliest == -Never)
+        earliest = started - joinGap;
+    // A frame that begins as a reply ends may have been due while the reply was sent.
+    if (replyTo != -Never && started >= replyFrom && started <= replyTo + 2 * interFrameGap())
+        earliest = std::min(earliest, replyFrom);
+    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), earliest))
         learnt.append(started);
 }
 

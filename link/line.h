@@ -55,6 +55,13 @@ public:
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
     void unknownBytes(Time at) { unknownBytesAt = std::max(unknownBytesAt, at); }
+    // A reply of the drive's began at `from` at the earliest and ended by `to`: a stream
+    // frame due meanwhile waited for it, so one that begins as it ends may be late.
+    void replySeen(Time from, Time to)
+    {
+        replyFrom = from;
+        replyTo = to;
+    }
     // A whole stream frame that began at `started` at the latest, and at `earliest` at the
     // earliest (Never: not known), and took `took`: it teaches the pace, and its end is the
     // last frame end on the line.
@@ -116,6 +123,8 @@ private:
     int strayBytesLeft = 0;         // of a stray frame, by its length
     bool lineFull = false;          // the drive's stream frames came back to back
     Time lastFrameEnd = -Never;
+    Time replyFrom = -Never;        // the drive's last reply on the line
+    Time replyTo = -Never;
     StreamPace schedule;
     QList<Time> learnt;
 };

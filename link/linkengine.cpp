@@ -590,6 +590,12 @@ void LinkEngine::cut(Time now, bool lineEnded)
     for (const ReceivedPiece &piece : result.pieces) {
         const int bytesToEnd = int(uncut.size()) - pieceAt;
         pieceAt += piece.bytes.size();
+        // A stream frame due while a reply was on the line waits for the reply's end.
+        if (piece.kind == ReceivedPiece::Reply && rs485()) {
+            const Time start = earliestStart(pieceAt - int(piece.bytes.size()));
+            line.replySeen(start != -Never ? start : now - onWire(bytesToEnd) - ms(setup.times.joinGapMs),
+                           now - onWire(bytesToEnd - int(piece.bytes.size())));
+        }
         Role role = piece.request >= 0 ? roles.at(piece.request) : Repeat;
         // One read may hold a request's answer and the replies owed to its other copies.
         if (piece.request >= 0 && role == InFlight && request.serial != flight) {
@@ -610,9 +616,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             // The bytes after it in what was read came after its end; those before it in
             // the same read, after the read before.
             frameEnds.append(now - onWire(bytesToEnd - int(piece.bytes.size())));
-            frameStarts.append(freshFrom >= 0 && pieceAt - int(piece.bytes.size()) >= freshFrom && freshAfter != -Never
-                                   ? freshAfter + onWire(pieceAt - int(piece.bytes.size()) - freshFrom) - onWire(1)
-                                   : -Never);
+            frameStarts.append(earliestStart(pieceAt - int(piece.bytes.size())));
             break;
         case ReceivedPiece::Dropped:
             if (piece.request < 0)
@@ -675,6 +679,16 @@ void LinkEngine::cut(Time now, bool lineEnded)
             }
         }
     }
+}
+
+// The earliest a frame of the drive's that begins `at` bytes into what is carried can
+// have begun: the bytes of the read being cut came after the read before it; -Never for
+// bytes carried from earlier reads.
+LinkEngine::Time LinkEngine::earliestStart(int at) const
+{
+    if (freshFrom < 0 || at < freshFrom || freshAfter == -Never)
+        return -Never;
+    return freshAfter + onWire(at - freshFrom) - onWire(1);
 }
 
 // A reply owed to a copy of another request. One that comes on its own shows how long the

@@ -184,6 +184,7 @@ private:
     void owedReply(const QByteArray &reply, const QByteArray &frame, Time now);
     bool alreadyTaken(const QByteArray &reply) const;
     bool beganBeforeWritten(int bytesToEnd) const;
+    Time earliestStart(int at) const;
     // Whole stream frames, where each ended on the line at the latest and where it began
     // at the earliest.
     void streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now);

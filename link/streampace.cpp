@@ -50,7 +50,15 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
         // A pace guessed from one distance may be a fraction of the drive's: the next
         // distance is learnt against it, never taken for a pause.
         const bool guessed = periods.size() == 1;
-        if (framePeriod > Time::zero() && distance > 2 * framePeriod && !guessed) {
+        if (guessed) {
+            // Two distances, one perhaps over a frame missed: the pace that fits both.
+            const Time first = periods.first();
+            const Time shorter = std::max(Time(1), std::min(first, distance));
+            const qint64 times = std::max<qint64>(1, (std::max(first, distance) + shorter / 2) / shorter);
+            const Time both = (first + distance) / (times + 1);
+            periods = {both, both};
+            anchor = started;
+        } else if (framePeriod > Time::zero() && distance > 2 * framePeriod) {
             periods.clear();
             anchor = started;
         } else if (framePeriod > Time::zero() && anchor != -Time::max()) {
@@ -60,7 +68,10 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
                 // periods between, so a frame held back between them moves nothing.
                 const qint64 between = std::max<qint64>(1, (started - anchor + framePeriod / 2) / framePeriod);
                 periods.append((started - anchor) / between);
-                anchor = started;
+                // Bytes come late, never early: only a frame no later than the schedule
+                // moves it, so frames reckoned a little late never walk it on.
+                if (lateBy <= Time::zero())
+                    anchor = started;
             } else if (lateBy >= framePeriod / 2) {
                 // Far off the schedule: frames were missed, or the pace was taken too short.
                 periods.append(distance);
@@ -101,8 +112,14 @@ bool StreamPace::looseFrameSeen(Time started, Time frameTook, Time sameFrame, Ti
         const Time from = started + slack - anchor;
         const qint64 periodsSince = from >= Time::zero() ? from / framePeriod : -((-from + framePeriod - Time(1)) / framePeriod);
         const Time slot = anchor + framePeriod * periodsSince;
-        if (slot >= earliest - slack && slot > lastStart)
-            at = slot;
+        if (slot >= earliest - slack) {
+            if (slot > lastStart)
+                at = slot;
+        } else if (slot + framePeriod - started < earliest - slot) {
+            // Between two slots, nearer the later: the schedule runs late, and the frame
+            // began by `started` at the latest. Pulled back there it runs late no more.
+            anchor = started;
+        }
     }
     if (!seen())
         anchor = at;

@@ -6,8 +6,9 @@
 #include <chrono>
 
 // The drive's stream schedule on RS-485, learnt from when its frames began: a frame that
-// came on its schedule (or early) anchors it, a late one (a reply held it back) does not
-// move it, and a pause or a new configuration has it learnt again.
+// came on its schedule teaches the pace and, no later than the schedule, anchors it; a late
+// one (a reply held it back) does not move it, and a pause or a new configuration has it
+// learnt again.
 class StreamPace
 {
 public:

@@ -169,6 +169,9 @@ struct Expected
     // answered within so many of the stream's periods, or so long.
     double answeredWithinPeriods = 0;
     double answeredWithinMs = 0;
+    // The line and the scope are checked from the stream's frame of this index on: a
+    // request handed over before the stream's pace could be known may meet a frame before.
+    int lineCheckedFromFrame = 0;
 };
 
 struct Timed
@@ -786,7 +789,7 @@ public:
     // Frames of the link's that start on another frame or within 3.5 characters of its end,
     // or run into one; the drive's replies that start under a frame of the link's are
     // collisions, counted apart.
-    QStringList crowdedFrames()
+    QStringList crowdedFrames(Time from = -LinkEngine::Never)
     {
         QList<OnLine> all = drive.sent;
         all += ours;
@@ -797,6 +800,8 @@ public:
         QStringList crowded;
         collisions.clear();
         for (const OnLine &mine : std::as_const(ours)) {
+            if (mine.from < from)
+                continue;
             const bool forcedStop = mine.label == QLatin1String("S") && noRoomForStopBefore(mine.from);
             auto other = std::lower_bound(all.begin(), all.end(), mine.from - longest - drive.gap(),
                                           [](const OnLine &a, Time t) { return a.from < t; });
@@ -2257,7 +2262,8 @@ void tst_LinkEngine::streamMeetsTheLine_data()
 
     // Short frames, a small part of their period: the pace is learnt from the third frame,
     // and a poll goes between them, never into one. Through a 16 ms adapter most frames of
-    // the faster paces reach the link after the gap behind them has closed.
+    // the faster paces reach the link after the gap behind them has closed, and at 37.5 ms
+    // only one frame in three shows where it began.
     struct ShortFrames
     {
         int baud;
@@ -2271,7 +2277,7 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         {115200, 12.1, 1, true, 3, 0}, {115200, 15, 1, true, 3, 0},   {115200, 20, 1, true, 3, 0},
         {115200, 37.5, 1, true, 3, 0}, {9600, 80, 1, true, 3, 0},     {9600, 180, 1, true, 3, 0},
         {115200, 12.1, 16, true, 0, 200}, {115200, 15, 16, true, 0, 200}, {115200, 20, 16, true, 3, 0},
-        {115200, 37.5, 16, true, 0, 200}, {9600, 80, 16, true, 0, 500},
+        {115200, 37.5, 16, true, 0, 200}, {9600, 80, 16, true, 0, 500}, {9600, 180, 16, true, 3, 0},
         {115200, 15, 16, false, 0, 200},
     };
     for (const ShortFrames &row : shortFrames) {
@@ -2290,6 +2296,10 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         polled.answers = Unchecked;
         polled.answeredWithinPeriods = row.withinPeriods;
         polled.answeredWithinMs = row.withinMs;
+        // Through a 16 ms adapter the stream's second frame at 9600 shows only after the
+        // silence that lets a waiting request go, as before any pace is known.
+        if (row.baud == 9600 && row.adapterMs > 1 && row.everyMs > 100)
+            polled.lineCheckedFromFrame = 3;
         QTest::newRow(qPrintable(QStringLiteral("a poll between short frames every %1 ms, %2-wire %3, %4 ms adapter")
                                      .arg(row.everyMs)
                                      .arg(row.twoWire ? "two" : "four")
@@ -2370,7 +2380,18 @@ void tst_LinkEngine::verifyRow()
     same(bench.refusals, expected.refusals, "bench.refusals");
     if (expected.emptyBlocks != Unchecked)
         same(bench.emptyBlocks, expected.emptyBlocks, "bench.emptyBlocks");
-    if (expected.scopeFrames < 0) {
+    const int checkedFrame = expected.lineCheckedFromFrame;
+    const Time lineCheckedFrom = checkedFrame > 0 ? bench.drive.streamFrameStarts.value(checkedFrame, LinkEngine::Never) : -LinkEngine::Never;
+    if (expected.scopeFrames < 0 && checkedFrame > 0) {
+        // Every frame streamed from there on reaches the scope (the last may still wait);
+        // without a stop, the drive's frames are streamed in the order they began.
+        const QList<QByteArray> &streamed = bench.drive.framesStreamed;
+        QStringList lost;
+        for (int i = checkedFrame; i + 1 < streamed.size(); ++i)
+            if (!bench.scopeFrames.contains(streamed.at(i)))
+                lost.append(QString::number(i));
+        check(lost.isEmpty(), QStringLiteral("stream frames never reaching the scope: %1").arg(lost.join(QLatin1Char(' '))));
+    } else if (expected.scopeFrames < 0) {
         // A frame without a CRC waits for what follows it: the last may still wait.
         const QList<QByteArray> &streamed = bench.drive.framesStreamed;
         check(streamed.size() - bench.scopeFrames.size() <= 1,
@@ -2565,7 +2586,7 @@ void tst_LinkEngine::verifyRow()
     // The line: no frame of the link's crowds another, and the drive's replies run into the
     // link's frames no more often than the row allows.
     // Over "USB" the link's frames and the drive's never share a wire.
-    const QStringList crowded = script.baud == UsbBaudRate ? QStringList() : bench.crowdedFrames();
+    const QStringList crowded = script.baud == UsbBaudRate ? QStringList() : bench.crowdedFrames(lineCheckedFrom);
     check(crowded.isEmpty(), (crowded.join(QStringLiteral("; "))));
     check(bench.collisions.size() <= expected.collisions, (bench.collisions.join(QStringLiteral("; "))));
     // The engine never asks to be woken for nothing.

@@ -26,6 +26,8 @@ private slots:
     void nextFrameFollowsTheSchedule_data();
     void nextFrameFollowsTheSchedule();
     void aFrameSeenTwiceIsLearntOnce();
+    void framesHandedOverLateTakeTheirSlots_data();
+    void framesHandedOverLateTakeTheirSlots();
 };
 
 void tst_StreamPace::nextFrameFollowsTheSchedule_data()
@@ -84,6 +86,39 @@ void tst_StreamPace::aFrameSeenTwiceIsLearntOnce()
     QCOMPARE(pace.nextDue(), Time(2099996));
     pace.restart();
     QVERIFY(!pace.seen());
+}
+
+// An adapter that hands a frame over whole long after its end shows only that it began
+// between the read before and its reckoning from the read that brought it.
+void tst_StreamPace::framesHandedOverLateTakeTheirSlots_data()
+{
+    QTest::addColumn<QList<double>>("starts");   // the latest each can have begun
+    QTest::addColumn<QList<double>>("earliest"); // ...and the earliest; equal: known
+    QTest::addColumn<double>("next");
+
+    QTest::newRow("one handed over late, in its slot")
+        << QList<double>{0, 15, 30, 52} << QList<double>{0, 15, 30, 40} << 60.0;
+    // Between two slots, nearer the later: the schedule ran late; it starts no later than
+    // that frame did.
+    QTest::newRow("one that shows the schedule late")
+        << QList<double>{0, 15, 30, 43} << QList<double>{0, 15, 30, 36} << 58.0;
+    // Two handed over late between two known frames count as two periods, not one.
+    QTest::newRow("two handed over late between known ones")
+        << QList<double>{0, 17, 33, 45, 60} << QList<double>{0, 5, 21, 45, 60} << 75.0;
+    // ...and teach nothing of the pace on their own.
+    QTest::newRow("only frames handed over late") << QList<double>{17, 33, 49} << QList<double>{5, 21, 37} << 49.0;
+}
+
+void tst_StreamPace::framesHandedOverLateTakeTheirSlots()
+{
+    QFETCH(QList<double>, starts);
+    QFETCH(QList<double>, earliest);
+    QFETCH(double, next);
+    constexpr Time Tight{1000};
+    StreamPace pace;
+    for (int i = 0; i < starts.size(); ++i)
+        QVERIFY(pace.frameSeen(ms(starts.at(i)), ms(4.7), Time(4000), Tight, ms(earliest.at(i))));
+    QCOMPARE(pace.nextDue(), ms(next));
 }
 
 QTEST_APPLESS_MAIN(tst_StreamPace)

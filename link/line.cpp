@@ -315,6 +315,9 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
         return at;
     // A frame due that never shows leaves room once it is late enough.
     const Time quiet = std::max(at, streamQuietFrom());
+    const Time stopQuiet = stopQuietFrom(noFramesFrom);
+    if (schedule.period() <= Time::zero() && !arriving && stopQuiet > at && stopQuiet < quiet && roomBefore(stopQuiet, bytes, noFramesFrom))
+        return stopQuiet;
     const Time notShown = later(schedule.nextDue(), frameLateBy() + Time(1));
     if (schedule.period() > Time::zero() && !arriving && notShown > at && notShown < quiet
         && roomBefore(notShown, bytes, noFramesFrom))
@@ -339,11 +342,21 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
         next += schedule.period() * ((at - next - seen) / schedule.period() + 1);
     if (next > noFramesFrom)
         return true;
+    // Without a pace the next frame begins no sooner than the last one ends: once the
+    // drive has heard the stop before then, no frame is due; a frame it began before it
+    // heard it shows by its bytes soon after.
     if (schedule.period() <= Time::zero())
-        return false;
+        return (arriving ? frameEndDue : later(schedule.lastFrameStart(), schedule.frameTime())) > noFramesFrom
+            || (!arriving && at >= stopQuietFrom(noFramesFrom));
     if (next <= at + interFrameGap())
         return false;
     return at + onLine(bytes) + interFrameGap() <= next;
+}
+
+// When a stream whose pace is not known, told to stop, has begun no frame it would show.
+Line::Time Line::stopQuietFrom(Time noFramesFrom) const
+{
+    return later(noFramesFrom, frameLateBy());
 }
 
 // The stop frame forced into a stream's gap: a frame due that has not shown by `now` is

@@ -105,6 +105,7 @@ private:
     void frontCutOff(bool cutAsFrame);
     void frameSeen(Time started, Time took, Time earliest);
     Time frameLateBy() const;
+    Time stopQuietFrom(Time noFramesFrom) const;
 
     bool shared = false;
     int baud = 0;

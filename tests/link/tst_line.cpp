@@ -41,6 +41,7 @@ private slots:
     void streamHeadsAreFoundBeyondTheFrameArriving_data();
     void streamHeadsAreFoundBeyondTheFrameArriving();
     void framesReadWholeEndTheLastFrame();
+    void aStopHeardEndsAStreamOfUnknownPace();
 };
 
 void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving_data()
@@ -130,6 +131,30 @@ void tst_Line::framesReadWholeEndTheLastFrame()
     // A request that would end where the next frame is due leaves it no silence.
     QVERIFY(!line.roomBefore(end - took + period - line.onLine(8), 8, Line::Never));
     QVERIFY(line.roomBefore(end + line.interFrameGap(), 8, Line::Never));
+}
+
+// A stream whose pace is not known yet (one frame seen) and a stop frame the drive has
+// heard: no frame is due once it heard the stop before the last one ended, and one it
+// began before it heard it would have shown by its bytes soon after.
+void tst_Line::aStopHeardEndsAStreamOfUnknownPace()
+{
+    Line line;
+    line.restart(9600, Time(20000));
+    const Time took = line.onWire(FrameHoldingHead.size());
+    const Time end = Time(100000) + took;
+    line.received(FrameHoldingHead.size(), end);
+    line.watch(end);
+    line.wholeFrame(end - took, took, end - took);
+    QCOMPARE(line.pace().period(), Time::zero());
+    const Time soon = end + line.interFrameGap();
+    QVERIFY(!line.roomBefore(soon, 8, Line::Never));
+    QVERIFY(line.roomBefore(soon, 8, end - Time(1000)));
+    // Heard only after the frame ended: a frame may have begun meanwhile.
+    const Time heard = end + Time(30000);
+    QVERIFY(!line.roomBefore(heard, 8, heard));
+    const Time free = line.freeFrom(soon, 8, soon, heard);
+    QVERIFY2(free > heard && free < line.streamQuietFrom(), qPrintable(QString::number(free.count())));
+    QVERIFY(line.roomBefore(free, 8, heard));
 }
 
 QTEST_APPLESS_MAIN(tst_Line)

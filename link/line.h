@@ -54,7 +54,11 @@ public:
     void setLastBytesWhole(bool whole) { lastWhole = whole; }
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
-    void unknownBytes(Time at) { unknownBytesAt = std::max(unknownBytesAt, at); }
+    void unknownBytes(Time at)
+    {
+        unknownBytesAt = std::max(unknownBytesAt, at);
+        schedule.frameMayBeMissed();
+    }
     // A reply of the drive's began at `from` at the earliest and ended by `to`: a stream
     // frame due meanwhile waited for it, so one that begins as it ends may be late.
     void replySeen(Time from, Time to)

@@ -79,6 +79,10 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
             // A frame a reply held back a little teaches nothing of the pace.
         } else {
             periods.append(distance);
+            // Frames seen between the two, and no bytes that could have been another's
+            // head: the distance is no guess.
+            if (framesSinceKnown > 1 && !maybeMissed)
+                periods.append(distance);
             anchor = started;
         }
         while (periods.size() > PaceFrames)
@@ -97,6 +101,7 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
     lastStart = started;
     lastKnownStart = started;
     framesSinceKnown = 1;
+    maybeMissed = false;
     took = frameTook;
     return true;
 }

@@ -18,6 +18,8 @@ public:
     void restart();
     // The drive's pace is learnt again under a new layout; what was seen last stays.
     void relearn();
+    // Bytes came that were no frame the link knows: a frame's head may have been lost.
+    void frameMayBeMissed() { maybeMissed = true; }
     // A frame that began at `started` and took `took` on the line. A start within
     // `sameFrame` of the last is the same frame seen again; `slack` is how late a frame may
     // begin and still be on the schedule. False for a frame already learnt.
@@ -46,6 +48,7 @@ private:
     Time lastSpan{};                    // the longest between the last two frames
     Time lastKnownStart = -Time::max(); // of the last frame whose start is known
     int framesSinceKnown = 0;           // frames seen since, that one included
+    bool maybeMissed = false;           // ...and bytes since that were no frame
     Time anchor = -Time::max();
     QList<Time> periods; // the last distances between frame starts
     Time framePeriod{};

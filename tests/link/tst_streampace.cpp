@@ -94,30 +94,42 @@ void tst_StreamPace::framesHandedOverLateTakeTheirSlots_data()
 {
     QTest::addColumn<QList<double>>("starts");   // the latest each can have begun
     QTest::addColumn<QList<double>>("earliest"); // ...and the earliest; equal: known
+    QTest::addColumn<int>("unknownAfter");       // bytes that were no frame after this one; -1: none
     QTest::addColumn<double>("next");
 
     QTest::newRow("one handed over late, in its slot")
-        << QList<double>{0, 15, 30, 52} << QList<double>{0, 15, 30, 40} << 60.0;
+        << QList<double>{0, 15, 30, 52} << QList<double>{0, 15, 30, 40} << -1 << 60.0;
     // Between two slots, nearer the later: the schedule ran late; it starts no later than
     // that frame did.
     QTest::newRow("one that shows the schedule late")
-        << QList<double>{0, 15, 30, 43} << QList<double>{0, 15, 30, 36} << 58.0;
-    // Two handed over late between two known frames count as two periods, not one.
+        << QList<double>{0, 15, 30, 43} << QList<double>{0, 15, 30, 36} << -1 << 58.0;
+    // Two handed over late between two known frames count as two periods, not one, and
+    // with nothing else between, the distance they give is no guess...
     QTest::newRow("two handed over late between known ones")
-        << QList<double>{0, 17, 33, 45, 60} << QList<double>{0, 5, 21, 45, 60} << 75.0;
-    // ...and teach nothing of the pace on their own.
-    QTest::newRow("only frames handed over late") << QList<double>{17, 33, 49} << QList<double>{5, 21, 37} << 49.0;
+        << QList<double>{0, 17, 33, 45} << QList<double>{0, 5, 21, 45} << -1 << 60.0;
+    // ...unless bytes came that could have been a lost frame's: the guess then leaves a
+    // frame's time.
+    QTest::newRow("two handed over late and bytes that were no frame")
+        << QList<double>{0, 17, 33, 45} << QList<double>{0, 5, 21, 45} << 1 << 50.0;
+    QTest::newRow("two handed over late between known ones, then on schedule")
+        << QList<double>{0, 17, 33, 45, 60} << QList<double>{0, 5, 21, 45, 60} << -1 << 75.0;
+    // Frames handed over late teach nothing of the pace on their own.
+    QTest::newRow("only frames handed over late") << QList<double>{17, 33, 49} << QList<double>{5, 21, 37} << -1 << 49.0;
 }
 
 void tst_StreamPace::framesHandedOverLateTakeTheirSlots()
 {
     QFETCH(QList<double>, starts);
     QFETCH(QList<double>, earliest);
+    QFETCH(int, unknownAfter);
     QFETCH(double, next);
     constexpr Time Tight{1000};
     StreamPace pace;
-    for (int i = 0; i < starts.size(); ++i)
+    for (int i = 0; i < starts.size(); ++i) {
         QVERIFY(pace.frameSeen(ms(starts.at(i)), ms(4.7), Time(4000), Tight, ms(earliest.at(i))));
+        if (i == unknownAfter)
+            pace.frameMayBeMissed();
+    }
     QCOMPARE(pace.nextDue(), ms(next));
 }
 

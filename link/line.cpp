@@ -229,14 +229,25 @@ void Line::wholeFrame(Time started, Time took, Time earliest)
     frameSeen(started, took, earliest);
 }
 
+void Line::replySeen(Time from, Time to, int bytes)
+{
+    replyFrom = from != -Never ? from : heldFrom(to - onWire(bytes));
+    replyTo = to;
+}
+
+// Without a bound of its own, bytes may have waited in the adapter for a join gap.
+Line::Time Line::heldFrom(Time started) const
+{
+    return started - joinGap;
+}
+
 void Line::frameSeen(Time started, Time took, Time earliest)
 {
     // Seen arriving and again whole, a frame's start is reckoned apart by as much as an
     // adapter holds bytes back; no two frames start closer than a frame's time.
     const Time sameFrame = std::max(onWire(StreamFrameMinBytes), std::min(joinGap, took));
-    // Without a bound of its own, a frame may have waited in the adapter for a join gap.
     if (earliest == -Never)
-        earliest = started - joinGap;
+        earliest = heldFrom(started);
     // A frame that begins as a reply ends may have been due while the reply was sent.
     if (replyTo != -Never && started >= replyFrom && started <= replyTo + 2 * interFrameGap())
         earliest = std::min(earliest, replyFrom);

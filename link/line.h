@@ -59,13 +59,10 @@ public:
         unknownBytesAt = std::max(unknownBytesAt, at);
         schedule.frameMayBeMissed();
     }
-    // A reply of the drive's began at `from` at the earliest and ended by `to`: a stream
-    // frame due meanwhile waited for it, so one that begins as it ends may be late.
-    void replySeen(Time from, Time to)
-    {
-        replyFrom = from;
-        replyTo = to;
-    }
+    // A reply of `bytes` of the drive's began at `from` at the earliest (-Never: not known)
+    // and ended by `to`: a stream frame due meanwhile waited for it, so one that begins as
+    // it ends may be late.
+    void replySeen(Time from, Time to, int bytes);
     // A whole stream frame that began at `started` at the latest, and at `earliest` at the
     // earliest (Never: not known), and took `took`: it teaches the pace, and its end is the
     // last frame end on the line.
@@ -110,6 +107,7 @@ private:
     void frameSeen(Time started, Time took, Time earliest);
     Time frameLateBy() const;
     Time stopQuietFrom(Time noFramesFrom) const;
+    Time heldFrom(Time started) const;
 
     bool shared = false;
     int baud = 0;

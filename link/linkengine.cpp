@@ -591,11 +591,9 @@ void LinkEngine::cut(Time now, bool lineEnded)
         const int bytesToEnd = int(uncut.size()) - pieceAt;
         pieceAt += piece.bytes.size();
         // A stream frame due while a reply was on the line waits for the reply's end.
-        if (piece.kind == ReceivedPiece::Reply && rs485()) {
-            const Time start = earliestStart(pieceAt - int(piece.bytes.size()));
-            line.replySeen(start != -Never ? start : now - onWire(bytesToEnd) - ms(setup.times.joinGapMs),
-                           now - onWire(bytesToEnd - int(piece.bytes.size())));
-        }
+        if (piece.kind == ReceivedPiece::Reply && rs485())
+            line.replySeen(earliestStart(pieceAt - int(piece.bytes.size())), now - onWire(bytesToEnd - int(piece.bytes.size())),
+                           int(piece.bytes.size()));
         Role role = piece.request >= 0 ? roles.at(piece.request) : Repeat;
         // One read may hold a request's answer and the replies owed to its other copies.
         if (piece.request >= 0 && role == InFlight && request.serial != flight) {

@@ -55,8 +55,7 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
             const Time first = periods.first();
             const Time shorter = std::max(Time(1), std::min(first, distance));
             const qint64 times = std::max<qint64>(1, (std::max(first, distance) + shorter / 2) / shorter);
-            const Time both = (first + distance) / (times + 1);
-            periods = {both, both};
+            knowPace((first + distance) / (times + 1));
             anchor = started;
         } else if (framePeriod > Time::zero() && distance > 2 * framePeriod) {
             periods.clear();
@@ -78,10 +77,11 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
             }
             // A frame a reply held back a little teaches nothing of the pace.
         } else {
-            periods.append(distance);
             // Frames seen between the two, and no bytes that could have been another's
             // head: the distance is no guess.
             if (framesSinceKnown > 1 && !maybeMissed)
+                knowPace(distance);
+            else
                 periods.append(distance);
             anchor = started;
         }
@@ -144,6 +144,12 @@ StreamPace::Time StreamPace::nextDue() const
         return lastStart;
     const qint64 periodsSince = std::max<qint64>(0, (lastStart - from) / framePeriod);
     return from + framePeriod * (periodsSince + 1);
+}
+
+// A single distance is a guess; a pace known is learnt as two.
+void StreamPace::knowPace(Time pace)
+{
+    periods = {pace, pace};
 }
 
 StreamPace::Time StreamPace::longestPeriod() const

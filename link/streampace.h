@@ -42,6 +42,7 @@ public:
 
 private:
     bool looseFrameSeen(Time started, Time took, Time sameFrame, Time slack, Time earliest);
+    void knowPace(Time pace);
 
     Time lastStart = -Time::max();
     Time lastEarliest = -Time::max();   // the earliest the last frame can have begun

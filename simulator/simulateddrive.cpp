@@ -247,6 +247,12 @@ void SimulatedDrive::setWireRate(int baud)
 void SimulatedDrive::pushCut(const QByteArray &bytes, int at, int gapMs)
 {
     const DriveLine::Held held(line);
+    writeCut(bytes, at, gapMs);
+}
+
+// Called with the line held.
+void SimulatedDrive::writeCut(const QByteArray &bytes, int at, int gapMs)
+{
     writeBytes(bytes.left(at));
     sleepMs(gapMs);
     writeBytes(bytes.mid(at));
@@ -663,13 +669,10 @@ void SimulatedDrive::writeBurst(const QByteArray &bytes, int cutAt)
             writeBytes(bytes.mid(at, slice));
         return;
     }
-    if (cutAt > 0) {
-        writeBytes(bytes.left(cutAt));
-        sleepMs(CutGapMs);
-        writeBytes(bytes.mid(cutAt));
-        return;
-    }
-    writeBytes(bytes);
+    if (cutAt > 0)
+        writeCut(bytes, cutAt, CutGapMs);
+    else
+        writeBytes(bytes);
 }
 
 void SimulatedDrive::writeBytes(const QByteArray &bytes)

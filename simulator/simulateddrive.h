@@ -137,6 +137,7 @@ private:
     int pollTimeoutMs(bool framePending, qint64 lastReadUs) const;
     void send(const QByteArray &bytes);
     void writeBurst(const QByteArray &bytes, int cutAt);
+    void writeCut(const QByteArray &bytes, int at, int gapMs);
     void writeBytes(const QByteArray &bytes);
     int pacedRate() const;
     void pace(int characters) const;

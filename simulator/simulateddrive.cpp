@@ -473,13 +473,19 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
     if (!crcIsGood(frame))
         return; // a real drive ignores a corrupted request
     bool silent = false;
+    FaultPlans::Plan fault;
     {
+        // Whether the drive answers is settled when it reads the frame, in one step: a
+        // test that falls silent and then clears a fault must never find a frame read
+        // before the silence answered as if the fault had never been.
         std::lock_guard<std::mutex> lock(mutex);
         received.append(frame);
         receivedUs.append(readUs);
         silent = steadyNowUs() < silentUntilUs;
         if (silent)
             ++unansweredWhileSilent;
+        else
+            fault = faults.take(frame.size() >= 4 ? word(frame, 2) : 0);
     }
     requestArrived.notify_all();
     if (silent)
@@ -488,12 +494,6 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
     // before another burst, and a reply goes before it.
     line.expectReply();
     pace(frame.size());
-
-    FaultPlans::Plan fault;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        fault = faults.take(frame.size() >= 4 ? word(frame, 2) : 0);
-    }
     const QByteArray reply = replyTo(frame);
     const quint8 function = static_cast<quint8>(frame.at(1));
     QList<DriveLine::Piece> pieces;

@@ -231,6 +231,7 @@ private slots:
     void streamFramesLoseBytesAndCrc_data();
     void streamFramesLoseBytesAndCrc();
     void silentDriveAnswersNothingForItsTime();
+    void frameReadBeforeASilenceKeepsItsFault();
     void pausedStreamSendsNothingThenGoesOn();
     void frameReadDuringABurstIsServedBetweenBursts_data();
     void frameReadDuringABurstIsServedBetweenBursts();
@@ -410,6 +411,30 @@ void tst_SimulatedDrive::silentDriveAnswersNothingForItsTime()
     QCOMPARE(client.answerTo({}), QByteArray());
     QCOMPARE(client.answerTo(readRequest(OtherAddress, 1)), framed("0103020042"));
     QCOMPARE(drive.silencedRequests(), 1);
+}
+
+// Whether the drive answers is settled as it reads a frame: a silence that begins, and a
+// fault cleared, while it still takes the frame's own line time change nothing for it.
+void tst_SimulatedDrive::frameReadBeforeASilenceKeepsItsFault()
+{
+    constexpr int SilentMs = 300;
+    constexpr quint16 OtherAddress = 0x2011;
+    SimulatedDrive drive;
+    // The request's own line time, 67 ms, outlasts the test's wake-up on its reading.
+    drive.setWireRate(1200);
+    drive.setRegister(MarkerAddress, MarkerValue);
+    drive.setFaultFor(OtherAddress, SimulatedDrive::Fault::Silent, SimulatedDrive::UntilCleared);
+    DriveClient client(drive.portName());
+    QVERIFY(client.isOpen());
+    client.write(readRequest(OtherAddress, 1));
+    QVERIFY(drive.waitForRequests(1, Bound));
+
+    QElapsedTimer silence;
+    silence.start();
+    drive.fallSilentFor(SilentMs);
+    drive.clearFault();
+    QTRY_VERIFY_WITH_TIMEOUT(silence.elapsed() > SilentMs, Bound);
+    QCOMPARE(client.answerTo({}), QByteArray());
 }
 
 void tst_SimulatedDrive::pausedStreamSendsNothingThenGoesOn()

@@ -64,7 +64,7 @@ public:
     // it ends may be late.
     void replySeen(Time from, Time to, int bytes);
     // A whole stream frame that began at `started` at the latest, and at `earliest` at the
-    // earliest (Never: not known), and took `took`: it teaches the pace, and its end is the
+    // earliest (-Never: not known), and took `took`: it teaches the pace, and its end is the
     // last frame end on the line.
     void wholeFrame(Time started, Time took, Time earliest = -Never);
     // The starts of the frames that taught the pace since last asked.

@@ -585,7 +585,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
 
     QList<QByteArray> frames;
     QList<Time> frameEnds;
-    QList<Time> frameStarts; // the earliest each can have begun; -Never: not known
+    QList<Time> frameEarliest; // the earliest each can have begun; -Never: not known
     int pieceAt = 0;
     for (const ReceivedPiece &piece : result.pieces) {
         const int bytesToEnd = int(uncut.size()) - pieceAt;
@@ -614,7 +614,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             // The bytes after it in what was read came after its end; those before it in
             // the same read, after the read before.
             frameEnds.append(now - onWire(bytesToEnd - int(piece.bytes.size())));
-            frameStarts.append(earliestStart(pieceAt - int(piece.bytes.size())));
+            frameEarliest.append(earliestStart(pieceAt - int(piece.bytes.size())));
             break;
         case ReceivedPiece::Dropped:
             if (piece.request < 0)
@@ -657,7 +657,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
     // What a cut again finds was carried from reads before.
     freshFrom = -1;
     if (!frames.isEmpty())
-        streamFrames(frames, frameEnds, frameStarts, now);
+        streamFrames(frames, frameEnds, frameEarliest, now);
     // The frame that taught the judge to trust the drive's CRC waits for nothing more.
     if (rules.lineUp && !judge.lineUpNeeded() && result.streamIncomplete && !ended) {
         cut(now, lineEnded);

@@ -19,6 +19,8 @@ constexpr int LateMs = 2000;
 constexpr int Copies = 3;
 constexpr quint16 MarkerAddress = 0x2010;
 constexpr quint16 MarkerValue = 0x1234;
+// A register the tests answer or fault, apart from the marker's.
+constexpr quint16 OtherAddress = 0x2011;
 
 const QByteArray Config = framed("01141000200700000000");
 const QByteArray Stop = QByteArray::fromHex("01140000000000000000dec2");
@@ -393,7 +395,6 @@ void tst_SimulatedDrive::streamFramesLoseBytesAndCrc()
 void tst_SimulatedDrive::silentDriveAnswersNothingForItsTime()
 {
     constexpr int SilentMs = 500;
-    constexpr quint16 OtherAddress = 0x2011;
     SimulatedDrive drive;
     drive.setRegister(MarkerAddress, MarkerValue);
     drive.setRegister(OtherAddress, 0x0042);
@@ -418,7 +419,6 @@ void tst_SimulatedDrive::silentDriveAnswersNothingForItsTime()
 void tst_SimulatedDrive::frameReadBeforeASilenceKeepsItsFault()
 {
     constexpr int SilentMs = 300;
-    constexpr quint16 OtherAddress = 0x2011;
     SimulatedDrive drive;
     // The request's own line time, 67 ms, outlasts the test's wake-up on its reading.
     drive.setWireRate(1200);

@@ -15,6 +15,8 @@ constexpr int BitsPerCharacter = 11;
 constexpr int BitsPer8N1Character = 10;
 // The stream's gaps looked through for one that holds a forced stop frame.
 constexpr int GapsLookedAhead = 4;
+// The shortest frame the link writes between stream frames: a read or a write of one register.
+constexpr int ShortestRequestBytes = 8;
 
 using Time = Line::Time;
 
@@ -86,8 +88,9 @@ void Line::received(int bytes, Time now)
         return;
     if (shared) {
         frameEndedBy(now);
-        // After a silence the bytes begin anew: a stray frame whose bytes stopped is over.
-        if (lastBytes == -Never || now - onWire(bytes) >= lastBytes + joinGap)
+        // After a silence the bytes begin anew: a stray frame whose bytes stopped is over,
+        // unless it is kept.
+        if (lastBytes == -Never || (now - onWire(bytes) >= lastBytes + joinGap && now >= keptUntil))
             strayBytesLeft = 0;
     }
     lastBytes = now;
@@ -100,6 +103,8 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
 {
     const bool learntFrameCut = frontHeadLearnt && uncut.size() > left.size() && !result.pieces.isEmpty()
         && result.pieces.first().kind == ReceivedPiece::StreamFrame;
+    if (learntFrameCut && arriving)
+        boundFrameEnd(int(result.pieces.first().bytes.size()), 0);
     if (uncut.size() > left.size())
         frontCutOff(learntFrameCut);
     // The last bytes ended the frame learnt arriving, whose end its bytes have bounded
@@ -115,21 +120,32 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         strayBytesLeft = std::max(0, strayBytesLeft - int(piece.bytes.size()));
         at += piece.bytes.size();
     }
+    // The stray frame arriving is bounded by its reads as a frame asked for is.
+    if (strayBytesLeft > 0 && arriving && !frontHeadLearnt)
+        boundFrameEnd(frameLength, strayBytesLeft);
     if (streamExpected && result.streamIncomplete && !frontHeadLearnt && streamHeadLength(left) > 0) {
         // A frame held whole for what follows it was never seen arriving: the start
         // reckoned for the frame before is not its own.
         frontHeadLearnt = streamHead(left) > left.size() && shared;
     } else if (frontHeadLearnt && arriving) {
-        // An adapter hands bytes over late, never early: each read of the frame bounds its
-        // end, and the earliest bound is the nearest.
         const int length = streamHeadLength(left);
-        if (length >= left.size()) {
-            const Time end = lastBytes + onWireRoundedUp(length - int(left.size()));
-            if (end < frameEndDue) {
-                frameEndDue = end;
-                frameStartedAt = end - onWire(length);
-            }
-        }
+        if (length >= left.size())
+            boundFrameEnd(length, length - int(left.size()));
+    }
+}
+
+// An adapter hands bytes over late, never early: each read of the frame bounds its end, and
+// the earliest bound is the nearest while the drive sends it without a pause. Bytes that came
+// later than that bound allows, by more than an adapter holds them, show a pause: the end
+// is bounded from them.
+void Line::boundFrameEnd(int length, int toCome)
+{
+    const Time end = lastBytes + onWireRoundedUp(toCome);
+    if (end < frameEndDue) {
+        frameEndDue = end;
+        frameStartedAt = end - onWire(length);
+    } else if (lastBytes - joinGap + onWire(toCome) > frameEndDue) {
+        frameEndDue = end;
     }
 }
 
@@ -142,6 +158,7 @@ void Line::frontDropped()
 void Line::frontCutOff(bool cutAsFrame)
 {
     frontFrameStart = frontHeadLearnt && cutAsFrame ? frameStartedAt : -Never;
+    keptUntil = -Never;
     if (frontHeadLearnt && !cutAsFrame && arriving) {
         arriving = false;
         frameEndDue = std::min(frameEndDue, lastBytes);
@@ -164,9 +181,12 @@ int Line::streamHead(const QByteArray &fromHead)
         lastFrameEnd = std::min(frameEndDue, started);
     }
     arriving = true;
+    keptUntil = -Never;
+    frameLength = length;
     frameStartedAt = started;
-    // Until a silence between two frames has shown, the stream may fill the line.
-    lineFull = lastFrameEnd == -Never || started < lastFrameEnd + interFrameGap();
+    // Until a gap between two frames that holds a request with its silences has shown, the
+    // stream may fill the line, however its schedule placed the frames.
+    lineFull = lastFrameEnd == -Never || started < lastFrameEnd + requestRoom();
     frameEndDue = lastBytes + onWireRoundedUp(length - have);
     return length;
 }
@@ -186,7 +206,8 @@ void Line::streamCheck(Time now, bool expected, Time unknownPaceQuiet)
 
 void Line::frameEndedBy(Time now)
 {
-    if (!arriving || now < frameEndDue)
+    // A frame kept is on the line until its last byte has come.
+    if (!arriving || now < frameEndDue || keptUntil != -Never)
         return;
     arriving = false;
     lastFrameEnd = frameEndDue;
@@ -200,10 +221,24 @@ void Line::watch(Time now)
     busyUntil = -Never;
     if (!shared)
         return;
+    giveUpKept(now);
     frameEndedBy(now);
-    // A frame is arriving only while its bytes keep coming.
+    // A frame is arriving while it is kept, or else while its bytes keep coming.
     if (arriving)
-        busyUntil = std::min(frameEndDue, now + joinGap);
+        busyUntil = keptUntil != -Never ? keptUntil : std::min(frameEndDue, now + joinGap);
+}
+
+// A frame kept whose bytes stopped too long is given up: it ended with its last byte.
+void Line::giveUpKept(Time now)
+{
+    if (keptUntil == -Never || now < keptUntil)
+        return;
+    keptUntil = -Never;
+    if (!arriving)
+        return;
+    arriving = false;
+    busyUntil = -Never;
+    frameEndDue = std::min(frameEndDue, lastBytes);
 }
 
 void Line::wholeFrame(Time started, Time took, Time earliest)
@@ -274,7 +309,7 @@ Line::Time Line::busyEnd() const
 
 Line::Time Line::frameOnLineEnd(Time now) const
 {
-    if (arriving && lastBytes + joinGap > now)
+    if (arriving && (keptUntil != -Never || lastBytes + joinGap > now))
         return std::max(frameEndDue, ownLineEnd);
     return std::max(lastBytesEnd(), ownLineEnd);
 }
@@ -290,6 +325,13 @@ Line::Time Line::gapEnd() const
     const bool partial = lineFull || !lastWhole;
     const Time silence = partial && shared ? std::max(interFrameGap(), joinGap) : interFrameGap();
     return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytesEnd() + silence);
+}
+
+// The least gap between two stream frames that holds a frame of the link's with the
+// silences before and after it.
+Line::Time Line::requestRoom() const
+{
+    return 2 * interFrameGap() + onLine(ShortestRequestBytes);
 }
 
 // How late a frame due may show: a join gap, a head's time, and an eighth of the pace the
@@ -344,6 +386,9 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
 {
     if (!shared || !schedule.seen() || at >= streamQuietFrom())
         return true;
+    // A stream that fills the line leaves no gap, wherever its schedule puts the next frame.
+    if (lineFull)
+        return false;
     // A frame due that has not shown yet may begin any moment. A frame whose bytes have
     // not come well after it was due is not on the line: the next one on the schedule is
     // the one to leave room for.

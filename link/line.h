@@ -52,6 +52,16 @@ public:
     void watch(Time now);
     // What came last ended a whole frame the link knows (a reply, a stream frame).
     void setLastBytesWhole(bool whole) { lastWhole = whole; }
+    bool lastBytesWhole() const { return lastWhole; }
+    // The stream frame arriving is kept until `until` (-Never: not kept): it is on the line
+    // until its last byte has come, however late, or it is given up.
+    void keepFrame(Time until) { keptUntil = until; }
+    bool frameKept() const { return arriving && keptUntil != -Never; }
+    void giveUpKept(Time now);
+    // A stream frame nobody asked for, counted by its length: its bytes still to come, and
+    // the length of the frame arriving.
+    int strayLeft() const { return strayBytesLeft; }
+    int frameBytes() const { return frameLength; }
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
     void unknownBytes(Time at)
@@ -106,6 +116,8 @@ private:
     void frontCutOff(bool cutAsFrame);
     void frameSeen(Time started, Time took, Time earliest);
     Time frameLateBy() const;
+    Time requestRoom() const;
+    void boundFrameEnd(int length, int toCome);
     Time stopQuietFrom(Time noFramesFrom) const;
     Time heldFrom(Time started) const;
 
@@ -120,6 +132,8 @@ private:
     bool arriving = false;
     Time frameStartedAt = -Never;
     Time frameEndDue = -Never;
+    Time keptUntil = -Never;        // the frame arriving is kept until then
+    int frameLength = 0;            // ...and its length
     bool frontHeadLearnt = false;   // the frame arriving is the one at the front of what is carried
     Time frontFrameStart = -Never;  // ...cut whole, where it began
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here

@@ -122,6 +122,8 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     carried.clear();
     streamOnlyBytes = 0;
     replyIncomplete = false;
+    frontAtBoundary = true;
+    keptLength = 0;
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -325,16 +327,22 @@ void LinkEngine::advance(Time now)
         return;
     // An incomplete frame that gets no byte for the join gap is not one: a frame waiting
     // for what follows it is taken now, anything else is cut again from its next byte.
+    // A stream frame kept for its whole length waits until its bytes stop too long.
     const Time lastReception = line.lastReception();
     if (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs))
         cut(lastReception, true);
-    while (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs)) {
+    while (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs) && now >= keptUntil()) {
         carried.remove(0, 1);
         line.frontDropped();
         judgedFront.clear();
+        frontAtBoundary = false;
+        keptLength = 0;
         streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
         cut(lastReception, true);
     }
+    if (now >= keptUntil())
+        keptLength = 0;
+    line.giveUpKept(now);
     settleBy(now);
     owed.expire(now);
     line.streamCheck(now, streamExpected(), lossBound());
@@ -479,7 +487,12 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     Time next = planned.write ? now : planned.wake;
     const auto consider = [&next](Time t) { next = std::min(next, t); };
 
-    if (!carried.isEmpty())
+    // What is carried is cut again after a join gap without a byte, a frame kept once it is
+    // given up.
+    const Time kept = keptUntil();
+    if (kept > now)
+        consider(kept);
+    else if (!carried.isEmpty())
         consider(line.lastReception() + ms(setup.times.joinGapMs));
     // The losses, also of frames the line's silence never came for.
     consider(lossDue(now).at);
@@ -561,9 +574,11 @@ void LinkEngine::cut(Time now, bool lineEnded)
 
     const int before = carried.size();
     const QByteArray uncut = carried;
+    const bool lastBytesWhole = line.lastBytesWhole();
     lastJudged.clear();
     const CutResult result = cutReceived(carried, awaited, rules);
     line.cutMade(result, uncut, carried, rules.expected);
+    keepFront(result, before - int(carried.size()), rules.expected, lastBytesWhole, now);
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
     // A whole stream frame held for what follows it ends the line's bytes as any whole frame.
@@ -677,6 +692,59 @@ void LinkEngine::cut(Time now, bool lineEnded)
             }
         }
     }
+}
+
+// A stream frame whose head fitted where a frame may begin (after a whole frame or reply,
+// or as the first byte of a read after a silence of 3.5 characters) is kept until its whole
+// length has come: a drive or an adapter under load hands it over in slices far apart.
+// Anything else at the front is held for a join gap only.
+void LinkEngine::keepFront(const CutResult &result, int cutBytes, bool expected, bool lastBytesWhole, Time now)
+{
+    const int frontInRead = freshFrom < 0 ? -1 : cutBytes - freshFrom; // where the front lies in the read being cut
+    // A read's first byte began after a silence when even bytes held by an adapter for a join
+    // gap began a silence after the read before.
+    const int readBytes = freshFrom < 0 ? 0 : int(carried.size()) + cutBytes - freshFrom;
+    const bool afterSilence = frontInRead == 0
+        && (freshAfter == -Never || now - onWire(readBytes) - ms(setup.times.joinGapMs) >= freshAfter + interFrameGap());
+    if (cutBytes > 0) {
+        const ReceivedPiece::Kind last = result.pieces.last().kind;
+        frontAtBoundary = last == ReceivedPiece::StreamFrame || last == ReceivedPiece::Reply || afterSilence;
+    } else if (frontInRead == 0) {
+        frontAtBoundary = lastBytesWhole || afterSilence;
+    }
+    // A frame kept when the stream stopped being asked for is still on the line: its bytes,
+    // thrown away as they come, are counted out by its length.
+    if (!expected) {
+        keptLeft = line.strayLeft();
+        if (keptLeft <= 0 || !line.frameArriving() || line.frameBytes() != keptLength)
+            keptLength = 0;
+        line.keepFrame(keptUntil());
+        return;
+    }
+    if (cutBytes > 0)
+        keptLength = 0;
+    const int length = streamHeadLength(carried);
+    if (!result.streamIncomplete || length <= carried.size() || !frontAtBoundary) {
+        keptLength = 0;
+        line.keepFrame(-Never);
+        return;
+    }
+    if (keptLength != length) {
+        keptLength = length;
+        keptFrom = line.lastReception() - onWire(carried.size());
+    }
+    keptLeft = length - int(carried.size());
+    line.keepFrame(keptUntil());
+}
+
+// A frame kept is given up once no byte came for the stream frame gap, and never kept past
+// its latest start, its line time and that gap.
+LinkEngine::Time LinkEngine::keptUntil() const
+{
+    if (keptLength == 0)
+        return -Never;
+    const Time gap = ms(setup.times.streamFrameGapMs);
+    return std::min(line.lastReception() + gap, keptFrom + onWire(keptLength) + gap);
 }
 
 // The earliest a frame of the drive's that begins `at` bytes into what is carried can

@@ -178,6 +178,8 @@ private:
     bool streamExpected() const;
 
     void pushRequest(Time start, Time end);
+    void keepFront(const CutResult &result, int cutBytes, bool expected, bool lastBytesWhole, Time now);
+    Time keptUntil() const;
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
@@ -252,6 +254,12 @@ private:
     Time freshAfter = -Never;  // ...and when the read before it came
     int streamOnlyBytes = 0;
     bool replyIncomplete = false;
+    // The stream frame at the front of what is carried, kept until its whole length has come:
+    // where it began at the latest, and its length (0: none kept).
+    bool frontAtBoundary = true; // the front of what is carried begins where a frame may begin
+    Time keptFrom = -Never;
+    int keptLength = 0;
+    int keptLeft = 0;            // ...and its bytes still to come
 };
 
 #endif // LINKENGINE_H

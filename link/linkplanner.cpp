@@ -45,10 +45,17 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
     // A stop frame that finds no room for a pass goes anyway, the line's silence kept after
     // the frame predicted to be on the line then, never into its middle: the stream it stops
     // is what keeps the line busy.
-    if (in.stops->stopForcedAt() != Never)
+    // A frame on the line when it was fixed still ends first: where its length says while
+    // its bytes keep coming, and once they stopped, only when they have all come.
+    if (in.stops->stopForcedAt() != Never) {
         slot.forced = std::max(in.stops->stopForcedAt(), slot.ready);
-    else if (in.stops->stopDueSince() != Never)
+        if (rs485() && in.line->frameKept() && in.line->frameStart() < slot.forced) {
+            const bool coming = in.line->lastReception() + ms(in.times.joinGapMs) > now;
+            slot.forced = std::max(slot.forced, coming ? afterFrameOnLine(now) : in.line->arrivingUntil());
+        }
+    } else if (in.stops->stopDueSince() != Never) {
         slot.forced = forcedStop(stopPassEnd(slot), now);
+    }
     return slot;
 }
 
@@ -66,16 +73,20 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
 {
     if (passEnd == Never || !rs485())
         return passEnd;
-    // A stream that fills the line leaves no silence after a frame: the stop frame starts
-    // where the frame ends, with the next.
-    const Time afterFrame
-        = std::max(passEnd, Line::later(in.line->frameOnLineEnd(now), in.line->streamFillsLine() ? Time::zero() : in.line->interFrameGap()));
+    const Time afterFrame = std::max(passEnd, afterFrameOnLine(now));
     if (in.line->streamFillsLine())
         return afterFrame;
     // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
     // frame a reply held back ends late, but the next comes on schedule.
     const Time inGap = in.line->scheduledGap(afterFrame, scopeStopFrame().size(), now, noFramesFrom());
     return inGap != Never ? inGap : afterFrame;
+}
+
+// Where a forced stop frame may start after the frame on the line: a stream that fills the
+// line leaves no silence after a frame, so there it starts where the frame ends, with the next.
+LinkPlanner::Time LinkPlanner::afterFrameOnLine(Time now) const
+{
+    return Line::later(in.line->frameOnLineEnd(now), in.line->streamFillsLine() ? Time::zero() : in.line->interFrameGap());
 }
 
 LinkPlanner::Slot LinkPlanner::configSlot(Time now) const

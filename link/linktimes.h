@@ -38,6 +38,10 @@ struct LinkTimes
     // Silence that ends a split reply being joined. USB adapters commonly hold a partial
     // packet for 16 ms, far longer than the wire's 3.5 characters.
     int joinGapMs = 20;
+    // Silence inside a stream frame whose head came where a frame may begin: a drive or an
+    // adapter under load hands a frame over in slices up to about a tenth of a second apart,
+    // and the frame is kept, and counts as on the line, while none is longer than this.
+    int streamFrameGapMs = 250;
 
     // The scope stop frame: writes, and how long each may take to leave.
     int stopFrameWrites = 10;

@@ -101,6 +101,8 @@ struct Script
     int samples = 4;            // per channel and frame
     double streamEveryMs = 10;  // a frame this often, or back to back when the line is full
     int slowStreamFrames = 0;   // the first stream frames arrive one byte a millisecond
+    double slicePauseMs = 0;    // stream frames come in slices of 192 bytes, this far apart plus 0 to 35 ms, varying
+    int cutShortFrame = -1;     // this stream frame stops after half its bytes
     int refuseCode = 0;         // the drive refuses configurations with this exception...
     double refuseUntilMs = 0;   // ...until then
     bool ignoreConfig = false;  // the drive never streams
@@ -164,6 +166,7 @@ struct Expected
     double requestWithinPeriods = 0; // a request waiting when the stream starts goes within so many periods
     double requestWithinMs = 0;      // the windows' first request goes within so long of their first hand-over
     double stopWithinMs = 0;         // the first stop frame after Stop goes within so long of it
+    bool requestsWaitForStop = false; // no request is written from the stream's first frame until Stop
     bool lossAsFaultless = false;    // the same frames written and the loss within a pass
     // Requests handed over once the stream's fourth frame began: each written once and
     // answered within so many of the stream's periods, or so long.
@@ -467,10 +470,21 @@ private:
 
     // A frame leaves when the line is free and reaches the link in pieces as it arrives;
     // a slow one a byte at a time, `byteTime` apart.
-    Time send(Time at, const QByteArray &bytes, const QString &label = QStringLiteral("reply"), Time byteTime = Time::zero())
+    Time send(Time at, const QByteArray &bytes, const QString &label = QStringLiteral("reply"), Time byteTime = Time::zero(),
+              Time slicePause = Time::zero())
     {
         const bool slow = byteTime > Time::zero();
-        const auto span = [&](int count) { return slow ? byteTime * count : wire(count); };
+        // A drive that sends a frame in slices pauses before each but the first, for a
+        // varying time: the pauses before the byte at `index`.
+        constexpr int SliceBytes = 192;
+        const auto pausedBefore = [&](int index) {
+            Time pause{};
+            for (int slice = 1; slicePause > Time::zero() && slice * SliceBytes <= index; ++slice)
+                pause += slicePause + ms(std::fmod(slice * 13.7, 35));
+            return pause;
+        };
+        const auto span = [&](int count) { return (slow ? byteTime * count : wire(count)) + pausedBefore(count - 1); };
+        const auto begins = [&](int index) { return (slow ? byteTime * index : wire(index)) + pausedBefore(index); };
         // It starts once the line is free of the drive's other frames: its transmitter
         // sends one frame at a time, so a reply never lands inside a slow frame's bytes.
         const Time length = span(bytes.size());
@@ -496,7 +510,7 @@ private:
             const int count = std::min<int>(piece, bytes.size() - from);
             const Time arrives = start + span(from + count);
             auto place = std::upper_bound(line.begin(), line.end(), arrives, [](Time t, const Timed &item) { return t < item.at; });
-            line.insert(place, {arrives, bytes.mid(from, count), start + span(from)});
+            line.insert(place, {arrives, bytes.mid(from, count), start + begins(from)});
         }
         return length;
     }
@@ -541,10 +555,12 @@ private:
             frame[1] = char(0x55);
         } else if (index == s.loseByteInFrame) {
             frame.remove(std::min<int>(s.lostByteAt, frame.size() - 1), 1);
+        } else if (index == s.cutShortFrame) {
+            frame.truncate(frame.size() / 2);
         } else if ((s.trailerFrom < 0 || index < s.trailerFrom) && wanted) {
             framesStreamed.append(frame);
         }
-        return send(at, frame, QStringLiteral("stream"), index < s.slowStreamFrames ? ms(1) : Time::zero());
+        return send(at, frame, QStringLiteral("stream"), index < s.slowStreamFrames ? ms(1) : Time::zero(), ms(s.slicePauseMs));
     }
 
     QByteArray replyTo(const QByteArray &request)
@@ -1132,6 +1148,10 @@ private slots:
     void fieldFaults();
     void streamMeetsTheLine_data();
     void streamMeetsTheLine();
+    void framesKeptWhole_data();
+    void framesKeptWhole();
+    void fullLineWaitsForStop_data();
+    void fullLineWaitsForStop();
     void spoiledReplyCostsOnePass();
     void retriesAfterOneLongLagReturnToTheirWait();
     void lostByteWithoutCrcNeverReachesTheScope();
@@ -1838,8 +1858,8 @@ void tst_LinkEngine::fieldFaults_data()
     QTest::newRow("a frame lined up before the stop was heard, held behind a reply, at 9600") << s << heldAfterStop;
 
     // A head of the stream's own layout comes alone in a gap and Stop is pressed: the link
-    // holds the head for the frame it promises, but once no bytes follow, the stop frame is
-    // forced after the pass into that gap, not after the end the head promised.
+    // holds the head for the frame it promises, but once no bytes follow for the stream frame
+    // gap, the stop frame goes into that gap, not after the end the head promised.
     s = Script();
     s.baud = 9600;
     s.twoWire = true;
@@ -1855,7 +1875,7 @@ void tst_LinkEngine::fieldFaults_data()
     Expected loneHead;
     loneHead.emptyBlocks = Unchecked;
     loneHead.stopHeard = true;
-    loneHead.stopWithinMs = 100;
+    loneHead.stopWithinMs = 100 + Times.streamFrameGapMs;
     QTest::newRow("a lone head of the stream's layout, then Stop, two-wire 9600") << s << loneHead;
     // A shorter head of the same layout in that gap skews what the link predicts of the
     // frames after it: one that shows later than predicted is still left room.
@@ -2339,6 +2359,85 @@ void tst_LinkEngine::streamMeetsTheLine()
     verifyRow();
 }
 
+// A stream frame whose head came where a frame may begin is kept until its whole length has
+// come, however far apart its slices are: every frame reaches the scope, and nothing of the
+// link's goes into one. A false head, or a frame the drive gave up, gives way.
+void tst_LinkEngine::framesKeptWhole_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<Expected>("expected");
+
+    const auto sliced = [](int baud) {
+        Script s;
+        s.baud = baud;
+        s.requests = 20;
+        s.pollPauseMs = 100;
+        s.configAtMs = 300;
+        s.samples = 80;            // 654-byte frames, in four slices
+        s.slicePauseMs = 25;       // 25 to 60 ms apart
+        s.streamEveryMs = baud == 9600 ? 1100 : 600;
+        s.stopAtMs = 300 + 5.5 * s.streamEveryMs;
+        s.endMs = s.stopAtMs + 3000;
+        return s;
+    };
+    Expected kept;
+    kept.answers = Unchecked;
+    kept.emptyBlocks = Unchecked;
+    kept.stopHeard = true;
+    for (const int baud : {9600, 19200})
+        QTest::newRow(qPrintable(QStringLiteral("slices 25-60 ms apart at %1").arg(baud))) << sliced(baud) << kept;
+
+    // The replies behind them are answered and the link stays up.
+    Expected givenWay = kept;
+    givenWay.answers = -1;
+    Script s = sliced(9600);
+    s.noiseAtMs = 300 + 2.9 * s.streamEveryMs; // in the gap after the third frame
+    s.noise = QByteArray::fromHex("01030400000114") + QByteArray::fromHex("0030");
+    QTest::newRow("a false head in a reply's bytes at 9600") << s << givenWay;
+    s = sliced(9600);
+    s.cutShortFrame = 2;
+    QTest::newRow("a drive that stops mid-frame at 9600") << s << givenWay;
+}
+
+void tst_LinkEngine::framesKeptWhole()
+{
+    verifyRow();
+}
+
+// A stream whose frames begin 2 ms after the last ends leaves no gap that holds a request
+// with its silences: the line is full, requests wait until Stop, and the stop frame goes
+// after the last byte of the frame on the line.
+void tst_LinkEngine::fullLineWaitsForStop_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<Expected>("expected");
+
+    for (const int baud : {38400, 57600}) {
+        for (const double adapter : {1.0, 16.0}) {
+            Script s;
+            s.baud = baud;
+            s.adapterMs = adapter;
+            s.requests = 3;
+            s.windowsFromMs = 400;
+            s.configAtMs = 100;
+            s.samples = 80;
+            s.streamEveryMs = 654 * 10 * 1000.0 / baud + 2;
+            s.stopAtMs = 1500;
+            s.endMs = 3000;
+            Expected full;
+            full.emptyBlocks = Unchecked;
+            full.stopHeard = true;
+            full.requestsWaitForStop = true;
+            QTest::newRow(qPrintable(QStringLiteral("frames 2 ms apart at %1, %2 ms adapter").arg(baud).arg(adapter))) << s << full;
+        }
+    }
+}
+
+void tst_LinkEngine::fullLineWaitsForStop()
+{
+    verifyRow();
+}
+
 void tst_LinkEngine::fieldFaults()
 {
     verifyRow();
@@ -2503,6 +2602,14 @@ void tst_LinkEngine::verifyRow()
         const Time took = request != bench.ours.end() ? request->from - handed : LinkEngine::Never;
         check(took <= ms(expected.requestWithinMs),
               QStringLiteral("the first request went %1 ms after it was handed over").arg(took.count() / 1000.0));
+    }
+    if (expected.requestsWaitForStop) {
+        const Time first = bench.drive.streamFrameStarts.value(0, LinkEngine::Never);
+        QStringList early;
+        for (const OnLine &frame : std::as_const(bench.ours))
+            if (frame.from >= first && frame.from < ms(script.stopAtMs) && (frame.label.startsWith(QLatin1Char('A')) || frame.label.startsWith(QLatin1Char('B'))))
+                early.append(QStringLiteral("%1 at %2 ms").arg(frame.label).arg(frame.from.count() / 1000.0));
+        check(early.isEmpty(), QStringLiteral("requests written while the stream fills the line: %1").arg(early.join(QStringLiteral(", "))));
     }
     if (expected.stopWithinMs > 0) {
         const Time pressed = ms(script.stopAtMs);

@@ -57,6 +57,9 @@ public:
     // until its last byte has come, however late, or it is given up.
     void keepFrame(Time until) { keptUntil = until; }
     bool frameKept() const { return arriving && keptUntil != -Never; }
+    // The earliest a frame kept is over: where its length says while its bytes keep coming;
+    // once they stopped, when they have all come, at the latest when it is given up.
+    Time keptFrameEnd(Time now) const { return lastBytes + joinGap > now ? frameOnLineEnd(now) : keptUntil; }
     void giveUpKept(Time now);
     // A stream frame nobody asked for, counted by its length: its bytes still to come, and
     // the length of the frame arriving.

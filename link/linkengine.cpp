@@ -326,8 +326,8 @@ void LinkEngine::advance(Time now)
     if (ended)
         return;
     // An incomplete frame that gets no byte for the join gap is not one: a frame waiting
-    // for what follows it is taken now, anything else is cut again from its next byte.
-    // A stream frame kept for its whole length waits until its bytes stop too long.
+    // for what follows it is taken now, anything else is cut again from its next byte; a
+    // stream frame kept for its whole length only once it is given up.
     const Time lastReception = line.lastReception();
     if (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs))
         cut(lastReception, true);
@@ -715,8 +715,7 @@ void LinkEngine::keepFront(const CutResult &result, int cutBytes, bool expected,
     // A frame kept when the stream stopped being asked for is still on the line: its bytes,
     // thrown away as they come, are counted out by its length.
     if (!expected) {
-        keptLeft = line.strayLeft();
-        if (keptLeft <= 0 || !line.frameArriving() || line.frameBytes() != keptLength)
+        if (line.strayLeft() <= 0 || !line.frameArriving() || line.frameBytes() != keptLength)
             keptLength = 0;
         line.keepFrame(keptUntil());
         return;
@@ -733,7 +732,6 @@ void LinkEngine::keepFront(const CutResult &result, int cutBytes, bool expected,
         keptLength = length;
         keptFrom = line.lastReception() - onWire(carried.size());
     }
-    keptLeft = length - int(carried.size());
     line.keepFrame(keptUntil());
 }
 

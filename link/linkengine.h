@@ -254,12 +254,11 @@ private:
     Time freshAfter = -Never;  // ...and when the read before it came
     int streamOnlyBytes = 0;
     bool replyIncomplete = false;
+    bool frontAtBoundary = true; // the front of what is carried begins where a frame may begin
     // The stream frame at the front of what is carried, kept until its whole length has come:
     // where it began at the latest, and its length (0: none kept).
-    bool frontAtBoundary = true; // the front of what is carried begins where a frame may begin
     Time keptFrom = -Never;
     int keptLength = 0;
-    int keptLeft = 0;            // ...and its bytes still to come
 };
 
 #endif // LINKENGINE_H

@@ -49,10 +49,8 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
     // its bytes keep coming, and once they stopped, only when they have all come.
     if (in.stops->stopForcedAt() != Never) {
         slot.forced = std::max(in.stops->stopForcedAt(), slot.ready);
-        if (rs485() && in.line->frameKept() && in.line->frameStart() < slot.forced) {
-            const bool coming = in.line->lastReception() + ms(in.times.joinGapMs) > now;
-            slot.forced = std::max(slot.forced, coming ? afterFrameOnLine(now) : in.line->arrivingUntil());
-        }
+        if (rs485() && in.line->frameKept() && in.line->frameStart() < slot.forced)
+            slot.forced = std::max(slot.forced, afterFrameEnd(in.line->keptFrameEnd(now)));
     } else if (in.stops->stopDueSince() != Never) {
         slot.forced = forcedStop(stopPassEnd(slot), now);
     }
@@ -73,7 +71,7 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
 {
     if (passEnd == Never || !rs485())
         return passEnd;
-    const Time afterFrame = std::max(passEnd, afterFrameOnLine(now));
+    const Time afterFrame = std::max(passEnd, afterFrameEnd(in.line->frameOnLineEnd(now)));
     if (in.line->streamFillsLine())
         return afterFrame;
     // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
@@ -82,11 +80,12 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
     return inGap != Never ? inGap : afterFrame;
 }
 
-// Where a forced stop frame may start after the frame on the line: a stream that fills the
-// line leaves no silence after a frame, so there it starts where the frame ends, with the next.
-LinkPlanner::Time LinkPlanner::afterFrameOnLine(Time now) const
+// Where a forced stop frame may start after a frame on the line that ends at `end`: a stream
+// that fills the line leaves no silence after a frame, so there it starts where the frame
+// ends, with the next.
+LinkPlanner::Time LinkPlanner::afterFrameEnd(Time end) const
 {
-    return Line::later(in.line->frameOnLineEnd(now), in.line->streamFillsLine() ? Time::zero() : in.line->interFrameGap());
+    return Line::later(end, in.line->streamFillsLine() ? Time::zero() : in.line->interFrameGap());
 }
 
 LinkPlanner::Slot LinkPlanner::configSlot(Time now) const

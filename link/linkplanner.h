@@ -133,7 +133,7 @@ private:
     bool rs485() const { return in.line->rs485(); }
     Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
     Time forcedStop(Time passEnd, Time now) const;
-    Time afterFrameOnLine(Time now) const;
+    Time afterFrameEnd(Time end) const;
     Time lineFree(Time from, int bytes, Time now) const;
     Time noFramesFrom() const;
 

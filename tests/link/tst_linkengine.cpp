@@ -2412,24 +2412,24 @@ void tst_LinkEngine::fullLineWaitsForStop_data()
     QTest::addColumn<Script>("script");
     QTest::addColumn<Expected>("expected");
 
-    for (const int baud : {38400, 57600}) {
-        for (const double adapter : {1.0, 16.0}) {
-            Script s;
-            s.baud = baud;
-            s.adapterMs = adapter;
-            s.requests = 3;
-            s.windowsFromMs = 400;
-            s.configAtMs = 100;
-            s.samples = 80;
-            s.streamEveryMs = 654 * 10 * 1000.0 / baud + 2;
-            s.stopAtMs = 1500;
-            s.endMs = 3000;
-            Expected full;
-            full.emptyBlocks = Unchecked;
-            full.stopHeard = true;
-            full.requestsWaitForStop = true;
-            QTest::newRow(qPrintable(QStringLiteral("frames 2 ms apart at %1, %2 ms adapter").arg(baud).arg(adapter))) << s << full;
-        }
+    // Rates where the stop frame outlasts the 2 ms gap: it starts where a frame ends, never inside one.
+    const QList<QPair<int, double>> lines{{38400, 1}, {38400, 16}, {57600, 1}};
+    for (const auto &[baud, adapter] : lines) {
+        Script s;
+        s.baud = baud;
+        s.adapterMs = adapter;
+        s.requests = 3;
+        s.windowsFromMs = 400;
+        s.configAtMs = 100;
+        s.samples = 80;
+        s.streamEveryMs = 654 * 10 * 1000.0 / baud + 2;
+        s.stopAtMs = 1500;
+        s.endMs = 3000;
+        Expected full;
+        full.emptyBlocks = Unchecked;
+        full.stopHeard = true;
+        full.requestsWaitForStop = true;
+        QTest::newRow(qPrintable(QStringLiteral("frames 2 ms apart at %1, %2 ms adapter").arg(baud).arg(adapter))) << s << full;
     }
 }
 

@@ -176,6 +176,8 @@ int Line::streamHead(const QByteArray &fromHead)
 // well beyond the quiet that two frame times suggest, so only after `unknownPaceQuiet`.
 void Line::streamCheck(Time now, bool expected, Time unknownPaceQuiet)
 {
+    streamAwaited = expected;
+    awaitedQuiet = unknownPaceQuiet;
     if (expected)
         return;
     const Time end = arriving ? frameEndDue : lastFrameEnd;
@@ -301,7 +303,9 @@ Line::Time Line::frameLateBy() const
 
 // A period after the last frame ended (the distance seen while the pace is a guess from
 // it), or, before the pace is known, twice a frame's time or the longest the last two
-// frames may lie apart;
+// frames may lie apart; after the first frame of a stream expected, whose next frame may
+// come at any pace and lie hidden in an adapter, the quiet a stream expected keeps before
+// the run is lost;
 // a frame whose head came garbled is still the stream's, so bytes the link did not know
 // count as a frame's.
 Line::Time Line::streamQuietFrom() const
@@ -309,8 +313,10 @@ Line::Time Line::streamQuietFrom() const
     if (!schedule.seen())
         return -Never;
     const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frameEndDue, unknownBytesAt});
+    const bool firstFrame = schedule.longestPeriod() <= Time::zero();
     const Time spacing = schedule.period() > Time::zero() ? schedule.longestPeriod()
-                                                          : std::max(2 * schedule.frameTime(), schedule.longestPeriod());
+                       : firstFrame && streamAwaited  ? awaitedQuiet
+                                                      : std::max(2 * schedule.frameTime(), schedule.longestPeriod());
     return end + spacing + joinGap;
 }
 

@@ -243,17 +243,29 @@ Line::Time Line::heldFrom(Time started) const
     return started - joinGap;
 }
 
+// A frame whose first byte came in the last read began no earlier than `earliest`, nor
+// longer before that read than a byte waits in an adapter.
+Line::Time Line::beganInLastRead(Time earliest) const
+{
+    return std::max(earliest, heldFrom(lastBytes) - onWire(1));
+}
+
 void Line::frameSeen(Time started, Time took, Time earliest)
 {
     // Seen arriving and again whole, a frame's start is reckoned apart by as much as an
     // adapter holds bytes back; no two frames start closer than a frame's time.
     const Time sameFrame = std::max(onWire(StreamFrameMinBytes), std::min(joinGap, took));
-    if (earliest == -Never)
+    // A frame carried from reads before the one that ended it was reckoned from that read:
+    // where it lies is no bound for a pace fitted from windows.
+    const bool bounded = earliest != -Never;
+    if (!bounded)
         earliest = heldFrom(started);
+    else if (earliest != started)
+        earliest = beganInLastRead(earliest);
     // A frame that begins as a reply ends may have been due while the reply was sent.
     if (replyTo != -Never && started >= replyFrom && started <= replyTo + 2 * interFrameGap())
         earliest = std::min(earliest, replyFrom);
-    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), earliest))
+    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), earliest, bounded))
         learnt.append(started);
 }
 
@@ -294,11 +306,11 @@ Line::Time Line::gapEnd() const
     return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytesEnd() + silence);
 }
 
-// How late a frame due may show: a join gap, a head's time, and an eighth of the pace the
-// prediction may be off by.
+// How late a frame due may show: a join gap, a head's time, an eighth of the pace the
+// prediction may be off by, and how much later a pace fitted from loose starts lets it begin.
 Line::Time Line::frameLateBy() const
 {
-    return joinGap + onWire(StreamFrameMinBytes) + schedule.period() / 8;
+    return joinGap + onWire(StreamFrameMinBytes) + schedule.period() / 8 + schedule.dueSpread();
 }
 
 // A period after the last frame ended (the distance seen while the pace is a guess from

@@ -109,6 +109,7 @@ private:
     Time frameLateBy() const;
     Time stopQuietFrom(Time noFramesFrom) const;
     Time heldFrom(Time started) const;
+    Time beganInLastRead(Time earliest) const;
 
     bool shared = false;
     int baud = 0;

@@ -233,7 +233,7 @@ void Line::wholeFrame(Time started, Time took, Time earliest)
 
 void Line::replySeen(Time from, Time to, int bytes)
 {
-    replyFrom = from != -Never ? from : heldFrom(to - onWire(bytes));
+    replyFrom = from != -Never ? beganInLastRead(from) : heldFrom(to - onWire(bytes));
     replyTo = to;
 }
 

@@ -28,7 +28,7 @@ void StreamPace::relearn()
 
 bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time slack, Time earliest, bool bounded)
 {
-    if (earliest != Time::max() && started - earliest > slack)
+    if (earliest != Time::max() && started - earliest > slack && !onGuessedSlot(started, slack, earliest))
         return looseFrameSeen(started, frameTook, sameFrame, slack, earliest, bounded);
     if (seen() && started - lastStart >= sameFrame)
         lastSpan = started - lastEarliest;
@@ -159,6 +159,17 @@ StreamPace::Time StreamPace::nextDue() const
         return lastStart;
     const qint64 periodsSince = std::max<qint64>(0, (lastStart - from) / framePeriod);
     return from + framePeriod * (periodsSince + 1);
+}
+
+// The one slot of a pace guessed from one distance where the frame can have begun, at its
+// latest start: the drive kept that schedule.
+bool StreamPace::onGuessedSlot(Time started, Time slack, Time earliest) const
+{
+    if (periods.size() != 1 || framePeriod <= Time::zero() || anchor == -Time::max() || started <= lastStart
+        || started - framePeriod + slack >= earliest)
+        return false;
+    const Time slot = anchor + framePeriod * ((started - anchor + framePeriod / 2) / framePeriod);
+    return std::chrono::abs(started - slot) <= slack;
 }
 
 // The windows' pace, as early as they allow, stands in only until known starts teach one:

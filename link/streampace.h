@@ -33,7 +33,9 @@ public:
     // `earliest`: where that leaves more than `slack`, the frame takes the slot the schedule
     // gives it there and teaches no distance of its own, only its window to the fit; the
     // frames seen between two frames whose start is known count how many periods lie
-    // between them.
+    // between them. One whose start is known but
+    // whose slot may lie earlier (it began as a reply ended) and that lands on the slot of a
+    // pace guessed from one distance teaches the next distance as a frame on its schedule.
     // A frame not `bounded` was reckoned from a later read than the one that brought it: in
     // the fit it began no later than `started`, and at any time before.
     bool frameSeen(Time started, Time took, Time sameFrame, Time slack, Time earliest = Time::max(), bool bounded = true);
@@ -54,6 +56,7 @@ public:
 
 private:
     bool looseFrameSeen(Time started, Time took, Time sameFrame, Time slack, Time earliest, bool bounded);
+    bool onGuessedSlot(Time started, Time slack, Time earliest) const;
     void knowPace(Time pace);
 
     // Where a frame can have begun; -Time::max() for `earliest`: any time before `latest`.

@@ -28,6 +28,7 @@ private slots:
     void aFrameSeenTwiceIsLearntOnce();
     void framesHandedOverLateTakeTheirSlots_data();
     void framesHandedOverLateTakeTheirSlots();
+    void aGuessIsCorrectedByTheFrameOnItsSlot();
 };
 
 void tst_StreamPace::nextFrameFollowsTheSchedule_data()
@@ -136,6 +137,20 @@ void tst_StreamPace::framesHandedOverLateTakeTheirSlots()
             pace.frameMayBeMissed();
     }
     QCOMPARE(pace.nextDue(), ms(next));
+}
+
+// 56 ms frames every 141 ms: one distance guesses half the pace; a frame seen beginning as
+// a reply ended, on the guess's slot that is the only one its window holds, shows the pace.
+void tst_StreamPace::aGuessIsCorrectedByTheFrameOnItsSlot()
+{
+    StreamPace pace;
+    const Time took = ms(56.25);
+    QVERIFY(pace.frameSeen(ms(0), took, SameFrame, Slack));
+    QVERIFY(pace.frameSeen(ms(141), took, SameFrame, Slack));
+    QCOMPARE(pace.period(), ms(70.5));
+    QVERIFY(pace.frameSeen(ms(282), took, SameFrame, Slack, ms(262)));
+    QCOMPARE(pace.period(), ms(141));
+    QCOMPARE(pace.nextDue(), ms(423));
 }
 
 QTEST_APPLESS_MAIN(tst_StreamPace)

@@ -196,6 +196,8 @@ int Line::streamHead(const QByteArray &fromHead)
 // well beyond the quiet that two frame times suggest, so only after `unknownPaceQuiet`.
 void Line::streamCheck(Time now, bool expected, Time unknownPaceQuiet)
 {
+    streamAwaited = expected;
+    awaitedQuiet = unknownPaceQuiet;
     if (expected)
         return;
     const Time end = arriving ? frameEndDue : lastFrameEnd;
@@ -266,7 +268,7 @@ void Line::wholeFrame(Time started, Time took, Time earliest)
 
 void Line::replySeen(Time from, Time to, int bytes)
 {
-    replyFrom = from != -Never ? from : heldFrom(to - onWire(bytes));
+    replyFrom = from != -Never ? beganInLastRead(from) : heldFrom(to - onWire(bytes));
     replyTo = to;
 }
 
@@ -276,17 +278,29 @@ Line::Time Line::heldFrom(Time started) const
     return started - joinGap;
 }
 
+// A frame whose first byte came in the last read began no earlier than `earliest`, nor
+// longer before that read than a byte waits in an adapter.
+Line::Time Line::beganInLastRead(Time earliest) const
+{
+    return std::max(earliest, heldFrom(lastBytes) - onWire(1));
+}
+
 void Line::frameSeen(Time started, Time took, Time earliest)
 {
     // Seen arriving and again whole, a frame's start is reckoned apart by as much as an
     // adapter holds bytes back; no two frames start closer than a frame's time.
     const Time sameFrame = std::max(onWire(StreamFrameMinBytes), std::min(joinGap, took));
-    if (earliest == -Never)
+    // A frame carried from reads before the one that ended it was reckoned from that read:
+    // where it lies is no bound for a pace fitted from windows.
+    const bool bounded = earliest != -Never;
+    if (!bounded)
         earliest = heldFrom(started);
+    else if (earliest != started)
+        earliest = beganInLastRead(earliest);
     // A frame that begins as a reply ends may have been due while the reply was sent.
     if (replyTo != -Never && started >= replyFrom && started <= replyTo + 2 * interFrameGap())
         earliest = std::min(earliest, replyFrom);
-    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), earliest))
+    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), earliest, bounded))
         learnt.append(started);
 }
 
@@ -334,16 +348,18 @@ Line::Time Line::requestRoom() const
     return 2 * interFrameGap() + onLine(ShortestRequestBytes);
 }
 
-// How late a frame due may show: a join gap, a head's time, and an eighth of the pace the
-// prediction may be off by.
+// How late a frame due may show: a join gap, a head's time, an eighth of the pace the
+// prediction may be off by, and how much later a pace fitted from loose starts lets it begin.
 Line::Time Line::frameLateBy() const
 {
-    return joinGap + onWire(StreamFrameMinBytes) + schedule.period() / 8;
+    return joinGap + onWire(StreamFrameMinBytes) + schedule.period() / 8 + schedule.dueSpread();
 }
 
 // A period after the last frame ended (the distance seen while the pace is a guess from
 // it), or, before the pace is known, twice a frame's time or the longest the last two
-// frames may lie apart;
+// frames may lie apart; after the first frame of a stream expected, whose next frame may
+// come at any pace and lie hidden in an adapter, the quiet a stream expected keeps before
+// the run is lost;
 // a frame whose head came garbled is still the stream's, so bytes the link did not know
 // count as a frame's.
 Line::Time Line::streamQuietFrom() const
@@ -351,8 +367,10 @@ Line::Time Line::streamQuietFrom() const
     if (!schedule.seen())
         return -Never;
     const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frameEndDue, unknownBytesAt});
+    const bool firstFrame = schedule.longestPeriod() <= Time::zero();
     const Time spacing = schedule.period() > Time::zero() ? schedule.longestPeriod()
-                                                          : std::max(2 * schedule.frameTime(), schedule.longestPeriod());
+                       : firstFrame && streamAwaited  ? awaitedQuiet
+                                                      : std::max(2 * schedule.frameTime(), schedule.longestPeriod());
     return end + spacing + joinGap;
 }
 

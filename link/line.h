@@ -45,7 +45,8 @@ public:
     // The link threw the first byte carried away.
     void frontDropped();
     // What a head taught the line ends with the stream: once it is no longer expected and
-    // counts as quiet, no join gap is kept for a stream filling the line.
+    // counts as quiet, no join gap is kept for a stream filling the line. While it is
+    // expected, its first frame is followed by the next within `unknownPaceQuiet`.
     void streamCheck(Time now, bool expected, Time unknownPaceQuiet);
     // The time has come to `now`: a frame whose end was due has ended. Then, while a
     // stream frame's bytes keep coming, the line is busy until its end.
@@ -123,6 +124,7 @@ private:
     void boundFrameEnd(int length, int toCome);
     Time stopQuietFrom(Time noFramesFrom) const;
     Time heldFrom(Time started) const;
+    Time beganInLastRead(Time earliest) const;
 
     bool shared = false;
     int baud = 0;
@@ -147,6 +149,8 @@ private:
     Time replyTo = -Never;
     StreamPace schedule;
     QList<Time> learnt;
+    bool streamAwaited = false;     // a stream is expected...
+    Time awaitedQuiet{};            // ...and this long silent loses the run
 };
 
 #endif // LINE_H

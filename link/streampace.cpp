@@ -6,6 +6,9 @@ namespace {
 
 // The pace is learnt from this many distances between frame starts.
 constexpr int PaceFrames = 8;
+// Windows of possible starts fit a pace from this many frames on: two distances, as known
+// starts teach it.
+constexpr int FittedFrames = 3;
 
 } // namespace
 
@@ -19,12 +22,14 @@ void StreamPace::relearn()
     periods.clear();
     anchor = -Time::max();
     lastKnownStart = -Time::max();
+    windows.clear();
+    fit = Fit();
 }
 
-bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time slack, Time earliest)
+bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time slack, Time earliest, bool bounded)
 {
-    if (earliest != Time::max() && started - earliest > slack)
-        return looseFrameSeen(started, frameTook, sameFrame, slack, earliest);
+    if (earliest != Time::max() && started - earliest > slack && !onGuessedSlot(started, slack, earliest))
+        return looseFrameSeen(started, frameTook, sameFrame, slack, earliest, bounded);
     if (seen() && started - lastStart >= sameFrame)
         lastSpan = started - lastEarliest;
     lastEarliest = started;
@@ -37,9 +42,15 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
             if (anchor == lastStart)
                 anchor = started;
             lastStart = started;
+            if (!windows.isEmpty()) {
+                windows.last() = {started, started};
+                fitPace(frameTook);
+            }
         }
         return false;
     }
+    keepWindow({started, started});
+    fitPace(frameTook);
     if (seen() && lastKnownStart == -Time::max()) {
         // Only frames whose start is not known came before: this one starts the count.
         if (anchor == -Time::max() || framePeriod <= Time::zero())
@@ -108,10 +119,12 @@ bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time sl
 
 // A frame whose start lies somewhere from `earliest` to `started`: the slot the schedule
 // has there, the latest if two, or, without a pace, the latest it can have begun.
-bool StreamPace::looseFrameSeen(Time started, Time frameTook, Time sameFrame, Time slack, Time earliest)
+bool StreamPace::looseFrameSeen(Time started, Time frameTook, Time sameFrame, Time slack, Time earliest, bool bounded)
 {
     if (seen() && (std::chrono::abs(started - lastStart) < sameFrame || started <= lastStart))
         return false;
+    keepWindow({bounded ? earliest : -Time::max(), started});
+    fitPace(frameTook);
     Time at = started;
     if (framePeriod > Time::zero() && anchor != -Time::max()) {
         const Time from = started + slack - anchor;
@@ -139,11 +152,81 @@ bool StreamPace::looseFrameSeen(Time started, Time frameTook, Time sameFrame, Ti
 
 StreamPace::Time StreamPace::nextDue() const
 {
+    if (fitUsed())
+        return fit.lastSlot + fit.period;
     const Time from = anchor != -Time::max() ? anchor : lastStart;
     if (framePeriod <= Time::zero() || from == -Time::max())
         return lastStart;
     const qint64 periodsSince = std::max<qint64>(0, (lastStart - from) / framePeriod);
     return from + framePeriod * (periodsSince + 1);
+}
+
+// The one slot of a pace guessed from one distance where the frame can have begun, at its
+// latest start: the drive kept that schedule.
+bool StreamPace::onGuessedSlot(Time started, Time slack, Time earliest) const
+{
+    if (periods.size() != 1 || framePeriod <= Time::zero() || anchor == -Time::max() || started <= lastStart
+        || started - framePeriod + slack >= earliest)
+        return false;
+    const Time slot = anchor + framePeriod * ((started - anchor + framePeriod / 2) / framePeriod);
+    return std::chrono::abs(started - slot) <= slack;
+}
+
+// The windows' pace, as early as they allow, stands in only until known starts teach one:
+// while a start known to the slack is among them, the next known start teaches it exactly.
+bool StreamPace::fitUsed() const
+{
+    return fit.valid && (framePeriod <= Time::zero() || periods.size() == 1)
+        && std::none_of(windows.begin(), windows.end(), [](const Window &window) { return window.earliest == window.latest; });
+}
+
+void StreamPace::keepWindow(Window window)
+{
+    windows.append(window);
+    while (windows.size() > PaceFrames + 1)
+        windows.removeFirst();
+}
+
+// Frames seen one after another lie a period apart: between two windows of possible starts
+// the pace is no shorter than their nearest ends allow and no longer than their farthest.
+// Older windows that fit no pace with the newer ones (a pause, a frame missed) are let go.
+// The pace taken is the shortest that fits and the last frame's slot the earliest, so a
+// frame of the link's that ends before the next frame due never runs into it.
+void StreamPace::fitPace(Time frameTook)
+{
+    const auto bounded = [](const Window &window) { return window.earliest != -Time::max(); };
+    Time shortest{};
+    Time longest{};
+    const auto fits = [&] {
+        shortest = Time::zero();
+        longest = Time::max();
+        for (int i = 1; i < windows.size(); ++i) {
+            for (int j = 0; j < i; ++j) {
+                if (bounded(windows.at(i)))
+                    shortest = std::max(shortest, (windows.at(i).earliest - windows.at(j).latest) / (i - j));
+                if (bounded(windows.at(j)))
+                    longest = std::min(longest, (windows.at(i).latest - windows.at(j).earliest) / (i - j));
+            }
+        }
+        return shortest <= longest;
+    };
+    while (windows.size() > 1 && !fits())
+        windows.removeFirst();
+    fit.valid = windows.size() >= FittedFrames && shortest > frameTook;
+    if (!fit.valid)
+        return;
+    const int last = int(windows.size()) - 1;
+    Time slot = -Time::max();
+    Time latestNext = Time::max();
+    for (int i = 0; i <= last; ++i) {
+        if (bounded(windows.at(i)))
+            slot = std::max(slot, windows.at(i).earliest + shortest * (last - i));
+        if (longest != Time::max())
+            latestNext = std::min(latestNext, windows.at(i).latest + longest * (last + 1 - i));
+    }
+    fit.period = shortest;
+    fit.lastSlot = slot;
+    fit.spread = latestNext == Time::max() ? shortest : std::max(Time::zero(), latestNext - (slot + shortest));
 }
 
 // A single distance is a guess; a pace known is learnt as two.
@@ -154,6 +237,8 @@ void StreamPace::knowPace(Time pace)
 
 StreamPace::Time StreamPace::longestPeriod() const
 {
+    if (fitUsed())
+        return fit.period + fit.spread;
     if (framePeriod <= Time::zero())
         return lastSpan;
     return periods.size() == 1 ? std::max(framePeriod, periods.first()) : framePeriod;

@@ -172,6 +172,9 @@ struct Expected
     // answered within so many of the stream's periods, or so long.
     double answeredWithinPeriods = 0;
     double answeredWithinMs = 0;
+    // From the stream's sixth frame on, when its pace is known, at least so many requests
+    // written in each gap between two frames.
+    int requestsEachGap = 0;
     // The line and the scope are checked from the stream's frame of this index on: a
     // request handed over before the stream's pace could be known may meet a frame before.
     int lineCheckedFromFrame = 0;
@@ -2292,6 +2295,7 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         bool twoWire;
         double withinPeriods;
         double withinMs;
+        int pollsEachGap = 0;
     };
     const QList<ShortFrames> shortFrames{
         {115200, 12.1, 1, true, 3, 0}, {115200, 15, 1, true, 3, 0},   {115200, 20, 1, true, 3, 0},
@@ -2299,6 +2303,13 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         {115200, 12.1, 16, true, 0, 200}, {115200, 15, 16, true, 0, 200}, {115200, 20, 16, true, 3, 0},
         {115200, 37.5, 16, true, 3, 0},  {9600, 80, 16, true, 0, 500}, {9600, 180, 16, true, 3, 0},
         {115200, 15, 16, false, 0, 200},
+        // Through a 16 ms adapter at a multiple of its tick every frame lands whole in one
+        // read: the pace is learnt from where each can have begun.
+        {115200, 64, 16, true, 3, 0}, {115200, 80, 16, true, 3, 0}, {115200, 96, 16, true, 3, 0},
+        {115200, 128, 16, true, 3, 0},
+        // At 9600 one distance guesses half the pace of 56 ms frames every 141 ms; the frame
+        // that follows a poll's reply corrects it, and each gap holds three polls.
+        {9600, 141, 1, true, 0, 0, 3},
     };
     for (const ShortFrames &row : shortFrames) {
         s = Script();
@@ -2316,6 +2327,7 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         polled.answers = Unchecked;
         polled.answeredWithinPeriods = row.withinPeriods;
         polled.answeredWithinMs = row.withinMs;
+        polled.requestsEachGap = row.pollsEachGap;
         // Through a 16 ms adapter the stream's second frame at 9600 shows only after the
         // silence that lets a waiting request go, as before any pace is known.
         if (row.baud == 9600 && row.adapterMs > 1 && row.everyMs > 100)
@@ -2638,6 +2650,20 @@ void tst_LinkEngine::verifyRow()
         check(counted >= 10, QStringLiteral("%1 requests handed over during the stream").arg(counted));
         check(longest <= bound, QStringLiteral("a request waited %1 ms").arg(longest.count() / 1000.0));
         check(copied.isEmpty(), copied.join(QStringLiteral(", ")));
+    }
+    if (expected.requestsEachGap > 0) {
+        const QList<OnLine> &sent = bench.drive.sent;
+        QList<OnLine> frames;
+        std::copy_if(sent.begin(), sent.end(), std::back_inserter(frames), [](const OnLine &f) { return f.label == QLatin1String("stream"); });
+        QStringList few;
+        for (int i = 5; i + 1 < frames.size(); ++i) {
+            const auto polls = std::count_if(bench.ours.begin(), bench.ours.end(), [&](const OnLine &frame) {
+                return frame.from >= frames.at(i).to && frame.to <= frames.at(i + 1).from && frame.label.startsWith(QLatin1Char('A'));
+            });
+            if (polls < expected.requestsEachGap)
+                few.append(QStringLiteral("%1 after the frame of %2 ms").arg(polls).arg(frames.at(i).from.count() / 1000.0));
+        }
+        check(frames.size() > 10 && few.isEmpty(), QStringLiteral("polls in a gap: %1").arg(few.join(QStringLiteral(", "))));
     }
     if (expected.lossWithinBound) {
         const auto loss = std::find_if(bench.lossTimes.begin(), bench.lossTimes.end(), [&](Time t) { return t >= ms(script.silentFromMs); });

@@ -28,6 +28,7 @@ private slots:
     void aFrameSeenTwiceIsLearntOnce();
     void framesHandedOverLateTakeTheirSlots_data();
     void framesHandedOverLateTakeTheirSlots();
+    void aGuessIsCorrectedByTheFrameOnItsSlot();
 };
 
 void tst_StreamPace::nextFrameFollowsTheSchedule_data()
@@ -113,8 +114,13 @@ void tst_StreamPace::framesHandedOverLateTakeTheirSlots_data()
         << QList<double>{0, 17, 33, 45} << QList<double>{0, 5, 21, 45} << 1 << 50.0;
     QTest::newRow("two handed over late between known ones, then on schedule")
         << QList<double>{0, 17, 33, 45, 60} << QList<double>{0, 5, 21, 45, 60} << -1 << 75.0;
-    // Frames handed over late teach nothing of the pace on their own.
-    QTest::newRow("only frames handed over late") << QList<double>{17, 33, 49} << QList<double>{5, 21, 37} << -1 << 49.0;
+    // Frames handed over late fit the shortest pace their windows allow (10 ms here), and
+    // the last its earliest slot: the next is due no later than the drive can send it.
+    QTest::newRow("only frames handed over late") << QList<double>{17, 33, 49} << QList<double>{5, 21, 37} << -1 << 47.0;
+    // Every 80 ms, each frame whole in one read, 11 ms after it may have begun: from the
+    // third frame on the pace is learnt, never later than the drive's (its next at 400).
+    QTest::newRow("frames every 80 ms, each handed over whole")
+        << QList<double>{3, 83, 163, 243, 323} << QList<double>{-8, 72, 152, 232, 312} << -1 << 389.25;
 }
 
 void tst_StreamPace::framesHandedOverLateTakeTheirSlots()
@@ -131,6 +137,20 @@ void tst_StreamPace::framesHandedOverLateTakeTheirSlots()
             pace.frameMayBeMissed();
     }
     QCOMPARE(pace.nextDue(), ms(next));
+}
+
+// 56 ms frames every 141 ms: one distance guesses half the pace; a frame seen beginning as
+// a reply ended, on the guess's slot that is the only one its window holds, shows the pace.
+void tst_StreamPace::aGuessIsCorrectedByTheFrameOnItsSlot()
+{
+    StreamPace pace;
+    const Time took = ms(56.25);
+    QVERIFY(pace.frameSeen(ms(0), took, SameFrame, Slack));
+    QVERIFY(pace.frameSeen(ms(141), took, SameFrame, Slack));
+    QCOMPARE(pace.period(), ms(70.5));
+    QVERIFY(pace.frameSeen(ms(282), took, SameFrame, Slack, ms(262)));
+    QCOMPARE(pace.period(), ms(141));
+    QCOMPARE(pace.nextDue(), ms(423));
 }
 
 QTEST_APPLESS_MAIN(tst_StreamPace)

@@ -169,6 +169,7 @@ void LinkEngine::takeScopeFrame(const QByteArray &frame)
 {
     config = Ticket();
     config.frame = frame;
+    stops.runHanded();
     // The scope decodes under the new channel map from now on: frames of the old layout
     // are still cut whole, but never handed over.
     judge.setLayout(streamChannelTypes(frame));

@@ -145,6 +145,7 @@ struct Expected
     std::optional<QStringList> dropped = QStringList(); // requests given up; none: not checked
     int collisions = 0;    // the drive's replies starting under a frame of the link's
     bool stopHeard = false;          // the drive heard a stop after the user's Stop, and stopped
+    bool streamsAtEnd = false;       // the drive still streams when the row ends
     bool noFrameGarbledByStop = false;
     bool newLayoutArrives = false;   // frames of the switched channels reach the scope
     QList<int> lineUpFrames;         // stream frames handed over only once the next began
@@ -1994,6 +1995,25 @@ void tst_LinkEngine::fieldFaults_data()
     rerun.emptyBlocks = Unchecked;
     QTest::newRow("the same channels run again after a stop that was lost") << s << rerun;
 
+    // Run, Stop and Run again, all handed over while the configuration waits for the reply
+    // to a request the drive did not hear: the last wins, and the drive streams.
+    for (const double apartMs : {1.0, 5.0, 12.0, 25.0}) {
+        s = Script();
+        s.baud = 9600;
+        s.registers = 10;
+        s.requests = 1;
+        s.unheardRequest = 1;
+        s.configAtMs = 125; // A0 left the line at 133 ms, unheard: the configuration waits to 215 ms
+        s.streamEveryMs = 200;
+        s.stopAtMs = s.configAtMs + apartMs;
+        s.rerunAtMs = s.stopAtMs + apartMs;
+        s.endMs = 1500;
+        Expected runWins;
+        runWins.streamsAtEnd = true;
+        QTest::newRow(qPrintable(QStringLiteral("Run, Stop and Run %1 ms apart before the configuration is written").arg(apartMs)))
+            << s << runWins;
+    }
+
     s = Script();
     s.requests = 1;
     s.configAtMs = 100;
@@ -2431,6 +2451,8 @@ void tst_LinkEngine::verifyRow()
                  "no stop frame reached the drive after Stop");
         check(!bench.drive.streamingAtEnd(), QStringLiteral("the stream runs on"));
     }
+    if (expected.streamsAtEnd)
+        check(bench.drive.streamingAtEnd(), QStringLiteral("the drive stopped streaming"));
     if (expected.noFrameGarbledByStop)
         same(bench.drive.framesGarbledBy(bench.ours, QStringLiteral("S")), 0, "bench.drive.framesGarbledBy(bench.ours, QStringLiteral(\"S\"))");
     if (!expected.delayed.isEmpty())

@@ -171,6 +171,7 @@ void OwedReplies::forgetOld(const QByteArray &probe, Time now)
         if (copy.state != State::Old)
             continue;
         copy.state = State::Owed;
+        copy.owner = Nobody;
         copy.recalled = true;
         copy.mayGrowOld = false;
         copy.expires = saturatedAdd(now, copy.giveUpWait);

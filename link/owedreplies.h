@@ -29,10 +29,12 @@ public:
     using Time = std::chrono::microseconds;
 
     enum class State { Owed, Expired, Old };
+    // The owner of copies no request may take a reply of.
+    static constexpr quint64 Nobody = ~quint64(0);
     struct Copy
     {
         QByteArray frame;
-        quint64 owner = 0; // the request's serial in the engine
+        quint64 owner = 0; // the request's serial in the engine, or Nobody
         Time leftLine{};
         Time expires{};
         Time giveUpWait{};
@@ -95,9 +97,10 @@ public:
     // The probe (`probe`) was answered at `now`, after answered(): the answer is its own
     // reply or one owed to an old copy of its shape, and the drive serves in order, so the
     // old copies written before the oldest of that shape are forgotten (all of them where
-    // none has it). Those from it on are owed again for a whole bound from `now`, pushed by
-    // each reply settled, and forgotten past it: a drive releasing what it held sends the
-    // rest at its pace, the probe's own reply last. So no old copy outlives a run's probe.
+    // none has it). Those from it on are owed again, to nobody, for a whole bound from
+    // `now`, pushed by each reply settled, and forgotten past it: a drive releasing what it
+    // held sends the rest at its pace, the probe's own reply last. So no old copy outlives a
+    // run's probe, and the request put back takes none of their replies: it waits for them.
     void forgetOld(const QByteArray &probe, Time now);
     int oldCount() const;
 

@@ -36,6 +36,7 @@ private slots:
     void oldCopiesAreBounded();
     void aProbesCopyGrowsOldTheSettlingReadsDoesNot();
     void theProbesAnswerForgetsOnlyWhatItShowsServed();
+    void copiesRecalledByTheProbesAnswerAreNobodys();
     void boundsNearTheClocksEndDoNotOverflow();
 };
 
@@ -253,6 +254,28 @@ void tst_OwedReplies::theProbesAnswerForgetsOnlyWhatItShowsServed()
     QCOMPARE(other.oldCount(), 2);
     other.forgetOld(Probe, ms(2200));
     QVERIFY(other.isEmpty());
+}
+
+// The poll put back after the outage keeps its serial, and its old copies may be of the
+// probe's reply shape: recalled, they are nobody's, so it takes none of their replies and
+// waits for them as for any owed copy.
+void tst_OwedReplies::copiesRecalledByTheProbesAnswerAreNobodys()
+{
+    const QByteArray Probe = ReadTwo;
+    const QByteArray Poll = readRequest(0x2200, 2);
+    OwedReplies owed;
+    owed.add(Poll, 1, ms(0), ms(300)); // the poll in flight at the loss
+    owed.add(Poll, 1, ms(50), ms(300));
+    owed.carryOver(ms(1000));
+    owed.expire(ms(2000));
+    owed.add(Probe, 2, ms(2100), ms(150));
+    owed.answered(2, true);
+    owed.forgetOld(Probe, ms(2200));
+    QCOMPARE(owed.count(1), 0);
+    QVERIFY(owed.holds(Poll, 1));
+    QCOMPARE(owed.awaited(1), QList<QByteArray>{Poll});
+    QVERIFY(owed.settle(Poll, 1, true, ms(2300)));
+    QVERIFY(owed.holds(Poll, 1));
 }
 
 void tst_OwedReplies::boundsNearTheClocksEndDoNotOverflow()

@@ -96,6 +96,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     request.frame = QByteArray::fromHex(ProbeFrame);
     request.probe = true;
     request.serial = nextSerial++;
+    owed.setLetGoWait(ms(setup.times.letGoWaitMs));
     owed.carryOver(now);
     heldHead = Ticket();
     // A configuration in flight when the last run ended is written again in this one.

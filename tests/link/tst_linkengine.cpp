@@ -1595,10 +1595,10 @@ void tst_LinkEngine::fieldFaults_data()
     QTest::newRow("a two-register poll put back through a failed probe, a backlog released every 60 ms") << s << backlog;
     // The same poll through outages of 1.3 to 3 s, the backlog released every 5 to 150 ms:
     // neither the probe's own reply nor one to a copy written before the request was handed
-    // over reaches the window, on two wires at 9600.
+    // over reaches the window, over "USB" and on two wires at 9600.
     const QList<QPair<double, double>> outages{{1300, 5},   {1400, 135.5}, {1500, 121},  {1500, 150}, {1800, 106.5},
                                                {2000, 106.5}, {2100, 92},  {2700, 19.5}, {2900, 99.25}, {3000, 150}};
-    for (const int baud : {9600}) {
+    for (const int baud : {int(UsbBaudRate), 9600}) {
         for (const auto &[outageMs, everyMs] : outages) {
             s = Script();
             s.baud = baud;

@@ -31,6 +31,7 @@ private slots:
     void copiesHoldRequestsOfTheirShapeOnly_data();
     void copiesHoldRequestsOfTheirShapeOnly();
     void copiesExpireAfterTheirBoundPushedOnceByAStreamFrame();
+    void copiesLetGoStayCountedWhileRepliesOfTheirShapeCome();
     void aLostRunsCopiesGetOneWholeBoundInTheNext();
     void oldCopiesWaitForTheDriveToServeALaterFrame();
     void oldCopiesAreBounded();
@@ -127,6 +128,30 @@ void tst_OwedReplies::copiesExpireAfterTheirBoundPushedOnceByAStreamFrame()
     QCOMPARE(owed.heldUntil(ReadA, 0), Time::min());
     QVERIFY(owed.awaited(0).isEmpty());
     QVERIFY(!owed.settle(ReadA, 0));
+}
+
+// Past its bound a copy's reply may still come, late in a backlog: let go, the copy stays
+// counted by its reply's shape until the give-up wait passes with no reply of that shape.
+void tst_OwedReplies::copiesLetGoStayCountedWhileRepliesOfTheirShapeCome()
+{
+    OwedReplies owed;
+    owed.setLetGoWait(ms(1000));
+    owed.add(ReadA, 1, ms(0), ms(300));
+    owed.add(ReadA, 1, ms(50), ms(300));
+    owed.add(ReadA, 1, ms(100), ms(300));
+    owed.expire(ms(400));
+    // A request of their shape waits; one of another shape does not.
+    QVERIFY(owed.holds(ReadB, 2));
+    QVERIFY(!owed.holds(ReadTwo, 2));
+    QCOMPARE(owed.heldUntil(ReadB, 2), ms(1400));
+    // A reply of their shape is the oldest one's, and the rest are counted a wait from it.
+    QCOMPARE(owed.settle(ReadA, 2, true, ms(1300))->leftLine, ms(0));
+    QCOMPARE(owed.heldUntil(ReadB, 2), ms(2300));
+    owed.expire(ms(2299));
+    QVERIFY(owed.holds(ReadB, 2));
+    owed.expire(ms(2300));
+    QVERIFY(!owed.holds(ReadB, 2));
+    QVERIFY(owed.awaited(2).isEmpty());
 }
 
 void tst_OwedReplies::aLostRunsCopiesGetOneWholeBoundInTheNext()

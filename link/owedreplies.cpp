@@ -21,8 +21,10 @@ bool OwedReplies::owedTo(const Copy &copy, quint64 except, bool old)
 {
     switch (copy.state) {
     case State::Owed:
-    case State::LetGo:
         return copy.owner != except;
+    case State::LetGo:
+        // A guess, as an old copy is: it leaves the probe its answer.
+        return old && copy.owner != except;
     case State::Old:
         return old;
     case State::Expired:

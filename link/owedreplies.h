@@ -59,8 +59,8 @@ public:
     void add(const QByteArray &frame, quint64 owner, Time leftLine, Time giveUpWait, bool mayGrowOld = true);
 
     // The frames whose replies are owed to requests other than `except`, oldest first, one
-    // per frame: the cutter tells their replies apart from the others. Old copies count
-    // where `old` says so.
+    // per frame: the cutter tells their replies apart from the others. Old copies and those
+    // let go count where `old` says so.
     QList<QByteArray> awaited(quint64 except, bool old = true) const;
     struct Settled
     {

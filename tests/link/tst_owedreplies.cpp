@@ -144,6 +144,8 @@ void tst_OwedReplies::copiesLetGoStayCountedWhileRepliesOfTheirShapeCome()
     QVERIFY(owed.holds(ReadB, 2));
     QVERIFY(!owed.holds(ReadTwo, 2));
     QCOMPARE(owed.heldUntil(ReadB, 2), ms(1400));
+    // A guess, as old copies are: the probe in flight keeps its answer.
+    QVERIFY(owed.awaited(2, false).isEmpty());
     // A reply of their shape is the oldest one's, and the rest are counted a wait from it.
     QCOMPARE(owed.settle(ReadA, 2, true, ms(1300))->leftLine, ms(0));
     QCOMPARE(owed.heldUntil(ReadB, 2), ms(2300));

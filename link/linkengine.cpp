@@ -96,6 +96,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     request.frame = QByteArray::fromHex(ProbeFrame);
     request.probe = true;
     request.serial = nextSerial++;
+    owed.setLetGoWait(ms(setup.times.letGoWaitMs));
     owed.carryOver(now);
     heldHead = Ticket();
     // A configuration in flight when the last run ended is written again in this one.
@@ -171,6 +172,7 @@ void LinkEngine::takeScopeFrame(const QByteArray &frame)
 {
     config = Ticket();
     config.frame = frame;
+    stops.runHanded();
     // The scope decodes under the new channel map from now on: frames of the old layout
     // are still cut whole, but never handed over.
     judge.setLayout(streamChannelTypes(frame));

@@ -33,8 +33,9 @@
 // What it guarantees:
 // - An answer reaches only the request it answers. Every copy written is owed a reply
 //   (OwedReplies) until it comes, the drive answers a later frame, or the request's whole
-//   give-up wait has passed; while a copy is owed, no request whose reply could be taken
-//   for it is written (a one-register read of another shape settles it sooner).
+//   give-up wait has passed, and is counted by its reply's shape a let-go wait more; while
+//   a copy is owed or counted, no request whose reply could be taken for it is written (a
+//   one-register read of another shape settles it sooner).
 // - The frame to write and the time to wake come from one plan over one model of the
 //   line, so the link thread is never woken with nothing to do.
 // - A run begins with a quiet line and the probe. The request in flight when a run ends

@@ -29,6 +29,10 @@ struct LinkTimes
     // flight or the scope streaming.
     int probeTries = 3;
     int lostAfterTimeouts = 20;
+    // A copy whose reply went unanswered past its request's give-up wait is still counted
+    // by its reply's shape until this long passes with no reply of that shape: a drive
+    // releasing a backlog answers it late, and a request of that shape waits meanwhile.
+    int letGoWaitMs = 1000;
 
     // Draining stale input before a write while a failure stands: a read ends when the
     // port stays silent this long, the whole drain after drainBoundMs whatever comes.

@@ -22,6 +22,9 @@ bool OwedReplies::owedTo(const Copy &copy, quint64 except, bool old)
     switch (copy.state) {
     case State::Owed:
         return copy.owner != except;
+    case State::LetGo:
+        // A guess, as an old copy is: it leaves the probe its answer.
+        return old && copy.owner != except;
     case State::Old:
         return old;
     case State::Expired:
@@ -63,10 +66,14 @@ std::optional<OwedReplies::Settled> OwedReplies::settle(const QByteArray &frame,
         if (owedTo(copy, except, old) && copy.frame == frame) {
             const Settled settled{copy.leftLine, copy.state == State::Old};
             forgetUpTo(i, !old);
-            // A backlog being released: the rest of it comes at the drive's pace.
-            for (Copy &rest : copies)
+            // A backlog being released: the rest of it comes at the drive's pace, and a reply
+            // of a shape let go may be followed by more of them.
+            for (Copy &rest : copies) {
                 if (rest.recalled && rest.state == State::Owed)
                     rest.expires = std::max(rest.expires, saturatedAdd(now, rest.giveUpWait));
+                if (rest.state == State::LetGo && sameAnswerShape(rest.frame, frame))
+                    rest.expires = std::max(rest.expires, saturatedAdd(now, letGoWait));
+            }
             return settled;
         }
     }
@@ -141,23 +148,42 @@ void OwedReplies::carryOver(Time now)
         if (copy.carried)
             continue;
         copy.carried = true;
-        if (copy.state == State::Expired)
+        if (copy.state == State::Expired || copy.state == State::LetGo)
             copy.state = State::Old;
         else
             copy.expires = std::max(copy.expires, saturatedAdd(now, copy.giveUpWait));
     }
+    forgetExpired();
     capOld();
 }
 
 void OwedReplies::expire(Time now)
 {
-    for (Copy &copy : copies)
-        if (copy.state == State::Owed && now >= copy.expires)
-            copy.state = copy.carried ? State::Old : State::Expired;
-    copies.erase(std::remove_if(copies.begin(), copies.end(),
-                                [](const Copy &copy) { return copy.state != State::Owed && !copy.mayGrowOld; }),
-                 copies.end());
+    for (Copy &copy : copies) {
+        if (copy.state == State::Owed && now >= copy.expires) {
+            if (copy.carried && copy.mayGrowOld) {
+                copy.state = State::Old;
+                continue;
+            }
+            // Its reply may still come late; the guess that it never will expires in turn.
+            copy.state = State::LetGo;
+            copy.expires = saturatedAdd(now, letGoWait);
+        }
+        if (copy.state == State::LetGo && now >= copy.expires)
+            copy.state = State::Expired;
+    }
+    forgetExpired();
     capOld();
+}
+
+// The settling read's copies and those recalled by the probe's answer never grow old.
+void OwedReplies::forgetExpired()
+{
+    copies.erase(std::remove_if(copies.begin(), copies.end(),
+                                [](const Copy &copy) {
+                                    return (copy.state == State::Expired || copy.state == State::Old) && !copy.mayGrowOld;
+                                }),
+                 copies.end());
 }
 
 void OwedReplies::forgetOld(const QByteArray &probe, Time now)
@@ -171,6 +197,7 @@ void OwedReplies::forgetOld(const QByteArray &probe, Time now)
         if (copy.state != State::Old)
             continue;
         copy.state = State::Owed;
+        copy.owner = Nobody;
         copy.recalled = true;
         copy.mayGrowOld = false;
         copy.expires = saturatedAdd(now, copy.giveUpWait);

@@ -14,11 +14,13 @@
 // replies are told apart by the replies a request accepts, never by their bytes.
 //
 // Once the request's whole give-up wait has passed since the copy left the line, the copy
-// expires: it no longer holds anything back nor takes a reply. But a copy that a lost run
-// wrote and that expires unanswered is kept as an old one, the probe's included: a drive
-// that held frames through an outage releases their replies in order, however late, and
-// a late probe reply nobody owes would pass for a repeat (the settling read's copies are
-// forgotten as they expire: no reply of theirs follows a probe's). An old copy is
+// is let go: its reply may still come, late, so it stays counted by its reply's shape
+// (holding requests of that shape back and taking a reply that fits it) until the ledger's
+// own give-up wait passes with no reply of that shape; then it expires. But a copy that a
+// lost run wrote and that expires unanswered is kept as an old one, the probe's included: a
+// drive that held frames through an outage releases their replies in order, however late,
+// and a late probe reply nobody owes would pass for a repeat (the settling read's copies
+// are forgotten as they expire: no reply of theirs follows a probe's). An old copy is
 // nobody's (even the request put back takes none of its replies), takes a reply that fits
 // it (unless the probe asks otherwise), and holds back requests of its shape until the
 // drive answers a frame written after it. The probe's answer may be one of theirs, so it
@@ -28,11 +30,13 @@ class OwedReplies
 public:
     using Time = std::chrono::microseconds;
 
-    enum class State { Owed, Expired, Old };
+    enum class State { Owed, LetGo, Expired, Old };
+    // The owner of copies no request may take a reply of.
+    static constexpr quint64 Nobody = ~quint64(0);
     struct Copy
     {
         QByteArray frame;
-        quint64 owner = 0; // the request's serial in the engine
+        quint64 owner = 0; // the request's serial in the engine, or Nobody
         Time leftLine{};
         Time expires{};
         Time giveUpWait{};
@@ -43,6 +47,9 @@ public:
         State state = State::Owed;
     };
 
+    // How long a copy let go stays counted with no reply of its shape.
+    void setLetGoWait(Time wait) { letGoWait = wait; }
+
     // The old copies kept at most, the oldest forgotten first: far more frames than a
     // drive's receive buffer holds.
     static constexpr int MostOld = 64;
@@ -52,8 +59,8 @@ public:
     void add(const QByteArray &frame, quint64 owner, Time leftLine, Time giveUpWait, bool mayGrowOld = true);
 
     // The frames whose replies are owed to requests other than `except`, oldest first, one
-    // per frame: the cutter tells their replies apart from the others. Old copies count
-    // where `old` says so.
+    // per frame: the cutter tells their replies apart from the others. Old copies and those
+    // let go count where `old` says so.
     QList<QByteArray> awaited(quint64 except, bool old = true) const;
     struct Settled
     {
@@ -63,7 +70,8 @@ public:
     // A reply (or a spoiled one) in the shape of `frame` came for another request than
     // `except` at `now`: it settles the oldest such copy, and every copy written before it
     // is forgotten (but the old ones where `old` is false). The copies forgetOld recalled
-    // are owed a whole bound from it.
+    // are owed a whole bound from it, and those let go in its shape stay counted a whole
+    // give-up wait from it.
     // Returns the copy settled, if one was owed.
     std::optional<Settled> settle(const QByteArray &frame, quint64 except, bool old = true, Time now = Time::min());
     // The request `owner` was answered: its oldest copy is taken as the one answered, and
@@ -72,7 +80,7 @@ public:
     void answered(quint64 owner, bool keepOld = false);
     // One reply to a copy of `owner` came spoiled: it settles that copy.
     void spoiled(quint64 owner);
-    // Whether a copy owed to a request other than `except`, or an old one, could take the
+    // Whether a copy owed to a request other than `except`, let go or old, could take the
     // normal reply of `request`: such a request is not written until the copy is settled
     // or expires.
     bool holds(const QByteArray &request, quint64 except) const;
@@ -90,14 +98,16 @@ public:
     // (once), since the drive may release what it held only now; those that expired
     // already are old.
     void carryOver(Time now);
-    // Copies past their bound expire; a lost run's become old.
+    // Copies past their bound are let go, and expire once counted for the give-up wait; a
+    // lost run's become old.
     void expire(Time now);
     // The probe (`probe`) was answered at `now`, after answered(): the answer is its own
     // reply or one owed to an old copy of its shape, and the drive serves in order, so the
     // old copies written before the oldest of that shape are forgotten (all of them where
-    // none has it). Those from it on are owed again for a whole bound from `now`, pushed by
-    // each reply settled, and forgotten past it: a drive releasing what it held sends the
-    // rest at its pace, the probe's own reply last. So no old copy outlives a run's probe.
+    // none has it). Those from it on are owed again, to nobody, for a whole bound from
+    // `now`, pushed by each reply settled, then let go: a drive releasing what it held sends
+    // the rest at its pace, the probe's own reply last. So no old copy outlives a run's
+    // probe, and the request put back takes none of their replies.
     void forgetOld(const QByteArray &probe, Time now);
     int oldCount() const;
 
@@ -105,9 +115,11 @@ private:
     static bool owedTo(const Copy &copy, quint64 except, bool old);
     static bool holdsBack(const Copy &copy, const QByteArray &request, quint64 except);
     void forgetUpTo(int index, bool keepOld = false);
+    void forgetExpired();
     void capOld();
 
     QList<Copy> copies; // in the order written
+    Time letGoWait{};
 };
 
 #endif // OWEDREPLIES_H

@@ -20,6 +20,9 @@ public:
     bool scopeRunning() const { return running; }
     // The scope's own stop frame was handed over; it goes once data has come.
     void stopHanded();
+    // A configuration was handed over: a stop frame handed before it and not yet written
+    // is no longer owed, for the last of Run and Stop wins.
+    void runHanded() { handedOver = false; }
     // The scope reported that it stopped.
     void scopeStopped();
     void dataArrived() { dataSinceHanded = true; }

@@ -147,6 +147,7 @@ struct Expected
     std::optional<QStringList> dropped = QStringList(); // requests given up; none: not checked
     int collisions = 0;    // the drive's replies starting under a frame of the link's
     bool stopHeard = false;          // the drive heard a stop after the user's Stop, and stopped
+    bool streamsAtEnd = false;       // the drive still streams when the row ends
     bool noFrameGarbledByStop = false;
     bool newLayoutArrives = false;   // frames of the switched channels reach the scope
     QList<int> lineUpFrames;         // stream frames handed over only once the next began
@@ -1615,6 +1616,37 @@ void tst_LinkEngine::fieldFaults_data()
     s.stallForMs = 2500;
     s.endMs = 7000;
     QTest::newRow("a two-register poll put back through a failed probe, a backlog released every 60 ms") << s << backlog;
+    // The same poll through outages of 1.3 to 3 s, the backlog released every 5 to 150 ms:
+    // neither the probe's own reply nor one to a copy written before the request was handed
+    // over reaches the window, over "USB" and on two wires at 9600.
+    const QList<QPair<double, double>> outages{{1300, 5},   {1400, 135.5}, {1500, 121},  {1500, 150}, {1800, 106.5},
+                                               {2000, 106.5}, {2100, 92},  {2700, 19.5}, {2900, 99.25}, {3000, 150}};
+    for (const int baud : {int(UsbBaudRate), 9600}) {
+        for (const auto &[outageMs, everyMs] : outages) {
+            s = Script();
+            s.baud = baud;
+            s.twoWire = baud != UsbBaudRate;
+            s.monitorRequests = 0;
+            s.requests = Continuous;
+            s.pollCycle = 1;
+            s.registers = 2;
+            s.stallFromMs = 200;
+            s.stallForMs = outageMs;
+            s.stallEveryMs = everyMs;
+            s.endMs = 10000;
+            Expected released = backlog;
+            // At 9600 each wait also holds the frames' time on the line: 1.3 s is no loss.
+            released.lost = baud == UsbBaudRate || outageMs > 1300;
+            released.notices = Unchecked;
+            // On two wires the replies released unasked may run into a frame of the link's.
+            released.collisions = baud == UsbBaudRate ? 0 : 2;
+            QTest::newRow(qPrintable(QStringLiteral("a two-register poll through a %1 s outage, a backlog every %2 ms, %3")
+                                         .arg(outageMs / 1000)
+                                         .arg(everyMs)
+                                         .arg(baud == UsbBaudRate ? QStringLiteral("USB") : QStringLiteral("two-wire 9600"))))
+                << s << released;
+        }
+    }
     // The drive holds a read in flight at the loss and the probes of the runs that failed,
     // and releases their replies back to back once the next probe is out: none is an
     // answer to the wrong request, nor a repeat that would slow every exchange after it.
@@ -2016,6 +2048,25 @@ void tst_LinkEngine::fieldFaults_data()
     Expected rerun;
     rerun.emptyBlocks = Unchecked;
     QTest::newRow("the same channels run again after a stop that was lost") << s << rerun;
+
+    // Run, Stop and Run again, all handed over while the configuration waits for the reply
+    // to a request the drive did not hear: the last wins, and the drive streams.
+    for (const double apartMs : {1.0, 5.0, 12.0, 25.0}) {
+        s = Script();
+        s.baud = 9600;
+        s.registers = 10;
+        s.requests = 1;
+        s.unheardRequest = 1;
+        s.configAtMs = 125; // A0 left the line at 133 ms, unheard: the configuration waits to 215 ms
+        s.streamEveryMs = 200;
+        s.stopAtMs = s.configAtMs + apartMs;
+        s.rerunAtMs = s.stopAtMs + apartMs;
+        s.endMs = 1500;
+        Expected runWins;
+        runWins.streamsAtEnd = true;
+        QTest::newRow(qPrintable(QStringLiteral("Run, Stop and Run %1 ms apart before the configuration is written").arg(apartMs)))
+            << s << runWins;
+    }
 
     s = Script();
     s.requests = 1;
@@ -2542,6 +2593,8 @@ void tst_LinkEngine::verifyRow()
                  "no stop frame reached the drive after Stop");
         check(!bench.drive.streamingAtEnd(), QStringLiteral("the stream runs on"));
     }
+    if (expected.streamsAtEnd)
+        check(bench.drive.streamingAtEnd(), QStringLiteral("the drive stopped streaming"));
     if (expected.noFrameGarbledByStop)
         same(bench.drive.framesGarbledBy(bench.ours, QStringLiteral("S")), 0, "bench.drive.framesGarbledBy(bench.ours, QStringLiteral(\"S\"))");
     if (!expected.delayed.isEmpty())

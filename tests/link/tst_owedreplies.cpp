@@ -31,11 +31,13 @@ private slots:
     void copiesHoldRequestsOfTheirShapeOnly_data();
     void copiesHoldRequestsOfTheirShapeOnly();
     void copiesExpireAfterTheirBoundPushedOnceByAStreamFrame();
+    void copiesLetGoStayCountedWhileRepliesOfTheirShapeCome();
     void aLostRunsCopiesGetOneWholeBoundInTheNext();
     void oldCopiesWaitForTheDriveToServeALaterFrame();
     void oldCopiesAreBounded();
     void aProbesCopyGrowsOldTheSettlingReadsDoesNot();
     void theProbesAnswerForgetsOnlyWhatItShowsServed();
+    void copiesRecalledByTheProbesAnswerAreNobodys();
     void boundsNearTheClocksEndDoNotOverflow();
 };
 
@@ -126,6 +128,32 @@ void tst_OwedReplies::copiesExpireAfterTheirBoundPushedOnceByAStreamFrame()
     QCOMPARE(owed.heldUntil(ReadA, 0), Time::min());
     QVERIFY(owed.awaited(0).isEmpty());
     QVERIFY(!owed.settle(ReadA, 0));
+}
+
+// Past its bound a copy's reply may still come, late in a backlog: let go, the copy stays
+// counted by its reply's shape until the give-up wait passes with no reply of that shape.
+void tst_OwedReplies::copiesLetGoStayCountedWhileRepliesOfTheirShapeCome()
+{
+    OwedReplies owed;
+    owed.setLetGoWait(ms(1000));
+    owed.add(ReadA, 1, ms(0), ms(300));
+    owed.add(ReadA, 1, ms(50), ms(300));
+    owed.add(ReadA, 1, ms(100), ms(300));
+    owed.expire(ms(400));
+    // A request of their shape waits; one of another shape does not.
+    QVERIFY(owed.holds(ReadB, 2));
+    QVERIFY(!owed.holds(ReadTwo, 2));
+    QCOMPARE(owed.heldUntil(ReadB, 2), ms(1400));
+    // A guess, as old copies are: the probe in flight keeps its answer.
+    QVERIFY(owed.awaited(2, false).isEmpty());
+    // A reply of their shape is the oldest one's, and the rest are counted a wait from it.
+    QCOMPARE(owed.settle(ReadA, 2, true, ms(1300))->leftLine, ms(0));
+    QCOMPARE(owed.heldUntil(ReadB, 2), ms(2300));
+    owed.expire(ms(2299));
+    QVERIFY(owed.holds(ReadB, 2));
+    owed.expire(ms(2300));
+    QVERIFY(!owed.holds(ReadB, 2));
+    QVERIFY(owed.awaited(2).isEmpty());
 }
 
 void tst_OwedReplies::aLostRunsCopiesGetOneWholeBoundInTheNext()
@@ -253,6 +281,28 @@ void tst_OwedReplies::theProbesAnswerForgetsOnlyWhatItShowsServed()
     QCOMPARE(other.oldCount(), 2);
     other.forgetOld(Probe, ms(2200));
     QVERIFY(other.isEmpty());
+}
+
+// The poll put back after the outage keeps its serial, and its old copies may be of the
+// probe's reply shape: recalled, they are nobody's, so it takes none of their replies and
+// waits for them as for any owed copy.
+void tst_OwedReplies::copiesRecalledByTheProbesAnswerAreNobodys()
+{
+    const QByteArray Probe = ReadTwo;
+    const QByteArray Poll = readRequest(0x2200, 2);
+    OwedReplies owed;
+    owed.add(Poll, 1, ms(0), ms(300)); // the poll in flight at the loss
+    owed.add(Poll, 1, ms(50), ms(300));
+    owed.carryOver(ms(1000));
+    owed.expire(ms(2000));
+    owed.add(Probe, 2, ms(2100), ms(150));
+    owed.answered(2, true);
+    owed.forgetOld(Probe, ms(2200));
+    QCOMPARE(owed.count(1), 0);
+    QVERIFY(owed.holds(Poll, 1));
+    QCOMPARE(owed.awaited(1), QList<QByteArray>{Poll});
+    QVERIFY(owed.settle(Poll, 1, true, ms(2300)));
+    QVERIFY(owed.holds(Poll, 1));
 }
 
 void tst_OwedReplies::boundsNearTheClocksEndDoNotOverflow()

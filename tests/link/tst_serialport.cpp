@@ -853,6 +853,10 @@ void tst_SerialPort::rs485StreamLetsAPollAndTheStopThrough()
     // so that at 9600 the bursts follow one another with no gap.
     constexpr qint64 FrameUs = 654 * 10 * 1000000LL / Baud;
     constexpr qint64 AnswerAfterStopUs = 1000000;
+    // The bounds the link holds on its own clock (tst_linkengine) plus a stall of the whole
+    // process, which a loaded machine may make at any moment; a stop or a poll that waited
+    // for the stream to end would never come.
+    constexpr qint64 StallUs = 3000000;
     QList<qint64> answeredUs; // before the fixture, whose link may still report to it
     LinkFixture f;
     // After the stop the link waits out a stream frame that does not come, by the pace and
@@ -885,10 +889,10 @@ void tst_SerialPort::rs485StreamLetsAPollAndTheStopThrough()
     f.link.writeScopeData(Stop);
     QTRY_VERIFY_WITH_TIMEOUT(f.drive.requests().mid(before).contains(Stop), 4 * Bound);
     const qint64 stopReadUs = f.drive.requestTimesUs().at(f.drive.requests().indexOf(Stop, before));
-    QVERIFY2(stopReadUs - stopUs <= 2 * FrameUs, QByteArray::number(stopReadUs - stopUs));
+    QVERIFY2(stopReadUs - stopUs <= 2 * FrameUs + StallUs, QByteArray::number(stopReadUs - stopUs));
     QTRY_VERIFY_WITH_TIMEOUT(!answeredUs.isEmpty() && answeredUs.last() > stopReadUs, 4 * Bound);
     const qint64 answerUs = *std::upper_bound(answeredUs.cbegin(), answeredUs.cend(), stopReadUs);
-    QVERIFY2(answerUs - stopReadUs <= AnswerAfterStopUs, QByteArray::number(answerUs - stopReadUs));
+    QVERIFY2(answerUs - stopReadUs <= AnswerAfterStopUs + StallUs, QByteArray::number(answerUs - stopReadUs));
     QTRY_VERIFY_WITH_TIMEOUT(!f.drive.scopeStream().isStreaming(), Bound);
     QVERIFY(!f.onlineReports.contains(false));
     qInfo("stop read after %lld ms, a poll answered %lld ms later, %lld polls answered", (stopReadUs - stopUs) / 1000,

@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 
 // Link times for tests that are not about the link's own times. The program's 16 ms "USB"
 // waits and 20 rewrites make some 0.4 s of scheduling delay a lost link; on a loaded machine
@@ -66,6 +68,43 @@ inline bool waitForLoss(SimulatedDrive &drive, const QList<bool> &reports, int f
             return lost;
         },
         boundMs);
+}
+
+// The pace at which `drive` read frames that `counts` takes, from `fromUs` on: microseconds
+// a read over the first `gaps` gaps between reads, the two longest left out, so that a stall
+// of the whole process (which lengthens one gap, or two) leaves it as it was, while a pace
+// slowed all along still shows. Copies read together count once, and with `distinct` a
+// frame read right after the same one, as a copy written again. -1: they never came.
+// Gaps enough that the two a stall may lengthen are a small part of them.
+constexpr int PaceGaps = 20;
+inline qint64 readPaceUs(const SimulatedDrive &drive, qint64 fromUs, int gaps, const std::function<bool(const QByteArray &)> &counts,
+                         bool distinct, int boundMs)
+{
+    QList<qint64> readUs;
+    const auto collect = [&] {
+        const QList<QByteArray> requests = drive.requests();
+        const QList<qint64> times = drive.requestTimesUs();
+        readUs.clear();
+        QByteArray previous;
+        for (int i = 0; i < std::min(requests.size(), times.size()) && readUs.size() <= gaps; ++i) {
+            if (times.at(i) < fromUs || !counts(requests.at(i)))
+                continue;
+            const bool copy = !readUs.isEmpty() && (times.at(i) == readUs.last() || (distinct && requests.at(i) == previous));
+            previous = requests.at(i);
+            if (!copy)
+                readUs.append(times.at(i));
+        }
+        return readUs.size() > gaps;
+    };
+    if (gaps < 3 || !QTest::qWaitFor(collect, boundMs))
+        return -1;
+    QList<qint64> between;
+    for (int i = 1; i < readUs.size(); ++i)
+        between.append(readUs.at(i) - readUs.at(i - 1));
+    std::sort(between.begin(), between.end());
+    between.removeLast();
+    between.removeLast();
+    return std::accumulate(between.begin(), between.end(), qint64(0)) / between.size();
 }
 
 // The program's link talking to a simulated drive over a real pty. Every answer signal

@@ -20,37 +20,16 @@ private slots:
 // Standing still with the servo on, the window polls the position back to back. Each
 // silence loses the link once; after the probe's answer the poll keeps at least 0.8 of its
 // rate before, and the link is not lost again. The rate is taken from the gaps between
-// polls the drive read, by their median: a stall of the whole process, which a loaded
-// machine may make at any moment, lengthens a gap or two and not the median. The link
-// engine's tests hold the rate on their own clock.
+// polls the drive read (see readPaceUs), which a stall of the whole process leaves as it
+// was; the link engine's tests hold it on their own clock.
 void tst_TrialRunPollPace::positionPollKeepsItsRateThroughOutages()
 {
-    constexpr int Gaps = 15;
     DialogRecorder boxes;
     DriveFixture f;
     QVERIFY(openedAt(f, Stage::ServoOn));
     const QByteArray poll = literalFrame(PositionPollFrame);
-    // The median gap between the first Gaps + 1 reads of a poll by the drive from `fromUs`
-    // on, copies read together counting once; -1 when they did not come.
-    const auto medianGapUs = [&](qint64 fromUs) -> qint64 {
-        QList<qint64> polledUs;
-        const auto collect = [&] {
-            const QList<QByteArray> requests = f.drive.requests();
-            const QList<qint64> times = f.drive.requestTimesUs();
-            polledUs.clear();
-            for (int i = 0; i < std::min(requests.size(), times.size()) && polledUs.size() <= Gaps; ++i) {
-                if (times.at(i) >= fromUs && requests.at(i) == poll && (polledUs.isEmpty() || times.at(i) != polledUs.last()))
-                    polledUs.append(times.at(i));
-            }
-            return polledUs.size() > Gaps;
-        };
-        if (!QTest::qWaitFor(collect, Bound))
-            return -1;
-        QList<qint64> gaps;
-        for (int i = 1; i < polledUs.size(); ++i)
-            gaps.append(polledUs.at(i) - polledUs.at(i - 1));
-        std::sort(gaps.begin(), gaps.end());
-        return gaps.at(gaps.size() / 2);
+    const auto pace = [&](qint64 fromUs) {
+        return readPaceUs(f.drive, fromUs, PaceGaps, [&](const QByteArray &frame) { return frame == poll; }, false, Bound);
     };
     constexpr int Outages = 10;
     int backAt = f.onlineReports.size();
@@ -58,14 +37,14 @@ void tst_TrialRunPollPace::positionPollKeepsItsRateThroughOutages()
     qint64 allAfter = 0;
     QStringList gaps;
     for (int outage = 0; outage <= Outages; ++outage) {
-        const qint64 before = medianGapUs(steadyNowUs());
+        const qint64 before = pace(steadyNowUs());
         QVERIFY2(!f.onlineReports.mid(backAt).contains(false), qPrintable(QStringLiteral("lost again after outage %1").arg(outage)));
         if (outage == Outages)
             break;
         QVERIFY(before >= 0);
         QVERIFY(f.outage(OutageMs, Bound));
         backAt = f.onlineReports.size();
-        const qint64 after = medianGapUs(f.lastProbeReadUs());
+        const qint64 after = pace(f.lastProbeReadUs());
         QVERIFY(after >= 0);
         gaps.append(QStringLiteral("%1 us before, %2 us after").arg(before).arg(after));
         allBefore += before;

@@ -547,9 +547,29 @@ void tst_SimulatedDrive::frameReadDuringABurstIsServedBetweenBursts()
 
     const int second = 2 * first;
     if (streamGoesOn) {
-        QVERIFY(line.readUntil(second + between.size() + 4, Bound));
-        QCOMPARE(line.bytes.mid(second, between.size()), between);
-        QCOMPARE(line.frameLengthAt(second + between.size()), first);
+        // Each frame is answered after the burst the drive read it in, before the next: the
+        // second burst for both, unless a stall of the whole process between the two writes
+        // put the copy in a later one.
+        const auto burstOf = [&](qint64 us) {
+            const QList<QList<DrivePort::Sent>> frames = writesByFrame(drive.writes());
+            return int(std::count_if(frames.begin(), frames.end(), [&](const QList<DrivePort::Sent> &f) { return f.first().us <= us; })) - 1;
+        };
+        int at = second;
+        int answered = 0;
+        for (int burst = 1; answered < writes.size() && burst < 1 + Bound / 681; ++burst) {
+            QByteArray replies;
+            for (int i = 0; i < writes.size(); ++i) {
+                if (burstOf(readUs.at(1 + i)) == burst)
+                    replies += between.mid(answered * MarkerReply.size(), MarkerReply.size());
+            }
+            answered += replies.size() / MarkerReply.size();
+            QVERIFY(line.readUntil(at + replies.size() + 4, Bound));
+            QCOMPARE(line.bytes.mid(at, replies.size()), replies);
+            QCOMPARE(line.frameLengthAt(at + replies.size()), first);
+            at += replies.size() + first;
+            QVERIFY(line.readUntil(at, Bound));
+        }
+        QCOMPARE(answered, writes.size());
     } else {
         QVERIFY(line.readUntil(second, Bound));
         QTRY_VERIFY_WITH_TIMEOUT(!drive.scopeStream().isStreaming(), Bound);

@@ -494,8 +494,7 @@ int SimulatedDrive::pollTimeoutMs(bool framePending, qint64 lastReadUs) const
 
 void SimulatedDrive::sendDueReplies()
 {
-    while (!lateReplies.isEmpty() && lateReplies.first().dueUs <= steadyNowUs())
-    {
+    while (!lateReplies.isEmpty() && lateReplies.first().dueUs <= steadyNowUs()) {
         const LateReply late = lateReplies.takeFirst();
         line.queueReply({{late.bytes}}, late.connection);
     }

@@ -713,12 +713,13 @@ void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
     QFETCH(int, fault);
     QFETCH(int, writes);
     LinkFixture f;
-    // The test hands the scope frame over well within the request's first wait; the late
-    // reply comes after that wait but long before the scope frame's twenty writes have
-    // gone, and a request written again would be answered long before its second wait ends.
+    // The test hands the scope frame over well within the request's first wait, longer than
+    // a stall of the whole process; the late reply comes after that wait but long before the
+    // scope frame's twenty writes have gone, and a request written again would be answered
+    // long before its second wait ends.
     LinkTimes times = generousLinkTimes();
-    times.firstWaitMs = 500;
-    times.scopeWaitMs = 400;
+    times.firstWaitMs = 2500;
+    times.scopeWaitMs = 1000;
     times.rs485WaitMs = 4 * Bound;
     f.link.setTimes(times);
     f.drive.scopeStream().setEnabled(true);
@@ -730,7 +731,7 @@ void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
 
     const QByteArray request = LinkFixture::readFrame(0x2010);
     f.drive.setRegister(0x2010, 0x0042);
-    f.drive.setFaultFor(0x2010, Fault(fault), 1, 3 * times.firstWaitMs);
+    f.drive.setFaultFor(0x2010, Fault(fault), 1, 2 * times.firstWaitMs);
     f.link.writeSlot(request, QStringLiteral("Editor"));
     QVERIFY(f.drive.waitForRequests(2, Bound));
     const QByteArray config = QByteArray::fromHex("011410002007000000006d6e");

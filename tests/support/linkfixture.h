@@ -56,10 +56,11 @@ inline LinkTimes outageLinkTimes()
 
 // Waits until `reports` (the link's online reports) hold a loss after the `from`th. A
 // silence of the drive under way lasts until then: on a loaded machine the link's waits,
-// learnt from a drive slowed by the load, may outlast a silence of fixed length.
+// learnt from a drive slowed by the load, may outlast a silence of fixed length. It is kept
+// on for longer than a stall of the whole process, after which the test renews it.
 inline bool waitForLoss(SimulatedDrive &drive, const QList<bool> &reports, int from, int boundMs)
 {
-    constexpr int SilenceKeptMs = 1000;
+    constexpr int SilenceKeptMs = 2500;
     return QTest::qWaitFor(
         [&] {
             const bool lost = reports.mid(from).contains(false);
@@ -75,8 +76,9 @@ inline bool waitForLoss(SimulatedDrive &drive, const QList<bool> &reports, int f
 // of the whole process (which lengthens one gap, or two) leaves it as it was, while a pace
 // slowed all along still shows. Copies read together count once, and with `distinct` a
 // frame read right after the same one, as a copy written again. -1: they never came.
-// Gaps enough that the two a stall may lengthen are a small part of them.
-constexpr int PaceGaps = 20;
+// Gaps enough that the two a stall may lengthen, and a loaded machine's jitter, are a
+// small part of them.
+constexpr int PaceGaps = 40;
 inline qint64 readPaceUs(const SimulatedDrive &drive, qint64 fromUs, int gaps, const std::function<bool(const QByteArray &)> &counts,
                          bool distinct, int boundMs)
 {

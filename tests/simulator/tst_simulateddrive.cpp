@@ -156,7 +156,7 @@ public:
     }};
 };
 
-// Everything read from the drive's line, each read with the time it returned.
+// Everything read from the drive's line.
 class LineLog
 {
 public:
@@ -180,7 +180,6 @@ public:
         const QPair<qint64, QByteArray> read = client.readTimed(waitMs);
         if (read.second.isEmpty())
             return;
-        reads.append({bytes.size(), read.second.size(), read.first});
         bytes.append(read.second);
     }
 
@@ -192,30 +191,10 @@ public:
         return (quint8(bytes.at(at + 2)) << 8) | quint8(bytes.at(at + 3));
     }
 
-    // Reads that brought bytes of [from, to): offset of their first byte there, their count there, when read.
-    struct Read
-    {
-        int at = 0;
-        int count = 0;
-        qint64 us = 0;
-    };
-    QList<Read> readsOf(int from, int to) const
-    {
-        QList<Read> within;
-        for (const Read &read : reads) {
-            const int start = std::max(from, read.at);
-            const int end = std::min(to, read.at + read.count);
-            if (start < end)
-                within.append({start, end - start, read.us});
-        }
-        return within;
-    }
-
     QByteArray bytes;
 
 private:
     DriveClient &client;
-    QList<Read> reads;
 };
 
 // The drive's own writes of each stream frame it began, in order: the writes that carried

@@ -22,7 +22,7 @@ void DriveLine::expectReply()
     ++owed;
 }
 
-void DriveLine::queueReply(const QList<Piece> &pieces)
+void DriveLine::queueReply(const QList<Piece> &pieces, int connection)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -30,7 +30,7 @@ void DriveLine::queueReply(const QList<Piece> &pieces)
             --owed;
         const bool anyBytes = std::any_of(pieces.cbegin(), pieces.cend(), [](const Piece &p) { return !p.bytes.isEmpty(); });
         if (anyBytes && !closed)
-            queued.append(pieces);
+            queued.append({pieces, connection});
     }
     changed.notify_all();
 }
@@ -80,14 +80,14 @@ void DriveLine::writeReplies()
         changed.wait(lock, [this] { return closed || (!held && !queued.isEmpty()); });
         if (closed)
             return;
-        const QList<Piece> reply = queued.takeFirst();
+        const Reply reply = queued.takeFirst();
         held = true;
         lock.unlock();
-        for (const Piece &piece : reply) {
+        for (const Piece &piece : reply.pieces) {
             if (piece.gapMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(piece.gapMs));
             if (!piece.bytes.isEmpty())
-                write(piece.bytes);
+                write(piece.bytes, reply.connection);
         }
         lock.lock();
         held = false;

@@ -23,8 +23,8 @@ public:
         QByteArray bytes;
         int gapMs = 0;
     };
-    // Paces and writes one piece.
-    using Writer = std::function<void(const QByteArray &bytes)>;
+    // Paces and writes one piece onto the pty of `connection` (see DrivePort).
+    using Writer = std::function<void(const QByteArray &bytes, int connection)>;
 
     explicit DriveLine(Writer writer);
     ~DriveLine();
@@ -34,8 +34,9 @@ public:
     // A request has been read: whatever is sent unasked from now on waits for its reply.
     void expectReply();
     // The pieces of one reply, written one after another with nothing between them; ends
-    // one expectation, if any. A reply with no bytes takes no line.
-    void queueReply(const QList<Piece> &pieces);
+    // one expectation, if any. A reply with no bytes takes no line. `connection`: the pty
+    // its request came on, the only one it may reach.
+    void queueReply(const QList<Piece> &pieces, int connection);
     // Forgets the replies not yet written, as a port that closed would.
     void dropQueued();
 
@@ -69,7 +70,12 @@ private:
     Writer write;
     mutable std::mutex mutex;
     std::condition_variable changed;
-    QList<QList<Piece>> queued;
+    struct Reply
+    {
+        QList<Piece> pieces;
+        int connection = 0;
+    };
+    QList<Reply> queued;
     int owed = 0;
     bool held = false;
     bool closed = false;

@@ -20,6 +20,8 @@ namespace {
 // wire would drop it. Far above any scheduling delay of a loaded machine, so a program
 // that is reading never loses bytes; only one that has closed the port does.
 constexpr int WriteBoundMs = 3000;
+// Writes kept in the record: a few minutes of a stream, bounded for the long tests.
+constexpr int SentKept = 20000;
 
 std::atomic<int> instanceCounter{0};
 
@@ -59,6 +61,7 @@ bool DrivePort::open()
     QFile::link(ttyName, linkPath);
 
     std::lock_guard<std::mutex> lock(mutex);
+    ++opened;
     master = newMaster;
     // Holding the slave open keeps the master from seeing a hang-up between the program's opens.
     slave = newSlave;
@@ -102,9 +105,20 @@ void DrivePort::waitClosed(int boundMs)
     closed.wait_for(lock, std::chrono::milliseconds(boundMs), [this] { return master < 0; });
 }
 
-void DrivePort::write(const QByteArray &bytes)
+int DrivePort::connection() const
 {
     std::lock_guard<std::mutex> lock(mutex);
+    return opened;
+}
+
+void DrivePort::write(const QByteArray &bytes, int forConnection)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (master < 0 || forConnection != opened || bytes.isEmpty())
+        return;
+    record.append({steadyNowUs(), bytes});
+    if (record.size() > SentKept)
+        record.removeFirst();
     int offset = 0;
     while (master >= 0 && offset < bytes.size()) {
         // Taken before the write: the program may read the bytes before write() returns,
@@ -122,6 +136,12 @@ void DrivePort::write(const QByteArray &bytes)
             return;
         }
     }
+}
+
+QList<DrivePort::Sent> DrivePort::sent() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return record;
 }
 
 qint64 DrivePort::lastSentUs() const

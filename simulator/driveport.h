@@ -2,6 +2,7 @@
 #define DRIVEPORT_H
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -33,8 +34,19 @@ public:
     // Waits until the port is closed, at most `boundMs`.
     void waitClosed(int boundMs);
 
-    // Drops the rest when nobody reads for a long time, as a wire would.
-    void write(const QByteArray &bytes);
+    // Counts the ptys opened, so that bytes meant for one are never written onto the next.
+    int connection() const;
+    // Writes onto the pty of `forConnection` only; drops the rest when nobody reads for a
+    // long time, as a wire would.
+    void write(const QByteArray &bytes, int forConnection);
+    // One write as it reached the pty, with the steady-clock microseconds it began.
+    struct Sent
+    {
+        qint64 us = 0;
+        QByteArray bytes;
+    };
+    // The newest writes, oldest first.
+    QList<Sent> sent() const;
     // When the last write began; 0 while nothing was sent.
     qint64 lastSentUs() const;
     // The rate the program set the port to, where it is one of an RS-485 line's; 0 for
@@ -47,6 +59,8 @@ private:
     int master = -1;
     int slave = -1;
     qint64 lastWriteUs = 0;
+    int opened = 0;
+    QList<Sent> record;
     QString linkDir;
     QString linkPath;
 };

@@ -89,10 +89,29 @@ void sleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Ten bits a character on an 8N1 wire.
+Clock::duration lineTime(int characters, int rate)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(characters * 10LL * 1000000000LL / rate));
+}
+
+// The scheduler overshoots a sleep by tens of microseconds, which matters at these
+// character times: sleeps short, then spins.
+void waitUntil(Clock::time_point until)
+{
+    const auto spinFrom = until - std::chrono::microseconds(200);
+    if (Clock::now() < spinFrom)
+        std::this_thread::sleep_until(spinFrom);
+    while (Clock::now() < until) {
+    }
+}
+
 } // namespace
 
 SimulatedDrive::SimulatedDrive()
-    : line([this](const QByteArray &bytes) { writeBytes(bytes); })
+    : line([this](const QByteArray &bytes, int connection) { writeBytes(bytes, connection); })
     , flooder([this](const QByteArray &bytes) { send(bytes); })
     , stream(std::make_unique<SimulatedScopeStream>(
           [this](const QByteArray &bytes, int cutAt) { writeBurst(bytes, cutAt); },
@@ -247,15 +266,15 @@ void SimulatedDrive::setWireRate(int baud)
 void SimulatedDrive::pushCut(const QByteArray &bytes, int at, int gapMs)
 {
     const DriveLine::Held held(line);
-    writeCut(bytes, at, gapMs);
+    writeCut(bytes, at, gapMs, port.connection());
 }
 
 // Called with the line held.
-void SimulatedDrive::writeCut(const QByteArray &bytes, int at, int gapMs)
+void SimulatedDrive::writeCut(const QByteArray &bytes, int at, int gapMs, int connection)
 {
-    writeBytes(bytes.left(at));
+    writeBytes(bytes.left(at), connection);
     sleepMs(gapMs);
-    writeBytes(bytes.mid(at));
+    writeBytes(bytes.mid(at), connection);
 }
 
 void SimulatedDrive::pushStreamHead(quint16 frameLength)
@@ -311,6 +330,12 @@ void SimulatedDrive::keepSilentFor(int ms)
         fallSilentFor(ms);
 }
 
+void SimulatedDrive::holdBackStreamSlice(int slice, int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    heldSlice = {slice, ms};
+}
+
 int SimulatedDrive::silencedRequests() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -364,6 +389,11 @@ QList<qint64> SimulatedDrive::requestTimesUs() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return receivedUs;
+}
+
+QList<DrivePort::Sent> SimulatedDrive::writes() const
+{
+    return port.sent();
 }
 
 void SimulatedDrive::wake()
@@ -464,14 +494,18 @@ int SimulatedDrive::pollTimeoutMs(bool framePending, qint64 lastReadUs) const
 
 void SimulatedDrive::sendDueReplies()
 {
-    while (!lateReplies.isEmpty() && lateReplies.first().dueUs <= steadyNowUs())
-        line.queueReply({{lateReplies.takeFirst().bytes}});
+    while (!lateReplies.isEmpty() && lateReplies.first().dueUs <= steadyNowUs()) {
+        const LateReply late = lateReplies.takeFirst();
+        line.queueReply({{late.bytes}}, late.connection);
+    }
 }
 
 void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
 {
     if (!crcIsGood(frame))
         return; // a real drive ignores a corrupted request
+    // The pty the frame came on: its answer never reaches one opened after it.
+    const int connection = port.connection();
     bool silent = false;
     FaultPlans::Plan fault;
     {
@@ -517,12 +551,12 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
     }
     case Fault::DelayReply:
         // Busy with the request: the stream goes on meanwhile.
-        line.queueReply({});
+        line.queueReply({}, connection);
         sleepMs(fault.faultMs);
         pieces = {{reply}};
         break;
     case Fault::DelayEachCopy: {
-        const LateReply late{readUs + qint64(fault.faultMs) * 1000, reply};
+        const LateReply late{readUs + qint64(fault.faultMs) * 1000, reply, connection};
         const auto after = std::upper_bound(lateReplies.begin(), lateReplies.end(), late,
                                             [](const LateReply &a, const LateReply &b) { return a.dueUs < b.dueUs; });
         lateReplies.insert(after, late);
@@ -554,7 +588,7 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
         break;
     }
     }
-    line.queueReply(pieces);
+    line.queueReply(pieces, connection);
 }
 
 QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
@@ -638,17 +672,8 @@ int SimulatedDrive::pacedRate() const
 void SimulatedDrive::pace(int characters) const
 {
     const int rate = pacedRate();
-    if (rate <= 0 || characters <= 0)
-        return;
-    // Ten bits a character on an 8N1 wire. The scheduler overshoots a sleep by tens of
-    // microseconds, which matters at these character times: sleep short, then spin.
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::nanoseconds(characters * 10LL * 1000000000LL / rate);
-    const auto spinFrom = until - std::chrono::microseconds(200);
-    if (Clock::now() < spinFrom)
-        std::this_thread::sleep_until(spinFrom);
-    while (Clock::now() < until) {
-    }
+    if (rate > 0 && characters > 0)
+        waitUntil(Clock::now() + lineTime(characters, rate));
 }
 
 void SimulatedDrive::send(const QByteArray &bytes)
@@ -656,29 +681,45 @@ void SimulatedDrive::send(const QByteArray &bytes)
     if (bytes.isEmpty())
         return;
     const DriveLine::Held held(line);
-    writeBytes(bytes);
+    writeBytes(bytes, port.connection());
 }
 
-// Called by the stream's thread, which holds the line for the whole burst.
+// Called by the stream's thread, which holds the line for the whole burst. A burst is
+// written onto the pty it began on, or not at all.
 void SimulatedDrive::writeBurst(const QByteArray &bytes, int cutAt)
 {
+    const int connection = port.connection();
     if (const int rate = pacedRate(); rate > 0) {
-        // Ten bits a character.
+        HeldSlice held;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            std::swap(held, heldSlice);
+        }
+        // Ten bits a character. Each slice is handed over once its last byte has crossed
+        // the line, on the burst's own clock, as a UART keeps it: a late wake-up delays
+        // that slice, never the ones after it.
         const int slice = std::clamp(rate / 10 * AdapterLatencyMs / 1000, 1, SliceBytes);
-        for (int at = 0; at < bytes.size() && !line.isClosed(); at += slice)
-            writeBytes(bytes.mid(at, slice));
+        const auto start = Clock::now();
+        for (int at = 0, n = 0; at < bytes.size() && !line.isClosed(); at += slice, ++n) {
+            const int end = std::min<int>(at + slice, bytes.size());
+            auto due = start + lineTime(end, rate);
+            if (n == held.slice)
+                due += std::chrono::milliseconds(held.ms);
+            waitUntil(due);
+            port.write(bytes.mid(at, end - at), connection);
+        }
         return;
     }
     if (cutAt > 0)
-        writeCut(bytes, cutAt, CutGapMs);
+        writeCut(bytes, cutAt, CutGapMs, connection);
     else
-        writeBytes(bytes);
+        writeBytes(bytes, connection);
 }
 
-void SimulatedDrive::writeBytes(const QByteArray &bytes)
+void SimulatedDrive::writeBytes(const QByteArray &bytes, int connection)
 {
     if (bytes.isEmpty())
         return;
     pace(bytes.size());
-    port.write(bytes);
+    port.write(bytes, connection);
 }

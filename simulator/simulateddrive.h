@@ -107,7 +107,11 @@ public:
     // While a silence is under way, keeps it on for at least `ms` from now; never shortens
     // one, never starts one.
     void keepSilentFor(int ms);
-    // Closes the drive's side now: the program's port sees the device go.
+    // Hands the next burst's slice number `slice` (from 0) over `ms` late, as an adapter
+    // that holds a packet back; on a paced line only, and the slices after it keep time.
+    void holdBackStreamSlice(int slice, int ms);
+    // Closes the drive's side now: the program's port sees the device go. What it owed
+    // the program, or was writing, is dropped: nothing of it reaches the next pty.
     void vanish();
     // A new pty behind the same portName(), as a drive plugged in again.
     void reappear();
@@ -127,6 +131,9 @@ public:
     QList<qint64> silenceBeforeRequestsUs() const;
     // For each of requests(): steady-clock microseconds when the drive read its last byte.
     QList<qint64> requestTimesUs() const;
+    // What the drive wrote onto its pty, one entry a write, with the time it began: what it
+    // sent and when, however late the program reads it.
+    QList<DrivePort::Sent> writes() const;
 
 private:
     void serve();
@@ -137,8 +144,8 @@ private:
     int pollTimeoutMs(bool framePending, qint64 lastReadUs) const;
     void send(const QByteArray &bytes);
     void writeBurst(const QByteArray &bytes, int cutAt);
-    void writeCut(const QByteArray &bytes, int at, int gapMs);
-    void writeBytes(const QByteArray &bytes);
+    void writeCut(const QByteArray &bytes, int at, int gapMs, int connection);
+    void writeBytes(const QByteArray &bytes, int connection);
     int pacedRate() const;
     void pace(int characters) const;
     void wake();
@@ -161,6 +168,11 @@ private:
     bool stopping = false;
     bool vanishRequested = false;
     qint64 silentUntilUs = 0; // steady clock
+    struct HeldSlice
+    {
+        int slice = -1;
+        int ms = 0;
+    } heldSlice;
     int unansweredWhileSilent = 0;
 
     // Replies of Fault::DelayEachCopy, by the time they are due; the server thread's alone.
@@ -168,6 +180,7 @@ private:
     {
         qint64 dueUs = 0;
         QByteArray bytes;
+        int connection = 0;
     };
     QList<LateReply> lateReplies;
 

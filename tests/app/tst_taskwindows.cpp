@@ -397,7 +397,7 @@ void tst_TaskWindows::requestsReachTheDrive()
 
 // The Trial Run stands still with the servo on, its position poll taking every gap of the
 // link, while Gain Tuning polls: after a silence that loses the link, Gain Tuning's frames
-// reach the drive in the 2 s after the probe's answer at least at 0.8 of their pace before.
+// reach the drive after the probe's answer at least at 0.8 of their pace before (see readPaceUs).
 void tst_TaskWindows::gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll()
 {
     DialogRecorder dialogs;
@@ -433,27 +433,13 @@ void tst_TaskWindows::gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll(
     connect(gainTuning, &GainTuning::writeToSerialPort, &context, [&](const QByteArray &frame) { gainFrames.insert(frame); });
     QTRY_VERIFY_WITH_TIMEOUT(!gainTuning->requestEngine()->isLoading(), Bound);
 
-    // Gain Tuning's frames the drive read in the 2 s from `fromUs`, a copy written again
+    // The pace of Gain Tuning's frames the drive read from `fromUs`, a copy written again
     // counted once.
-    const auto gainFramesIn = [&](qint64 fromUs) {
-        constexpr qint64 TwoSecondsUs = 2000000;
-        if (!QTest::qWaitFor([&] { return !drive.requestTimesUs().isEmpty() && drive.requestTimesUs().last() >= fromUs + TwoSecondsUs; },
-                             Bound))
-            return -1;
-        const QList<QByteArray> requests = drive.requests();
-        const QList<qint64> times = drive.requestTimesUs();
-        int frames = 0;
-        QByteArray previous;
-        for (int i = 0; i < std::min(requests.size(), times.size()); ++i) {
-            if (times.at(i) < fromUs || times.at(i) >= fromUs + TwoSecondsUs || !gainFrames.contains(requests.at(i)))
-                continue;
-            frames += requests.at(i) != previous ? 1 : 0;
-            previous = requests.at(i);
-        }
-        return frames;
+    const auto gainPaceUs = [&](qint64 fromUs) {
+        return readPaceUs(drive, fromUs, PaceGaps, [&](const QByteArray &frame) { return gainFrames.contains(frame); }, true, Bound);
     };
-    const int before = gainFramesIn(steadyNowUs());
-    QVERIFY(before > 0);
+    const qint64 before = gainPaceUs(steadyNowUs());
+    QVERIFY(before >= 0);
     const int lostFrom = onlineReports.size();
     int gainAnswers = 0;
     connect(serial, &SerialPort::handleGaintuning, &context, [&] { ++gainAnswers; });
@@ -473,8 +459,9 @@ void tst_TaskWindows::gainTuningKeepsItsPaceAfterAnOutageBesideTheTrialRunsPoll(
     const int backAt = onlineReports.size();
     const QList<QByteArray> requests = drive.requests();
     const qint64 probeAnswered = drive.requestTimesUs().value(requests.lastIndexOf(QByteArray::fromHex(ProbeFrame)), -1);
-    const int after = gainFramesIn(probeAnswered);
-    QVERIFY2(after >= 0.8 * before, qPrintable(QStringLiteral("%1 frames in the 2 s before, %2 after").arg(before).arg(after)));
+    const qint64 after = gainPaceUs(probeAnswered);
+    QVERIFY(after >= 0);
+    QVERIFY2(after <= before / 0.8, qPrintable(QStringLiteral("a frame every %1 us before, every %2 us after").arg(before).arg(after)));
     QVERIFY(!onlineReports.mid(backAt).contains(false));
     serial->stopLink();
     serial->wait(Bound);

@@ -286,8 +286,8 @@ void tst_GainTuning::maximizingReportsTheTitle()
 }
 
 // The drive falls silent while the window polls: the link is lost once and comes back, and
-// in the 2 s after the probe's answer the window's frames reach the drive at least at 0.8 of
-// their pace in the 2 s before.
+// after the probe's answer the window's frames reach the drive at least at 0.8 of their pace
+// before (see readPaceUs).
 void tst_GainTuning::pollingGoesOnAfterAnOutage()
 {
     DialogRecorder dialogs;
@@ -295,26 +295,19 @@ void tst_GainTuning::pollingGoesOnAfterAnOutage()
     f.link.setTimes(outageLinkTimes());
     f.start(SerialPort::UsbRate, true);
     QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), LoadBound);
-    // The window's frames the drive read in the 2 s from `fromUs`, a copy written again
+    // The pace of the window's frames the drive read from `fromUs`, a copy written again
     // counted once.
-    const auto framesIn = [&f](qint64 fromUs) {
-        constexpr qint64 TwoSecondsUs = 2000000;
-        if (!f.driveReadPast(fromUs + TwoSecondsUs, Bound))
-            return -1;
-        int frames = 0;
-        QByteArray previous;
-        for (const QByteArray &frame : f.readBetween(fromUs, fromUs + TwoSecondsUs)) {
-            frames += frame != previous && frame != QByteArray::fromHex(ProbeFrame) ? 1 : 0;
-            previous = frame;
-        }
-        return frames;
+    const auto paceUs = [&f](qint64 fromUs) {
+        return readPaceUs(f.drive, fromUs, PaceGaps, [](const QByteArray &frame) { return frame != QByteArray::fromHex(ProbeFrame); },
+                          true, Bound);
     };
-    const int before = framesIn(steadyNowUs());
-    QVERIFY(before > 0);
+    const qint64 before = paceUs(steadyNowUs());
+    QVERIFY(before >= 0);
     QVERIFY(f.outage(1500, Bound));
     const int backAt = f.onlineReports.size();
-    const int after = framesIn(f.lastProbeReadUs());
-    QVERIFY2(after >= 0.8 * before, qPrintable(QStringLiteral("%1 frames in the 2 s before, %2 after").arg(before).arg(after)));
+    const qint64 after = paceUs(f.lastProbeReadUs());
+    QVERIFY(after >= 0);
+    QVERIFY2(after <= before / 0.8, qPrintable(QStringLiteral("a frame every %1 us before, every %2 us after").arg(before).arg(after)));
     QVERIFY(!f.onlineReports.mid(backAt).contains(false));
     f.drive.clearRequests();
     const QList<QByteArray> cycle = reads(PollRegisters);

@@ -168,6 +168,7 @@ struct Expected
     double requestWithinMs = 0;      // the windows' first request goes within so long of their first hand-over
     double stopWithinMs = 0;         // the first stop frame after Stop goes within so long of it
     bool requestsWaitForStop = false; // no request is written from the stream's first frame until Stop
+    double answerAfterStopWithinMs = 0; // a request is answered within so long of the drive reading it
     bool lossAsFaultless = false;    // the same frames written and the loss within a pass
     // Requests handed over once the stream's fourth frame began: each written once and
     // answered within so many of the stream's periods, or so long.
@@ -1854,6 +1855,26 @@ void tst_LinkEngine::fieldFaults_data()
     stopWaiting.stopHeard = true;
     QTest::newRow("Stop with a request waiting at 9600, 4 x 32-bit") << s << stopWaiting;
 
+    // The Monitor polls round and round while four 16-bit channels fill the line: Stop goes
+    // out within two of its 681 ms frames, and a poll is answered within a second of it.
+    s = Script();
+    s.baud = 9600;
+    s.requests = 0;
+    s.monitorRequests = 1000;
+    s.pollCycle = 3;
+    s.configAtMs = 300;
+    s.samples = 80;
+    s.streamEveryMs = 10;
+    s.stopAtMs = 3300;
+    s.endMs = 6000;
+    Expected pollThrough;
+    pollThrough.answers = Unchecked;
+    pollThrough.emptyBlocks = Unchecked;
+    pollThrough.stopHeard = true;
+    pollThrough.stopWithinMs = 2 * 681.25 - 12.5; // read at the end of its 12 characters
+    pollThrough.answerAfterStopWithinMs = 1000;
+    QTest::newRow("a poll and the stop through a stream that fills the line at 9600") << s << pollThrough;
+
     // Stop goes in the gap after a frame and is heard: the frame due next never comes, so
     // a request handed over just before it was due goes at once, not once it failed to show.
     s = Script();
@@ -2683,6 +2704,21 @@ void tst_LinkEngine::verifyRow()
         });
         const Time took = stop != bench.ours.end() ? stop->from - pressed : LinkEngine::Never;
         check(took <= ms(expected.stopWithinMs), QStringLiteral("the stop frame went %1 ms after Stop").arg(took.count() / 1000.0));
+    }
+    if (expected.answerAfterStopWithinMs > 0) {
+        const Time pressed = ms(script.stopAtMs);
+        const auto stop = std::find_if(bench.ours.begin(), bench.ours.end(), [&](const OnLine &frame) {
+            return frame.from >= pressed && frame.label == QLatin1String("S");
+        });
+        const Time heard = stop != bench.ours.end() ? stop->to : LinkEngine::Never;
+        Time answered = LinkEngine::Never;
+        for (const QList<Time> &times : bench.answerTimes) {
+            const auto after = std::upper_bound(times.begin(), times.end(), heard);
+            if (after != times.end())
+                answered = std::min(answered, *after);
+        }
+        check(answered != LinkEngine::Never && answered - heard <= ms(expected.answerAfterStopWithinMs),
+              QStringLiteral("no answer within %1 ms of the drive reading the stop frame").arg(expected.answerAfterStopWithinMs));
     }
     if (expected.answeredWithinPeriods > 0 || expected.answeredWithinMs > 0) {
         const Time from = bench.drive.streamFrameStarts.value(3, LinkEngine::Never);

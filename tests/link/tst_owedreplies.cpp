@@ -52,11 +52,15 @@ void tst_OwedReplies::replySettlesTheOldestCopyAndEverythingBefore()
     QCOMPARE(owed.awaited(4), (QList<QByteArray>{ReadA, ReadTwo}));
 
     // A's reply is the oldest copy's: nothing before it remains.
-    QCOMPARE(owed.settle(ReadA, 0)->leftLine, ms(0));
+    const std::optional<OwedReplies::Settled> a = owed.settle(ReadA, 0);
+    QVERIFY(a);
+    QCOMPARE(a->leftLine, ms(0));
     QCOMPARE(owed.count(1), 0);
     QCOMPARE(owed.count(2), 1);
     // The drive served the two-register read: A's first copy went before it.
-    QCOMPARE(owed.settle(ReadTwo, 0)->leftLine, ms(10));
+    const std::optional<OwedReplies::Settled> two = owed.settle(ReadTwo, 0);
+    QVERIFY(two);
+    QCOMPARE(two->leftLine, ms(10));
     QCOMPARE(owed.count(3), 1);
     // A reply for a request in flight is not the ledger's.
     QVERIFY(!owed.settle(ReadB, 4));
@@ -66,7 +70,9 @@ void tst_OwedReplies::replySettlesTheOldestCopyAndEverythingBefore()
     OwedReplies inOrder;
     inOrder.add(ReadA, 1, ms(0), ms(500));
     inOrder.add(ReadTwo, 2, ms(10), ms(500));
-    QCOMPARE(inOrder.settle(ReadTwo, 0)->leftLine, ms(10));
+    const std::optional<OwedReplies::Settled> later = inOrder.settle(ReadTwo, 0);
+    QVERIFY(later);
+    QCOMPARE(later->leftLine, ms(10));
     QVERIFY(inOrder.isEmpty());
 }
 
@@ -236,7 +242,8 @@ void tst_OwedReplies::aProbesCopyGrowsOldTheSettlingReadsDoesNot()
     QCOMPARE(owed.count(1), 1);
     QCOMPARE(owed.count(2), 0);
     // Its late reply is owed, not a stray.
-    QVERIFY(owed.settle(ReadTwo, 3)->old);
+    const std::optional<OwedReplies::Settled> late = owed.settle(ReadTwo, 3);
+    QVERIFY(late && late->old);
     QVERIFY(owed.isEmpty());
 }
 

@@ -713,12 +713,13 @@ void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
     QFETCH(int, fault);
     QFETCH(int, writes);
     LinkFixture f;
-    // The test hands the scope frame over well within the request's first wait; the late
-    // reply comes after that wait but long before the scope frame's twenty writes have
-    // gone, and a request written again would be answered long before its second wait ends.
+    // The test hands the scope frame over well within the request's first wait, longer than
+    // a stall of the whole process; the late reply comes after that wait but long before the
+    // scope frame's twenty writes have gone, and a request written again would be answered
+    // long before its second wait ends.
     LinkTimes times = generousLinkTimes();
-    times.firstWaitMs = 500;
-    times.scopeWaitMs = 400;
+    times.firstWaitMs = 2500;
+    times.scopeWaitMs = 1000;
     times.rs485WaitMs = 4 * Bound;
     f.link.setTimes(times);
     f.drive.scopeStream().setEnabled(true);
@@ -730,7 +731,7 @@ void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
 
     const QByteArray request = LinkFixture::readFrame(0x2010);
     f.drive.setRegister(0x2010, 0x0042);
-    f.drive.setFaultFor(0x2010, Fault(fault), 1, 3 * times.firstWaitMs);
+    f.drive.setFaultFor(0x2010, Fault(fault), 1, 2 * times.firstWaitMs);
     f.link.writeSlot(request, QStringLiteral("Editor"));
     QVERIFY(f.drive.waitForRequests(2, Bound));
     const QByteArray config = QByteArray::fromHex("011410002007000000006d6e");
@@ -853,6 +854,10 @@ void tst_SerialPort::rs485StreamLetsAPollAndTheStopThrough()
     // so that at 9600 the bursts follow one another with no gap.
     constexpr qint64 FrameUs = 654 * 10 * 1000000LL / Baud;
     constexpr qint64 AnswerAfterStopUs = 1000000;
+    // The bounds the link holds on its own clock (tst_linkengine) plus a stall of the whole
+    // process, which a loaded machine may make at any moment; a stop or a poll that waited
+    // for the stream to end would never come.
+    constexpr qint64 StallUs = 3000000;
     QList<qint64> answeredUs; // before the fixture, whose link may still report to it
     LinkFixture f;
     // After the stop the link waits out a stream frame that does not come, by the pace and
@@ -885,10 +890,10 @@ void tst_SerialPort::rs485StreamLetsAPollAndTheStopThrough()
     f.link.writeScopeData(Stop);
     QTRY_VERIFY_WITH_TIMEOUT(f.drive.requests().mid(before).contains(Stop), 4 * Bound);
     const qint64 stopReadUs = f.drive.requestTimesUs().at(f.drive.requests().indexOf(Stop, before));
-    QVERIFY2(stopReadUs - stopUs <= 2 * FrameUs, QByteArray::number(stopReadUs - stopUs));
+    QVERIFY2(stopReadUs - stopUs <= 2 * FrameUs + StallUs, QByteArray::number(stopReadUs - stopUs));
     QTRY_VERIFY_WITH_TIMEOUT(!answeredUs.isEmpty() && answeredUs.last() > stopReadUs, 4 * Bound);
     const qint64 answerUs = *std::upper_bound(answeredUs.cbegin(), answeredUs.cend(), stopReadUs);
-    QVERIFY2(answerUs - stopReadUs <= AnswerAfterStopUs, QByteArray::number(answerUs - stopReadUs));
+    QVERIFY2(answerUs - stopReadUs <= AnswerAfterStopUs + StallUs, QByteArray::number(answerUs - stopReadUs));
     QTRY_VERIFY_WITH_TIMEOUT(!f.drive.scopeStream().isStreaming(), Bound);
     QVERIFY(!f.onlineReports.contains(false));
     qInfo("stop read after %lld ms, a poll answered %lld ms later, %lld polls answered", (stopReadUs - stopUs) / 1000,

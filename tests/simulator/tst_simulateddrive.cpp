@@ -156,7 +156,7 @@ public:
     }};
 };
 
-// Everything read from the drive's line, each read with the time it returned.
+// Everything read from the drive's line.
 class LineLog
 {
 public:
@@ -180,7 +180,6 @@ public:
         const QPair<qint64, QByteArray> read = client.readTimed(waitMs);
         if (read.second.isEmpty())
             return;
-        reads.append({bytes.size(), read.second.size(), read.first});
         bytes.append(read.second);
     }
 
@@ -192,31 +191,35 @@ public:
         return (quint8(bytes.at(at + 2)) << 8) | quint8(bytes.at(at + 3));
     }
 
-    // Reads that brought bytes of [from, to): offset of their first byte there, their count there, when read.
-    struct Read
-    {
-        int at = 0;
-        int count = 0;
-        qint64 us = 0;
-    };
-    QList<Read> readsOf(int from, int to) const
-    {
-        QList<Read> within;
-        for (const Read &read : reads) {
-            const int start = std::max(from, read.at);
-            const int end = std::min(to, read.at + read.count);
-            if (start < end)
-                within.append({start, end - start, read.us});
-        }
-        return within;
-    }
-
     QByteArray bytes;
 
 private:
     DriveClient &client;
-    QList<Read> reads;
 };
+
+// The drive's own writes of each stream frame it began, in order: the writes that carried
+// its bytes, from the one that began it. Writes of anything else between frames are passed over.
+QList<QList<DrivePort::Sent>> writesByFrame(const QList<DrivePort::Sent> &writes)
+{
+    QList<QList<DrivePort::Sent>> frames;
+    int left = 0;
+    for (const DrivePort::Sent &write : writes) {
+        if (left > 0) {
+            frames.last().append(write);
+            left -= write.bytes.size();
+        } else if (write.bytes.startsWith("\x01\x14") && write.bytes.size() >= 4) {
+            frames.append({write});
+            left = ((quint8(write.bytes.at(2)) << 8) | quint8(write.bytes.at(3))) - write.bytes.size();
+        }
+    }
+    return frames;
+}
+
+// Microseconds that `characters` take on an 8N1 line at `baud`.
+qint64 lineUs(int characters, int baud)
+{
+    return characters * 10LL * 1000000LL / baud;
+}
 
 } // namespace
 
@@ -237,6 +240,9 @@ private slots:
     void pausedStreamSendsNothingThenGoesOn();
     void frameReadDuringABurstIsServedBetweenBursts_data();
     void frameReadDuringABurstIsServedBetweenBursts();
+    void burstKeepsItsOwnClock();
+    void nothingOfALeftPortReachesTheNext_data();
+    void nothingOfALeftPortReachesTheNext();
 };
 
 void tst_SimulatedDrive::delayEachCopyAnswersEveryCopyOnItsOwnTime()
@@ -478,11 +484,12 @@ void tst_SimulatedDrive::frameReadDuringABurstIsServedBetweenBursts()
     QFETCH(QByteArray, between);
     QFETCH(bool, streamGoesOn);
     constexpr int Baud = 9600;
-    constexpr qint64 CharacterUs = 10 * 1000000LL / Baud;
-    // What an adapter hands over at a time: a full-speed USB packet less its two status bytes.
-    constexpr int SliceBytes = 62;
-    // The drive's read of a frame, after the frame was written to it.
-    constexpr qint64 ReadWithinUs = 20000;
+    // What an adapter hands over at a time: what crosses the line in its 16 ms, at 9600.
+    constexpr int SliceBytes = 15;
+    // The drive's read of a frame, after the frame was written to it: far inside the 600 ms
+    // that the burst under way still takes, which a reader waiting for it would add, and
+    // far above a stall of the whole process in the moment between the write and the read.
+    constexpr qint64 ReadWithinUs = 300000;
     // Between the writes, well inside one burst's 681 ms.
     constexpr qint64 WritesApartUs = 50000;
 
@@ -519,9 +526,29 @@ void tst_SimulatedDrive::frameReadDuringABurstIsServedBetweenBursts()
 
     const int second = 2 * first;
     if (streamGoesOn) {
-        QVERIFY(line.readUntil(second + between.size() + 4, Bound));
-        QCOMPARE(line.bytes.mid(second, between.size()), between);
-        QCOMPARE(line.frameLengthAt(second + between.size()), first);
+        // Each frame is answered after the burst the drive read it in, before the next: the
+        // second burst for both, unless a stall of the whole process between the two writes
+        // put the copy in a later one.
+        const auto burstOf = [&](qint64 us) {
+            const QList<QList<DrivePort::Sent>> frames = writesByFrame(drive.writes());
+            return int(std::count_if(frames.begin(), frames.end(), [&](const QList<DrivePort::Sent> &f) { return f.first().us <= us; })) - 1;
+        };
+        int at = second;
+        int answered = 0;
+        for (int burst = 1; answered < writes.size() && burst < 1 + Bound / 681; ++burst) {
+            QByteArray replies;
+            for (int i = 0; i < writes.size(); ++i) {
+                if (burstOf(readUs.at(1 + i)) == burst)
+                    replies += between.mid(answered * MarkerReply.size(), MarkerReply.size());
+            }
+            answered += replies.size() / MarkerReply.size();
+            QVERIFY(line.readUntil(at + replies.size() + 4, Bound));
+            QCOMPARE(line.bytes.mid(at, replies.size()), replies);
+            QCOMPARE(line.frameLengthAt(at + replies.size()), first);
+            at += replies.size() + first;
+            QVERIFY(line.readUntil(at, Bound));
+        }
+        QCOMPARE(answered, writes.size());
     } else {
         QVERIFY(line.readUntil(second, Bound));
         QTRY_VERIFY_WITH_TIMEOUT(!drive.scopeStream().isStreaming(), Bound);
@@ -531,18 +558,120 @@ void tst_SimulatedDrive::frameReadDuringABurstIsServedBetweenBursts()
         QCOMPARE(line.bytes.mid(second), between);
     }
 
-    // The stream frames crossed the line as an adapter hands them over: a slice at a time,
-    // no faster than the line carries them. A first read held up by the machine brings
-    // what came meanwhile with it, so it shortens what is measured by a slice's time at most.
+    // The drive wrote the stream frames as an adapter hands them over: a slice at a time,
+    // each no sooner than its last byte has crossed the line since its burst could begin
+    // (the first once the configuration was read, the second once the first was written).
+    const QList<QList<DrivePort::Sent>> frames = writesByFrame(drive.writes());
+    QVERIFY(frames.size() >= 2);
+    qint64 mayBeginUs = readUs.first();
     for (int frame = 0; frame < 2; ++frame) {
-        const QList<LineLog::Read> reads = line.readsOf(frame * first, (frame + 1) * first);
-        for (const LineLog::Read &read : reads)
-            QVERIFY2(read.count <= SliceBytes, qPrintable(QStringLiteral("frame %1: a read of %2 bytes").arg(frame).arg(read.count)));
-        const qint64 span = reads.last().us - reads.first().us;
-        const qint64 lineUs = (first - reads.first().count) * CharacterUs;
-        QVERIFY2(span >= lineUs - SliceBytes * CharacterUs,
-                 qPrintable(QStringLiteral("frame %1 came in %2 us").arg(frame).arg(span)));
+        int crossed = 0;
+        for (const DrivePort::Sent &write : frames.at(frame)) {
+            QVERIFY2(write.bytes.size() <= SliceBytes,
+                     qPrintable(QStringLiteral("frame %1: a write of %2 bytes").arg(frame).arg(write.bytes.size())));
+            crossed += write.bytes.size();
+            // A microsecond for the rounding of the two times.
+            QVERIFY2(write.us + 1 >= mayBeginUs + lineUs(crossed, Baud),
+                     qPrintable(QStringLiteral("frame %1: %2 bytes written after %3 us").arg(frame).arg(crossed).arg(write.us - mayBeginUs)));
+        }
+        QCOMPARE(crossed, first);
+        mayBeginUs = frames.at(frame).last().us;
     }
+}
+
+// A slice handed over late delays itself, not the frame's end: the frame ends its line time
+// after its first byte, as on a UART, and not the held time later.
+void tst_SimulatedDrive::burstKeepsItsOwnClock()
+{
+    constexpr int Baud = 9600;
+    // Longer than any stall of the whole process, so that only a drive whose clock restarts
+    // for each slice ends the frame as late as this.
+    constexpr int HeldMs = 1500;
+    constexpr int HeldSlice = 1;
+
+    SimulatedDrive drive;
+    drive.setWireRate(Baud);
+    // Four 16-bit channels of 255 samples: a frame of 2054 bytes, 2.1 s on the line.
+    drive.scopeStream().setBurst(255, 10);
+    drive.scopeStream().setEnabled(true);
+    drive.holdBackStreamSlice(HeldSlice, HeldMs);
+    DriveClient client(drive.portName());
+    QVERIFY(client.isOpen());
+    LineLog line(client);
+
+    client.write(framed("01141000100110021003"));
+    QVERIFY(line.readUntil(4, Bound));
+    const int length = line.frameLengthAt(0);
+    QCOMPARE(length, 2054);
+    QVERIFY(line.readUntil(length, Bound + HeldMs));
+    QVERIFY(drive.waitForRequests(1, Bound));
+
+    const QList<QList<DrivePort::Sent>> frames = writesByFrame(drive.writes());
+    QVERIFY(!frames.isEmpty());
+    const QList<DrivePort::Sent> &writes = frames.first();
+    QVERIFY(writes.size() > HeldSlice + 1);
+    int held = 0;
+    for (int n = 0; n <= HeldSlice; ++n)
+        held += writes.at(n).bytes.size();
+    // The held slice came late by its time at least, from when the burst could begin ...
+    const qint64 heldAfterUs = writes.at(HeldSlice).us - drive.requestTimesUs().first();
+    QVERIFY2(heldAfterUs >= lineUs(held, Baud) + HeldMs * 1000LL - 1,
+             qPrintable(QStringLiteral("the held slice was written after %1 us").arg(heldAfterUs)));
+    // ... and the frame still ended its line time after its first slice, not that much later.
+    const qint64 spanUs = writes.last().us - writes.first().us;
+    const qint64 lineAfterFirstUs = lineUs(length - writes.first().bytes.size(), Baud);
+    QVERIFY2(spanUs < lineAfterFirstUs + HeldMs * 1000LL,
+             qPrintable(QStringLiteral("the frame took %1 us after its first slice, its line %2 us").arg(spanUs).arg(lineAfterFirstUs)));
+}
+
+void tst_SimulatedDrive::nothingOfALeftPortReachesTheNext_data()
+{
+    QTest::addColumn<QString>("what");
+
+    // 100 registers at 1200 baud: a reply of 205 bytes, 1.7 s on the line.
+    QTest::newRow("a long paced reply") << "reply";
+    // Its first half is read before the drive goes, its second due 800 ms later.
+    QTest::newRow("a split reply with a long gap") << "split";
+    // A 654-byte burst at 9600, 681 ms on the line.
+    QTest::newRow("a burst under way") << "burst";
+}
+
+// A drive that goes drops what it owed the program and what it was writing: the program's
+// next connection begins with nothing of the last one.
+void tst_SimulatedDrive::nothingOfALeftPortReachesTheNext()
+{
+    QFETCH(QString, what);
+    constexpr int SplitGapMs = 800;
+
+    SimulatedDrive drive;
+    drive.setRegister(MarkerAddress, MarkerValue);
+    {
+        DriveClient client(drive.portName());
+        QVERIFY(client.isOpen());
+        if (what == "reply") {
+            drive.setWireRate(1200);
+            client.write(readRequest(0x2000, 100));
+            QVERIFY(drive.waitForRequests(1, Bound));
+        } else if (what == "split") {
+            drive.setFault(SimulatedDrive::Fault::SplitReply, 1, SplitGapMs);
+            client.write(Marker);
+            QCOMPARE(client.read(MarkerReply.size() / 2, Bound), MarkerReply.left(MarkerReply.size() / 2));
+        } else {
+            drive.setWireRate(9600);
+            drive.scopeStream().setEnabled(true);
+            client.write(framed("01141000100110021003"));
+            QCOMPARE(client.read(4, Bound), QByteArray::fromHex("0114028e"));
+        }
+        drive.vanish();
+        QVERIFY(!drive.isOpen());
+        // A stream the drive would still send is not the last connection's.
+        drive.scopeStream().setEnabled(false);
+    }
+    drive.reappear();
+    DriveClient client(drive.portName());
+    QVERIFY(client.isOpen());
+    // Whatever the drive still had of the last connection would come before this reply.
+    QCOMPARE(client.answerTo({}), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(tst_SimulatedDrive)

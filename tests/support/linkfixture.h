@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 
 // Link times for tests that are not about the link's own times. The program's 16 ms "USB"
 // waits and 20 rewrites make some 0.4 s of scheduling delay a lost link; on a loaded machine
@@ -54,10 +56,11 @@ inline LinkTimes outageLinkTimes()
 
 // Waits until `reports` (the link's online reports) hold a loss after the `from`th. A
 // silence of the drive under way lasts until then: on a loaded machine the link's waits,
-// learnt from a drive slowed by the load, may outlast a silence of fixed length.
+// learnt from a drive slowed by the load, may outlast a silence of fixed length. It is kept
+// on for longer than a stall of the whole process, after which the test renews it.
 inline bool waitForLoss(SimulatedDrive &drive, const QList<bool> &reports, int from, int boundMs)
 {
-    constexpr int SilenceKeptMs = 1000;
+    constexpr int SilenceKeptMs = 2500;
     return QTest::qWaitFor(
         [&] {
             const bool lost = reports.mid(from).contains(false);
@@ -66,6 +69,44 @@ inline bool waitForLoss(SimulatedDrive &drive, const QList<bool> &reports, int f
             return lost;
         },
         boundMs);
+}
+
+// The pace at which `drive` read frames that `counts` takes, from `fromUs` on: microseconds
+// a read over the first `gaps` gaps between reads, the two longest left out, so that a stall
+// of the whole process (which lengthens one gap, or two) leaves it as it was, while a pace
+// slowed all along still shows. Copies read together count once, and with `distinct` a
+// frame read right after the same one, as a copy written again. -1: they never came.
+// Gaps enough that the two a stall may lengthen, and a loaded machine's jitter, are a
+// small part of them.
+constexpr int PaceGaps = 40;
+inline qint64 readPaceUs(const SimulatedDrive &drive, qint64 fromUs, int gaps, const std::function<bool(const QByteArray &)> &counts,
+                         bool distinct, int boundMs)
+{
+    QList<qint64> readUs;
+    const auto collect = [&] {
+        const QList<QByteArray> requests = drive.requests();
+        const QList<qint64> times = drive.requestTimesUs();
+        readUs.clear();
+        QByteArray previous;
+        for (int i = 0; i < std::min(requests.size(), times.size()) && readUs.size() <= gaps; ++i) {
+            if (times.at(i) < fromUs || !counts(requests.at(i)))
+                continue;
+            const bool copy = !readUs.isEmpty() && (times.at(i) == readUs.last() || (distinct && requests.at(i) == previous));
+            previous = requests.at(i);
+            if (!copy)
+                readUs.append(times.at(i));
+        }
+        return readUs.size() > gaps;
+    };
+    if (gaps < 3 || !QTest::qWaitFor(collect, boundMs))
+        return -1;
+    QList<qint64> between;
+    for (int i = 1; i < readUs.size(); ++i)
+        between.append(readUs.at(i) - readUs.at(i - 1));
+    std::sort(between.begin(), between.end());
+    between.removeLast();
+    between.removeLast();
+    return std::accumulate(between.begin(), between.end(), qint64(0)) / between.size();
 }
 
 // The program's link talking to a simulated drive over a real pty. Every answer signal

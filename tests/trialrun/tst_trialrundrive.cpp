@@ -168,6 +168,11 @@ void tst_TrialRunDrive::releaseAfterAVoidServoOnSwitchesOff()
     DialogRecorder boxes;
     DriveFixture f;
     QVERIFY(openedAt(f, Stage::ServoOff));
+    const QByteArray off = inputWordFrame(InputWord::Off);
+    QSignalSpy handed(f.window, &TrialRun::writeToSerialPort);
+    const auto handedOffs = [&] {
+        return std::count_if(handed.cbegin(), handed.cend(), [&](const QList<QVariant> &args) { return args.at(0).toByteArray() == off; });
+    };
     const int from = f.onlineReports.size();
     f.drive.fallSilentFor(LongOutageMs);
     f.button("Servo ON")->click();
@@ -176,11 +181,19 @@ void tst_TrialRunDrive::releaseAfterAVoidServoOnSwitchesOff()
     emit f.jogButton(0)->released();
     QVERIFY(f.back(Bound));
 
-    const QByteArray off = inputWordFrame(InputWord::Off);
-    QTRY_COMPARE_WITH_TIMEOUT(sinceTheReturn(f.drive).count(off), 2, Bound);
+    // The window switches off twice: for the released jog and once the drive is back. The
+    // link may write a frame again when its answer is late, so the drive reads each at least
+    // once, and nothing but "off" of the input word, first and last.
+    QTRY_COMPARE_WITH_TIMEOUT(handedOffs(), 2, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(sinceTheReturn(f.drive).count(off) >= handedOffs(), Bound);
     QCOMPARE(sinceTheReturn(f.drive).first(), off);
-    for (const QByteArray &frame : sinceTheReturn(f.drive))
-        QVERIFY2(!isInputWordWrite(frame) || frame == off, frame.toHex().constData());
+    QList<QByteArray> inputWords = sinceTheReturn(f.drive);
+    inputWords.erase(std::remove_if(inputWords.begin(), inputWords.end(), [](const QByteArray &frame) { return !isInputWordWrite(frame); }),
+                     inputWords.end());
+    QCOMPARE(inputWords.last(), off);
+    for (const QByteArray &frame : inputWords)
+        QCOMPARE(frame, off);
+    QCOMPARE(handedOffs(), 2);
     QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
 }
 

@@ -387,7 +387,10 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
     // A frame due that never shows leaves room once it is late enough.
     const Time quiet = std::max(at, streamQuietFrom());
     const Time stopQuiet = stopQuietFrom(noFramesFrom);
-    if (schedule.period() <= Time::zero() && !arriving && stopQuiet > at && stopQuiet < quiet && roomBefore(stopQuiet, bytes, noFramesFrom))
+    // So does a stream told to stop whose pace is not known, or which fills the line: its
+    // next frame would have shown by then.
+    if ((schedule.period() <= Time::zero() || lineFull) && !arriving && stopQuiet > at && stopQuiet < quiet
+        && roomBefore(stopQuiet, bytes, noFramesFrom))
         return stopQuiet;
     const Time notShown = later(schedule.nextDue(), frameLateBy() + Time(1));
     if (schedule.period() > Time::zero() && !arriving && notShown > at && notShown < quiet
@@ -404,9 +407,13 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
 {
     if (!shared || !schedule.seen() || at >= streamQuietFrom())
         return true;
-    // A stream that fills the line leaves no gap, wherever its schedule puts the next frame.
-    if (lineFull)
-        return false;
+    // A stream that fills the line leaves no gap, wherever its schedule puts the next frame:
+    // the next begins as the last ends, unless the drive heard the stop before then; one it
+    // began before it heard it shows by its bytes soon after.
+    if (lineFull) {
+        const Time end = arriving ? frameEndDue : lastFrameEnd;
+        return at >= end && (end > noFramesFrom || (!arriving && at >= stopQuietFrom(noFramesFrom)));
+    }
     // A frame due that has not shown yet may begin any moment. A frame whose bytes have
     // not come well after it was due is not on the line: the next one on the schedule is
     // the one to leave room for.

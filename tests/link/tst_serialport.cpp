@@ -57,6 +57,7 @@ private slots:
     void streamAskedForBeforeTheScopeReportsIsKept();
     void streamingWhileAWindowPollsLosesNothing();
     void rs485StreamLetsAPollAndTheStopThrough();
+    void rs485FrameWithASliceHeldBackReachesTheScope();
     void frameBegunBeforeTheLinkThreadIsHeldIsJoined();
     void streamIsLostAfterTwentyEmptyWaitsNotWakes();
     void runningScopeWakesAnIdleLink();
@@ -898,6 +899,39 @@ void tst_SerialPort::rs485StreamLetsAPollAndTheStopThrough()
     QVERIFY(!f.onlineReports.contains(false));
     qInfo("stop read after %lld ms, a poll answered %lld ms later, %lld polls answered", (stopReadUs - stopUs) / 1000,
           (answerUs - stopReadUs) / 1000, qint64(answeredUs.size()));
+}
+
+// A slice the drive or its adapter hands over late leaves a silence inside a frame longer
+// than the join gap: the frame is kept until its whole length has come.
+void tst_SerialPort::rs485FrameWithASliceHeldBackReachesTheScope()
+{
+    constexpr int Baud = 9600;
+    constexpr int HeldMs = 40;
+    constexpr int HeldSlice = 2;
+    constexpr int FramesHeld = 3;
+    LinkFixture f;
+    LinkTimes times = generousLinkTimes();
+    times.joinGapMs = LinkTimes().joinGapMs; // the program's own gap, which the held slice outlasts
+    f.link.setTimes(times);
+    f.drive.scopeStream().setEnabled(true);
+    f.start(Baud);
+    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), Bound);
+    f.link.scopeIsRunning(true);
+    f.link.writeScopeData(framed("01141000100110021003"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.scopeStream().isStreaming(), Bound);
+
+    // Each hold is taken by the next burst the drive begins.
+    for (int i = 0; i < FramesHeld; ++i) {
+        const qint64 sent = f.drive.scopeStream().samplesSent();
+        f.drive.holdBackStreamSlice(HeldSlice, HeldMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.drive.scopeStream().samplesSent() > sent, Bound);
+    }
+    QVERIFY(!f.onlineReports.contains(false));
+
+    f.drive.scopeStream().setEnabled(false);
+    const qint64 sent = f.drive.scopeStream().samplesSent();
+    QTRY_COMPARE_WITH_TIMEOUT(samplesIn(f.scopeChunks)[0], sent, 4 * Bound);
+    QCOMPARE(samplesIn(f.scopeChunks), (std::array<qint64, 4>{sent, sent, sent, sent}));
 }
 
 namespace {

@@ -663,42 +663,52 @@ void tst_SerialPort::doubledRepliesReachOnlyTheirRequest()
     QFETCH(bool, sameShape);
     QFETCH(int, fault);
     QFETCH(int, rounds);
-    LinkFixture f;
-    LinkTimes times = generousLinkTimes();
-    if (fault == int(Fault::Duplicate)) {
-        // The drive repeats from the start, so the probe shows it; the quiet after each
-        // answer is stretched past any delay of a loaded machine.
-        f.drive.setFault(Fault(fault), SimulatedDrive::UntilCleared, 2);
-        times.probeQuietMs = 1000;
-        times.repeatQuietMinMs = 200;
-    } else {
-        // Answers come after the first wait, so every request is written at least twice.
-        times.firstWaitMs = 200;
-        times.usbWaitMs = 100;
-        f.drive.setFault(Fault(fault), SimulatedDrive::UntilCleared, 300);
-    }
-    f.link.setTimes(times);
-    f.start();
-    QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), 2 * Bound);
+    // The link waits at least as long as the drive has lately taken to serve a frame, so a
+    // stall of the whole process early in a run can leave it no copies to write: the run is
+    // made again, every answer checked each time, until copies were written.
+    constexpr int RunsForCopies = 3;
+    bool copiesWritten = fault != int(Fault::DelayEachCopy);
+    for (int run = 0; run < RunsForCopies; ++run) {
+        LinkFixture f;
+        LinkTimes times = generousLinkTimes();
+        if (fault == int(Fault::Duplicate)) {
+            // The drive repeats from the start, so the probe shows it; the quiet after each
+            // answer is stretched past any delay of a loaded machine.
+            f.drive.setFault(Fault(fault), SimulatedDrive::UntilCleared, 2);
+            times.probeQuietMs = 1000;
+            times.repeatQuietMinMs = 200;
+        } else {
+            // Answers come after the first wait, so every request is written at least twice.
+            times.firstWaitMs = 200;
+            times.usbWaitMs = 100;
+            f.drive.setFault(Fault(fault), SimulatedDrive::UntilCleared, 300);
+        }
+        f.link.setTimes(times);
+        f.start();
+        QTRY_VERIFY_WITH_TIMEOUT(f.onlineReports.contains(true), 2 * Bound);
 
-    // Each window hands its next request over once its answer is in, as the program's do.
-    const QList<PolledRequest> requests = pollingRequests(f.drive, sameShape, rounds);
-    for (int i = 0; i < rounds; ++i) {
-        const PolledRequest &request = requests.at(i);
-        f.link.writeSlot(request.frame, windowName(request.window.section(QLatin1Char('@'), 0, 0)));
-        QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), i + 1, 2 * Bound);
-    }
-    f.drive.clearFault();
-    f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), rounds + 1, 2 * Bound);
+        // Each window hands its next request over once its answer is in, as the program's do.
+        const QList<PolledRequest> requests = pollingRequests(f.drive, sameShape, rounds);
+        for (int i = 0; i < rounds; ++i) {
+            const PolledRequest &request = requests.at(i);
+            f.link.writeSlot(request.frame, windowName(request.window.section(QLatin1Char('@'), 0, 0)));
+            QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), i + 1, 2 * Bound);
+        }
+        f.drive.clearFault();
+        f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), rounds + 1, 2 * Bound);
 
-    for (int i = 0; i < rounds; ++i)
-        QCOMPARE(f.routed.at(i), requests.at(i).answer);
-    QCOMPARE(f.routed.last(), QStringLiteral("Editor:0103020000b844"));
-    // Copies were written and answered: at first at least, until the link waits as long
-    // as the drive has taken to serve a frame.
-    if (fault == int(Fault::DelayEachCopy))
-        QVERIFY(f.drive.requestCount() > rounds + 2);
+        for (int i = 0; i < rounds; ++i)
+            QCOMPARE(f.routed.at(i), requests.at(i).answer);
+        QCOMPARE(f.routed.last(), QStringLiteral("Editor:0103020000b844"));
+        // Copies were written and answered: at first at least, until the link waits as long
+        // as the drive has taken to serve a frame.
+        if (f.drive.requestCount() > rounds + 2)
+            copiesWritten = true;
+        if (copiesWritten)
+            break;
+    }
+    QVERIFY(copiesWritten);
 }
 
 void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight_data()

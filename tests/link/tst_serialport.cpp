@@ -922,6 +922,9 @@ void tst_SerialPort::rs485FrameWithASliceHeldBackReachesTheScope()
     LinkFixture f;
     LinkTimes times = generousLinkTimes();
     times.joinGapMs = LinkTimes().joinGapMs; // the program's own gap, which the held slice outlasts
+    // The drive's threads stall with the test process: a frame is kept through a silence
+    // longer than any such stall (the bound itself is held on the engine's clock).
+    times.streamFrameGapMs = 3000;
     f.link.setTimes(times);
     f.drive.scopeStream().setEnabled(true);
     f.start(Baud);

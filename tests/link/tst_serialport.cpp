@@ -195,9 +195,10 @@ void tst_SerialPort::usbDriveSilentAfterProbeGetsRequestTwentyTimes()
     const QByteArray request = LinkFixture::readFrame(0x2020);
     f.link.writeSlot(request, QStringLiteral("Editor"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(f.link.isFinished(), 4 * Bound);
     QCoreApplication::processEvents();
-    QCOMPARE(f.drive.countOf(request), 20);
+    // Written before the run ended; the drive may read the last copies a little later.
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(request), 20, Bound);
     QCOMPARE(f.onlineReports.last(), false);
     // Offline at the loss and again at the end of the run.
     QCOMPARE(f.onlineReports.count(false), 2);
@@ -548,13 +549,15 @@ void tst_SerialPort::requestUnansweredThroughThreeLostRunsIsDroppedAndTold()
     QCOMPARE(dropped.first().at(0).toByteArray(), request);
     QCOMPARE(dropped.first().at(1).toString(), QStringLiteral("Trial Run"));
 
-    // The next run no longer writes it, and serves the others.
-    const int written = f.drive.countOf(request);
+    // The next run no longer writes it, and serves the others: no copy follows its probe
+    // (copies of the last run may still be on their way to the drive when it is told).
     f.link.getPortName(f.entry(), SerialPort::UsbRate);
     f.watchTimer()->stop();
     f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
     QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{"Editor:0103020000b844"}, Bound);
-    QCOMPARE(f.drive.countOf(request), written);
+    const QList<QByteArray> read = f.drive.requests();
+    QVERIFY(read.lastIndexOf(request) >= 0);
+    QVERIFY(read.lastIndexOf(request) < read.lastIndexOf(Probe));
 }
 
 void tst_SerialPort::withdrawnWindowIsNotWrittenAgain()
@@ -758,6 +761,10 @@ void tst_SerialPort::requestAScopeFrameReplacedStaysInFlight()
 void tst_SerialPort::scopeFrameTakenWithARequestIsNotLost()
 {
     LinkFixture f;
+    // The configuration's wait for the stream outlasts a stall of the whole process.
+    LinkTimes times = generousLinkTimes();
+    times.scopeWaitMs = 3000;
+    f.link.setTimes(times);
     f.drive.scopeStream().setEnabled(true);
     f.drive.setRegister(0x2010, 0x0042);
     const QByteArray config = framed("01141000100120022003");

@@ -185,8 +185,10 @@ int Line::streamHead(const QByteArray &fromHead)
     frameLength = length;
     frameStartedAt = started;
     // Until a gap between two frames that holds a request with its silences has shown, the
-    // stream may fill the line, however its schedule placed the frames.
-    lineFull = lastFrameEnd == -Never || started < lastFrameEnd + requestRoom();
+    // stream may fill the line, however its schedule placed the frames. A head read late
+    // makes the gap before it look wider than it was: a pace that leaves no such gap
+    // between its frames fills the line whatever one gap looked like.
+    lineFull = lastFrameEnd == -Never || started < lastFrameEnd + requestRoom() || paceFillsLine();
     frameEndDue = lastBytes + onWireRoundedUp(length - have);
     return length;
 }
@@ -346,6 +348,14 @@ Line::Time Line::gapEnd() const
 Line::Time Line::requestRoom() const
 {
     return 2 * interFrameGap() + onLine(ShortestRequestBytes);
+}
+
+// The longest the drive may take between two frames leaves less than a request's room after
+// a frame. A pace guessed from one distance counts by that distance: it is never shorter than
+// the drive's.
+bool Line::paceFillsLine() const
+{
+    return schedule.period() > Time::zero() && schedule.longestPeriod() - schedule.frameTime() < requestRoom();
 }
 
 // How late a frame due may show: a join gap, a head's time, an eighth of the pace the

@@ -121,6 +121,7 @@ private:
     void frameSeen(Time started, Time took, Time earliest);
     Time frameLateBy() const;
     Time requestRoom() const;
+    bool paceFillsLine() const;
     void boundFrameEnd(int length, int toCome);
     Time stopQuietFrom(Time noFramesFrom) const;
     Time heldFrom(Time started) const;

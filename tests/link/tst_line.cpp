@@ -42,6 +42,7 @@ private slots:
     void streamHeadsAreFoundBeyondTheFrameArriving();
     void framesReadWholeEndTheLastFrame();
     void aStopHeardEndsAStreamOfUnknownPace();
+    void aHeadReadLateLeavesAFullLineFull();
 };
 
 void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving_data()
@@ -155,6 +156,43 @@ void tst_Line::aStopHeardEndsAStreamOfUnknownPace()
     const Time free = line.freeFrom(soon, 8, soon, heard);
     QVERIFY2(free > heard && free < line.streamQuietFrom(), qPrintable(QString::number(free.count())));
     QVERIFY(line.roomBefore(free, 8, heard));
+}
+
+// Frames 0.2 ms apart at 115200, handed over in 62-byte slices as they cross the line: the
+// stream fills it. A head read 5 ms late makes the gap before it look wide enough for a
+// request; the line stays full all the same.
+void tst_Line::aHeadReadLateLeavesAFullLineFull()
+{
+    StreamJudge judge;
+    judge.setLayout({0x10, 0, 0, 0});
+    StreamRules rules;
+    rules.expected = true;
+    rules.fits = [&judge](const QByteArray &bytes, bool whole) { return judge.accepts(bytes, whole); };
+    Line line;
+    line.restart(115200, Time(20000));
+    const QByteArray frame = streamFrame(QByteArray(640, '\0'));
+    const Time took = line.onWire(frame.size());
+    const Time period = took + Time(200);
+    constexpr int Slice = 62;
+    constexpr int Frames = 12;
+    QByteArray carried;
+    for (int n = 0; n < Frames; ++n) {
+        const bool lateHead = n == Frames - 1;
+        for (int at = 0; at < frame.size(); at += Slice) {
+            const int size = std::min(Slice, int(frame.size()) - at);
+            const Time now = period * (n + 1) + line.onWire(at + size) + (lateHead && at == 0 ? Time(5000) : Time::zero());
+            line.received(size, now);
+            carried += frame.mid(at, size);
+            const QByteArray uncut = carried;
+            const CutResult cut = cutReceived(carried, {}, rules);
+            line.cutMade(cut, uncut, carried, true);
+            line.watch(now);
+            for (const ReceivedPiece &piece : cut.pieces)
+                if (piece.kind == ReceivedPiece::StreamFrame)
+                    line.wholeFrame(now - took, took, now - took);
+        }
+        QVERIFY2(line.streamFillsLine(), qPrintable(QStringLiteral("frame %1").arg(n)));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_Line)

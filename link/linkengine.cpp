@@ -125,6 +125,8 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     replyIncomplete = false;
     frontAtBoundary = true;
     keptLength = 0;
+    givenUpTail = 0;
+    tailEndsAtFront = false;
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -331,13 +333,17 @@ void LinkEngine::advance(Time now)
     // for what follows it is taken now, anything else is cut again from its next byte; a
     // stream frame kept for its whole length only once it is given up.
     const Time lastReception = line.lastReception();
-    if (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs))
+    const bool silent = !carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs);
+    if (silent && keptLength > 0 && now >= keptUntil())
+        givenUpTail = keptLength;
+    if (silent)
         cut(lastReception, true);
     while (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs) && now >= keptUntil()) {
         carried.remove(0, 1);
         line.frontDropped();
         judgedFront.clear();
-        frontAtBoundary = false;
+        frontMoved(1);
+        frontAtBoundary = tailEndsAtFront;
         keptLength = 0;
         streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
         cut(lastReception, true);
@@ -706,19 +712,37 @@ void LinkEngine::keepFront(const CutResult &result, int cutBytes, bool expected,
     // A read's first byte began after a silence when even bytes held by an adapter for a join
     // gap began a silence after the read before.
     const int readBytes = freshFrom < 0 ? 0 : int(carried.size()) + cutBytes - freshFrom;
-    const bool afterSilence = frontInRead == 0
-        && (freshAfter == -Never || now - onWire(readBytes) - ms(setup.times.joinGapMs) >= freshAfter + interFrameGap());
+    const bool readAfterSilence = freshAfter == -Never || now - onWire(readBytes) - ms(setup.times.joinGapMs) >= freshAfter + interFrameGap();
+    const bool afterSilence = frontInRead == 0 && readAfterSilence;
+    // Whether the first byte cut began where a frame may begin.
+    const bool cutFromBoundary = freshFrom == 0 ? lastBytesWhole || readAfterSilence || tailEndsAtFront : frontAtBoundary;
     if (cutBytes > 0) {
+        frontMoved(cutBytes);
         const ReceivedPiece::Kind last = result.pieces.last().kind;
-        frontAtBoundary = last == ReceivedPiece::StreamFrame || last == ReceivedPiece::Reply || afterSilence;
+        frontAtBoundary = last == ReceivedPiece::StreamFrame || last == ReceivedPiece::Reply || afterSilence || tailEndsAtFront;
+        // A whole frame cut shows the boundaries again.
+        if (std::any_of(result.pieces.begin(), result.pieces.end(), [](const ReceivedPiece &piece) {
+                return piece.kind == ReceivedPiece::StreamFrame || piece.kind == ReceivedPiece::Reply;
+            }))
+            givenUpTail = 0;
     } else if (frontInRead == 0) {
-        frontAtBoundary = lastBytesWhole || afterSilence;
+        frontAtBoundary = lastBytesWhole || afterSilence || tailEndsAtFront;
     }
     // A frame kept when the stream stopped being asked for is still on the line: its bytes,
     // thrown away as they come, are counted out by its length.
+    // So is one of a stream still sending that began where a frame may begin.
     if (!expected) {
+        // A frame kept whose count ended with what was read ended where the next may begin.
+        if (keptLength > 0 && line.strayLeft() <= 0 && carried.isEmpty())
+            frontAtBoundary = tailEndsAtFront = true;
         if (line.strayLeft() <= 0 || !line.frameArriving() || line.frameBytes() != keptLength)
             keptLength = 0;
+        const bool streamSending = line.pace().seen() && now < line.streamQuietFrom();
+        if (keptLength == 0 && streamSending && line.strayLeft() > 0 && line.frameArriving()
+            && strayHeadAtBoundary(result, cutFromBoundary)) {
+            keptLength = line.frameBytes();
+            keptFrom = line.frameStart();
+        }
         line.keepFrame(keptUntil());
         return;
     }
@@ -745,6 +769,29 @@ LinkEngine::Time LinkEngine::keptUntil() const
         return -Never;
     const Time gap = ms(setup.times.streamFrameGapMs);
     return std::min(line.lastReception() + gap, keptFrom + onWire(keptLength) + gap);
+}
+
+// A stray head in what was cut, the first byte cut or after a whole frame or reply, where
+// the first byte cut began where a frame may begin when `fromBoundary`.
+bool LinkEngine::strayHeadAtBoundary(const CutResult &result, bool fromBoundary)
+{
+    bool boundary = fromBoundary;
+    for (const ReceivedPiece &piece : result.pieces) {
+        if (piece.kind == ReceivedPiece::StrayHead && boundary)
+            return true;
+        boundary = piece.kind == ReceivedPiece::StreamFrame || piece.kind == ReceivedPiece::Reply;
+    }
+    return false;
+}
+
+// Bytes cut from the front: once those of a frame given up are through, by its length, the
+// front is where that frame ended.
+void LinkEngine::frontMoved(int bytes)
+{
+    if (bytes <= 0)
+        return;
+    tailEndsAtFront = givenUpTail == bytes;
+    givenUpTail = std::max(0, givenUpTail - bytes);
 }
 
 // The earliest a frame of the drive's that begins `at` bytes into what is carried can

@@ -181,6 +181,8 @@ private:
     void pushRequest(Time start, Time end);
     void keepFront(const CutResult &result, int cutBytes, bool expected, bool lastBytesWhole, Time now);
     Time keptUntil() const;
+    void frontMoved(int bytes);
+    static bool strayHeadAtBoundary(const CutResult &result, bool fromBoundary);
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
@@ -260,6 +262,10 @@ private:
     // where it began at the latest, and its length (0: none kept).
     Time keptFrom = -Never;
     int keptLength = 0;
+    // A frame given up still counts its bytes from the front: its length says where it
+    // ends, and the next frame of a stream that fills the line begins there.
+    int givenUpTail = 0;
+    bool tailEndsAtFront = false;
 };
 
 #endif // LINKENGINE_H

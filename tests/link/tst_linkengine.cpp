@@ -103,6 +103,8 @@ struct Script
     int slowStreamFrames = 0;   // the first stream frames arrive one byte a millisecond
     double slicePauseMs = 0;    // stream frames come in slices of 192 bytes, this far apart plus 0 to 35 ms, varying
     int cutShortFrame = -1;     // this stream frame stops after half its bytes
+    int pausedFrame = -1;       // this stream frame pauses before its second slice...
+    double pausedFrameMs = 0;   // ...this long, longer than a frame is kept
     int refuseCode = 0;         // the drive refuses configurations with this exception...
     double refuseUntilMs = 0;   // ...until then
     bool ignoreConfig = false;  // the drive never streams
@@ -476,14 +478,14 @@ private:
     // A frame leaves when the line is free and reaches the link in pieces as it arrives;
     // a slow one a byte at a time, `byteTime` apart.
     Time send(Time at, const QByteArray &bytes, const QString &label = QStringLiteral("reply"), Time byteTime = Time::zero(),
-              Time slicePause = Time::zero())
+              Time slicePause = Time::zero(), Time secondSlicePause = Time::zero())
     {
         const bool slow = byteTime > Time::zero();
         // A drive that sends a frame in slices pauses before each but the first, for a
-        // varying time: the pauses before the byte at `index`.
+        // varying time, and once more before the second: the pauses before the byte at `index`.
         constexpr int SliceBytes = 192;
         const auto pausedBefore = [&](int index) {
-            Time pause{};
+            Time pause = index >= SliceBytes ? secondSlicePause : Time::zero();
             for (int slice = 1; slicePause > Time::zero() && slice * SliceBytes <= index; ++slice)
                 pause += slicePause + ms(std::fmod(slice * 13.7, 35));
             return pause;
@@ -562,6 +564,8 @@ private:
             frame.remove(std::min<int>(s.lostByteAt, frame.size() - 1), 1);
         } else if (index == s.cutShortFrame) {
             frame.truncate(frame.size() / 2);
+        } else if (index == s.pausedFrame) {
+            return send(at, frame, QStringLiteral("stream"), Time::zero(), ms(s.slicePauseMs), ms(s.pausedFrameMs));
         } else if ((s.trailerFrom < 0 || index < s.trailerFrom) && wanted) {
             framesStreamed.append(frame);
         }
@@ -732,9 +736,10 @@ public:
             if (next == LinkEngine::Never || next > ms(s.endMs))
                 break;
             // The join gap after the last bytes is the engine's to wait for: what it then
-            // cuts (a frame of an old layout, noise) may show nothing.
+            // cuts (a frame of an old layout, noise) may show nothing. So is the gap that gives
+            // up a stream frame kept.
             engineWoke = std::max(now, next) == std::max(now, engineNext) && next < drive.nextAt()
-                && next != lastDelivery + ms(setup.times.joinGapMs);
+                && next != lastDelivery + ms(setup.times.joinGapMs) && next != lastDelivery + ms(setup.times.streamFrameGapMs);
             for (double t : {s.configAtMs, s.stopAtMs, s.noiseAtMs, s.switchAtMs, s.restartAtMs, s.withdrawAtMs, s.rerunAtMs})
                 if (t >= 0 && ms(t) == next)
                     engineWoke = false;
@@ -2481,6 +2486,16 @@ void tst_LinkEngine::framesKeptWhole_data()
     s = sliced(9600);
     s.cutShortFrame = 2;
     QTest::newRow("a drive that stops mid-frame at 9600") << s << givenWay;
+    // A frame that pauses longer than a frame is kept is given up; its length still says
+    // where the next one begins, though on a full line no silence shows it.
+    s = sliced(9600);
+    s.streamEveryMs = 654 * 10 * 1000.0 / s.baud + 0.2;
+    s.pausedFrame = 2;
+    s.pausedFrameMs = 300;
+    s.endMs = s.stopAtMs + 6000;
+    Expected full = kept;
+    full.requestsWaitForStop = true;
+    QTest::newRow("a frame paused 300 ms on a full line at 9600") << s << full;
 }
 
 void tst_LinkEngine::framesKeptWhole()

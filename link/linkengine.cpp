@@ -15,6 +15,11 @@ constexpr int RecentValues = 8;
 
 using Time = LinkEngine::Time;
 
+// A whole frame the link knows: the byte after it is where a frame may begin.
+bool wholeFrame(const ReceivedPiece &piece)
+{
+    return piece.kind == ReceivedPiece::StreamFrame || piece.kind == ReceivedPiece::Reply;
+}
 
 } // namespace
 
@@ -333,12 +338,12 @@ void LinkEngine::advance(Time now)
     // for what follows it is taken now, anything else is cut again from its next byte; a
     // stream frame kept for its whole length only once it is given up.
     const Time lastReception = line.lastReception();
-    const bool silent = !carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs);
-    if (silent && keptLength > 0 && now >= keptUntil())
+    const bool silent = now >= lastReception + ms(setup.times.joinGapMs);
+    if (silent && !carried.isEmpty() && keptLength > 0 && now >= keptUntil())
         givenUpTail = keptLength;
-    if (silent)
+    if (silent && !carried.isEmpty())
         cut(lastReception, true);
-    while (!carried.isEmpty() && now >= lastReception + ms(setup.times.joinGapMs) && now >= keptUntil()) {
+    while (silent && !carried.isEmpty() && now >= keptUntil()) {
         carried.remove(0, 1);
         line.frontDropped();
         judgedFront.clear();
@@ -718,12 +723,9 @@ void LinkEngine::keepFront(const CutResult &result, int cutBytes, bool expected,
     const bool cutFromBoundary = freshFrom == 0 ? lastBytesWhole || readAfterSilence || tailEndsAtFront : frontAtBoundary;
     if (cutBytes > 0) {
         frontMoved(cutBytes);
-        const ReceivedPiece::Kind last = result.pieces.last().kind;
-        frontAtBoundary = last == ReceivedPiece::StreamFrame || last == ReceivedPiece::Reply || afterSilence || tailEndsAtFront;
+        frontAtBoundary = wholeFrame(result.pieces.last()) || afterSilence || tailEndsAtFront;
         // A whole frame cut shows the boundaries again.
-        if (std::any_of(result.pieces.begin(), result.pieces.end(), [](const ReceivedPiece &piece) {
-                return piece.kind == ReceivedPiece::StreamFrame || piece.kind == ReceivedPiece::Reply;
-            }))
+        if (std::any_of(result.pieces.begin(), result.pieces.end(), wholeFrame))
             givenUpTail = 0;
     } else if (frontInRead == 0) {
         frontAtBoundary = lastBytesWhole || afterSilence || tailEndsAtFront;
@@ -779,7 +781,7 @@ bool LinkEngine::strayHeadAtBoundary(const CutResult &result, bool fromBoundary)
     for (const ReceivedPiece &piece : result.pieces) {
         if (piece.kind == ReceivedPiece::StrayHead && boundary)
             return true;
-        boundary = piece.kind == ReceivedPiece::StreamFrame || piece.kind == ReceivedPiece::Reply;
+        boundary = wholeFrame(piece);
     }
     return false;
 }

@@ -23,6 +23,34 @@ QByteArray streamFrame(const QByteArray &samples)
 // 54 bytes whose samples hold 01 14, a length and a first block that walk as a head would.
 const QByteArray FrameHoldingHead = streamFrame(QByteArray(24, '\0') + QByteArray::fromHex("011400301004") + QByteArray(10, '\0'));
 
+// The link's cut of what was read under a one-channel layout, and the line told of it as the
+// link tells it, with the stream expected.
+struct OneChannelCut
+{
+    OneChannelCut()
+    {
+        judge.setLayout({0x10, 0, 0, 0});
+        rules.fits = [this](const QByteArray &bytes, bool whole) { return judge.accepts(bytes, whole); };
+    }
+    OneChannelCut(const OneChannelCut &) = delete;
+    OneChannelCut &operator=(const OneChannelCut &) = delete;
+
+    // `bytes` read at `now`, added to what is carried and cut.
+    CutResult read(Line &line, QByteArray &carried, const QByteArray &bytes, Time now, const QList<QByteArray> &awaited = {})
+    {
+        line.received(bytes.size(), now);
+        carried += bytes;
+        const QByteArray uncut = carried;
+        const CutResult cut = cutReceived(carried, awaited, rules);
+        line.cutMade(cut, uncut, carried, true);
+        line.watch(now);
+        return cut;
+    }
+
+    StreamJudge judge;
+    StreamRules rules;
+};
+
 QList<QByteArray> pieces(const QByteArray &bytes, int size)
 {
     QList<QByteArray> reads;
@@ -72,10 +100,7 @@ void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving()
     QFETCH(QList<QByteArray>, reads);
     QFETCH(int, frameFrom);
     QFETCH(QByteArray, request);
-    StreamJudge judge;
-    judge.setLayout({0x10, 0, 0, 0});
-    StreamRules rules;
-    rules.fits = [&judge](const QByteArray &bytes, bool whole) { return judge.accepts(bytes, whole); };
+    OneChannelCut cutter;
     const QList<QByteArray> awaited = request.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{request};
     Line line;
     line.restart(115200, Time(20000));
@@ -85,11 +110,7 @@ void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving()
     for (const QByteArray &read : reads) {
         now += line.onWire(read.size());
         total += read.size();
-        line.received(read.size(), now);
-        carried += read;
-        const QByteArray uncut = carried;
-        line.cutMade(cutReceived(carried, awaited, rules), uncut, carried, true);
-        line.watch(now);
+        cutter.read(line, carried, read, now, awaited);
     }
     QCOMPARE(line.frameArriving(), frameFrom >= 0);
     if (frameFrom < 0)
@@ -105,11 +126,7 @@ void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving()
 // quiet after the stream still counts from the last one's end.
 void tst_Line::framesReadWholeEndTheLastFrame()
 {
-    StreamJudge judge;
-    judge.setLayout({0x10, 0, 0, 0});
-    StreamRules rules;
-    rules.expected = true;
-    rules.fits = [&judge](const QByteArray &bytes, bool whole) { return judge.accepts(bytes, whole); };
+    OneChannelCut cutter;
     Line line;
     line.restart(115200, Time(1000));
     const Time period(20000);
@@ -117,13 +134,10 @@ void tst_Line::framesReadWholeEndTheLastFrame()
     Time end{};
     for (int frame = 0; frame < 3; ++frame) {
         end = period * (frame + 1) + took;
-        line.received(FrameHoldingHead.size(), end);
-        QByteArray carried = FrameHoldingHead;
-        const CutResult cut = cutReceived(carried, {}, rules);
+        QByteArray carried;
+        const CutResult cut = cutter.read(line, carried, FrameHoldingHead, end);
         QCOMPARE(cut.pieces.size(), 1);
         QCOMPARE(cut.pieces.first().kind, ReceivedPiece::StreamFrame);
-        line.cutMade(cut, FrameHoldingHead, carried, true);
-        line.watch(end);
         QVERIFY(!line.frameArriving());
         line.wholeFrame(end - took, took);
     }
@@ -163,11 +177,7 @@ void tst_Line::aStopHeardEndsAStreamOfUnknownPace()
 // request; the line stays full all the same.
 void tst_Line::aHeadReadLateLeavesAFullLineFull()
 {
-    StreamJudge judge;
-    judge.setLayout({0x10, 0, 0, 0});
-    StreamRules rules;
-    rules.expected = true;
-    rules.fits = [&judge](const QByteArray &bytes, bool whole) { return judge.accepts(bytes, whole); };
+    OneChannelCut cutter;
     Line line;
     line.restart(115200, Time(20000));
     const QByteArray frame = streamFrame(QByteArray(640, '\0'));
@@ -181,12 +191,7 @@ void tst_Line::aHeadReadLateLeavesAFullLineFull()
         for (int at = 0; at < frame.size(); at += Slice) {
             const int size = std::min(Slice, int(frame.size()) - at);
             const Time now = period * (n + 1) + line.onWire(at + size) + (lateHead && at == 0 ? Time(5000) : Time::zero());
-            line.received(size, now);
-            carried += frame.mid(at, size);
-            const QByteArray uncut = carried;
-            const CutResult cut = cutReceived(carried, {}, rules);
-            line.cutMade(cut, uncut, carried, true);
-            line.watch(now);
+            const CutResult cut = cutter.read(line, carried, frame.mid(at, size), now);
             for (const ReceivedPiece &piece : cut.pieces)
                 if (piece.kind == ReceivedPiece::StreamFrame)
                     line.wholeFrame(now - took, took, now - took);

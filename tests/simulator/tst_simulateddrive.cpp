@@ -23,6 +23,8 @@ constexpr quint16 MarkerValue = 0x1234;
 constexpr quint16 OtherAddress = 0x2011;
 
 const QByteArray Config = framed("01141000200700000000");
+// Four 16-bit channels.
+const QByteArray FourChannels = framed("01141000100110021003");
 const QByteArray Stop = QByteArray::fromHex("01140000000000000000dec2");
 const QByteArray Marker = readRequest(MarkerAddress, 1);
 const QByteArray MarkerReply = framed("0103021234");
@@ -502,7 +504,7 @@ void tst_SimulatedDrive::frameReadDuringABurstIsServedBetweenBursts()
     LineLog line(client);
 
     // Four 16-bit channels: bursts of 654 bytes, longer on the line than the 10 ms between them.
-    client.write(framed("01141000100110021003"));
+    client.write(FourChannels);
     QVERIFY(line.readUntil(4, Bound));
     const int first = line.frameLengthAt(0);
     QCOMPARE(first, 654);
@@ -599,7 +601,7 @@ void tst_SimulatedDrive::burstKeepsItsOwnClock()
     QVERIFY(client.isOpen());
     LineLog line(client);
 
-    client.write(framed("01141000100110021003"));
+    client.write(FourChannels);
     QVERIFY(line.readUntil(4, Bound));
     const int length = line.frameLengthAt(0);
     QCOMPARE(length, 2054);
@@ -659,7 +661,7 @@ void tst_SimulatedDrive::nothingOfALeftPortReachesTheNext()
         } else {
             drive.setWireRate(9600);
             drive.scopeStream().setEnabled(true);
-            client.write(framed("01141000100110021003"));
+            client.write(FourChannels);
             QCOMPARE(client.read(4, Bound), QByteArray::fromHex("0114028e"));
         }
         drive.vanish();

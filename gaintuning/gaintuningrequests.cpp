@@ -24,7 +24,9 @@ GainTuningRequests::GainTuningRequests(const GainTuningTimes &times, QObject *pa
     , fixedTimes(times)
     , pollTimer(new QTimer(this))
     , notchWriteTimer(new QTimer(this))
+    , writeWaitTimer(new QTimer(this))
 {
+    clock.start();
     // The pauses are minimums the drive relies on; a coarse timer may fire early.
     pollTimer->setTimerType(Qt::PreciseTimer);
     pollTimer->setSingleShot(true);
@@ -33,6 +35,8 @@ GainTuningRequests::GainTuningRequests(const GainTuningTimes &times, QObject *pa
     notchWriteTimer->setSingleShot(true);
     connect(pollTimer, &QTimer::timeout, this, &GainTuningRequests::startPollCycle);
     connect(notchWriteTimer, &QTimer::timeout, this, &GainTuningRequests::writeNotchQueued);
+    writeWaitTimer->setSingleShot(true);
+    connect(writeWaitTimer, &QTimer::timeout, this, &GainTuningRequests::updateWriteWait);
 }
 
 bool GainTuningRequests::pollPauseRunning() const
@@ -59,13 +63,14 @@ void GainTuningRequests::startLoad(const QList<QByteArray> &loadFrames, const QL
     sendQueue = loadFrames;
     pollFrames = pollCycle;
     sendHead();
+    updateWriteWait();
 }
 
 void GainTuningRequests::sendSingleWrite(const QByteArray &frame)
 {
     readState = SingleWrite;
-    singleWritesSent.append(frame);
-    emit frameReady(frame);
+    sendWrite(singleWritesSent, frame);
+    updateWriteWait();
 }
 
 void GainTuningRequests::queueGainWrite(const QByteArray &frame)
@@ -76,6 +81,7 @@ void GainTuningRequests::queueGainWrite(const QByteArray &frame)
 void GainTuningRequests::dropGainWrites()
 {
     gainWriteQueue.clear();
+    updateWriteWait();
 }
 
 void GainTuningRequests::startGainBlock()
@@ -84,6 +90,7 @@ void GainTuningRequests::startGainBlock()
     // Frames of an earlier block whose answers never came are not waited for.
     gainWritesSent.clear();
     forgetReadBacks();
+    updateWriteWait();
 }
 
 void GainTuningRequests::queueNotchWrite(const QByteArray &frame)
@@ -96,6 +103,7 @@ void GainTuningRequests::startNotchBlock()
     notchBlock = true;
     notchWritesSent.clear();
     forgetReadBacks();
+    updateWriteWait();
 }
 
 void GainTuningRequests::forgetReadBacks()
@@ -148,6 +156,7 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
         }
     }
     advance();
+    updateWriteWait();
 }
 
 void GainTuningRequests::handleDropped(const QByteArray &frame)
@@ -171,6 +180,7 @@ void GainTuningRequests::handleDropped(const QByteArray &frame)
         return;
     }
     advance();
+    updateWriteWait();
 }
 
 void GainTuningRequests::advance()
@@ -204,12 +214,12 @@ void GainTuningRequests::advance()
     sendNextReadBack();
 }
 
-bool GainTuningRequests::takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedWrite> &refusals,
+bool GainTuningRequests::takeBlockAnswer(QList<SentWrite> &sent, QList<RefusedWrite> &refusals,
                                          const QByteArray &data, int address)
 {
     for (int i = 0; i < sent.size(); ++i) {
-        if (requestRegister(sent.at(i)) == address && replyAnswers(data, sent.at(i))) {
-            const QByteArray frame = sent.takeAt(i);
+        if (requestRegister(sent.at(i).frame) == address && replyAnswers(data, sent.at(i).frame)) {
+            const QByteArray frame = sent.takeAt(i).frame;
             if (isExceptionReply(data))
                 refusals.append({frame, static_cast<quint8>(data.at(ExceptionCodeAt))});
             return true;
@@ -218,14 +228,16 @@ bool GainTuningRequests::takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedW
     return false;
 }
 
-bool GainTuningRequests::takeDroppedWrite(QList<QByteArray> &sent, QList<RefusedWrite> &refusals,
+bool GainTuningRequests::takeDroppedWrite(QList<SentWrite> &sent, QList<RefusedWrite> &refusals,
                                           const QByteArray &frame)
 {
-    const int at = sent.indexOf(frame);
-    if (at < 0)
-        return false;
-    refusals.append({sent.takeAt(at), Unanswered});
-    return true;
+    for (int i = 0; i < sent.size(); ++i) {
+        if (sent.at(i).frame == frame) {
+            refusals.append({sent.takeAt(i).frame, Unanswered});
+            return true;
+        }
+    }
+    return false;
 }
 
 void GainTuningRequests::reportRefusals(QList<RefusedWrite> &refusals)
@@ -254,13 +266,19 @@ void GainTuningRequests::sendNextReadBack()
     if (readBackInFlight || readBackQueue.isEmpty())
         return;
     readBackInFlight = true;
+    readBackHandedAtMs = clock.elapsed();
     emit frameReady(readBackQueue.first());
 }
 
 void GainTuningRequests::emitGainWrite()
 {
-    gainWritesSent.append(gainWriteQueue.first());
-    emit frameReady(gainWriteQueue.takeFirst());
+    sendWrite(gainWritesSent, gainWriteQueue.takeFirst());
+}
+
+void GainTuningRequests::sendWrite(QList<SentWrite> &sent, const QByteArray &frame)
+{
+    sent.append({frame, clock.elapsed()});
+    emit frameReady(frame);
 }
 
 void GainTuningRequests::finishGainBlock()
@@ -285,21 +303,76 @@ void GainTuningRequests::startPollCycle()
     sendQueue += pollFrames;
     if (!readInFlight)
         sendHead();
+    updateWriteWait();
 }
 
 void GainTuningRequests::sendHead()
 {
-    if (!sendQueue.isEmpty())
-        emit frameReady(sendQueue.first());
+    if (sendQueue.isEmpty())
+        return;
+    headHandedAtMs = clock.elapsed();
+    emit frameReady(sendQueue.first());
 }
 
 void GainTuningRequests::writeNotchQueued()
 {
-    if (!notchWriteQueue.isEmpty()) {
-        notchWritesSent.append(notchWriteQueue.first());
-        emit frameReady(notchWriteQueue.takeFirst());
-    }
+    if (!notchWriteQueue.isEmpty())
+        sendWrite(notchWritesSent, notchWriteQueue.takeFirst());
     // It keeps ticking until an answer finds the queue empty.
     if (notchBlock)
         notchWriteTimer->start(fixedTimes.notchWriteIntervalMs);
+    updateWriteWait();
+}
+
+qint64 GainTuningRequests::writeWaitStart() const
+{
+    qint64 start = -1;
+    const auto earliest = [&start](qint64 at) {
+        if (start < 0 || at < start)
+            start = at;
+    };
+    for (const QList<SentWrite> *sent : {&singleWritesSent, &gainWritesSent, &notchWritesSent}) {
+        for (const SentWrite &write : *sent)
+            earliest(write.handedAtMs);
+    }
+    // The next gain frame leaves with the next answer, so it waits as long as the frame in
+    // flight: a poll read the line holds holds it too. A notch frame waits for its tick only.
+    if (gainBlock && !gainWriteQueue.isEmpty()) {
+        if (!sendQueue.isEmpty())
+            earliest(headHandedAtMs);
+        if (readBackInFlight)
+            earliest(readBackHandedAtMs);
+    }
+    return start;
+}
+
+qint64 GainTuningRequests::writeWaitingMs() const
+{
+    const qint64 start = writeWaitStart();
+    return start < 0 ? -1 : clock.elapsed() - start;
+}
+
+bool GainTuningRequests::writesLeft() const
+{
+    return !singleWritesSent.isEmpty() || !gainWritesSent.isEmpty() || !notchWritesSent.isEmpty()
+        || (gainBlock && !gainWriteQueue.isEmpty()) || (notchBlock && !notchWriteQueue.isEmpty());
+}
+
+void GainTuningRequests::updateWriteWait()
+{
+    const qint64 start = writeWaitStart();
+    // Once told, the notice stays until the last write is settled, so that a block's frames,
+    // each answered in its turn, do not make it flicker.
+    bool waiting = writeWaitTold && writesLeft();
+    const qint64 due = start < 0 ? 0 : start + fixedTimes.writeWaitNoticeMs - clock.elapsed();
+    if (start >= 0 && due <= 0)
+        waiting = true;
+    if (!waiting && start >= 0)
+        writeWaitTimer->start(int(due));
+    else
+        writeWaitTimer->stop();
+    if (waiting != writeWaitTold) {
+        writeWaitTold = waiting;
+        emit writeWaitingChanged(waiting);
+    }
 }

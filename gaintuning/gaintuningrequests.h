@@ -4,6 +4,7 @@
 #include "gaintuningtimes.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 
@@ -16,6 +17,9 @@ class QTimer;
 // Writes and the reads that follow a refused one are paired by that register. A frame the
 // link gives up counts as answered: a write as a refused one, a read as the end of what it
 // belonged to, so that nothing waits for it for ever.
+// A write waits for the link from its hand-over until its answer; a gain block's frame not
+// yet handed over waits behind the frame in flight whose answer sends it. One that has waited
+// writeWaitNoticeMs is told, and that holds until every write is answered or given up.
 class GainTuningRequests : public QObject
 {
     Q_OBJECT
@@ -42,6 +46,11 @@ public:
     bool notchTimerRunning() const;
     // The reads of refused block registers not yet answered, the one in flight first.
     int readBacksWaiting() const { return int(readBackQueue.size()); }
+    // True from when a write has waited writeWaitNoticeMs for the link until no write is
+    // left to answer.
+    bool writeWaiting() const { return writeWaitTold; }
+    // How long the write that has waited longest has waited; -1 while none waits for the link.
+    qint64 writeWaitingMs() const;
 
     // Replaces the read list with the load's frames and sends the first.
     void startLoad(const QList<QByteArray> &loadFrames, const QList<QByteArray> &pollCycle);
@@ -82,6 +91,8 @@ signals:
     void singleWriteSettled(int address, bool taken);
     // The drive's own value of a register whose write it refused, whatever block runs.
     void readBackAnswer(const QByteArray &data, int address);
+    // writeWaiting() changed.
+    void writeWaitingChanged(bool waiting);
 
 private:
     // The exception code of a write the link gave up.
@@ -93,11 +104,25 @@ private:
         int exceptionCode;
     };
 
+    // A write handed to the link and not yet answered.
+    struct SentWrite
+    {
+        QByteArray frame;
+        qint64 handedAtMs;
+    };
+
     // Pairs an answer with the oldest write of `sent` it answers; a refusal is kept.
-    static bool takeBlockAnswer(QList<QByteArray> &sent, QList<RefusedWrite> &refusals, const QByteArray &data,
+    static bool takeBlockAnswer(QList<SentWrite> &sent, QList<RefusedWrite> &refusals, const QByteArray &data,
                                 int address);
     // Takes a given-up write out of `sent`, kept as refused; false when it is not there.
-    static bool takeDroppedWrite(QList<QByteArray> &sent, QList<RefusedWrite> &refusals, const QByteArray &frame);
+    static bool takeDroppedWrite(QList<SentWrite> &sent, QList<RefusedWrite> &refusals, const QByteArray &frame);
+    void sendWrite(QList<SentWrite> &sent, const QByteArray &frame);
+    // Since when the longest waiting write has waited for the link; -1 when none does.
+    qint64 writeWaitStart() const;
+    bool writesLeft() const;
+    // Tells when a write has waited too long, and when no write is left; arms the timer
+    // for the moment the notice falls due.
+    void updateWriteWait();
     // What every answer, or every frame given up, moves on: the blocks, the next poll
     // cycle, the refusals of ended blocks and the next read-back.
     void advance();
@@ -120,19 +145,25 @@ private:
     QList<QByteArray> gainWriteQueue;
     QList<QByteArray> notchWriteQueue;
     // Block frames sent and not yet answered, and the refusals of the running blocks.
-    QList<QByteArray> gainWritesSent;
-    QList<QByteArray> notchWritesSent;
+    QList<SentWrite> gainWritesSent;
+    QList<SentWrite> notchWritesSent;
     QList<RefusedWrite> gainRefusals;
     QList<RefusedWrite> notchRefusals;
     // Single writes sent and not yet answered, and their refusals, told as they come.
-    QList<QByteArray> singleWritesSent;
+    QList<SentWrite> singleWritesSent;
     QList<RefusedWrite> singleRefusals;
     // Reads of refused registers; the head is in flight when readBackInFlight.
     QList<QByteArray> readBackQueue;
     bool readBackInFlight = false;
+    // When the head of the read list and the read-back in flight were handed over.
+    qint64 headHandedAtMs = 0;
+    qint64 readBackHandedAtMs = 0;
     int lastAnswerAddress = 0;
+    QElapsedTimer clock;
     QTimer *pollTimer;
     QTimer *notchWriteTimer;
+    QTimer *writeWaitTimer;
+    bool writeWaitTold = false;
     // Load, Polling or SingleWrite; the blocks run beside it, each to its own end.
     State readState = Load;
     bool gainBlock = false;

@@ -6,6 +6,9 @@ struct GainTuningTimes
 {
     int pollPauseMs = 300;          // between the end of one poll cycle and the next
     int notchWriteIntervalMs = 200; // between two notch block frames
+    // How long a write may wait for its answer before the window says that it waits: a
+    // capture that fills the RS-485 line holds it for seconds.
+    int writeWaitNoticeMs = 300;
 };
 
 #endif // GAINTUNINGTIMES_H

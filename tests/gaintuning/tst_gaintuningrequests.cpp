@@ -161,6 +161,8 @@ private slots:
     void newBlockReadsBackAfresh();
     void givenUpFramesMoveTheEngineOn_data();
     void givenUpFramesMoveTheEngineOn();
+    void writeWaitIsToldUntilTheLastWriteIsSettled_data();
+    void writeWaitIsToldUntilTheLastWriteIsSettled();
 };
 
 void tst_GainTuningRequests::loadReadsOnePerAnswerThenPollsWithAPause()
@@ -511,6 +513,80 @@ void tst_GainTuningRequests::givenUpFramesMoveTheEngineOn()
     // Polling goes on.
     const int polled = link.framesSent().count(PollCycle.first());
     QTRY_VERIFY_WITH_TIMEOUT(link.framesSent().count(PollCycle.first()) > polled, Bound);
+}
+
+void tst_GainTuningRequests::writeWaitIsToldUntilTheLastWriteIsSettled_data()
+{
+    QTest::addColumn<int>("noticeMs");
+    // "read": a read in flight; "write": a single write; "block": two gain writes, the first
+    // sent with the next answer; "answer": the oldest frame answered; "drop": it given up;
+    // "noticed": waits for the notice.
+    QTest::addColumn<QStringList>("steps");
+    // After each step: '1' told, '0' not, '.' not checked (a short notice time may pass).
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QList<bool>>("told");
+
+    QTest::newRow("answered in time") << Bound << QStringList{"write", "answer"} << "00" << QList<bool>{};
+    QTest::newRow("unanswered past the time") << 20 << QStringList{"write", "noticed"} << ".1" << QList<bool>{true};
+    QTest::newRow("the answer clears it")
+        << 20 << QStringList{"write", "noticed", "answer"} << ".10" << QList<bool>{true, false};
+    QTest::newRow("two writes: until the last is answered")
+        << 20 << QStringList{"write", "write", "noticed", "answer", "answer"} << "..110" << QList<bool>{true, false};
+    QTest::newRow("a write given up clears it")
+        << 20 << QStringList{"write", "noticed", "drop"} << ".10" << QList<bool>{true, false};
+    QTest::newRow("a read answered first holds it")
+        << 20 << QStringList{"read", "write", "noticed", "answer", "answer"} << "0..10" << QList<bool>{true, false};
+    QTest::newRow("a gain block behind a held read")
+        << 20 << QStringList{"read", "block", "noticed", "answer", "answer", "answer"} << "0.1110"
+        << QList<bool>{true, false};
+    QTest::newRow("a gain block answered in time")
+        << Bound << QStringList{"read", "block", "answer", "answer", "answer"} << "00000" << QList<bool>{};
+}
+
+// A write the link holds (a capture filling the line) is told once it has waited the notice
+// time, and the notice goes with the last write's answer, not before.
+void tst_GainTuningRequests::writeWaitIsToldUntilTheLastWriteIsSettled()
+{
+    QFETCH(int, noticeMs);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, after);
+    QFETCH(QList<bool>, told);
+    // No poll cycle comes between the steps.
+    GainTuningRequests engine(GainTuningTimes{Bound, NotchIntervalMs, noticeMs});
+    FakeLink link(engine);
+    link.answering = false;
+    QSignalSpy changes(&engine, &GainTuningRequests::writeWaitingChanged);
+    int value = 0;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        if (step == QLatin1String("read")) {
+            engine.startLoad({read(0x2259)}, PollCycle);
+            // A read alone is no write waiting.
+            QCOMPARE(engine.writeWaitingMs(), -1);
+        } else if (step == QLatin1String("write")) {
+            engine.sendSingleWrite(write(0xE258, ++value));
+            QVERIFY(engine.writeWaitingMs() >= 0);
+        } else if (step == QLatin1String("block")) {
+            engine.queueGainWrite(write(0xE25A, 30));
+            engine.queueGainWrite(write(0xE262, 390));
+            engine.startGainBlock();
+        } else if (step == QLatin1String("answer")) {
+            link.answerNext();
+        } else if (step == QLatin1String("drop")) {
+            engine.handleDropped(link.pending.takeFirst());
+        } else if (step == QLatin1String("noticed")) {
+            QTRY_VERIFY_WITH_TIMEOUT(engine.writeWaiting(), Bound);
+        }
+        if (after.at(i) != QLatin1Char('.'))
+            QVERIFY2(engine.writeWaiting() == (after.at(i) == QLatin1Char('1')), qPrintable(step));
+    }
+    QList<bool> seen;
+    for (const QList<QVariant> &change : qAsConst(changes))
+        seen.append(change.at(0).toBool());
+    QCOMPARE(seen, told);
+    // Every write settled leaves nothing waiting.
+    if (!engine.writeWaiting())
+        QCOMPARE(engine.writeWaitingMs(), -1);
 }
 
 QTEST_GUILESS_MAIN(tst_GainTuningRequests)

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -76,6 +77,7 @@ GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
     initInertiaGroup();
     initVibrationGroup();
     initRigidityChart();
+    initWriteWaitNote();
 
     // The first request leaves from the event loop, after the opener has wired the window.
     QTimer::singleShot(0, this, &GainTuning::writeToSerial);
@@ -90,6 +92,7 @@ GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
     connect(requests, &GainTuningRequests::notchBlockFinished, this, &GainTuning::notchBlockFinished);
     connect(requests, &GainTuningRequests::readBackAnswer, this, &GainTuning::showReadBack);
     connect(requests, &GainTuningRequests::singleWriteSettled, this, &GainTuning::settleAttempt);
+    connect(requests, &GainTuningRequests::writeWaitingChanged, writeWaitNote, &QWidget::setVisible);
     // Queued: the box waits in its own loop, which must not run inside the answer that ended the block.
     connect(requests, &GainTuningRequests::writeRefused, this, &GainTuning::tellRefusedWrite, Qt::QueuedConnection);
     connect(requests, &GainTuningRequests::writeUnanswered, this, &GainTuning::tellUnansweredWrite,
@@ -178,6 +181,17 @@ void GainTuning::initGainGroup()
     for (int column = 0; column < GridColumns; ++column)
         grid->setColumnStretch(column, 1);
     ui->groupGainMode->setLayout(grid);
+}
+
+// Outside the scroll area, so that it shows wherever the form is scrolled to.
+void GainTuning::initWriteWaitNote()
+{
+    writeWaitNote = new QLabel(tr("Waiting for the drive to take the write…"), this);
+    writeWaitNote->setObjectName(QStringLiteral("writeWaitNote"));
+    writeWaitNote->setWordWrap(true);
+    writeWaitNote->setContentsMargins(GroupMargin, GroupMargin / 2, GroupMargin, GroupMargin / 2);
+    writeWaitNote->hide();
+    ui->verticalLayout->insertWidget(0, writeWaitNote);
 }
 
 void GainTuning::initInertiaGroup()

@@ -15,6 +15,7 @@
 struct AnswerDisplay;
 class GainFieldWidgets;
 class GainTuningRequests;
+class QLabel;
 class QTableWidgetItem;
 namespace QtCharts {
 class QBarSeries;
@@ -76,6 +77,7 @@ private:
     void initInertiaGroup();
     void initVibrationGroup();
     void initRigidityChart();
+    void initWriteWaitNote();
     void colourRigidityBars(int newGrade, int oldGrade);
     void setGainFieldsManual(bool manual);
     void applyRigidityGrade(int grade);
@@ -133,6 +135,8 @@ private:
     std::optional<GainAttempt> gradeAttempt;
     GainTuningRequests *requests;
     Ui::GainTuning *ui;
+    // Above the groups, shown while a write waits for the drive (the engine decides when).
+    QLabel *writeWaitNote = nullptr;
     // The form's fields by id, bound once the form is built.
     std::unique_ptr<GainFieldWidgets> fields;
 };

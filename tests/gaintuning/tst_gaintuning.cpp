@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -68,6 +69,7 @@ private slots:
     void wheelLeavesFilteredWidgets_data();
     void wheelLeavesFilteredWidgets();
     void maximizingReportsTheTitle();
+    void writeWaitNoteShowsUntilTheAnswer();
 
     void openingReadsEveryRegisterThenPolls();
     void pollingGoesOnAfterAnOutage();
@@ -313,6 +315,25 @@ void tst_GainTuning::pollingGoesOnAfterAnOutage()
     const QList<QByteArray> cycle = reads(PollRegisters);
     QTRY_VERIFY_WITH_TIMEOUT(f.driveRequests().size() >= 2 * cycle.size(), Bound);
     QVERIFY(f.driveRequests().contains(cycle.first()));
+}
+
+// The engine decides when a write waits; the window shows it above its groups.
+void tst_GainTuning::writeWaitNoteShowsUntilTheAnswer()
+{
+    constexpr int NoticeMs = 20;
+    GainTuning window(nullptr, GainTuningTimes{PollPauseMs, NotchIntervalMs, NoticeMs});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Bound));
+    auto *note = window.findChild<QLabel *>(QStringLiteral("writeWaitNote"));
+    QVERIFY(note);
+    QVERIFY(!note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Waiting for the drive to take the write…"));
+
+    const QByteArray frame = write(0xE258, 1);
+    window.requestEngine()->sendSingleWrite(frame);
+    QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), Bound);
+    window.handleGaintuning(framed(frame.left(6).toHex()), 0xE258);
+    QVERIFY(!note->isVisible());
 }
 
 void tst_GainTuning::openingReadsEveryRegisterThenPolls()

@@ -444,6 +444,16 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
     return at + onLine(bytes) + interFrameGap() <= next;
 }
 
+bool Line::gapsHold(int bytes, Time now) const
+{
+    if (!shared || !schedule.seen() || now >= streamQuietFrom())
+        return true;
+    if (lineFull || paceFillsLine())
+        return false;
+    return schedule.period() <= Time::zero()
+        || schedule.period() - schedule.frameTime() >= 2 * interFrameGap() + onLine(bytes);
+}
+
 // When a stream whose pace is not known, told to stop, has begun no frame it would show.
 Line::Time Line::stopQuietFrom(Time noFramesFrom) const
 {

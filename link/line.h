@@ -106,6 +106,9 @@ public:
     // for it. The drive sends no frame due after `noFramesFrom` (it heard the stop frame).
     Time freeFrom(Time from, int bytes, Time now, Time noFramesFrom) const;
     bool roomBefore(Time at, int bytes, Time noFramesFrom) const;
+    // Whether the stream leaves gaps between its frames that hold a frame of `bytes` with
+    // the silences before and after it; a stream that fills the line leaves none.
+    bool gapsHold(int bytes, Time now) const;
     // The first gap the stream's schedule predicts from `from` (3.5 characters after a
     // frame's end) in which a frame of `bytes` ends before the next frame due; Never where
     // the pace leaves no such gap.

@@ -12,6 +12,8 @@ constexpr int LostRunsToDrop = 3;
 // repeating its replies shows it before a repeat can be taken for an answer.
 constexpr int QuietFirstAnswers = 8;
 constexpr int RecentValues = 8;
+// A command that moves the motor: a function-0x06 write of the input word.
+constexpr int MotionFrameBytes = 8;
 
 using Time = LinkEngine::Time;
 
@@ -139,7 +141,9 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     ended = true;
     std::optional<Request> dropped;
     // A settling read is the link's own: the request it stood in for is the one owed.
-    Ticket back = request.settler ? heldHead : request;
+    // A command that moves the motor stays in its lane: the request it went before is owed.
+    Ticket back = request.motion ? parked : request.settler ? heldHead : request;
+    parked = Ticket();
     if (!back.isEmpty() && !back.probe) {
         if (back.copies > 0 && lostRun)
             ++back.lostRuns;
@@ -162,7 +166,8 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
 
 bool LinkEngine::wantsRequest() const
 {
-    return !ended && !probing && request.isEmpty() && heldHead.isEmpty() && putBack.isEmpty();
+    return !ended && !probing && request.isEmpty() && heldHead.isEmpty() && putBack.isEmpty() && !motion.pending()
+        && parked.isEmpty();
 }
 
 void LinkEngine::takeRequest(const QByteArray &frame, const QString &window, quint64 ticket)
@@ -173,6 +178,108 @@ void LinkEngine::takeRequest(const QByteArray &frame, const QString &window, qui
     request.ticket = ticket;
     request.address = requestRegister(frame);
     request.serial = nextSerial++;
+}
+
+void LinkEngine::motionEvent(Event::Kind kind, const QString &window, quint64 ticket)
+{
+    Event event{kind, {}, window, 0, 0};
+    event.ticket = ticket;
+    events.append(event);
+}
+
+bool LinkEngine::captureFillsLine(Time now) const
+{
+    return rs485() && streamExpected() && !line.gapsHold(MotionFrameBytes, now);
+}
+
+void LinkEngine::takeMotion(const QList<QByteArray> &frames, const QString &window, quint64 ticket, Time handedAt, Time now)
+{
+    MotionLane::Command command;
+    command.frames = frames;
+    command.window = window;
+    command.ticket = ticket;
+    command.kind = motion.kindOf(frames);
+    const bool lineFull = captureFillsLine(now);
+    // A start the stream leaves no room for could only reach the drive after Stop: never.
+    if (command.kind == MotionLane::Kind::Start && lineFull) {
+        motionEvent(Event::MotionVoid, window, ticket);
+        return;
+    }
+    // From the click: the drive's frame on the line ends first, and where the capture must
+    // end first, the frame it may still send after it.
+    const Time frameEnd = rs485() ? std::max(handedAt, line.frameOnLineEnd(now)) : handedAt;
+    command.bound = Line::later(frameEnd, (lineFull ? onWire(streamFrameBytes) : Time::zero()) + ms(setup.times.motionMarginMs));
+    // The command replaced never reaches the drive after this one, not even a copy again.
+    if (motion.take(command) && request.motion)
+        request = Ticket();
+    if (lineFull) {
+        // The drive may not hear a frame that meets its stream: the capture ends, and the
+        // stop goes once the stream is quiet.
+        stops.stopHanded();
+        scopeStopped();
+        motionEvent(Event::CaptureEnded, window, ticket);
+    }
+    admitMotion(now);
+}
+
+// A command that moves the motor goes before the window's request in flight, whose reply
+// already due it waits for; that request's copies stay owed, nobody's answer, and it is
+// written afresh once the command is through. The probe, a settling read and a frame of
+// the command's own ticket go first.
+void LinkEngine::admitMotion(Time now)
+{
+    Q_UNUSED(now)
+    if (ended)
+        return;
+    if (!motion.pending()) {
+        if (request.isEmpty() && !parked.isEmpty()) {
+            request = parked;
+            parked = Ticket();
+        }
+        return;
+    }
+    const quint64 ticket = motion.command().ticket;
+    if (request.motion || (!request.isEmpty() && (request.internal() || (ticket != 0 && request.ticket == ticket))))
+        return;
+    Time notBefore = -Never;
+    if (!request.isEmpty()) {
+        if (request.written())
+            notBefore = planner().requestDue();
+        Ticket fresh;
+        fresh.frame = request.frame;
+        fresh.window = request.window;
+        fresh.ticket = request.ticket;
+        fresh.address = request.address;
+        fresh.lostRuns = request.lostRuns;
+        fresh.serial = nextSerial++;
+        parked = fresh;
+    }
+    request = Ticket();
+    request.frame = motion.head();
+    request.window = motion.command().window;
+    request.ticket = ticket;
+    request.address = requestRegister(request.frame);
+    request.serial = nextSerial++;
+    request.motion = true;
+    request.notBefore = notBefore;
+}
+
+// A start not through by its bound is void: nothing more of it is written. A stop not
+// written by then is reported once, and goes on waiting for the line.
+void LinkEngine::motionDue(Time now)
+{
+    if (!motion.pending() || now < motion.command().bound)
+        return;
+    if (motion.command().kind == MotionLane::Kind::Start) {
+        if (request.motion)
+            request = Ticket();
+        const std::optional<MotionLane::Command> dropped = motion.drop();
+        motionEvent(Event::MotionVoid, dropped->window, dropped->ticket);
+        admitMotion(now);
+    } else if (!motion.command().wordWritten && !motion.command().lateTold) {
+        motion.markLateTold();
+        motionEvent(Event::MotionStopLate, motion.command().window, motion.command().ticket);
+    }
 }
 
 void LinkEngine::takeScopeFrame(const QByteArray &frame)
@@ -205,7 +312,6 @@ void LinkEngine::setScopeRunning(bool running, Time now)
 
 void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time now)
 {
-    Q_UNUSED(now)
     const auto matches = [&](const Ticket &ticket) {
         return !ticket.isEmpty() && !ticket.internal() && ticket.window == window && (frame.isEmpty() || ticket.frame == frame);
     };
@@ -213,11 +319,22 @@ void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time n
         putBack = Ticket();
     if (matches(heldHead))
         heldHead = Ticket();
+    if (matches(parked))
+        parked = Ticket();
     // Replies to its copies may still come: the ledger keeps them owed, nobody's answer.
     if (matches(request))
         request = Ticket();
     if (request.settler && heldHead.isEmpty() && request.copies == 0)
         request = Ticket();
+    motionWithdrawn(motion.dropMatching(window, frame, 0), now);
+}
+
+// What was withdrawn of the command in flight is not written again.
+void LinkEngine::motionWithdrawn(bool dropped, Time now)
+{
+    if (dropped && request.motion && request.frame != motion.head())
+        request = Ticket();
+    admitMotion(now);
 }
 
 // The engine holds one window request at a time (in flight, held back behind an owed copy,
@@ -225,15 +342,15 @@ void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time n
 // may still come: the ledger keeps them owed, nobody's answer.
 void LinkEngine::withdrawTicket(quint64 ticket, Time now)
 {
-    Q_UNUSED(now)
     if (ticket == 0)
         return;
-    for (Ticket *held : {&putBack, &heldHead, &request}) {
+    for (Ticket *held : {&putBack, &heldHead, &parked, &request}) {
         if (!held->isEmpty() && !held->internal() && held->ticket == ticket)
             *held = Ticket();
     }
     if (request.settler && heldHead.isEmpty() && request.copies == 0)
         request = Ticket();
+    motionWithdrawn(motion.dropMatching(QString(), QByteArray(), ticket), now);
 }
 
 QList<LinkEngine::Event> LinkEngine::takeEvents()
@@ -308,7 +425,8 @@ bool LinkEngine::streamExpected() const
 
 bool LinkEngine::idle() const
 {
-    return !settling && request.isEmpty() && heldHead.isEmpty() && config.isEmpty() && putBack.isEmpty();
+    return !settling && request.isEmpty() && heldHead.isEmpty() && config.isEmpty() && putBack.isEmpty()
+        && !motion.pending() && parked.isEmpty();
 }
 
 void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now)
@@ -414,6 +532,8 @@ void LinkEngine::advance(Time now)
         return;
     }
     stops.streamEnded(streamQuiet);
+    motionDue(now);
+    admitMotion(now);
 }
 
 bool LinkEngine::drainWanted(Time now) const
@@ -438,6 +558,8 @@ void LinkEngine::settleBy(Time now)
 std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 {
     settleBy(now);
+    // Nothing of a start goes past its bound, however late the thread came to write.
+    motionDue(now);
     const std::optional<WriteKind> kind = planner().plan(now).write;
     if (!kind)
         return std::nullopt;
@@ -479,6 +601,11 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     request.pushedTo = -Never;
     request.backlogAt = -Never;
     request.gapWaitFrom = Never;
+    if (request.motion) {
+        motion.headWritten();
+        if (motion.stopReachedAfterLate())
+            motionEvent(Event::MotionStopReached, request.window, request.ticket);
+    }
     // The probe's copies grow old like a window's: a drive that held them answers them
     // after the outage, and a reply nobody owed would pass for a repeat.
     owed.add(request.frame, request.serial, end, planner().giveUpWait(request), !request.settler);
@@ -509,6 +636,10 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
         consider(line.lastReception() + ms(setup.times.joinGapMs));
     // The losses, also of frames the line's silence never came for.
     consider(lossDue(now).at);
+    // A start void, a stop late.
+    if (motion.pending()
+        && (motion.command().kind == MotionLane::Kind::Start || (!motion.command().wordWritten && !motion.command().lateTold)))
+        consider(motion.command().bound);
     return next;
 }
 
@@ -881,6 +1012,9 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     }
     if (ticket.settler)
         restoreHeldHead();
+    if (ticket.motion)
+        motion.headAnswered();
+    admitMotion(now);
     if (answersThisRun <= QuietFirstAnswers)
         quietUntil = std::max(quietUntil, now + ms(setup.times.repeatQuietMinMs));
     keepRepeatQuiet(now);
@@ -924,6 +1058,7 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time>
     QByteArray block;
     for (int i = 0; i < frames.size(); ++i) {
         const QByteArray &frame = frames.at(i);
+        streamFrameBytes = frame.size();
         if (rs485()) {
             const Time took = onWire(frame.size());
             line.wholeFrame(ends.at(i) - took, took, earliest.at(i));

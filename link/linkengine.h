@@ -4,6 +4,7 @@
 #include "line.h"
 #include "linkplanner.h"
 #include "linktimes.h"
+#include "motionlane.h"
 #include "owedreplies.h"
 #include "receivedbytes.h"
 #include "scopestops.h"
@@ -80,12 +81,18 @@ public:
             ScopeRefused, // the drive refused the scope configuration with exception `code`
             LinkLost,     // a frame went unanswered, or an awaited stream fell silent
             ProbeFailed,  // the probe went unanswered
+            // About the command that moves the motor of `window` handed over with `ticket`:
+            MotionVoid,        // a start not through by its bound, or one the line cannot take
+            MotionStopLate,    // a stop not written by its bound
+            MotionStopReached, // ...written since
+            CaptureEnded,      // the link ended the capture so that a stop can reach the drive
         };
         Kind kind;
         QByteArray bytes;
         QString window;
         int address = 0;
         int code = 0;
+        quint64 ticket = 0;
     };
 
     struct Request
@@ -108,6 +115,13 @@ public:
     // `ticket` (0: none) names the request for withdrawTicket; it stays with the request
     // across runs.
     void takeRequest(const QByteArray &frame, const QString &window, quint64 ticket = 0);
+    // A command that moves the motor (a write of the virtual input word), with the frames of
+    // its ticket handed over before it, `frames` in order; handed over at `handedAt`. It goes
+    // before every other request; a stop at the first place the line gives (where the stream
+    // fills the line, the capture is ended first), a start within its bound or never.
+    void takeMotion(const QList<QByteArray> &frames, const QString &window, quint64 ticket, Time handedAt, Time now);
+    // The stream fills the line: no gap between its frames holds a command.
+    bool captureFillsLine(Time now) const;
     void takeScopeFrame(const QByteArray &frame); // a configuration, not the stop frame
     void takeStopFrame();                         // the scope's own stop frame
     void scopeStopped();                          // the scope reported that it stopped
@@ -197,6 +211,10 @@ private:
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
     void restoreHeldHead();
+    void admitMotion(Time now);
+    void motionWithdrawn(bool dropped, Time now);
+    void motionDue(Time now);
+    void motionEvent(Event::Kind kind, const QString &window, quint64 ticket);
     void settleBy(Time now);
     void connected();
     void lose(Event::Kind kind);
@@ -220,6 +238,10 @@ private:
     // Kept from run to run: the request owed an answer when a run ended.
     Ticket putBack;
     OwedReplies owed;
+    // The commands that move the motor, and the window's request one of them went before.
+    MotionLane motion;
+    Ticket parked;
+    int streamFrameBytes = 0; // the length of the stream's last frame
 
     // The last answer, for repeats.
     QByteArray answered;

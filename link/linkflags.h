@@ -11,5 +11,9 @@ extern std::atomic<bool> linkOpen;
 extern std::atomic<bool> linkFailed;
 // The scope is streaming.
 extern std::atomic<bool> scopeRunning;
+// The scope's stream fills the RS-485 line: no gap between its frames holds a request. A
+// command that starts motion is refused at the click while it is set (it could only reach
+// the drive after Stop); other requests wait for room.
+extern std::atomic<bool> captureFillsLine;
 
 #endif // LINKFLAGS_H

@@ -118,7 +118,7 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
             if (!settling.isEmpty())
                 bytes = settling.size();
         } else {
-            slot.ready = in.quietUntil;
+            slot.ready = std::max(in.quietUntil, in.request.notBefore);
         }
     } else {
         if (unansweredAt(in.request, now) >= writeLimit(in.request))

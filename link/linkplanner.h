@@ -28,6 +28,8 @@ struct LinkTicket
     quint64 serial = 0;    // the ledger's name for it
     bool probe = false;
     bool settler = false;  // the link's own read that settles an owed copy
+    bool motion = false;   // a frame of a command that moves the motor
+    Time notBefore = -Never; // not written before a reply already due to the request it went before
     int copies = 0;        // writes in this run
     int unanswered = 0;    // writes (and passes without a gap) that count towards a loss
     int lostRuns = 0;

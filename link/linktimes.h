@@ -56,6 +56,11 @@ struct LinkTimes
     // The shortest quiet after an answer once the drive was seen repeating a reply.
     int repeatQuietMinMs = 5;
 
+    // The bound of a command that moves the motor, past the end of the drive's frame on the
+    // line (and, where the capture must end first, the frame after it): a start not through
+    // by then is void, a stop not written by then is reported late.
+    int motionMarginMs = 400;
+
     int watchIntervalMs = 1000; // the supervision's look at the port list
     int noticeMs = 2000;        // the connection-failure notice closes itself after this
 };

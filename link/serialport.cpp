@@ -2,6 +2,7 @@
 
 #include "linkflags.h"
 #include "modbusframe.h"
+#include "motioncommand.h"
 #include "portlist.h"
 #include "receivedbytes.h"
 #include "userdialogs.h"
@@ -108,6 +109,10 @@ void SerialPort::writeSlot(QByteArray data, QString windowName)
 void SerialPort::writeTicketed(QByteArray data, QString windowName, quint64 ticket)
 {
     const bool scope = beginsScopeChunk(data);
+    if (MotionCommand::inputWordWritten(data)) {
+        handOverMotion(data, windowName, ticket);
+        return;
+    }
     {
         QMutexLocker lock(&queueMutex);
         if (scope) {
@@ -120,6 +125,29 @@ void SerialPort::writeTicketed(QByteArray data, QString windowName, quint64 tick
     }
     if (scope)
         scopeHandOff = true;
+    waiter.wake();
+}
+
+// A command that moves the motor leaves the queue behind, with the frames of its ticket
+// still queued, and ends the link thread's wait at once. It is stamped here, at the click.
+void SerialPort::handOverMotion(const QByteArray &frame, const QString &windowName, quint64 ticket)
+{
+    MotionHandOff command{{}, windowName, ticket, now()};
+    {
+        QMutexLocker lock(&queueMutex);
+        for (int i = 0; ticket != 0 && i < writeQueue.size();) {
+            if (ticketQueue.at(i) == ticket) {
+                command.frames.append(writeQueue.takeAt(i));
+                senderQueue.removeAt(i);
+                ticketQueue.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+        command.frames.append(frame);
+        motionQueue.append(command);
+    }
+    motionHandOff = true;
     waiter.wake();
 }
 
@@ -174,6 +202,10 @@ void SerialPort::withdraw(const QByteArray &frame, const QString &windowName)
                 ++i;
             }
         }
+        if (frame.isEmpty())
+            motionQueue.erase(std::remove_if(motionQueue.begin(), motionQueue.end(),
+                                             [&](const MotionHandOff &command) { return command.window == windowName; }),
+                              motionQueue.end());
         if (frame.isEmpty() || !queued)
             withdrawals.append({frame, windowName});
     }
@@ -195,6 +227,9 @@ void SerialPort::withdrawTicket(quint64 ticket)
                 ticketQueue.removeAt(i);
             }
         }
+        motionQueue.erase(std::remove_if(motionQueue.begin(), motionQueue.end(),
+                                         [ticket](const MotionHandOff &command) { return command.ticket == ticket; }),
+                          motionQueue.end());
         withdrawals.append({QByteArray(), QString(), ticket});
     }
     withdrawHandOff = true;
@@ -239,7 +274,7 @@ void SerialPort::run()
     const bool wakeable = waiter.canWake(port);
     // A scope stopped between two runs reaches the engine at the run's first hand-off.
     engine.startRun(setup, now());
-    const auto endsWait = [this] { return stopRequested || scopeHandOff || withdrawHandOff || engine.idle(); };
+    const auto endsWait = [this] { return stopRequested || scopeHandOff || withdrawHandOff || motionHandOff || engine.idle(); };
 
     bool lookAgain = false;
     std::optional<LinkEngine::Time> dataReadAt;
@@ -274,6 +309,7 @@ void SerialPort::run()
             port.flush();
         }
         perform(engine.takeEvents());
+        captureFillsLine = engine.captureFillsLine(now());
         if (engine.runEnded() || stopRequested)
             break;
 
@@ -306,6 +342,7 @@ void SerialPort::run()
     if (dropped && !closing)
         emit requestDropped(dropped->frame, dropped->window);
     linkOpen = false;
+    captureFillsLine = false;
     stopRequested = false;
     if (!keepOnline)
         emit servoONOFFLine(false);
@@ -349,6 +386,10 @@ void SerialPort::handOver()
         scopeFrame.clear();
     }
     engine.setScopeRunning(scopeRunning, at);
+    motionHandOff = false;
+    for (const MotionHandOff &command : std::as_const(motionQueue))
+        engine.takeMotion(command.frames, command.window, command.ticket, command.at, at);
+    motionQueue.clear();
     if (engine.wantsRequest() && !writeQueue.isEmpty()) {
         lastTaken = writeQueue.takeFirst();
         currentSender = senderQueue.takeFirst();
@@ -378,6 +419,20 @@ void SerialPort::perform(const QList<LinkEngine::Event> &events)
             break;
         case LinkEngine::Event::LinkLost:
             loseLink();
+            break;
+        case LinkEngine::Event::MotionVoid:
+            emit motionCommandVoid(event.window, event.ticket);
+            break;
+        case LinkEngine::Event::MotionStopLate:
+            emit motionStopLate(event.window, event.ticket);
+            break;
+        case LinkEngine::Event::MotionStopReached:
+            emit motionStopReached(event.window, event.ticket);
+            break;
+        case LinkEngine::Event::CaptureEnded:
+            // The capture is over for the link at once; the scope hears of it and stops.
+            scopeRunning = false;
+            emit captureEndedForMotionStop();
             break;
         case LinkEngine::Event::ProbeFailed:
             linkOpen = false;

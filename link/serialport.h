@@ -56,6 +56,18 @@ signals:
     // From the link thread: `frame` of `windowName` went unanswered through three runs that
     // lost the link and will not be written again.
     void requestDropped(QByteArray frame, QString windowName);
+    // From the link thread, about commands that move the motor (writes of Pn-202), named by
+    // the window and the ticket they were handed over with (0: none).
+    // A command that starts motion was not written within its bound, or the line could not
+    // take it: it never will be, nor the frames handed over with its ticket.
+    void motionCommandVoid(QString windowName, quint64 ticket);
+    // A command that stops motion has not reached the drive within its bound: the capture's
+    // stream fills the line and the drive has not yet heard the capture's stop...
+    void motionStopLate(QString windowName, quint64 ticket);
+    // ...and it has reached the drive since.
+    void motionStopReached(QString windowName, quint64 ticket);
+    // The link ended the capture so that a command that stops motion could reach the drive.
+    void captureEndedForMotionStop();
 
 public slots:
     void writeSlot(QByteArray data, QString windowName);
@@ -91,6 +103,7 @@ private:
     void startLink(int baud);
     void restartLink();
     void withdraw(const QByteArray &frame, const QString &windowName);
+    void handOverMotion(const QByteArray &frame, const QString &windowName, quint64 ticket);
     void drainInput(QSerialPort &port);
     void sendStopFrame(QSerialPort &port, const QByteArray &frame);
     void loseLink();
@@ -100,6 +113,17 @@ private:
     QList<QByteArray> writeQueue;
     QStringList senderQueue;
     QList<quint64> ticketQueue; // beside writeQueue, 0 for a frame without a ticket
+    // Commands that move the motor, each with the frames of its ticket handed over before it:
+    // they go before the queue.
+    struct MotionHandOff
+    {
+        QList<QByteArray> frames;
+        QString window;
+        quint64 ticket = 0;
+        LinkEngine::Time at{};
+    };
+    QList<MotionHandOff> motionQueue; // under queueMutex
+    std::atomic<bool> motionHandOff{false};
     std::atomic<int> linkState;
     std::atomic<bool> stopRequested;
     QByteArray scopeFrame;

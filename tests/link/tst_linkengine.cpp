@@ -1,5 +1,6 @@
 #include "frames.h"
 #include "linkengine.h"
+#include "motioncommand.h"
 
 #include <QtTest>
 
@@ -126,6 +127,9 @@ struct Script
     double silenceForMs = 0;
     double noiseAtMs = -1;         // unsolicited bytes
     QByteArray noise;
+    // Commands that move the motor: the Trial Run writes these input words (Pn-202) at these
+    // times, each with a ticket of its own, beside its reads.
+    QList<QPair<double, quint16>> motions;
     double endMs = 1000;
 };
 
@@ -299,6 +303,7 @@ public:
     QList<OnLine> sent;               // the drive's frames on the line
     QList<Time> streamFrameStarts;    // when each stream frame began on the line
     QList<Time> stopsHeard;
+    QList<QPair<Time, quint16>> words; // the input words the drive read, and when
     QHash<QString, int> delayed; // frames held behind another of the drive's
     Time firstRepeatAt = LinkEngine::Never;
     // Each live reply and when the frame it answers was written.
@@ -356,6 +361,8 @@ private:
         const int heard = ++framesHeard;
         if ((s.deafEvery > 0 && heard % s.deafEvery == 0))
             return;
+        if (const std::optional<quint16> word = MotionCommand::inputWordWritten(frame))
+            words.append({read, *word});
         const int index = received++;
         if (index == s.unheardRequest)
             return;
@@ -576,6 +583,9 @@ private:
     {
         // Every register reads its own tag: an answer to another request shows. A live
         // value changes with every reply, so a copy's reply differs from the answer's.
+        // A write is answered with its echo.
+        if (quint8(request.at(1)) == 0x06)
+            return request;
         const quint16 address = requestRegister(request);
         const int count = quint8(request.at(5));
         const bool live = s.liveValues && address != s.stillRegister;
@@ -733,6 +743,8 @@ public:
             for (Time t : handOverAt)
                 if (t > now)
                     next = std::min(next, t);
+            if (motionsGiven < s.motions.size())
+                next = std::min(next, std::max(now, ms(s.motions.at(motionsGiven).first)));
             if (next == LinkEngine::Never || next > ms(s.endMs))
                 break;
             // The join gap after the last bytes is the engine's to wait for: what it then
@@ -746,6 +758,8 @@ public:
             for (Time t : handOverAt)
                 if (t == next)
                     engineWoke = false;
+            if (motionsGiven < s.motions.size() && ms(s.motions.at(motionsGiven).first) == next)
+                engineWoke = false;
             activityAtWake = activity;
             now = std::max(now, next);
             if (s.noiseAtMs >= 0 && !noiseSent && now >= ms(s.noiseAtMs)) {
@@ -868,6 +882,10 @@ public:
 
     Script s;
     Drive drive;
+    int motionsGiven = 0;
+    QList<quint64> motionsVoid; // by their index in the script
+    QList<quint64> motionsLate;
+    Time captureEndedAt = LinkEngine::Never;
     LinkEngine::Setup setup;
     LinkEngine engine;
     Time now = Time::zero();
@@ -956,6 +974,11 @@ private:
         for (int w = 0; w < windows.size(); ++w)
             if (handOverAt[w] <= now)
                 handOver(w);
+        for (int m = motionsGiven; m < s.motions.size() && now >= ms(s.motions.at(m).first); m = ++motionsGiven) {
+            ++activity;
+            engine.takeMotion({writeSingleRequest(MotionCommand::InputWordRegister, s.motions.at(m).second)},
+                              QStringLiteral("Trial Run"), quint64(1000 + m), now, now);
+        }
         if (s.configAtMs >= 0 && !configGiven && now >= ms(s.configAtMs)) {
             configGiven = true;
             ++activity;
@@ -1068,6 +1091,21 @@ private:
                     at += std::max(length, 1);
                 }
                 break;
+            case LinkEngine::Event::MotionVoid:
+                motionsVoid.append(event.ticket - 1000);
+                break;
+            case LinkEngine::Event::MotionStopLate:
+                motionsLate.append(event.ticket - 1000);
+                break;
+            case LinkEngine::Event::MotionStopReached:
+                break;
+            case LinkEngine::Event::CaptureEnded:
+                captureEndedAt = now;
+                // As the program's scope does: it stops.
+                engine.setScopeRunning(false, now);
+                engine.scopeStopped();
+                engine.takeStopFrame();
+                break;
             case LinkEngine::Event::ScopeRefused:
                 ++refusals;
                 // As the program's scope does: it stops.
@@ -1165,6 +1203,8 @@ private slots:
     void spoiledReplyCostsOnePass();
     void retriesAfterOneLongLagReturnToTheirWait();
     void lostByteWithoutCrcNeverReachesTheScope();
+    void motionCommandsMeetTheCapture_data();
+    void motionCommandsMeetTheCapture();
 
 private:
     void verifyRow();
@@ -2535,6 +2575,89 @@ void tst_LinkEngine::fullLineWaitsForStop_data()
 void tst_LinkEngine::fullLineWaitsForStop()
 {
     verifyRow();
+}
+
+// What a capture does to the commands that move the motor: a stop reaches the drive within
+// its bound (from the click, the end of the drive's frame on the line, where the capture must
+// end first the frame after it, and 0.4 s), at the first gap or once the link has ended the
+// capture; a start within its bound, or never where the stream leaves no gap.
+void tst_LinkEngine::motionCommandsMeetTheCapture_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QList<quint16>>("read");   // the words the drive reads, in order
+    QTest::addColumn<QList<quint64>>("voided"); // the commands void, by index
+    QTest::addColumn<bool>("captureEnded");
+    QTest::addColumn<QList<quint64>>("late"); // the stops reported late, by index
+
+    // Servo on before the capture, a jog during it, then the servo off.
+    const QList<QPair<double, quint16>> motions{{150, 0x0001}, {2000, 0x0101}, {3000, 0x0000}};
+    Script s;
+    s.requests = 2;
+    s.configAtMs = 300;
+    s.samples = 80; // 654-byte frames
+    s.motions = motions;
+    s.endMs = 6000;
+    for (const int baud : {9600, 115200}) {
+        for (const bool twoWire : {true, false}) {
+            Script full = s;
+            full.baud = baud;
+            full.twoWire = twoWire;
+            full.adapterMs = 1;
+            full.streamEveryMs = 654 * 10 * 1000.0 / baud + (baud == 9600 ? 5 : 2); // under a request's room
+            // Two wires at 9600: the drive does not hear a stop frame that meets its next
+            // frame, and it leaves no gap that holds one (the line's limit). The stop is
+            // reported late, and the link is lost.
+            const bool limit = twoWire && baud == 9600;
+            QTest::newRow(qPrintable(QStringLiteral("a stream that fills the line, %1, %2 wires").arg(baud).arg(twoWire ? 2 : 4)))
+                << full << (limit ? QList<quint16>{0x0001} : QList<quint16>{0x0001, 0x0000}) << QList<quint64>{1} << true
+                << (limit ? QList<quint64>{2} : QList<quint64>{});
+            Script gaps = full;
+            gaps.streamEveryMs += 200;
+            QTest::newRow(qPrintable(QStringLiteral("a stream with gaps, %1, %2 wires").arg(baud).arg(twoWire ? 2 : 4)))
+                << gaps << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
+        }
+    }
+    s.streamEveryMs = 10;
+    QTest::newRow("USB") << s << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
+}
+
+void tst_LinkEngine::motionCommandsMeetTheCapture()
+{
+    QFETCH(Script, script);
+    QFETCH(QList<quint16>, read);
+    QFETCH(QList<quint64>, voided);
+    QFETCH(bool, captureEnded);
+    QFETCH(QList<quint64>, late);
+
+    Bench bench(script);
+    bench.run();
+    QList<quint16> words;
+    for (const auto &heard : std::as_const(bench.drive.words))
+        words.append(heard.second);
+    QCOMPARE(words, read);
+    QCOMPARE(bench.motionsVoid, voided);
+    QCOMPARE(bench.captureEndedAt != LinkEngine::Never, captureEnded);
+    QCOMPARE(bench.motionsLate, late);
+    // Each word read followed its click within the bound.
+    const Time margin = ms(Times.motionMarginMs);
+    for (const auto &[at, word] : std::as_const(bench.drive.words)) {
+        int m = 0;
+        while (script.motions.at(m).second != word)
+            ++m;
+        const Time click = ms(script.motions.at(m).first);
+        Time bound = click + margin;
+        for (int f = 0; f < bench.drive.sent.size(); ++f) {
+            const OnLine &frame = bench.drive.sent.at(f);
+            if (frame.from <= click && frame.to > click && frame.label != QLatin1String("reply")) {
+                bound = frame.to + margin;
+                if (captureEnded && f + 1 < bench.drive.sent.size())
+                    bound += bench.drive.sent.at(f + 1).to - bench.drive.sent.at(f + 1).from;
+            }
+        }
+        QVERIFY2(at <= bound, qPrintable(QStringLiteral("word %1 read at %2 ms, bound %3 ms")
+                                             .arg(word, 4, 16, QLatin1Char('0')).arg(at.count() / 1000.0).arg(bound.count() / 1000.0)));
+    }
+    QCOMPARE(bench.crowdedFrames(), QStringList());
 }
 
 void tst_LinkEngine::fieldFaults()

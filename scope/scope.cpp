@@ -122,6 +122,7 @@ void Scope::initUi(const QStringList &quantityNames)
     connect(panels.hideRightButton, &QPushButton::clicked, this, &Scope::hideRightFrame);
 
     initToolBar();
+    initNotes();
     plotter->setCurveColors(QColor(color1), QColor(color2), QColor(color3), QColor(color4));
     plotter->setDisplayFlags(false, false, false, false, true, true, true, false);
     plotter->setChannelsVisible(true, true, true, true, true);
@@ -152,6 +153,20 @@ void Scope::initToolBar()
     toolBar->setFixedHeight(ToolBarHeight);
     panels.mainColumn->addWidget(toolBar, 0);
     setCommandsEnabled(false);
+}
+
+// Lines of text above the trace, not boxes: nothing here needs the user's answer.
+void Scope::initNotes()
+{
+    captureEndedNote = new QLabel(tr("The capture was stopped so that a command stopping the motor could reach the "
+                                     "drive: the capture fills the RS-485 line."));
+    motionStopNote = new QLabel(tr("A command that stops the motor has not reached the drive: the capture fills the "
+                                   "RS-485 line and the drive has not heard its stop yet."));
+    for (QLabel *note : {captureEndedNote, motionStopNote}) {
+        note->setWordWrap(true);
+        note->hide();
+        panels.plotColumn->addWidget(note);
+    }
 }
 
 void Scope::initBottomFrame(const QStringList &quantityNames)
@@ -442,6 +457,7 @@ void Scope::runActSlot()
             return;
         }
         recordFailureReported = false;
+        captureEndedNote->hide();
         capture.startRun();
         clearSreenSlot();
         emit sendScopeIsStopSignal(false);
@@ -483,6 +499,28 @@ void Scope::stopRunning()
 {
     if (!scopeStopped)
         runActSlot();
+}
+
+void Scope::linkEndedCapture()
+{
+    // A capture the user stopped meanwhile needs no reason.
+    if (scopeStopped)
+        return;
+    stopRunning();
+    captureEndedNote->show();
+}
+
+// A window whose quantities could not be read has no notes.
+void Scope::motionStopLate()
+{
+    if (motionStopNote)
+        motionStopNote->show();
+}
+
+void Scope::motionStopReached()
+{
+    if (motionStopNote)
+        motionStopNote->hide();
 }
 
 void Scope::stopReceiveSlot()

@@ -104,6 +104,10 @@ public:
 
     QToolBar *toolBar = nullptr;
     QAction *&runAction = actions.run;
+    // Above the trace, each shown while its reason stands: why the link ended the capture,
+    // and that a stop of the motor has not reached the drive.
+    QLabel *captureEndedNote = nullptr;
+    QLabel *motionStopNote = nullptr;
 
     QMap<QString, QString> &stopCondition = capture.stopCondition;
     bool &decimalsPending = capture.decimalsPending;
@@ -157,6 +161,12 @@ public slots:
     void runActSlot();
     // Stops a running capture; does nothing while the scope is stopped.
     void stopRunning();
+    // The link ended the capture so that a command stopping the motor could reach the drive.
+    void linkEndedCapture();
+    // A command that stops the motor has not reached the drive within its bound...
+    void motionStopLate();
+    // ...and it has reached the drive since.
+    void motionStopReached();
     void FFTActSlot();
     void handleParameterScope(QByteArray b);
     void setchannelConfigValueSlot(QVector<double> values);
@@ -174,6 +184,7 @@ private:
     void initToolBar();
     void initBottomFrame(const QStringList &quantityNames);
     void initPropertyGroups();
+    void initNotes();
     void setCommandsEnabled(bool enabled);
     void handleFreeRunData(const QList<int> &byteCounts, const QVector<double> samples[4]);
     void handleStopConditionData(const QList<int> &byteCounts, const QVector<double> samples[4]);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -45,6 +46,9 @@ private slots:
     void stopSendsEmptyFrameReportThenStopFrame();
     void switchingChannelWhileRunningKeepsOpenFiles();
     void linkStopsOnlyARunningCapture();
+    void linkEndingTheCaptureIsItsStopAndSaysWhy_data();
+    void linkEndingTheCaptureIsItsStopAndSaysWhy();
+    void lateMotionStopIsShownUntilItReachesTheDrive();
     void runWithoutLinkKeepsTheRecording();
     void stopConditionCaptureDrawsFromTheHit();
     void stoppedCaptureIsDrawnToItsLastSample_data();
@@ -193,6 +197,70 @@ void tst_ScopeCapture::linkStopsOnlyARunningCapture()
     QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
     QCOMPARE(reports.size(), 2);
     QCOMPARE(reports.last().first().toBool(), false);
+}
+
+void tst_ScopeCapture::linkEndingTheCaptureIsItsStopAndSaysWhy_data()
+{
+    QTest::addColumn<bool>("forMotionStop");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("the link's stop") << false << true;
+    QTest::newRow("ended for a motion stop") << true << true;
+    QTest::newRow("ended for a motion stop after Stop") << true << false;
+}
+
+// The capture ends as the link's stop ends it, with what it recorded, and says why without
+// a box; the next Run takes the reason away.
+void tst_ScopeCapture::linkEndingTheCaptureIsItsStopAndSaysWhy()
+{
+    QFETCH(bool, forMotionStop);
+    QFETCH(bool, running);
+    Scope scope;
+    scope.setClock([] { return FixedTime; });
+    scope.runAction->trigger();
+    scope.handleParameterScope(channel1Frame({11, 12}));
+    if (!running)
+        scope.runAction->trigger();
+    const QString channel1 = scope.channelFiles[0].fileName();
+    QStringList seen;
+    connect(&scope, &Scope::writeToSerialPort, this, [&](const QByteArray &frame) { seen.append("frame:" + frame.toHex()); });
+    connect(&scope, &Scope::scopeRuning, this, [&](bool on) { seen.append(QStringLiteral("running:%1").arg(on)); });
+
+    forMotionStop ? scope.linkEndedCapture() : scope.stopRunning();
+    QCOMPARE(seen, running ? QStringList({"frame:", "running:0", "frame:01140000000000000000dec2"}) : QStringList());
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Run"));
+    QVERIFY(scope.scopeStopped);
+    QCOMPARE(fileContent(channel1), QByteArray("Pn-F00Motor speed\r\n11\r\n12\r\n"));
+    QCOMPARE(!scope.captureEndedNote->isHidden(), forMotionStop && running);
+    QCOMPARE(scope.captureEndedNote->text(),
+             QStringLiteral("The capture was stopped so that a command stopping the motor could reach the drive: the "
+                            "capture fills the RS-485 line."));
+    QVERIFY(messages.isEmpty());
+
+    scope.runAction->trigger();
+    QCOMPARE(scope.runAction->text(), QStringLiteral("Stop"));
+    QVERIFY(!scope.scopeStopped);
+    QVERIFY(scope.captureEndedNote->isHidden());
+    scope.runAction->trigger();
+}
+
+// The note neither stops nor starts a capture.
+void tst_ScopeCapture::lateMotionStopIsShownUntilItReachesTheDrive()
+{
+    Scope scope;
+    scope.runAction->trigger();
+    QSignalSpy frames(&scope, &Scope::writeToSerialPort);
+    QVERIFY(scope.motionStopNote->isHidden());
+    scope.motionStopLate();
+    QVERIFY(!scope.motionStopNote->isHidden());
+    QCOMPARE(scope.motionStopNote->text(),
+             QStringLiteral("A command that stops the motor has not reached the drive: the capture fills the RS-485 "
+                            "line and the drive has not heard its stop yet."));
+    scope.motionStopReached();
+    QVERIFY(scope.motionStopNote->isHidden());
+    QVERIFY(frames.isEmpty());
+    QVERIFY(!scope.scopeStopped);
+    QVERIFY(messages.isEmpty());
+    scope.runAction->trigger();
 }
 
 void tst_ScopeCapture::switchingChannelWhileRunningKeepsOpenFiles()

@@ -104,6 +104,7 @@ void MonitorRequestCycle::handleAnswer(const QByteArray &answer)
         stallTimer->stop();
     else
         awaitingClock.restart();
+    setWaiting(false);
 
     if (faultTabActive)
         return;
@@ -243,12 +244,20 @@ void MonitorRequestCycle::checkStall()
         awaitingClock.restart();
         return;
     }
-    if (awaitingClock.elapsed() < times.stallMs)
+    if (waiting || awaitingClock.elapsed() < times.stallMs)
         return;
-    qDebug() << "Monitor: no answer for" << times.stallMs << "ms; the cycle starts again";
-    lost += outstanding.size();
-    outstanding.clear();
-    restartCycle();
+    // No new poll: the link still holds the one awaited (a capture that fills the line
+    // holds it until Stop), and a poll handed every stall would all go out after it.
+    qDebug() << "Monitor: no answer for" << times.stallMs << "ms; waiting for the drive";
+    setWaiting(true);
+}
+
+void MonitorRequestCycle::setWaiting(bool on)
+{
+    if (waiting == on)
+        return;
+    waiting = on;
+    emit waitingForDriveChanged(on);
 }
 
 void MonitorRequestCycle::restartCycle()

@@ -19,7 +19,7 @@ struct MonitorTimes {
     int firstShotMs = 50;     // from opening to the first poll
     int cyclePauseMs = 200;   // between the last answer of a cycle and the next cycle
     int restartMs = 10;       // from returning to the first tab to its first poll
-    int stallMs = 2000;       // an answer awaited this long on an open link is lost
+    int stallMs = 2000;       // an answer awaited this long on an open link: the values are not live
 };
 
 // The Monitor's exchanges with the drive, apart from its widgets: the poll cycle, the
@@ -48,8 +48,11 @@ public:
     void requestReadSequence();
 
     int outstandingCount() const { return outstanding.size(); }
-    // Answers never received, counted when a later answer or the stall watch passes them.
+    // Answers never received, counted when a later answer passes them or the link gives
+    // one up.
     int lostAnswers() const { return lost; }
+    // The stall time has passed on an open link without the answer the cycle awaits.
+    bool waitingForDrive() const { return waiting; }
 
     QStringList pollList;
     int pollIndex = 0;
@@ -67,6 +70,8 @@ signals:
     // A polled block (or the history read on the first tab) answered with these data bytes.
     void blockAnswered(quint16 firstRegister, QByteArray data);
     void readFinished(int controlMethod, QStringList values);
+    // The values shown stop (true) or start again (false) being live.
+    void waitingForDriveChanged(bool waiting);
 
 private:
     enum class Role { Poll, History, FaultReset, Write, ReadStep };
@@ -77,6 +82,7 @@ private:
     };
 
     void afterAnswer();
+    void setWaiting(bool on);
     void sendNextPoll();
     void send(const QByteArray &frame, Role role, int readStep = -1);
     void handleReadStep(const SentRequest &request, const QByteArray &answer);
@@ -88,6 +94,7 @@ private:
     std::array<std::optional<QByteArray>, MonitorWriteKinds> pendingWrites;
     QList<SentRequest> outstanding;
     int lost = 0;
+    bool waiting = false;
     QTimer *stallTimer;
     QElapsedTimer awaitingClock;
 };

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QGridLayout>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -24,7 +25,18 @@ constexpr int MinimumTabHeight = 500;
 constexpr int GridMargin = 5;
 constexpr int GridSpacing = 2;
 constexpr int MonitorTab = 0;
+constexpr int NotesRow = 2;
+constexpr int GridColumns = 3;
+const char NoteStyle[] = "color: rgb(255, 0, 0);";
 
+QLabel *createNote()
+{
+    auto *note = new QLabel;
+    note->setWordWrap(true);
+    note->setStyleSheet(QLatin1String(NoteStyle));
+    note->hide();
+    return note;
+}
 
 } // namespace
 
@@ -40,6 +52,10 @@ Parameter_Monitor::Parameter_Monitor(SerialPort *, QWidget *parent, const Monito
     connect(cycle, &MonitorRequestCycle::blockAnswered, this, &Parameter_Monitor::routeBlock);
     connect(cycle, &MonitorRequestCycle::readFinished, this, &Parameter_Monitor::readFinishSignal);
     initWidget();
+    connect(cycle, &MonitorRequestCycle::waitingForDriveChanged, this, [this](bool waiting) {
+        waitingLabel->setText(tr("Waiting for the drive: the values shown are not live."));
+        waitingLabel->setVisible(waiting);
+    });
     // The first poll waits until every connection above exists and the window is shown.
     cycle->start();
     setFont(QFont(QStringLiteral("微软雅黑")));
@@ -80,6 +96,11 @@ void Parameter_Monitor::initWidget()
     statusColumn->addWidget(alarmPage);
     grid->addLayout(statusColumn, 0, 0, 2, 1);
     grid->addWidget(ioPage, 0, 2, 2, 1);
+    // Hidden, the notes' row takes no room.
+    waitingLabel = createNote();
+    auto *notes = new QVBoxLayout;
+    notes->addWidget(waitingLabel);
+    grid->addLayout(notes, NotesRow, 0, 1, GridColumns);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);

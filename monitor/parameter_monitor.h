@@ -14,6 +14,7 @@ class DI_DO_DataStatus;
 class FaultHistory;
 class Parameter_Status;
 class QGridLayout;
+class QLabel;
 class QTabWidget;
 class SerialPort;
 class io_control;
@@ -30,6 +31,8 @@ public:
 
     MonitorRequestCycle *requestCycle() const { return cycle; }
     QTabWidget *tabWidget() const { return tabs; }
+    // A note under the pages while the values shown are not live.
+    QLabel *waitingNote() const { return waitingLabel; }
 
 signals:
     void writeToSerialPort(QByteArray data, QString windowName = QString());
@@ -80,6 +83,7 @@ private:
     QGridLayout *grid;
     QPointer<Control_Run> controlPage;
     QPointer<io_control> ioPage;
+    QLabel *waitingLabel = nullptr;
     int minimumWidth;
     int minimumHeight;
     MonitorRequestCycle *cycle;

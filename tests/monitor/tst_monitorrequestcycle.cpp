@@ -1,9 +1,11 @@
+#include "frames.h"
 #include "linkfixture.h"
 #include "monitordrive.h"
 #include "monitorframes.h"
 #include "monitorrequestcycle.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 #include <functional>
 
@@ -21,6 +23,39 @@ QByteArray write(MonitorWrite kind, int first, int second = 0)
 {
     return *monitorWriteFrame(kind, first, second);
 }
+
+// The drive's answer to a read: as many words as it asks for, all 0.
+QByteArray readAnswer(const QByteArray &request)
+{
+    const int count = (quint8(request.at(4)) << 8) | quint8(request.at(5));
+    return framed("0103" + QByteArray::number(2 * count, 16).rightJustified(2, '0') + QByteArray(4 * count, '0'));
+}
+
+// The cycle alone, its requests answered by hand.
+class CycleByHand
+{
+public:
+    MonitorRequestCycle cycle;
+    QSignalSpy handed;
+    QSignalSpy waiting;
+
+    explicit CycleByHand(const MonitorTimes &times = generousMonitorTimes())
+        : cycle(times),
+          handed(&cycle, &MonitorRequestCycle::frameReady),
+          waiting(&cycle, &MonitorRequestCycle::waitingForDriveChanged)
+    {
+        cycle.pollTimerShot();
+    }
+
+    QList<QByteArray> frames() const
+    {
+        QList<QByteArray> all;
+        for (const QList<QVariant> &arguments : handed)
+            all.append(arguments.first().toByteArray());
+        return all;
+    }
+    QByteArray last() const { return handed.last().first().toByteArray(); }
+};
 
 } // namespace
 
@@ -147,11 +182,12 @@ private slots:
     void writeDuringReadSequenceKeepsItsList();
     void timerCasesKeepValuesOnTheirQuantities_data();
     void timerCasesKeepValuesOnTheirQuantities();
-    void lostAnswerRestartsTheCycle();
+    void lateAnswerIsAwaited();
     void exceptionAnswerIsNeverData();
     void cycleResumesAfterTheDriveReturns();
     void givenUpRequestRestartsTheCycle_data();
     void givenUpRequestRestartsTheCycle();
+    void stallHandsNoSecondPoll();
 
 private:
     // A short pause between cycles keeps the runs brief.
@@ -350,7 +386,7 @@ void tst_MonitorRequestCycle::timerCasesKeepValuesOnTheirQuantities()
     QCOMPARE(run.cycle.lostAnswers(), 0);
 }
 
-void tst_MonitorRequestCycle::lostAnswerRestartsTheCycle()
+void tst_MonitorRequestCycle::lateAnswerIsAwaited()
 {
     MonitorTimes times = fast();
     times.stallMs = MonitorTimes().stallMs;
@@ -358,13 +394,17 @@ void tst_MonitorRequestCycle::lostAnswerRestartsTheCycle()
     LinkTimes linkTimes = generousLinkTimes();
     linkTimes.firstWaitMs = 4 * times.stallMs;
     CycleOnDrive run(times, linkTimes);
+    QSignalSpy waiting(&run.cycle, &MonitorRequestCycle::waitingForDriveChanged);
     run.fixture.drive.setFaultFor(0x25F5, SimulatedDrive::Fault::DelayReply, 1, times.stallMs + 1000);
     QVERIFY(run.waitForSends(poll(1), 2));
-    QCOMPARE(run.after(poll(4)).first(), poll(1));
-    QCOMPARE(run.cycle.lostAnswers(), 1);
-    QVERIFY(run.waitForSends(poll(1), 3));
+    // Not live while it waited, live again with the answer, which the cycle goes on from.
+    QVERIFY(waiting.size() >= 2);
+    QCOMPARE(waiting.first().first().toBool(), true);
+    QVERIFY(!run.cycle.waitingForDrive());
+    QCOMPARE(run.after(poll(4)).first(), poll(5));
+    QCOMPARE(run.cycle.lostAnswers(), 0);
     QVERIFY(run.valuesStayOnTheirQuantities());
-    QVERIFY(run.oneInFlightOverTheLast(15));
+    QVERIFY(run.oneInFlightOverTheLast(run.sent.size()));
 }
 
 void tst_MonitorRequestCycle::exceptionAnswerIsNeverData()
@@ -421,6 +461,32 @@ void tst_MonitorRequestCycle::givenUpRequestRestartsTheCycle()
     QVERIFY(run.waitForSends(poll(15), 2));
     QVERIFY(run.valuesStayOnTheirQuantities());
     QVERIFY(run.oneInFlightOverTheLast(15));
+}
+
+void tst_MonitorRequestCycle::stallHandsNoSecondPoll()
+{
+    MonitorTimes times = generousMonitorTimes();
+    times.stallMs = 50;
+    times.cyclePauseMs = 10;
+    // The stall watch counts only time on an open link.
+    const auto restore = qScopeGuard([wasOpen = bool(linkOpen)] { linkOpen = wasOpen; });
+    linkOpen = true;
+    CycleByHand run(times);
+    QVERIFY(run.waiting.wait(BoundMs));
+    QCOMPARE(run.waiting.first().first().toBool(), true);
+    QCOMPARE(run.frames(), QList<QByteArray>{poll(1)});
+    // The answers come at last (the capture stopped): one cycle, and the values live again.
+    for (int entry = 1; entry <= 15; ++entry) {
+        QCOMPARE(run.last(), poll(entry));
+        run.cycle.handleAnswer(readAnswer(poll(entry)));
+    }
+    QVERIFY(run.handed.wait(BoundMs));
+    QList<QByteArray> cycle;
+    for (int entry = 1; entry <= 15; ++entry)
+        cycle.append(poll(entry));
+    QCOMPARE(run.frames(), cycle + QList<QByteArray>{poll(1)});
+    QCOMPARE(run.waiting.size(), 2);
+    QCOMPARE(run.waiting.last().first().toBool(), false);
 }
 
 QTEST_MAIN(tst_MonitorRequestCycle)

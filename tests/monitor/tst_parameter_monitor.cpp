@@ -13,8 +13,10 @@
 
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -139,7 +141,8 @@ private slots:
     void faultIsShownAndReset();
     void servoSwitchesThroughTheInputPage();
     void readFillsTheMethodTab();
-    void readComesBackAfterALostStep();
+    void readWaitsForALateStep();
+    void waitingNoteShowsValuesAreNotLive();
 
 private:
     QTemporaryDir dir;
@@ -552,14 +555,14 @@ void tst_Parameter_Monitor::readFillsTheMethodTab()
     QCOMPARE(control->settingCombo(3)->currentText(), QStringLiteral("1:600ns(0.83M)"));
 }
 
-void tst_Parameter_Monitor::readComesBackAfterALostStep()
+void tst_Parameter_Monitor::readWaitsForALateStep()
 {
     MonitorLanguage inLanguage(QStringLiteral("en_US"));
     MonitorTimes times = generousMonitorTimes();
     times.cyclePauseMs = 20;
     times.stallMs = MonitorTimes().stallMs;
-    // The Pn-314 step's answer comes once after the stall watch has given it up; the link
-    // waits for it longer than that.
+    // The Pn-314 step's answer comes after the stall time; the link waits for it longer
+    // than that, and so does the window, which hands no other request meanwhile.
     LinkTimes linkTimes = generousLinkTimes();
     linkTimes.firstWaitMs = 4 * times.stallMs;
     WindowOnDrive run(times, linkTimes);
@@ -567,12 +570,37 @@ void tst_Parameter_Monitor::readComesBackAfterALostStep()
     drive.loadPlausibleSettings();
     drive.setFaultFor(0x213A, SimulatedDrive::Fault::DelayReply, 1, times.stallMs + 1000);
     auto *control = run.window->findChild<Control_Run *>();
+    QSignalSpy waiting(run.window->requestCycle(), &MonitorRequestCycle::waitingForDriveChanged);
     QVERIFY(run.waitForSends(poll(1), 2));
     control->readButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(control->readButton()->isEnabled(), BoundMs);
-    QVERIFY(run.window->requestCycle()->lostAnswers() >= 1);
+    QVERIFY(!waiting.isEmpty());
+    QCOMPARE(waiting.first().first().toBool(), true);
+    QVERIFY(!run.window->waitingNote()->isVisible());
+    QCOMPARE(run.window->requestCycle()->lostAnswers(), 0);
+    const QByteArray lateStep = readRequest(0x213A, 2);
+    QCOMPARE(run.sends().count(lateStep), 1);
     QCOMPARE(control->field(0)->text(), QStringLiteral("10000"));
     QCOMPARE(control->settingCombo(0)->currentIndex(), 1);
+}
+
+void tst_Parameter_Monitor::waitingNoteShowsValuesAreNotLive()
+{
+    MonitorTimes times = generousMonitorTimes();
+    times.stallMs = 50;
+    // The stall watch counts only time on an open link.
+    const auto restore = qScopeGuard([wasOpen = bool(linkOpen)] { linkOpen = wasOpen; });
+    linkOpen = true;
+    Parameter_Monitor window(nullptr, nullptr, times);
+    window.show();
+    QSignalSpy sends(&window, &Parameter_Monitor::writeToSerialPort);
+    QVERIFY(sends.wait(BoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(window.waitingNote()->isVisible(), BoundMs);
+    QCOMPARE(window.waitingNote()->text(), QStringLiteral("Waiting for the drive: the values shown are not live."));
+    QCOMPARE(sends.size(), 1);
+    window.handleParameterMonitor(framed("01030e0001000200030004000500060007"));
+    QVERIFY(!window.waitingNote()->isVisible());
+    QCOMPARE(sends.last().first().toByteArray(), poll(2));
 }
 
 QTEST_MAIN(tst_Parameter_Monitor)

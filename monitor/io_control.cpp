@@ -233,6 +233,26 @@ void io_control::handleBtnEnableSlot(int index, bool status)
     emit DIBtnclickedSignal(diMask);
 }
 
+void io_control::showInputForcing(int mask)
+{
+    for (int row = 0; row < Terminals; ++row) {
+        QPushButton *button = diButtons.at(row);
+        if (!button)
+            continue;
+        const bool on = (mask & (1 << row)) != 0;
+        showForcing(button, &diMask, row, on);
+        const QSignalBlocker quiet(button);
+        button->setChecked(on);
+    }
+    // The servo button shows the first input that enables the servo, as it is found.
+    for (int row = 0; row < Terminals; ++row) {
+        if (diFunctions.at(row) && diFunctions.at(row)->currentIndex() == ServoEnableFunction) {
+            emit DIEnableSignal((mask & (1 << row)) != 0);
+            return;
+        }
+    }
+}
+
 void io_control::ComboBoxChangedSlot(int index)
 {
     const QObject *from = sender();

@@ -40,6 +40,10 @@ signals:
 public slots:
     void handleio_DIDOFuncSlot(QByteArray data, int address);
     void handleBtnEnableSlot(int index, bool status);
+    // Shows `mask` as the inputs' forcing, the servo button with it, and writes nothing:
+    // the forcing as it stands when a click was refused or a command never reached the
+    // drive.
+    void showInputForcing(int mask);
 
 private slots:
     void ComboBoxChangedSlot(int index);

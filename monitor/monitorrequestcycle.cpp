@@ -2,6 +2,7 @@
 
 #include "linkflags.h"
 #include "modbusframe.h"
+#include "motioncommand.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -83,6 +84,12 @@ void MonitorRequestCycle::send(const QByteArray &frame, Role role, int readStep)
 
 void MonitorRequestCycle::handleAnswer(const QByteArray &answer)
 {
+    // The input word's echo fits no request of the cycle and may come before or after the
+    // answer in flight (the link puts a command that moves the motor first): it is taken
+    // aside and the cycle goes on as it stood. An exception fits any write of its
+    // function; one of the cycle's is served first.
+    if (!isExceptionReply(answer) && takeInputWordAnswer(answer))
+        return;
     // Answers come back in request order, so the oldest request an answer fits is the one
     // it answers; those before it were never answered.
     int match = -1;
@@ -93,7 +100,8 @@ void MonitorRequestCycle::handleAnswer(const QByteArray &answer)
         }
     }
     if (match < 0) {
-        qDebug() << "Monitor: dropped an answer that fits no request:" << answer.toHex();
+        if (!takeInputWordAnswer(answer))
+            qDebug() << "Monitor: dropped an answer that fits no request:" << answer.toHex();
         return;
     }
     lost += match;
@@ -212,13 +220,45 @@ void MonitorRequestCycle::finishReadSequence()
     emit readFinished(controlMethod, readValues);
 }
 
-void MonitorRequestCycle::requestWrite(MonitorWrite kind, int first, int second)
+MonitorRequestCycle::WriteOutcome MonitorRequestCycle::requestWrite(MonitorWrite kind, int first, int second)
 {
+    const std::optional<QByteArray> frame = monitorWriteFrame(kind, first, second);
+    if (frame) {
+        if (const std::optional<quint16> word = MotionCommand::inputWordWritten(*frame)) {
+            // A start held behind the capture could only move the motor after Stop, long
+            // after the click; a stop is never held back.
+            if (captureFillsLine && MotionCommand::kindOf(*word, lastInputWord) == MotionCommand::Kind::Start)
+                return WriteOutcome::Refused;
+            handInputWord(*frame, *word);
+            return WriteOutcome::Handed;
+        }
+    }
     std::optional<QByteArray> &pending = pendingWrites.at(static_cast<size_t>(kind));
-    pending = monitorWriteFrame(kind, first, second);
-    if (!pending)
+    pending = frame;
+    if (!pending) {
         qWarning() << "Monitor: request" << static_cast<int>(kind) << "with" << first << second
                    << "does not fit its field and is not sent";
+        return WriteOutcome::DoesNotFit;
+    }
+    return WriteOutcome::Pending;
+}
+
+void MonitorRequestCycle::handInputWord(const QByteArray &frame, quint16 word)
+{
+    inputWrite = InputWordWrite{frame};
+    lastInputWord = word;
+    emit frameReady(frame);
+}
+
+bool MonitorRequestCycle::takeInputWordAnswer(const QByteArray &answer)
+{
+    if (inputWrite && replyAnswers(answer, inputWrite->frame)) {
+        inputWrite.reset();
+        return true;
+    }
+    // The echo of a word handed before the last, which the drive heard before the link
+    // let it go: no request of the cycle writes the input word.
+    return !isExceptionReply(answer) && MotionCommand::inputWordWritten(answer).has_value();
 }
 
 void MonitorRequestCycle::requestFaultReset()
@@ -271,6 +311,13 @@ void MonitorRequestCycle::restartCycle()
 
 void MonitorRequestCycle::handleDropped(const QByteArray &frame)
 {
+    // An input word given up is done with, whatever the drive made of it; the cycle is
+    // not concerned.
+    if (MotionCommand::inputWordWritten(frame)) {
+        if (inputWrite && inputWrite->frame == frame)
+            inputWrite.reset();
+        return;
+    }
     const auto given = std::find_if(outstanding.begin(), outstanding.end(),
                                     [&frame](const SentRequest &sent) { return sent.frame == frame; });
     if (given == outstanding.end())

@@ -25,6 +25,7 @@ struct MonitorTimes {
 // The Monitor's exchanges with the drive, apart from its widgets: the poll cycle, the
 // pages' pending requests and the Read button's sequence. One request follows each
 // answer; every answer is matched to the request it answers before anything is decoded.
+// A write of the input word Pn-202 moves the motor: it goes beside the cycle, at once.
 class MonitorRequestCycle : public QObject
 {
     Q_OBJECT
@@ -42,11 +43,21 @@ public:
     // starts again from its first poll (a read sequence ends with what it has).
     void handleDropped(const QByteArray &frame);
 
-    // The pages' requests: recorded, the latest arguments winning, sent between polls.
-    void requestWrite(MonitorWrite kind, int first, int second = 0);
+    // The pages' requests: recorded, the latest arguments winning, sent between polls;
+    // but the input word (DIForcing), which is handed over at once, beside the request in
+    // flight, unless it starts motion while the capture fills the line.
+    enum class WriteOutcome { Pending, Handed, Refused, DoesNotFit };
+    WriteOutcome requestWrite(MonitorWrite kind, int first, int second = 0);
     void requestFaultReset();
     void requestReadSequence();
 
+    // The input word last handed over: what the forcing shows. Nothing before
+    // the first, which counts as every input off.
+    std::optional<quint16> inputWord() const { return lastInputWord; }
+    // The last input word handed over awaits its answer.
+    bool inputWriteAwaited() const { return inputWrite.has_value(); }
+
+    // Requests of the cycle awaited (input word writes beside it not counted).
     int outstandingCount() const { return outstanding.size(); }
     // Answers never received, counted when a later answer passes them or the link gives
     // one up.
@@ -81,7 +92,13 @@ private:
         int readStep; // the step a read-sequence frame was sent for
     };
 
+    struct InputWordWrite {
+        QByteArray frame;
+    };
+
     void afterAnswer();
+    void handInputWord(const QByteArray &frame, quint16 word);
+    bool takeInputWordAnswer(const QByteArray &answer);
     void setWaiting(bool on);
     void sendNextPoll();
     void send(const QByteArray &frame, Role role, int readStep = -1);
@@ -93,6 +110,10 @@ private:
     MonitorTimes times;
     std::array<std::optional<QByteArray>, MonitorWriteKinds> pendingWrites;
     QList<SentRequest> outstanding;
+    // The link holds one command that moves the motor: a new one replaces the one before
+    // it not yet through, of which nothing more is heard.
+    std::optional<InputWordWrite> inputWrite;
+    std::optional<quint16> lastInputWord;
     int lost = 0;
     bool waiting = false;
     QTimer *stallTimer;

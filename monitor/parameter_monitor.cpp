@@ -9,6 +9,7 @@
 #include "monitoranswers.h"
 #include "parameter_status.h"
 #include "taskwindow.h"
+#include "userdialogs.h"
 #include "windownames.h"
 
 #include <QFont>
@@ -242,7 +243,17 @@ void Parameter_Monitor::handleDOfunctionChangeSlot(int num, int index)
 
 void Parameter_Monitor::handleDIBtnclickdSlot(int DIstatus)
 {
-    cycle->requestWrite(MonitorWrite::DIForcing, DIstatus);
+    if (cycle->requestWrite(MonitorWrite::DIForcing, DIstatus) != MonitorRequestCycle::WriteOutcome::Refused)
+        return;
+    showInputWord();
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, this, windowTitle(),
+                                         tr("The capture fills the RS-485 line: stop the Scope to move the motor.")));
+}
+
+void Parameter_Monitor::showInputWord()
+{
+    if (ioPage)
+        ioPage->showInputForcing(cycle->inputWord().value_or(0));
 }
 
 void Parameter_Monitor::handleDOBtnclickdSlot(int DOstatus)

@@ -73,6 +73,7 @@ protected:
 private:
     void initWidget();
     void routeBlock(quint16 firstRegister, const QByteArray &data);
+    void showInputWord();
 
     QTabWidget *tabs;
     QWidget *monitorPage;

@@ -24,12 +24,19 @@ QByteArray write(MonitorWrite kind, int first, int second = 0)
     return *monitorWriteFrame(kind, first, second);
 }
 
+QByteArray inputWord(int word)
+{
+    return write(MonitorWrite::DIForcing, word);
+}
+
 // The drive's answer to a read: as many words as it asks for, all 0.
 QByteArray readAnswer(const QByteArray &request)
 {
     const int count = (quint8(request.at(4)) << 8) | quint8(request.at(5));
     return framed("0103" + QByteArray::number(2 * count, 16).rightJustified(2, '0') + QByteArray(4 * count, '0'));
 }
+
+const QByteArray WriteRefused = framed("018602");
 
 // The cycle alone, its requests answered by hand.
 class CycleByHand
@@ -55,6 +62,12 @@ public:
         return all;
     }
     QByteArray last() const { return handed.last().first().toByteArray(); }
+    // Hands `word` over and has it answered.
+    void settle(int word)
+    {
+        cycle.requestWrite(MonitorWrite::DIForcing, word);
+        cycle.handleAnswer(inputWord(word));
+    }
 };
 
 } // namespace
@@ -187,7 +200,15 @@ private slots:
     void cycleResumesAfterTheDriveReturns();
     void givenUpRequestRestartsTheCycle_data();
     void givenUpRequestRestartsTheCycle();
+    void inputWordAtTheClick_data();
+    void inputWordAtTheClick();
+    void inputWordAnswerLeavesTheCycle_data();
+    void inputWordAnswerLeavesTheCycle();
+    void inputWordGoesBesideThePollInFlight();
     void stallHandsNoSecondPoll();
+
+    void init();
+    void cleanup();
 
 private:
     // A short pause between cycles keeps the runs brief.
@@ -332,16 +353,16 @@ void tst_MonitorRequestCycle::writeDuringReadSequenceKeepsItsList()
     const QByteArray firstListRead = methodReadFrames(0).first();
     run.at(poll(3), [&] {
         run.cycle.requestReadSequence();
-        run.at(firstListRead, [&] { run.cycle.requestWrite(MonitorWrite::DIForcing, 5); });
+        run.at(firstListRead, [&] { run.cycle.requestWrite(MonitorWrite::DOForcing, 5); });
     });
     QTRY_COMPARE_WITH_TIMEOUT(run.finished.size(), 1, BoundMs);
     QCOMPARE(run.finished.first(), qMakePair(0, QStringList{"0121", "ffffff38", "000186a0", "00000064"}));
     const QList<QByteArray> frames = run.after(poll(3));
     const QList<QByteArray> list = methodReadFrames(0);
     // The write ends its cycle as any write does: one poll after the pause, then the next step.
-    QCOMPARE(frames.mid(0, 8), (QList<QByteArray>{controlMethodReadFrame(), list.at(0), write(MonitorWrite::DIForcing, 5),
+    QCOMPARE(frames.mid(0, 8), (QList<QByteArray>{controlMethodReadFrame(), list.at(0), write(MonitorWrite::DOForcing, 5),
                                                  poll(1), list.at(1), list.at(2), list.at(3), poll(1)}));
-    QCOMPARE(drive.registerValue(0x20CA), quint16(5));
+    QCOMPARE(drive.registerValue(0x20CB), quint16(5));
 }
 
 void tst_MonitorRequestCycle::timerCasesKeepValuesOnTheirQuantities_data()
@@ -461,6 +482,112 @@ void tst_MonitorRequestCycle::givenUpRequestRestartsTheCycle()
     QVERIFY(run.waitForSends(poll(15), 2));
     QVERIFY(run.valuesStayOnTheirQuantities());
     QVERIFY(run.oneInFlightOverTheLast(15));
+}
+
+void tst_MonitorRequestCycle::init()
+{
+    captureFillsLine = false;
+}
+
+void tst_MonitorRequestCycle::cleanup()
+{
+    captureFillsLine = false;
+}
+
+void tst_MonitorRequestCycle::inputWordAtTheClick_data()
+{
+    // Words handed over and answered before the click, and the click's word.
+    QTest::addColumn<QList<int>>("settled");
+    QTest::addColumn<int>("word");
+    QTest::addColumn<bool>("fills");
+    QTest::addColumn<bool>("handed");
+    QTest::newRow("start beside the poll in flight") << QList<int>{} << 0x0001 << false << true;
+    QTest::newRow("start refused while the capture fills the line") << QList<int>{} << 0x0001 << true << false;
+    QTest::newRow("one more input on: refused") << QList<int>{0x0001} << 0x0003 << true << false;
+    QTest::newRow("another input instead: refused") << QList<int>{0x0001} << 0x0002 << true << false;
+    QTest::newRow("one input off: a stop") << QList<int>{0x0003} << 0x0001 << true << true;
+    QTest::newRow("every input off: a stop") << QList<int>{0x0003} << 0x0000 << true << true;
+    QTest::newRow("the same word again: no start") << QList<int>{0x0001} << 0x0001 << true << true;
+}
+
+void tst_MonitorRequestCycle::inputWordAtTheClick()
+{
+    QFETCH(QList<int>, settled);
+    QFETCH(int, word);
+    QFETCH(bool, fills);
+    QFETCH(bool, handed);
+    CycleByHand run;
+    for (const int earlier : settled)
+        run.settle(earlier);
+    const int before = run.handed.size();
+    captureFillsLine = fills;
+    const MonitorRequestCycle::WriteOutcome outcome = run.cycle.requestWrite(MonitorWrite::DIForcing, word);
+    QCOMPARE(outcome, handed ? MonitorRequestCycle::WriteOutcome::Handed : MonitorRequestCycle::WriteOutcome::Refused);
+    QCOMPARE(run.frames().mid(before), handed ? QList<QByteArray>{inputWord(word)} : QList<QByteArray>{});
+    const int shown = handed ? word : settled.value(settled.size() - 1, 0);
+    QCOMPARE(int(run.cycle.inputWord().value_or(0)), shown);
+    // The poll in flight is still the cycle's one request: its answer brings the next poll
+    // and nothing else, a refused word neither.
+    QCOMPARE(run.cycle.outstandingCount(), 1);
+    run.cycle.handleAnswer(readAnswer(poll(1)));
+    QCOMPARE(run.frames().mid(before), handed ? (QList<QByteArray>{inputWord(word), poll(2)}) : QList<QByteArray>{poll(2)});
+}
+
+void tst_MonitorRequestCycle::inputWordAnswerLeavesTheCycle_data()
+{
+    // The words handed over beside poll 1, the answer, when it comes, and whether the last
+    // word still awaits its own.
+    QTest::addColumn<QList<int>>("words");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("beforeThePoll");
+    QTest::addColumn<bool>("stillAwaited");
+    QTest::newRow("echo after the poll's answer") << QList<int>{1} << inputWord(1) << false << false;
+    QTest::newRow("echo before the poll's answer") << QList<int>{1} << inputWord(1) << true << false;
+    QTest::newRow("refusal after the poll's answer") << QList<int>{1} << WriteRefused << false << false;
+    QTest::newRow("refusal before the poll's answer") << QList<int>{1} << WriteRefused << true << false;
+    QTest::newRow("echo of a word the next replaced") << QList<int>{1, 0} << inputWord(1) << true << true;
+}
+
+void tst_MonitorRequestCycle::inputWordAnswerLeavesTheCycle()
+{
+    QFETCH(QList<int>, words);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, beforeThePoll);
+    QFETCH(bool, stillAwaited);
+    CycleByHand run;
+    QList<QByteArray> expected{poll(1)};
+    for (const int word : words) {
+        QCOMPARE(run.cycle.requestWrite(MonitorWrite::DIForcing, word), MonitorRequestCycle::WriteOutcome::Handed);
+        expected.append(inputWord(word));
+    }
+    if (beforeThePoll)
+        run.cycle.handleAnswer(answer);
+    run.cycle.handleAnswer(readAnswer(poll(1)));
+    if (!beforeThePoll)
+        run.cycle.handleAnswer(answer);
+    QCOMPARE(run.frames(), expected + QList<QByteArray>{poll(2)});
+    QCOMPARE(run.cycle.inputWriteAwaited(), stillAwaited);
+    QCOMPARE(run.cycle.lostAnswers(), 0);
+    run.cycle.handleAnswer(readAnswer(poll(2)));
+    QCOMPARE(run.last(), poll(3));
+    QCOMPARE(run.cycle.outstandingCount(), 1);
+}
+
+void tst_MonitorRequestCycle::inputWordGoesBesideThePollInFlight()
+{
+    CycleOnDrive run(fast());
+    auto outcome = MonitorRequestCycle::WriteOutcome::DoesNotFit;
+    run.at(poll(5), [&] { outcome = run.cycle.requestWrite(MonitorWrite::DIForcing, 5); });
+    QVERIFY(run.waitForSends(poll(2), 2));
+    QCOMPARE(outcome, MonitorRequestCycle::WriteOutcome::Handed);
+    // Handed while poll 5 waited, and the cycle went on from poll 5's answer.
+    QCOMPARE(run.after(poll(5)).mid(0, 2), (QList<QByteArray>{inputWord(5), poll(6)}));
+    QCOMPARE(run.inFlightAtSend.at(run.sent.indexOf(inputWord(5))), 1);
+    QCOMPARE(run.fixture.drive.registerValue(0x20CA), quint16(5));
+    QVERIFY(!run.cycle.inputWriteAwaited());
+    QCOMPARE(run.cycle.lostAnswers(), 0);
+    QVERIFY(run.valuesStayOnTheirQuantities());
+    QVERIFY(run.oneInFlightOverTheLast(run.sent.size()));
 }
 
 void tst_MonitorRequestCycle::stallHandsNoSecondPoll()

@@ -32,6 +32,8 @@ QByteArray poll(int entry)
     return monitorReadFrame(monitorPollList().at(entry - 1));
 }
 
+const QString CaptureFillsTheLine = QStringLiteral("The capture fills the RS-485 line: stop the Scope to move the motor.");
+
 // Every page signal of the window as "<signal> <hex> <address>", in emission order.
 QStringList *logPageSignals(Parameter_Monitor &window, QObject *context)
 {
@@ -142,7 +144,11 @@ private slots:
     void servoSwitchesThroughTheInputPage();
     void readFillsTheMethodTab();
     void readWaitsForALateStep();
+    void startRefusedWhileTheCaptureFillsTheLine_data();
+    void startRefusedWhileTheCaptureFillsTheLine();
     void waitingNoteShowsValuesAreNotLive();
+
+    void cleanup();
 
 private:
     QTemporaryDir dir;
@@ -582,6 +588,48 @@ void tst_Parameter_Monitor::readWaitsForALateStep()
     QCOMPARE(run.sends().count(lateStep), 1);
     QCOMPARE(control->field(0)->text(), QStringLiteral("10000"));
     QCOMPARE(control->settingCombo(0)->currentIndex(), 1);
+}
+
+void tst_Parameter_Monitor::cleanup()
+{
+    captureFillsLine = false;
+}
+
+void tst_Parameter_Monitor::startRefusedWhileTheCaptureFillsTheLine_data()
+{
+    QTest::addColumn<bool>("servoButton");
+    QTest::newRow("input button") << false;
+    QTest::newRow("servo button") << true;
+}
+
+// Refused at the click: nothing is handed over, the forcing and the servo show off again.
+void tst_Parameter_Monitor::startRefusedWhileTheCaptureFillsTheLine()
+{
+    QFETCH(bool, servoButton);
+    DialogRecorder dialogs;
+    Parameter_Monitor window(nullptr);
+    QSignalSpy sends(&window, &Parameter_Monitor::writeToSerialPort);
+    auto *io = window.findChild<io_control *>();
+    auto *control = window.findChild<Control_Run *>();
+    QPushButton *input = io->forcingButton(false, 0);
+    io->sourceCombo(false)->setCurrentIndex(1);
+    io->functionCombo(false, 0)->setCurrentIndex(1); // DI1 enables the servo
+    control->DIEnableNumSlot(0);
+    captureFillsLine = true;
+    const int before = sends.size();
+    (servoButton ? control->servoButton() : input)->click();
+    QCOMPARE(sends.size(), before);
+    QCOMPARE(dialogs.texts(), QStringList{CaptureFillsTheLine});
+    QCOMPARE(dialogs.messages.first().icon, QMessageBox::Warning);
+    QVERIFY(!input->isChecked());
+    QVERIFY(!control->servoButton()->isChecked());
+    QVERIFY(!window.requestCycle()->inputWord().value_or(0));
+    // Once the line has room the same click is handed over at once.
+    captureFillsLine = false;
+    input->click();
+    QCOMPARE(sends.size(), before + 1);
+    QCOMPARE(sends.last().first().toByteArray(), framed("010620ca0001"));
+    QVERIFY(control->servoButton()->isChecked());
 }
 
 void tst_Parameter_Monitor::waitingNoteShowsValuesAreNotLive()

@@ -245,7 +245,8 @@ MonitorRequestCycle::WriteOutcome MonitorRequestCycle::requestWrite(MonitorWrite
 
 void MonitorRequestCycle::handInputWord(const QByteArray &frame, quint16 word)
 {
-    inputWrite = InputWordWrite{frame};
+    const bool start = MotionCommand::kindOf(word, lastInputWord) == MotionCommand::Kind::Start;
+    inputWrite = InputWordWrite{frame, start, lastInputWord};
     lastInputWord = word;
     emit frameReady(frame);
 }
@@ -254,11 +255,21 @@ bool MonitorRequestCycle::takeInputWordAnswer(const QByteArray &answer)
 {
     if (inputWrite && replyAnswers(answer, inputWrite->frame)) {
         inputWrite.reset();
+        if (const std::optional<quint16> word = MotionCommand::inputWordWritten(answer))
+            emit inputWordTaken(*word);
         return true;
     }
     // The echo of a word handed before the last, which the drive heard before the link
     // let it go: no request of the cycle writes the input word.
     return !isExceptionReply(answer) && MotionCommand::inputWordWritten(answer).has_value();
+}
+
+void MonitorRequestCycle::inputStartVoid()
+{
+    if (!inputWrite || !inputWrite->start)
+        return;
+    lastInputWord = inputWrite->wordBefore;
+    inputWrite.reset();
 }
 
 void MonitorRequestCycle::requestFaultReset()

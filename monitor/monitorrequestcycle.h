@@ -51,9 +51,12 @@ public:
     void requestFaultReset();
     void requestReadSequence();
 
-    // The input word last handed over: what the forcing shows. Nothing before
+    // The input word last handed over and not void: what the forcing shows. Nothing before
     // the first, which counts as every input off.
     std::optional<quint16> inputWord() const { return lastInputWord; }
+    // The link will never write a start of this window's: the start awaited is void, and
+    // the input word goes back to what it was before it.
+    void inputStartVoid();
     // The last input word handed over awaits its answer.
     bool inputWriteAwaited() const { return inputWrite.has_value(); }
 
@@ -83,6 +86,8 @@ signals:
     void readFinished(int controlMethod, QStringList values);
     // The values shown stop (true) or start again (false) being live.
     void waitingForDriveChanged(bool waiting);
+    // The drive took the last input word handed over.
+    void inputWordTaken(quint16 word);
 
 private:
     enum class Role { Poll, History, FaultReset, Write, ReadStep };
@@ -94,6 +99,8 @@ private:
 
     struct InputWordWrite {
         QByteArray frame;
+        bool start;
+        std::optional<quint16> wordBefore; // the input word when it was handed over
     };
 
     void afterAnswer();

@@ -57,6 +57,9 @@ Parameter_Monitor::Parameter_Monitor(SerialPort *, QWidget *parent, const Monito
         waitingLabel->setText(tr("Waiting for the drive: the values shown are not live."));
         waitingLabel->setVisible(waiting);
     });
+    // The link holds one command that moves the motor, and one after a late stop replaces
+    // it unreported: the drive taking the last word has heard every stop before it.
+    connect(cycle, &MonitorRequestCycle::inputWordTaken, stopLateLabel, &QLabel::hide);
     // The first poll waits until every connection above exists and the window is shown.
     cycle->start();
     setFont(QFont(QStringLiteral("微软雅黑")));
@@ -98,8 +101,10 @@ void Parameter_Monitor::initWidget()
     grid->addLayout(statusColumn, 0, 0, 2, 1);
     grid->addWidget(ioPage, 0, 2, 2, 1);
     // Hidden, the notes' row takes no room.
+    stopLateLabel = createNote();
     waitingLabel = createNote();
     auto *notes = new QVBoxLayout;
+    notes->addWidget(stopLateLabel);
     notes->addWidget(waitingLabel);
     grid->addLayout(notes, NotesRow, 0, 1, GridColumns);
     grid->setColumnStretch(0, 1);
@@ -254,6 +259,32 @@ void Parameter_Monitor::showInputWord()
 {
     if (ioPage)
         ioPage->showInputForcing(cycle->inputWord().value_or(0));
+}
+
+void Parameter_Monitor::motionCommandVoid(quint64)
+{
+    cycle->inputStartVoid();
+    showInputWord();
+    // Queued: the box waits in its own loop, which must not run inside the link's notice.
+    QMetaObject::invokeMethod(this, &Parameter_Monitor::tellStartNotConfirmed, Qt::QueuedConnection);
+}
+
+void Parameter_Monitor::tellStartNotConfirmed()
+{
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, this, windowTitle(),
+                                         tr("The drive did not confirm the command: the input was not switched on.")));
+}
+
+void Parameter_Monitor::motionStopLate(quint64)
+{
+    stopLateLabel->setText(tr("The stop has not reached the drive: the capture fills the RS-485 line and the drive "
+                              "has not heard its stop yet."));
+    stopLateLabel->show();
+}
+
+void Parameter_Monitor::motionStopReached(quint64)
+{
+    stopLateLabel->hide();
 }
 
 void Parameter_Monitor::handleDOBtnclickdSlot(int DOstatus)

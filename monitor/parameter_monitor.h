@@ -31,7 +31,8 @@ public:
 
     MonitorRequestCycle *requestCycle() const { return cycle; }
     QTabWidget *tabWidget() const { return tabs; }
-    // A note under the pages while the values shown are not live.
+    // Notes under the pages: a stop the drive has not heard yet, values that are not live.
+    QLabel *stopLateNote() const { return stopLateLabel; }
     QLabel *waitingNote() const { return waitingLabel; }
 
 signals:
@@ -65,6 +66,12 @@ public slots:
     void handlereadBtnclickedSlot();
     // The link gave up one of this window's frames.
     void requestDropped(QByteArray frame);
+    // The link's notices about this window's input word writes (its frames carry no
+    // ticket): a start it will never write, a stop the drive has not heard within its
+    // bound, and that stop heard since.
+    void motionCommandVoid(quint64 ticket);
+    void motionStopLate(quint64 ticket);
+    void motionStopReached(quint64 ticket);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -74,6 +81,7 @@ private:
     void initWidget();
     void routeBlock(quint16 firstRegister, const QByteArray &data);
     void showInputWord();
+    void tellStartNotConfirmed();
 
     QTabWidget *tabs;
     QWidget *monitorPage;
@@ -84,6 +92,7 @@ private:
     QGridLayout *grid;
     QPointer<Control_Run> controlPage;
     QPointer<io_control> ioPage;
+    QLabel *stopLateLabel = nullptr;
     QLabel *waitingLabel = nullptr;
     int minimumWidth;
     int minimumHeight;

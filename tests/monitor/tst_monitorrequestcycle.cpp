@@ -205,6 +205,8 @@ private slots:
     void inputWordAnswerLeavesTheCycle_data();
     void inputWordAnswerLeavesTheCycle();
     void inputWordGoesBesideThePollInFlight();
+    void voidStartPutsTheWordBack_data();
+    void voidStartPutsTheWordBack();
     void stallHandsNoSecondPoll();
 
     void init();
@@ -588,6 +590,39 @@ void tst_MonitorRequestCycle::inputWordGoesBesideThePollInFlight()
     QCOMPARE(run.cycle.lostAnswers(), 0);
     QVERIFY(run.valuesStayOnTheirQuantities());
     QVERIFY(run.oneInFlightOverTheLast(run.sent.size()));
+}
+
+void tst_MonitorRequestCycle::voidStartPutsTheWordBack_data()
+{
+    // The words handed over in turn, which of them were answered, the link's void notices,
+    // and the word then considered written (-1: none).
+    QTest::addColumn<QList<int>>("words");
+    QTest::addColumn<QList<int>>("answered");
+    QTest::addColumn<int>("voids");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("the one start") << QList<int>{1} << QList<int>{} << 1 << -1;
+    QTest::newRow("a start after an answered word") << QList<int>{1, 3} << QList<int>{0} << 1 << 1;
+    QTest::newRow("a start after one it replaced") << QList<int>{1, 3} << QList<int>{} << 1 << 1;
+    QTest::newRow("a second notice") << QList<int>{1, 3} << QList<int>{0} << 2 << 1;
+    QTest::newRow("a start answered") << QList<int>{1} << QList<int>{0} << 1 << 1;
+    QTest::newRow("a stop awaited") << QList<int>{3, 1} << QList<int>{0} << 1 << 1;
+}
+
+void tst_MonitorRequestCycle::voidStartPutsTheWordBack()
+{
+    QFETCH(QList<int>, words);
+    QFETCH(QList<int>, answered);
+    QFETCH(int, voids);
+    QFETCH(int, shown);
+    CycleByHand run;
+    for (const int word : words)
+        QCOMPARE(run.cycle.requestWrite(MonitorWrite::DIForcing, word), MonitorRequestCycle::WriteOutcome::Handed);
+    for (const int index : answered)
+        run.cycle.handleAnswer(inputWord(words.at(index)));
+    for (int i = 0; i < voids; ++i)
+        run.cycle.inputStartVoid();
+    const std::optional<quint16> word = run.cycle.inputWord();
+    QCOMPARE(word ? int(*word) : -1, shown);
 }
 
 void tst_MonitorRequestCycle::stallHandsNoSecondPoll()

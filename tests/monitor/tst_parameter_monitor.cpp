@@ -33,6 +33,7 @@ QByteArray poll(int entry)
 }
 
 const QString CaptureFillsTheLine = QStringLiteral("The capture fills the RS-485 line: stop the Scope to move the motor.");
+const QString StartNotConfirmed = QStringLiteral("The drive did not confirm the command: the input was not switched on.");
 
 // Every page signal of the window as "<signal> <hex> <address>", in emission order.
 QStringList *logPageSignals(Parameter_Monitor &window, QObject *context)
@@ -144,8 +145,10 @@ private slots:
     void servoSwitchesThroughTheInputPage();
     void readFillsTheMethodTab();
     void readWaitsForALateStep();
-    void startRefusedWhileTheCaptureFillsTheLine_data();
-    void startRefusedWhileTheCaptureFillsTheLine();
+    void forcingNotAppliedIsShownOff_data();
+    void forcingNotAppliedIsShownOff();
+    void stopNoteFollowsTheLink_data();
+    void stopNoteFollowsTheLink();
     void waitingNoteShowsValuesAreNotLive();
 
     void cleanup();
@@ -595,17 +598,22 @@ void tst_Parameter_Monitor::cleanup()
     captureFillsLine = false;
 }
 
-void tst_Parameter_Monitor::startRefusedWhileTheCaptureFillsTheLine_data()
+void tst_Parameter_Monitor::forcingNotAppliedIsShownOff_data()
 {
     QTest::addColumn<bool>("servoButton");
-    QTest::newRow("input button") << false;
-    QTest::newRow("servo button") << true;
+    QTest::addColumn<bool>("fills");
+    QTest::newRow("input refused at the click") << false << true;
+    QTest::newRow("servo refused at the click") << true << true;
+    QTest::newRow("input void after the hand-over") << false << false;
+    QTest::newRow("servo void after the hand-over") << true << false;
 }
 
-// Refused at the click: nothing is handed over, the forcing and the servo show off again.
-void tst_Parameter_Monitor::startRefusedWhileTheCaptureFillsTheLine()
+// A start the drive never gets: refused at the click while the capture fills the line, or
+// handed over at once and void later. Either way the forcing and the servo show off again.
+void tst_Parameter_Monitor::forcingNotAppliedIsShownOff()
 {
     QFETCH(bool, servoButton);
+    QFETCH(bool, fills);
     DialogRecorder dialogs;
     Parameter_Monitor window(nullptr);
     QSignalSpy sends(&window, &Parameter_Monitor::writeToSerialPort);
@@ -615,21 +623,67 @@ void tst_Parameter_Monitor::startRefusedWhileTheCaptureFillsTheLine()
     io->sourceCombo(false)->setCurrentIndex(1);
     io->functionCombo(false, 0)->setCurrentIndex(1); // DI1 enables the servo
     control->DIEnableNumSlot(0);
-    captureFillsLine = true;
+    captureFillsLine = fills;
     const int before = sends.size();
     (servoButton ? control->servoButton() : input)->click();
-    QCOMPARE(sends.size(), before);
-    QCOMPARE(dialogs.texts(), QStringList{CaptureFillsTheLine});
+    if (fills) {
+        QCOMPARE(sends.size(), before);
+        QCOMPARE(dialogs.texts(), QStringList{CaptureFillsTheLine});
+    } else {
+        QCOMPARE(sends.size(), before + 1);
+        QCOMPARE(sends.at(before).first().toByteArray(), framed("010620ca0001"));
+        QVERIFY(input->isChecked());
+        QVERIFY(control->servoButton()->isChecked());
+        window.motionCommandVoid(0);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.texts(), QStringList{StartNotConfirmed}, BoundMs);
+    }
     QCOMPARE(dialogs.messages.first().icon, QMessageBox::Warning);
     QVERIFY(!input->isChecked());
     QVERIFY(!control->servoButton()->isChecked());
     QVERIFY(!window.requestCycle()->inputWord().value_or(0));
-    // Once the line has room the same click is handed over at once.
+    // The next click is a start again, handed over once the line has room.
     captureFillsLine = false;
     input->click();
-    QCOMPARE(sends.size(), before + 1);
     QCOMPARE(sends.last().first().toByteArray(), framed("010620ca0001"));
     QVERIFY(control->servoButton()->isChecked());
+}
+
+void tst_Parameter_Monitor::stopNoteFollowsTheLink_data()
+{
+    // The input words handed over, then, after the link said the stop is late, the answer
+    // that comes (none: the link says the stop reached the drive).
+    QTest::addColumn<QList<int>>("words");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the stop reached the drive") << QList<int>{1, 0} << QByteArray() << false;
+    QTest::newRow("the last word taken") << QList<int>{1, 0} << framed("010620ca0000") << false;
+    QTest::newRow("an earlier word taken") << QList<int>{1, 0} << framed("010620ca0001") << true;
+    QTest::newRow("the last word refused") << QList<int>{1, 0} << framed("018604") << true;
+}
+
+// A note, never a box: the window goes on while the drive has not heard its stop.
+void tst_Parameter_Monitor::stopNoteFollowsTheLink()
+{
+    QFETCH(QList<int>, words);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, shown);
+    DialogRecorder dialogs;
+    Parameter_Monitor window(nullptr);
+    window.show();
+    for (const int word : words)
+        window.requestCycle()->requestWrite(MonitorWrite::DIForcing, word);
+    QLabel *note = window.stopLateNote();
+    QVERIFY(!note->isVisible());
+    window.motionStopLate(0);
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("The stop has not reached the drive: the capture fills the RS-485 line and the "
+                                          "drive has not heard its stop yet."));
+    if (answer.isEmpty())
+        window.motionStopReached(0);
+    else
+        window.handleParameterMonitor(answer);
+    QCOMPARE(note->isVisible(), shown);
+    QVERIFY(dialogs.messages.isEmpty());
 }
 
 void tst_Parameter_Monitor::waitingNoteShowsValuesAreNotLive()

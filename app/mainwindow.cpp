@@ -59,6 +59,22 @@ void wireWindowRequests(SerialPort *link, Window *window, const char *name)
     QObject::connect(window, &QObject::destroyed, link, [link, windowName] { link->withdrawWindow(windowName); });
 }
 
+// What every window that writes the drive's virtual inputs shares: it hears the link's word
+// on its own commands that move the motor.
+template <typename Window>
+void wireMotionCommands(SerialPort *link, Window *window, const char *name)
+{
+    const QString windowName = QLatin1String(name);
+    QObject::connect(link, &SerialPort::motionCommandVoid, window, [window, windowName](const QString &of, quint64 ticket) {
+        if (of == windowName)
+            window->motionCommandVoid(ticket);
+    });
+    QObject::connect(link, &SerialPort::motionStopLate, window, [window, windowName](const QString &of, quint64 ticket) {
+        if (of == windowName)
+            window->motionStopLate(ticket);
+    });
+}
+
 } // namespace
 
 MainWindow::MainWindow(QTranslator *translator, QWidget *parent)
@@ -352,6 +368,10 @@ void MainWindow::on_actionData_Scope_triggered()
     connect(scope, &Scope::scopeRuning, this, &MainWindow::scopeIsRunning);
     connect(scope, &Scope::scopeRuning, serial, &SerialPort::scopeIsRunning);
     connect(serial, &SerialPort::stopscope, scope, &Scope::stopRunning);
+    // A stop of the motor that the capture keeps from the drive, from whichever window.
+    connect(serial, &SerialPort::captureEndedForMotionStop, scope, &Scope::linkEndedCapture);
+    connect(serial, &SerialPort::motionStopLate, scope, &Scope::motionStopLate);
+    connect(serial, &SerialPort::motionStopReached, scope, &Scope::motionStopReached);
     placeTaskWindow(subWindow, ":/pic/pic/scope.png", QSize(900, 685));
 }
 
@@ -387,6 +407,7 @@ void MainWindow::on_actionTrial_run_triggered()
     // A press that starts motion is dropped again when the link is lost before its answer.
     connect(trialRun, &TrialRun::withdrawTicket, serial, &SerialPort::withdrawTicket);
     connect(serial, &SerialPort::servoONOFFLine, trialRun, &TrialRun::linkStateChanged);
+    wireMotionCommands(serial, trialRun, WindowNames::TrialRun);
     connect(trialRun, &TrialRun::closeTrialRunWindow, this, &MainWindow::closeTrialRunWindow);
     placeTaskWindow(subWindow, ":/pic/pic/trialrun.png", QSize(980, 650));
 }

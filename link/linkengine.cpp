@@ -161,6 +161,11 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     }
     request = Ticket();
     heldHead = Ticket();
+    // A start does not wait out an outage: it would reach the drive late.
+    if (motion.pending() && motion.command().kind == MotionLane::Kind::Start) {
+        const std::optional<MotionLane::Command> start = motion.drop();
+        motionEvent(Event::MotionVoid, start->window, start->ticket);
+    }
     return dropped;
 }
 

@@ -109,6 +109,8 @@ void SerialPort::writeSlot(QByteArray data, QString windowName)
 void SerialPort::writeTicketed(QByteArray data, QString windowName, quint64 ticket)
 {
     const bool scope = beginsScopeChunk(data);
+    if (ticket != 0)
+        noteTicket(ticket);
     if (MotionCommand::inputWordWritten(data)) {
         handOverMotion(data, windowName, ticket);
         return;
@@ -135,6 +137,7 @@ void SerialPort::handOverMotion(const QByteArray &frame, const QString &windowNa
     MotionHandOff command{{}, windowName, ticket, now()};
     {
         QMutexLocker lock(&queueMutex);
+        command.at = ticketsSeen.value(ticket, command.at);
         for (int i = 0; ticket != 0 && i < writeQueue.size();) {
             if (ticketQueue.at(i) == ticket) {
                 command.frames.append(writeQueue.takeAt(i));
@@ -149,6 +152,22 @@ void SerialPort::handOverMotion(const QByteArray &frame, const QString &windowNa
     }
     motionHandOff = true;
     waiter.wake();
+}
+
+void SerialPort::noteTicket(quint64 ticket)
+{
+    // Tickets are never reused; those of presses long past are forgotten.
+    constexpr int TicketsKept = 256;
+    constexpr std::chrono::seconds TicketKeptFor{60};
+    const LinkEngine::Time at = now();
+    QMutexLocker lock(&queueMutex);
+    if (ticketsSeen.contains(ticket))
+        return;
+    if (ticketsSeen.size() >= TicketsKept) {
+        for (auto it = ticketsSeen.begin(); it != ticketsSeen.end();)
+            it = at - it.value() > TicketKeptFor ? ticketsSeen.erase(it) : std::next(it);
+    }
+    ticketsSeen.insert(ticket, at);
 }
 
 void SerialPort::writeScopeData(QByteArray data)
@@ -341,6 +360,8 @@ void SerialPort::run()
     const std::optional<LinkEngine::Request> dropped = engine.endRun();
     if (dropped && !closing)
         emit requestDropped(dropped->frame, dropped->window);
+    if (!closing)
+        perform(engine.takeEvents());
     linkOpen = false;
     captureFillsLine = false;
     stopRequested = false;

@@ -6,6 +6,7 @@
 #include "portwaiter.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -104,6 +105,7 @@ private:
     void restartLink();
     void withdraw(const QByteArray &frame, const QString &windowName);
     void handOverMotion(const QByteArray &frame, const QString &windowName, quint64 ticket);
+    void noteTicket(quint64 ticket);
     void drainInput(QSerialPort &port);
     void sendStopFrame(QSerialPort &port, const QByteArray &frame);
     void loseLink();
@@ -123,6 +125,9 @@ private:
         LinkEngine::Time at{};
     };
     QList<MotionHandOff> motionQueue; // under queueMutex
+    // When each ticket was first handed over, under queueMutex: a press's frames share the
+    // bound counted from its click, however long its first frames waited for their answers.
+    QHash<quint64, LinkEngine::Time> ticketsSeen;
     std::atomic<bool> motionHandOff{false};
     std::atomic<int> linkState;
     std::atomic<bool> stopRequested;

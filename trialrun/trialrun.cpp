@@ -33,6 +33,7 @@ TrialRun::TrialRun(const TrialRunTimes &times)
     connect(session, &TrialRunSession::servoSwitchedOff, this, &TrialRun::showServoSwitchedOff);
     // Queued: the box waits in its own loop, which must not run inside the press.
     connect(session, &TrialRunSession::moveNeedsServoOn, this, &TrialRun::tellMoveNeedsServoOn, Qt::QueuedConnection);
+    connect(session, &TrialRunSession::refusedForCapture, this, &TrialRun::tellRefusedForCapture, Qt::QueuedConnection);
     connect(session, &TrialRunSession::linkBack, this, &TrialRun::enableServoOnWhenLinkIsBack);
     connect(session, &TrialRunSession::operationStepReadied, this, &TrialRun::enableMoves);
     connect(session, &TrialRunSession::jogAnswer, this, &TrialRun::handleJogValues);
@@ -100,6 +101,26 @@ void TrialRun::requestDropped(QByteArray frame)
 void TrialRun::linkStateChanged(bool online)
 {
     session->linkReported(online);
+}
+
+void TrialRun::motionCommandVoid(quint64 ticket)
+{
+    session->motionVoid(ticket);
+}
+
+void TrialRun::motionStopLate(quint64 ticket)
+{
+    Q_UNUSED(ticket)
+    // Queued: the box waits in its own loop, which must not run inside the link's notice.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            UserDialogs::show(UserDialogs::okBox(
+                QMessageBox::Warning, this, tr("Trial Run"),
+                tr("The stop has not reached the drive: the capture fills the RS-485 line and the drive has not "
+                   "heard its stop yet. Switch the drive off if the motor must stop now.")));
+        },
+        Qt::QueuedConnection);
 }
 
 void TrialRun::saveInitValue()

@@ -46,6 +46,10 @@ public slots:
     void requestDropped(QByteArray frame);
     // What the main window's online indicator shows of the link.
     void linkStateChanged(bool online);
+    // The link's word on a command of this window that moves the motor: a start it did not
+    // write in time, and never will; a stop it has not yet got to the drive.
+    void motionCommandVoid(quint64 ticket);
+    void motionStopLate(quint64 ticket);
     void saveInitValue();
     void initWrite();
     void readJogValues();
@@ -84,6 +88,7 @@ private:
     void showServoSwitchedOff();
     void tellServoSwitchedOff();
     void tellMoveNeedsServoOn();
+    void tellRefusedForCapture();
     void enableServoOnWhenLinkIsBack();
     void enableMoves();
     void handleJogValues(quint16 reg, const QByteArray &answer);

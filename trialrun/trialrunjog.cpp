@@ -166,6 +166,12 @@ void TrialRun::tellServoSwitchedOff()
                                          tr("The drive did not confirm the command: the servo has been switched off.")));
 }
 
+void TrialRun::tellRefusedForCapture()
+{
+    UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, this, tr("Trial Run"),
+                                         tr("The capture fills the RS-485 line: stop the Scope to move the motor.")));
+}
+
 void TrialRun::tellMoveNeedsServoOn()
 {
     UserDialogs::show(UserDialogs::okBox(

@@ -104,6 +104,10 @@ quint64 TrialRunSession::beginMotionPress()
         switchOff();
         return 0;
     }
+    if (captureFillsLine) {
+        emit refusedForCapture();
+        return 0;
+    }
     return TrialRunEngine::newPress();
 }
 
@@ -144,6 +148,14 @@ void TrialRunSession::linkReported(bool online)
     if (closing())
         engine->dropPresses();
     else
+        switchOff();
+}
+
+void TrialRunSession::motionVoid(quint64 ticket)
+{
+    Q_UNUSED(ticket)
+    // The write-back is bounded by its own timer; anything else void switches the servo off.
+    if (!closing())
         switchOff();
 }
 

@@ -58,6 +58,8 @@ public:
     // shown lost it is refused. Either way the servo is switched off (`servoSwitchedOff`):
     // the inputs' switch-off goes first, and every input word after it switches off too,
     // until the user switches the servo on again.
+    // While the scope's capture fills the RS-485 line the press is refused too
+    // (`refusedForCapture`): it could only reach the drive after Stop, and nothing changes.
     // Returns the ticket for the press's frames, or 0 when it is refused.
     quint64 beginMotionPress();
     // Servo ON, the one press that lets the inputs be switched on again.
@@ -70,6 +72,9 @@ public:
     quint64 beginPositionMove();
     // What the main window's online indicator shows: a report of the link.
     void linkReported(bool online);
+    // The link could not write a press in time, and never will: the servo is switched off
+    // as after a loss.
+    void motionVoid(quint64 ticket);
     bool linkShownLost() const { return shownLost; }
 
     // Entering step 3: the limits and the inputs off are queued; the moves wait for the
@@ -116,6 +121,8 @@ signals:
     void servoSwitchedOff();
     // A move was refused because a loss switched the servo off; nothing was handed over.
     void moveNeedsServoOn();
+    // A press was refused at the click: the capture fills the RS-485 line.
+    void refusedForCapture();
     // The link is shown up again after a loss.
     void linkBack();
     // The limits frame of step 3 has its answer: the moves may start.

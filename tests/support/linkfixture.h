@@ -32,6 +32,7 @@ inline LinkTimes generousLinkTimes()
     times.drainWaitMs = 50;
     times.drainBoundMs = 1000;
     times.stopFrameWriteWaitMs = 200;
+    times.motionMarginMs = 10000;
     return times;
 }
 
@@ -51,6 +52,7 @@ inline LinkTimes outageLinkTimes()
     LinkTimes times;
     times.watchIntervalMs = 200;
     times.noticeMs = 200;
+    times.motionMarginMs = 10000;
     return times;
 }
 

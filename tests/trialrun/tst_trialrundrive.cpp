@@ -181,11 +181,12 @@ void tst_TrialRunDrive::releaseAfterAVoidServoOnSwitchesOff()
     emit f.jogButton(0)->released();
     QVERIFY(f.back(Bound));
 
-    // The window switches off twice: for the released jog and once the drive is back. The
-    // link may write a frame again when its answer is late, so the drive reads each at least
-    // once, and nothing but "off" of the input word, first and last.
+    // The window switches off twice: for the released jog and once the drive is back. A
+    // command the link has not yet written gives way to the next, so the drive reads "off"
+    // at least once (more when an answer is late), and nothing but "off" of the input word,
+    // first and last.
     QTRY_COMPARE_WITH_TIMEOUT(handedOffs(), 2, Bound);
-    QTRY_VERIFY_WITH_TIMEOUT(sinceTheReturn(f.drive).count(off) >= handedOffs(), Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(sinceTheReturn(f.drive).count(off) >= 1, Bound);
     QCOMPARE(sinceTheReturn(f.drive).first(), off);
     QList<QByteArray> inputWords = sinceTheReturn(f.drive);
     inputWords.erase(std::remove_if(inputWords.begin(), inputWords.end(), [](const QByteArray &frame) { return !isInputWordWrite(frame); }),

@@ -101,7 +101,11 @@ class tst_TrialRunSession : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { linkOpen = false; }
+    void cleanup()
+    {
+        linkOpen = false;
+        captureFillsLine = false;
+    }
     void openingSavesConfiguresThenReadsTheJog();
     void drainedReadsGiveWayToIdle_data();
     void drainedReadsGiveWayToIdle();
@@ -121,6 +125,8 @@ private slots:
     void pressUnconfirmedAtALossIsVoid_data();
     void pressUnconfirmedAtALossIsVoid();
     void pressWhileTheLossIsShownIsRefused();
+    void pressWhileTheCaptureFillsTheLineIsRefused();
+    void pressTheLinkVoidsSwitchesOff();
     void confirmedPressOutlivesALoss();
     void inputsStayOffUntilServoOn();
     void lossDuringTheWriteBackDropsOnlyThePress();
@@ -540,6 +546,44 @@ void tst_TrialRunSession::pressWhileTheLossIsShownIsRefused()
     s.session.linkReported(true);
     QVERIFY(!s.session.linkShownLost());
     QVERIFY(s.session.beginMotionPress() != 0);
+}
+
+// A start could reach the drive only after Stop: it is refused at the click, and nothing
+// changes, not even the inputs' switch-off a loss brings.
+void tst_TrialRunSession::pressWhileTheCaptureFillsTheLineIsRefused()
+{
+    PressedSession s;
+    QSignalSpy refused(&s.session, &TrialRunSession::refusedForCapture);
+    const int before = s.sent.size();
+    captureFillsLine = true;
+    QCOMPARE(s.session.pressServoOn(), quint64(0));
+    QCOMPARE(s.session.beginMotionPress(), quint64(0));
+    QCOMPARE(s.session.beginPositionMove(), quint64(0));
+    QCOMPARE(refused.size(), 3);
+    QCOMPARE(s.sent.size(), before);
+    QCOMPARE(s.switchedOff.size(), 0);
+    captureFillsLine = false;
+    const quint64 press = s.session.pressServoOn();
+    QVERIFY(press != 0);
+    s.session.sendDirect(inputWordFrame(InputWord::ServoOn), press);
+    QCOMPARE(s.frames(before), QList<QByteArray>{inputWordFrame(InputWord::ServoOn)});
+}
+
+// The link did not write a start in time and never will: as after a loss, everything of the
+// press is taken back and the inputs go off, until Servo ON.
+void tst_TrialRunSession::pressTheLinkVoidsSwitchesOff()
+{
+    PressedSession s;
+    const quint64 press = s.session.pressServoOn();
+    s.session.sendDirect(inputWordFrame(InputWord::ServoOn), press);
+    const int before = s.sent.size();
+    s.session.motionVoid(press);
+    QVERIFY(s.withdrawnTickets().contains(press));
+    QCOMPARE(s.frames(before), QList<QByteArray>{inputWordFrame(InputWord::Off)});
+    QCOMPARE(s.switchedOff.size(), 1);
+    // A release after it switches off too.
+    s.session.sendDirect(inputWordFrame(InputWord::ServoOn));
+    QCOMPARE(s.frames(before + 1), QList<QByteArray>{inputWordFrame(InputWord::Off)});
 }
 
 void tst_TrialRunSession::confirmedPressOutlivesALoss()

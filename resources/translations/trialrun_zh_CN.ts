@@ -5,7 +5,8 @@
      texts show in English, and its write-back failure box as written; the box that names
      refused restores, the one that says the opening reads failed, those of a command
      the drive did not confirm, and the one that says how a move goes again after a
-     loss, are translated. -->
+     loss, are translated, as are those of a command that moves the motor while the
+     capture fills the RS-485 line. -->
 <context>
     <name>TrialRun</name>
     <message><source>Paramter Value Input Error!</source><translation>输入错误！</translation></message>
@@ -24,5 +25,7 @@ Min:%1</source><translation>输入超过最大、最小值范围
     <message><source>The drive did not confirm the command: the servo has been switched off.</source><translation>驱动器未确认该命令，伺服已关闭。</translation></message>
     <message><source>Fail to connect to the device via USB!</source><translation>连接设备失败！</translation></message>
     <message><source>The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.</source><translation>通讯中断时伺服已关闭。如需运行，请依次按 JOG RUN、Servo ON、Position RUN。</translation></message>
+    <message><source>The capture fills the RS-485 line: stop the Scope to move the motor.</source><translation>示波器采集占满了RS-485线路：请先停止示波器再运行电机。</translation></message>
+    <message><source>The stop has not reached the drive: the capture fills the RS-485 line and the drive has not heard its stop yet. Switch the drive off if the motor must stop now.</source><translation>停止命令尚未到达驱动器：示波器采集占满了RS-485线路，驱动器尚未收到采集的停止命令。如需立即停止电机，请关闭驱动器。</translation></message>
 </context>
 </TS>

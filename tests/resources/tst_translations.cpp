@@ -110,6 +110,11 @@ const Text Texts[] = {
     {"TrialRun", "Input value execteeds the range!\n \nMin:%1", "输入超过最大、最小值范围\n\n最小值：%1"},
     {"TrialRun", "Some parameters could not be restored: %1", "部分参数未能恢复：%1"},
     {"TrialRun", "The drive did not confirm the command: the servo has been switched off.", "驱动器未确认该命令，伺服已关闭。"},
+    // A command that moves the motor while the capture fills the line.
+    {"TrialRun", "The capture fills the RS-485 line: stop the Scope to move the motor.", "示波器采集占满了RS-485线路：请先停止示波器再运行电机。"},
+    {"Scope", "The capture was stopped so that a command stopping the motor could reach the drive: the capture fills the RS-485 line.",
+     "为使电机停止命令到达驱动器，采集已停止：示波器采集占满了RS-485线路。"},
+    {"GainTuning", "Waiting for the drive to take the write…", "正在等待驱动器接受写入…"},
     {"TrialRun", "Fail to connect to the device via USB!", "连接设备失败！"},
     {"TrialRun", "The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.",
      "通讯中断时伺服已关闭。如需运行，请依次按 JOG RUN、Servo ON、Position RUN。"},

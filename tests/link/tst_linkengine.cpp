@@ -2617,6 +2617,16 @@ void tst_LinkEngine::motionCommandsMeetTheCapture_data()
                 << gaps << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
         }
     }
+    // A jog pressed while a frame is on the line waits for the gap after it; released before
+    // then, it never reaches the drive.
+    Script undone = s;
+    undone.baud = 9600;
+    undone.twoWire = true;
+    undone.adapterMs = 1;
+    undone.streamEveryMs = 654 * 10 * 1000.0 / 9600 + 200;
+    undone.motions = {{150, 0x0001}, {2200, 0x0101}, {2300, 0x0001}};
+    QTest::newRow("a jog released before it could go, 9600, 2 wires")
+        << undone << QList<quint16>{0x0001, 0x0001} << QList<quint64>{} << false << QList<quint64>{};
     s.streamEveryMs = 10;
     QTest::newRow("USB") << s << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
 }
@@ -2641,9 +2651,10 @@ void tst_LinkEngine::motionCommandsMeetTheCapture()
     // Each word read followed its click within the bound.
     const Time margin = ms(Times.motionMarginMs);
     for (const auto &[at, word] : std::as_const(bench.drive.words)) {
-        int m = 0;
-        while (script.motions.at(m).second != word)
-            ++m;
+        // The last click before the read that asked for that word.
+        int m = script.motions.size() - 1;
+        while (m > 0 && (script.motions.at(m).second != word || ms(script.motions.at(m).first) > at))
+            --m;
         const Time click = ms(script.motions.at(m).first);
         Time bound = click + margin;
         for (int f = 0; f < bench.drive.sent.size(); ++f) {

@@ -432,6 +432,11 @@ void MainWindow::on_actionParameter_Monitor_triggered()
                    &Parameter_Monitor::handleParameterMonitor);
     connect(serial, &SerialPort::handlefault, monitor, &Parameter_Monitor::handleFalutHistory);
     wireWindowRequests(serial, monitor, WindowNames::Monitor);
+    wireMotionCommands(serial, monitor, WindowNames::Monitor);
+    connect(serial, &SerialPort::motionStopReached, monitor, [monitor](const QString &of, quint64 ticket) {
+        if (of == QLatin1String(WindowNames::Monitor))
+            monitor->motionStopReached(ticket);
+    });
     placeTaskWindow(addTaskWindow(monitor), ":/pic/pic/StatusMonitor.png",
                     QSize(mdiArea->width() - 50, int(0.99 * mdiArea->height())));
     // The wheel would change a drive setting by accident while the user scrolls the page.

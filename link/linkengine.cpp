@@ -224,16 +224,15 @@ void LinkEngine::takeMotion(const QList<QByteArray> &frames, const QString &wind
         scopeStopped();
         motionEvent(Event::CaptureEnded, window, ticket);
     }
-    admitMotion(now);
+    admitMotion();
 }
 
 // A command that moves the motor goes before the window's request in flight, whose reply
 // already due it waits for; that request's copies stay owed, nobody's answer, and it is
 // written afresh once the command is through. The probe, a settling read and a frame of
 // the command's own ticket go first.
-void LinkEngine::admitMotion(Time now)
+void LinkEngine::admitMotion()
 {
-    Q_UNUSED(now)
     if (ended)
         return;
     if (!motion.pending()) {
@@ -280,7 +279,7 @@ void LinkEngine::motionDue(Time now)
             request = Ticket();
         const std::optional<MotionLane::Command> dropped = motion.drop();
         motionEvent(Event::MotionVoid, dropped->window, dropped->ticket);
-        admitMotion(now);
+        admitMotion();
     } else if (!motion.command().wordWritten && !motion.command().lateTold) {
         motion.markLateTold();
         motionEvent(Event::MotionStopLate, motion.command().window, motion.command().ticket);
@@ -317,6 +316,7 @@ void LinkEngine::setScopeRunning(bool running, Time now)
 
 void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time now)
 {
+    Q_UNUSED(now)
     const auto matches = [&](const Ticket &ticket) {
         return !ticket.isEmpty() && !ticket.internal() && ticket.window == window && (frame.isEmpty() || ticket.frame == frame);
     };
@@ -331,15 +331,15 @@ void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time n
         request = Ticket();
     if (request.settler && heldHead.isEmpty() && request.copies == 0)
         request = Ticket();
-    motionWithdrawn(motion.dropMatching(window, frame, 0), now);
+    motionWithdrawn(motion.dropMatching(window, frame, 0));
 }
 
 // What was withdrawn of the command in flight is not written again.
-void LinkEngine::motionWithdrawn(bool dropped, Time now)
+void LinkEngine::motionWithdrawn(bool dropped)
 {
     if (dropped && request.motion && request.frame != motion.head())
         request = Ticket();
-    admitMotion(now);
+    admitMotion();
 }
 
 // The engine holds one window request at a time (in flight, held back behind an owed copy,
@@ -347,6 +347,7 @@ void LinkEngine::motionWithdrawn(bool dropped, Time now)
 // may still come: the ledger keeps them owed, nobody's answer.
 void LinkEngine::withdrawTicket(quint64 ticket, Time now)
 {
+    Q_UNUSED(now)
     if (ticket == 0)
         return;
     for (Ticket *held : {&putBack, &heldHead, &parked, &request}) {
@@ -355,7 +356,7 @@ void LinkEngine::withdrawTicket(quint64 ticket, Time now)
     }
     if (request.settler && heldHead.isEmpty() && request.copies == 0)
         request = Ticket();
-    motionWithdrawn(motion.dropMatching(QString(), QByteArray(), ticket), now);
+    motionWithdrawn(motion.dropMatching(QString(), QByteArray(), ticket));
 }
 
 QList<LinkEngine::Event> LinkEngine::takeEvents()
@@ -538,7 +539,7 @@ void LinkEngine::advance(Time now)
     }
     stops.streamEnded(streamQuiet);
     motionDue(now);
-    admitMotion(now);
+    admitMotion();
 }
 
 bool LinkEngine::drainWanted(Time now) const
@@ -1019,7 +1020,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
         restoreHeldHead();
     if (ticket.motion)
         motion.headAnswered();
-    admitMotion(now);
+    admitMotion();
     if (answersThisRun <= QuietFirstAnswers)
         quietUntil = std::max(quietUntil, now + ms(setup.times.repeatQuietMinMs));
     keepRepeatQuiet(now);

@@ -211,8 +211,8 @@ private:
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
     void restoreHeldHead();
-    void admitMotion(Time now);
-    void motionWithdrawn(bool dropped, Time now);
+    void admitMotion();
+    void motionWithdrawn(bool dropped);
     void motionDue(Time now);
     void motionEvent(Event::Kind kind, const QString &window, quint64 ticket);
     void settleBy(Time now);

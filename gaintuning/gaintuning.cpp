@@ -77,7 +77,7 @@ GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
     initInertiaGroup();
     initVibrationGroup();
     initRigidityChart();
-    initWriteWaitNote();
+    initWaitNotes();
 
     // The first request leaves from the event loop, after the opener has wired the window.
     QTimer::singleShot(0, this, &GainTuning::writeToSerial);
@@ -93,6 +93,7 @@ GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
     connect(requests, &GainTuningRequests::readBackAnswer, this, &GainTuning::showReadBack);
     connect(requests, &GainTuningRequests::singleWriteSettled, this, &GainTuning::settleAttempt);
     connect(requests, &GainTuningRequests::writeWaitingChanged, writeWaitNote, &QWidget::setVisible);
+    connect(requests, &GainTuningRequests::readWaitingChanged, readWaitNote, &QWidget::setVisible);
     // Queued: the box waits in its own loop, which must not run inside the answer that ended the block.
     connect(requests, &GainTuningRequests::writeRefused, this, &GainTuning::tellRefusedWrite, Qt::QueuedConnection);
     connect(requests, &GainTuningRequests::writeUnanswered, this, &GainTuning::tellUnansweredWrite,
@@ -183,15 +184,21 @@ void GainTuning::initGainGroup()
     ui->groupGainMode->setLayout(grid);
 }
 
-// Outside the scroll area, so that it shows wherever the form is scrolled to.
-void GainTuning::initWriteWaitNote()
+// Outside the scroll area, so that they show wherever the form is scrolled to.
+void GainTuning::initWaitNotes()
 {
-    writeWaitNote = new QLabel(tr("Waiting for the drive to take the write…"), this);
-    writeWaitNote->setObjectName(QStringLiteral("writeWaitNote"));
-    writeWaitNote->setWordWrap(true);
-    writeWaitNote->setContentsMargins(GroupMargin, GroupMargin / 2, GroupMargin, GroupMargin / 2);
-    writeWaitNote->hide();
+    const auto note = [this](const QString &text, const QString &name) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setContentsMargins(GroupMargin, GroupMargin / 2, GroupMargin, GroupMargin / 2);
+        label->hide();
+        return label;
+    };
+    writeWaitNote = note(tr("Waiting for the drive to take the write…"), QStringLiteral("writeWaitNote"));
+    readWaitNote = note(tr("Waiting for the drive: the values shown are not live."), QStringLiteral("readWaitNote"));
     ui->verticalLayout->insertWidget(0, writeWaitNote);
+    ui->verticalLayout->insertWidget(1, readWaitNote);
 }
 
 void GainTuning::initInertiaGroup()

@@ -77,7 +77,7 @@ private:
     void initInertiaGroup();
     void initVibrationGroup();
     void initRigidityChart();
-    void initWriteWaitNote();
+    void initWaitNotes();
     void colourRigidityBars(int newGrade, int oldGrade);
     void setGainFieldsManual(bool manual);
     void applyRigidityGrade(int grade);
@@ -135,8 +135,10 @@ private:
     std::optional<GainAttempt> gradeAttempt;
     GainTuningRequests *requests;
     Ui::GainTuning *ui;
-    // Above the groups, shown while a write waits for the drive (the engine decides when).
+    // Above the groups, shown while a write, or a read of the values shown, waits for the
+    // drive (the engine decides when).
     QLabel *writeWaitNote = nullptr;
+    QLabel *readWaitNote = nullptr;
     // The form's fields by id, bound once the form is built.
     std::unique_ptr<GainFieldWidgets> fields;
 };

@@ -25,6 +25,7 @@ GainTuningRequests::GainTuningRequests(const GainTuningTimes &times, QObject *pa
     , pollTimer(new QTimer(this))
     , notchWriteTimer(new QTimer(this))
     , writeWaitTimer(new QTimer(this))
+    , readWaitTimer(new QTimer(this))
 {
     clock.start();
     // The pauses are minimums the drive relies on; a coarse timer may fire early.
@@ -37,6 +38,8 @@ GainTuningRequests::GainTuningRequests(const GainTuningTimes &times, QObject *pa
     connect(notchWriteTimer, &QTimer::timeout, this, &GainTuningRequests::writeNotchQueued);
     writeWaitTimer->setSingleShot(true);
     connect(writeWaitTimer, &QTimer::timeout, this, &GainTuningRequests::updateWriteWait);
+    readWaitTimer->setSingleShot(true);
+    connect(readWaitTimer, &QTimer::timeout, this, &GainTuningRequests::updateReadWait);
 }
 
 bool GainTuningRequests::pollPauseRunning() const
@@ -64,6 +67,7 @@ void GainTuningRequests::startLoad(const QList<QByteArray> &loadFrames, const QL
     pollFrames = pollCycle;
     sendHead();
     updateWriteWait();
+    updateReadWait();
 }
 
 void GainTuningRequests::sendSingleWrite(const QByteArray &frame)
@@ -125,6 +129,8 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
     }
 
     const bool readBack = answersReadBack(data, address);
+    if (!readBack)
+        takeReadAnswer(data, address);
     if (readBack) {
         // Paired by its register, it leaves the read list and the read state alone.
         readBackQueue.removeFirst();
@@ -157,6 +163,7 @@ void GainTuningRequests::handleAnswer(const QByteArray &data, int address)
     }
     advance();
     updateWriteWait();
+    updateReadWait();
 }
 
 void GainTuningRequests::handleDropped(const QByteArray &frame)
@@ -164,7 +171,18 @@ void GainTuningRequests::handleDropped(const QByteArray &frame)
     if (readBackInFlight && readBackQueue.first() == frame) {
         readBackQueue.removeFirst();
         readBackInFlight = false;
-    } else if (!sendQueue.isEmpty() && sendQueue.first() == frame) {
+        advance();
+        updateWriteWait();
+        return;
+    }
+    bool readGivenUp = false;
+    for (int i = 0; i < readsSent.size() && !readGivenUp; ++i) {
+        if (readsSent.at(i).frame == frame) {
+            readsSent.removeAt(i);
+            readGivenUp = true;
+        }
+    }
+    if (!sendQueue.isEmpty() && sendQueue.first() == frame) {
         // The load or the cycle in hand ends here; polling goes on from the next cycle.
         sendQueue.clear();
         readState = Polling;
@@ -176,11 +194,12 @@ void GainTuningRequests::handleDropped(const QByteArray &frame)
             sendQueue.clear();
         }
     } else if (!takeDroppedWrite(gainWritesSent, gainRefusals, frame)
-               && !takeDroppedWrite(notchWritesSent, notchRefusals, frame)) {
+               && !takeDroppedWrite(notchWritesSent, notchRefusals, frame) && !readGivenUp) {
         return;
     }
     advance();
     updateWriteWait();
+    updateReadWait();
 }
 
 void GainTuningRequests::advance()
@@ -200,8 +219,11 @@ void GainTuningRequests::advance()
 
     if (sendQueue.isEmpty() && readState == Load)
         readState = Polling;
-    // The next cycle waits for this one to end and for every block to end.
-    if (!gainBlock && !notchBlock && readState == Polling && sendQueue.isEmpty() && !pollTimer->isActive())
+    // The next cycle waits for this one to end, for every block to end, and for the link to be
+    // done with every read handed over: a read the line holds would otherwise have a new
+    // cycle queued behind it at every pause.
+    if (!gainBlock && !notchBlock && readState == Polling && sendQueue.isEmpty() && readsSent.isEmpty()
+        && !pollTimer->isActive())
         pollTimer->start(fixedTimes.pollPauseMs);
 
     // A refusal is told when its block is over, also when its answer comes after the end;
@@ -214,7 +236,7 @@ void GainTuningRequests::advance()
     sendNextReadBack();
 }
 
-bool GainTuningRequests::takeBlockAnswer(QList<SentWrite> &sent, QList<RefusedWrite> &refusals,
+bool GainTuningRequests::takeBlockAnswer(QList<SentFrame> &sent, QList<RefusedWrite> &refusals,
                                          const QByteArray &data, int address)
 {
     for (int i = 0; i < sent.size(); ++i) {
@@ -228,7 +250,7 @@ bool GainTuningRequests::takeBlockAnswer(QList<SentWrite> &sent, QList<RefusedWr
     return false;
 }
 
-bool GainTuningRequests::takeDroppedWrite(QList<SentWrite> &sent, QList<RefusedWrite> &refusals,
+bool GainTuningRequests::takeDroppedWrite(QList<SentFrame> &sent, QList<RefusedWrite> &refusals,
                                           const QByteArray &frame)
 {
     for (int i = 0; i < sent.size(); ++i) {
@@ -275,7 +297,7 @@ void GainTuningRequests::emitGainWrite()
     sendWrite(gainWritesSent, gainWriteQueue.takeFirst());
 }
 
-void GainTuningRequests::sendWrite(QList<SentWrite> &sent, const QByteArray &frame)
+void GainTuningRequests::sendWrite(QList<SentFrame> &sent, const QByteArray &frame)
 {
     sent.append({frame, clock.elapsed()});
     emit frameReady(frame);
@@ -304,6 +326,7 @@ void GainTuningRequests::startPollCycle()
     if (!readInFlight)
         sendHead();
     updateWriteWait();
+    updateReadWait();
 }
 
 void GainTuningRequests::sendHead()
@@ -311,6 +334,7 @@ void GainTuningRequests::sendHead()
     if (sendQueue.isEmpty())
         return;
     headHandedAtMs = clock.elapsed();
+    readsSent.append({sendQueue.first(), headHandedAtMs});
     emit frameReady(sendQueue.first());
 }
 
@@ -331,8 +355,8 @@ qint64 GainTuningRequests::writeWaitStart() const
         if (start < 0 || at < start)
             start = at;
     };
-    for (const QList<SentWrite> *sent : {&singleWritesSent, &gainWritesSent, &notchWritesSent}) {
-        for (const SentWrite &write : *sent)
+    for (const QList<SentFrame> *sent : {&singleWritesSent, &gainWritesSent, &notchWritesSent}) {
+        for (const SentFrame &write : *sent)
             earliest(write.handedAtMs);
     }
     // The next gain frame leaves with the next answer, so it waits as long as the frame in
@@ -374,5 +398,42 @@ void GainTuningRequests::updateWriteWait()
     if (waiting != writeWaitTold) {
         writeWaitTold = waiting;
         emit writeWaitingChanged(waiting);
+    }
+}
+
+void GainTuningRequests::takeReadAnswer(const QByteArray &data, int address)
+{
+    for (int i = 0; i < readsSent.size(); ++i) {
+        if (requestRegister(readsSent.at(i).frame) == address && replyAnswers(data, readsSent.at(i).frame)) {
+            readsSent.removeAt(i);
+            return;
+        }
+    }
+}
+
+qint64 GainTuningRequests::readWaitStart() const
+{
+    // Handed over in order, so the first waits longest.
+    return readsSent.isEmpty() ? -1 : readsSent.first().handedAtMs;
+}
+
+qint64 GainTuningRequests::readWaitingMs() const
+{
+    const qint64 start = readWaitStart();
+    return start < 0 ? -1 : clock.elapsed() - start;
+}
+
+void GainTuningRequests::updateReadWait()
+{
+    const qint64 start = readWaitStart();
+    const qint64 due = start < 0 ? 0 : start + fixedTimes.readWaitNoticeMs - clock.elapsed();
+    const bool waiting = start >= 0 && due <= 0;
+    if (start >= 0 && !waiting)
+        readWaitTimer->start(int(due));
+    else
+        readWaitTimer->stop();
+    if (waiting != readWaitTold) {
+        readWaitTold = waiting;
+        emit readWaitingChanged(waiting);
     }
 }

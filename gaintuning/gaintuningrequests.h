@@ -20,6 +20,10 @@ class QTimer;
 // A write waits for the link from its hand-over until its answer; a gain block's frame not
 // yet handed over waits behind the frame in flight whose answer sends it. One that has waited
 // writeWaitNoticeMs is told, and that holds until every write is answered or given up.
+// A read of the load or of a poll cycle waits from its hand-over until an answer of its
+// register and shape, or its giving up, also after the cycle it belonged to was given up:
+// the pause before the next cycle begins only once none waits, and one that has waited
+// readWaitNoticeMs is told until no read has waited that long.
 class GainTuningRequests : public QObject
 {
     Q_OBJECT
@@ -51,6 +55,11 @@ public:
     bool writeWaiting() const { return writeWaitTold; }
     // How long the write that has waited longest has waited; -1 while none waits for the link.
     qint64 writeWaitingMs() const;
+    // True while a read of the load or of a poll cycle has waited readWaitNoticeMs for its
+    // answer: the values shown are not live.
+    bool readWaiting() const { return readWaitTold; }
+    // How long the read that has waited longest has waited; -1 while none waits.
+    qint64 readWaitingMs() const;
 
     // Replaces the read list with the load's frames and sends the first.
     void startLoad(const QList<QByteArray> &loadFrames, const QList<QByteArray> &pollCycle);
@@ -93,6 +102,8 @@ signals:
     void readBackAnswer(const QByteArray &data, int address);
     // writeWaiting() changed.
     void writeWaitingChanged(bool waiting);
+    // readWaiting() changed.
+    void readWaitingChanged(bool waiting);
 
 private:
     // The exception code of a write the link gave up.
@@ -104,25 +115,32 @@ private:
         int exceptionCode;
     };
 
-    // A write handed to the link and not yet answered.
-    struct SentWrite
+    // A frame handed to the link and not yet answered.
+    struct SentFrame
     {
         QByteArray frame;
         qint64 handedAtMs;
     };
 
     // Pairs an answer with the oldest write of `sent` it answers; a refusal is kept.
-    static bool takeBlockAnswer(QList<SentWrite> &sent, QList<RefusedWrite> &refusals, const QByteArray &data,
+    static bool takeBlockAnswer(QList<SentFrame> &sent, QList<RefusedWrite> &refusals, const QByteArray &data,
                                 int address);
     // Takes a given-up write out of `sent`, kept as refused; false when it is not there.
-    static bool takeDroppedWrite(QList<SentWrite> &sent, QList<RefusedWrite> &refusals, const QByteArray &frame);
-    void sendWrite(QList<SentWrite> &sent, const QByteArray &frame);
+    static bool takeDroppedWrite(QList<SentFrame> &sent, QList<RefusedWrite> &refusals, const QByteArray &frame);
+    void sendWrite(QList<SentFrame> &sent, const QByteArray &frame);
     // Since when the longest waiting write has waited for the link; -1 when none does.
     qint64 writeWaitStart() const;
     bool writesLeft() const;
     // Tells when a write has waited too long, and when no write is left; arms the timer
     // for the moment the notice falls due.
     void updateWriteWait();
+    // Takes the read of the read list that `data` answers out of readsSent.
+    void takeReadAnswer(const QByteArray &data, int address);
+    // Since when the longest waiting read of the read list has waited; -1 when none does.
+    qint64 readWaitStart() const;
+    // Tells when a read has waited too long and when none has; arms the timer for the moment
+    // the notice falls due.
+    void updateReadWait();
     // What every answer, or every frame given up, moves on: the blocks, the next poll
     // cycle, the refusals of ended blocks and the next read-back.
     void advance();
@@ -145,16 +163,19 @@ private:
     QList<QByteArray> gainWriteQueue;
     QList<QByteArray> notchWriteQueue;
     // Block frames sent and not yet answered, and the refusals of the running blocks.
-    QList<SentWrite> gainWritesSent;
-    QList<SentWrite> notchWritesSent;
+    QList<SentFrame> gainWritesSent;
+    QList<SentFrame> notchWritesSent;
     QList<RefusedWrite> gainRefusals;
     QList<RefusedWrite> notchRefusals;
     // Single writes sent and not yet answered, and their refusals, told as they come.
-    QList<SentWrite> singleWritesSent;
+    QList<SentFrame> singleWritesSent;
     QList<RefusedWrite> singleRefusals;
     // Reads of refused registers; the head is in flight when readBackInFlight.
     QList<QByteArray> readBackQueue;
     bool readBackInFlight = false;
+    // The reads of the read list handed over and not yet answered or given up; a cycle given
+    // up leaves its read in flight here until the link is done with it.
+    QList<SentFrame> readsSent;
     // When the head of the read list and the read-back in flight were handed over.
     qint64 headHandedAtMs = 0;
     qint64 readBackHandedAtMs = 0;
@@ -164,6 +185,8 @@ private:
     QTimer *notchWriteTimer;
     QTimer *writeWaitTimer;
     bool writeWaitTold = false;
+    QTimer *readWaitTimer;
+    bool readWaitTold = false;
     // Load, Polling or SingleWrite; the blocks run beside it, each to its own end.
     State readState = Load;
     bool gainBlock = false;

@@ -9,6 +9,9 @@ struct GainTuningTimes
     // How long a write may wait for its answer before the window says that it waits: a
     // capture that fills the RS-485 line holds it for seconds.
     int writeWaitNoticeMs = 300;
+    // How long a read of the load or of a poll cycle may wait for its answer before the
+    // window says that the values it shows are not live.
+    int readWaitNoticeMs = 2000;
 };
 
 #endif // GAINTUNINGTIMES_H

@@ -9,5 +9,6 @@
     <message><source>The drive refused to write %1 (exception %2).</source><translation>驱动器拒绝写入%1（异常码%2）。</translation></message>
     <message><source>The drive did not answer the write of %1.</source><translation>驱动器未应答%1的写入。</translation></message>
     <message><source>Waiting for the drive to take the write…</source><translation>正在等待驱动器接受写入…</translation></message>
+    <message><source>Waiting for the drive: the values shown are not live.</source><translation>正在等待驱动器：显示的数值不是实时值。</translation></message>
 </context>
 </TS>

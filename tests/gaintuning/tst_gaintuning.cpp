@@ -69,7 +69,8 @@ private slots:
     void wheelLeavesFilteredWidgets_data();
     void wheelLeavesFilteredWidgets();
     void maximizingReportsTheTitle();
-    void writeWaitNoteShowsUntilTheAnswer();
+    void waitNoteShowsUntilTheAnswer_data();
+    void waitNoteShowsUntilTheAnswer();
 
     void openingReadsEveryRegisterThenPolls();
     void pollingGoesOnAfterAnOutage();
@@ -317,22 +318,42 @@ void tst_GainTuning::pollingGoesOnAfterAnOutage()
     QVERIFY(f.driveRequests().contains(cycle.first()));
 }
 
-// The engine decides when a write waits; the window shows it above its groups.
-void tst_GainTuning::writeWaitNoteShowsUntilTheAnswer()
+void tst_GainTuning::waitNoteShowsUntilTheAnswer_data()
 {
+    QTest::addColumn<QString>("noteName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("frame"); // sent by the test; none: the load's first read
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("address");
+    QTest::newRow("a write") << "writeWaitNote" << "Waiting for the drive to take the write…" << write(0xE258, 1)
+                             << framed(write(0xE258, 1).left(6).toHex()) << 0xE258;
+    QTest::newRow("a read of the values shown")
+        << "readWaitNote" << "Waiting for the drive: the values shown are not live." << QByteArray()
+        << framed("0103020001") << 0x2259;
+}
+
+// The engine decides when a write or a read waits; the window shows it above its groups.
+void tst_GainTuning::waitNoteShowsUntilTheAnswer()
+{
+    QFETCH(QString, noteName);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, address);
     constexpr int NoticeMs = 20;
-    GainTuning window(nullptr, GainTuningTimes{PollPauseMs, NotchIntervalMs, NoticeMs});
+    GainTuningTimes times{PollPauseMs, NotchIntervalMs, NoticeMs};
+    times.readWaitNoticeMs = NoticeMs;
+    GainTuning window(nullptr, times);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window, Bound));
-    auto *note = window.findChild<QLabel *>(QStringLiteral("writeWaitNote"));
+    auto *note = window.findChild<QLabel *>(noteName);
     QVERIFY(note);
-    QVERIFY(!note->isVisible());
-    QCOMPARE(note->text(), QStringLiteral("Waiting for the drive to take the write…"));
+    QCOMPARE(note->text(), text);
 
-    const QByteArray frame = write(0xE258, 1);
-    window.requestEngine()->sendSingleWrite(frame);
+    if (!frame.isEmpty())
+        window.requestEngine()->sendSingleWrite(frame);
     QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), Bound);
-    window.handleGaintuning(framed(frame.left(6).toHex()), 0xE258);
+    window.handleGaintuning(answer, address);
     QVERIFY(!note->isVisible());
 }
 

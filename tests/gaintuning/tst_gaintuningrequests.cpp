@@ -163,6 +163,10 @@ private slots:
     void givenUpFramesMoveTheEngineOn();
     void writeWaitIsToldUntilTheLastWriteIsSettled_data();
     void writeWaitIsToldUntilTheLastWriteIsSettled();
+    void readWaitIsToldUntilTheReadIsDone_data();
+    void readWaitIsToldUntilTheReadIsDone();
+    void nextCycleWaitsForTheReadOfAnEndedBlock_data();
+    void nextCycleWaitsForTheReadOfAnEndedBlock();
 };
 
 void tst_GainTuningRequests::loadReadsOnePerAnswerThenPollsWithAPause()
@@ -587,6 +591,106 @@ void tst_GainTuningRequests::writeWaitIsToldUntilTheLastWriteIsSettled()
     // Every write settled leaves nothing waiting.
     if (!engine.writeWaiting())
         QCOMPARE(engine.writeWaitingMs(), -1);
+}
+
+void tst_GainTuningRequests::readWaitIsToldUntilTheReadIsDone_data()
+{
+    QTest::addColumn<int>("noticeMs");
+    // "load": a load of one read; "cycle": a poll cycle begins; "answer": the oldest frame
+    // answered; "drop": it given up; "noticed": waits for the notice.
+    QTest::addColumn<QStringList>("steps");
+    // After each step: '1' told, '0' not, '.' not checked.
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QList<bool>>("told");
+
+    QTest::newRow("answered in time") << Bound << QStringList{"load", "answer"} << "00" << QList<bool>{};
+    QTest::newRow("a load read held past the time") << 20 << QStringList{"load", "noticed"} << ".1" << QList<bool>{true};
+    QTest::newRow("its answer clears it") << 20 << QStringList{"load", "noticed", "answer"} << ".10"
+                                          << QList<bool>{true, false};
+    QTest::newRow("a poll read: the answer clears it though the next read waits")
+        << 20 << QStringList{"load", "answer", "cycle", "noticed", "answer"} << "00.10" << QList<bool>{true, false};
+    QTest::newRow("a read given up clears it") << 20 << QStringList{"load", "noticed", "drop"} << ".10"
+                                               << QList<bool>{true, false};
+}
+
+// A read the link holds (a capture filling the line) is told once it has waited the notice
+// time: the values shown are not live until its answer.
+void tst_GainTuningRequests::readWaitIsToldUntilTheReadIsDone()
+{
+    QFETCH(int, noticeMs);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, after);
+    QFETCH(QList<bool>, told);
+    // No poll cycle comes by itself between the steps.
+    GainTuningTimes times{Bound, NotchIntervalMs};
+    times.readWaitNoticeMs = noticeMs;
+    GainTuningRequests engine(times);
+    FakeLink link(engine);
+    link.answering = false;
+    QSignalSpy changes(&engine, &GainTuningRequests::readWaitingChanged);
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        if (step == QLatin1String("load"))
+            engine.startLoad({read(0x2259)}, PollCycle);
+        else if (step == QLatin1String("cycle"))
+            engine.startPollCycle();
+        else if (step == QLatin1String("answer"))
+            link.answerNext();
+        else if (step == QLatin1String("drop"))
+            engine.handleDropped(link.pending.takeFirst());
+        else if (step == QLatin1String("noticed"))
+            QTRY_VERIFY_WITH_TIMEOUT(engine.readWaiting(), Bound);
+        if (after.at(i) != QLatin1Char('.'))
+            QVERIFY2(engine.readWaiting() == (after.at(i) == QLatin1Char('1')), qPrintable(step));
+    }
+    QList<bool> seen;
+    for (const QList<QVariant> &change : qAsConst(changes))
+        seen.append(change.at(0).toBool());
+    QCOMPARE(seen, told);
+    QCOMPARE(engine.writeWaiting(), false);
+}
+
+void tst_GainTuningRequests::nextCycleWaitsForTheReadOfAnEndedBlock_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::addColumn<bool>("givenUp");
+    QTest::newRow("gain block, the read answered") << false << false;
+    QTest::newRow("gain block, the read given up") << false << true;
+    QTest::newRow("notch block, the read answered") << true << false;
+}
+
+// A block that ends gives up the poll cycle in hand, but not the read of it the link still
+// holds: the pause before the next cycle begins only once the link is done with it, so that
+// a line held for seconds gets one cycle after it, not one more per pause.
+void tst_GainTuningRequests::nextCycleWaitsForTheReadOfAnEndedBlock()
+{
+    QFETCH(bool, notch);
+    QFETCH(bool, givenUp);
+    GainTuningRequests engine(ProgramTimes);
+    FakeLink link(engine);
+    QSignalSpy finished(&engine, notch ? &GainTuningRequests::notchBlockFinished : &GainTuningRequests::gainBlockFinished);
+    pollWithAReadInFlight(engine, link);
+    const QByteArray blockFrame = write(0xE25A, 30);
+    notch ? engine.queueNotchWrite(blockFrame) : engine.queueGainWrite(blockFrame);
+    notch ? engine.startNotchBlock() : engine.startGainBlock();
+
+    link.answerNext(); // the poll read: the next one and the block frame follow
+    QTRY_VERIFY_WITH_TIMEOUT(link.pending.contains(blockFrame), Bound);
+    link.answerNext(); // the next poll read: the block has its last frame out and ends
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(link.pending, (QList<QByteArray>{blockFrame, PollCycle.at(2)}));
+    QVERIFY(!engine.pollPauseRunning());
+    link.answerNext(); // the block frame's echo
+    QVERIFY(!engine.pollPauseRunning());
+    QVERIFY(engine.readWaitingMs() >= 0);
+
+    if (givenUp)
+        engine.handleDropped(link.pending.takeFirst());
+    else
+        link.answerNext();
+    QVERIFY(engine.pollPauseRunning());
+    QCOMPARE(engine.readWaitingMs(), qint64(-1));
+    QTRY_VERIFY_WITH_TIMEOUT(link.pending.contains(PollCycle.first()), Bound);
 }
 
 QTEST_GUILESS_MAIN(tst_GainTuningRequests)

@@ -115,6 +115,7 @@ const Text Texts[] = {
     {"Scope", "The capture was stopped so that a command stopping the motor could reach the drive: the capture fills the RS-485 line.",
      "为使电机停止命令到达驱动器，采集已停止：示波器采集占满了RS-485线路。"},
     {"GainTuning", "Waiting for the drive to take the write…", "正在等待驱动器接受写入…"},
+    {"GainTuning", "Waiting for the drive: the values shown are not live.", "正在等待驱动器：显示的数值不是实时值。"},
     {"Parameter_Monitor", "Waiting for the drive: the values shown are not live.", "正在等待驱动器：显示的数值不是实时值。"},
     {"TrialRun", "Fail to connect to the device via USB!", "连接设备失败！"},
     {"TrialRun", "The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.",

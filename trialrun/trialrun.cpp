@@ -11,6 +11,7 @@
 #include "windownames.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
@@ -47,6 +48,7 @@ TrialRun::TrialRun(const TrialRunTimes &times)
     connect(session, &TrialRunSession::openingReadsFailed, this, &TrialRun::tellOpeningFailed, Qt::QueuedConnection);
 
     initUi();
+    connect(session, &TrialRunSession::positionWaitingChanged, positionWaitNote, &QWidget::setVisible);
     // Switching the servo on needs a link that can confirm it.
     servoOnWaitsForLink = session->linkShownLost();
     servoOnButton->setEnabled(!servoOnWaitsForLink);

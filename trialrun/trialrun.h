@@ -151,6 +151,8 @@ private:
     QPushButton *jogForwardButton = nullptr, *jogRollbackButton = nullptr;
     LabelGrop *forwardLimitGroup = nullptr, *currentPositionGroup = nullptr, *rollbackLimitGroup = nullptr;
     IndicationLable *positionIndicator = nullptr;
+    // Under the position, shown while the poll waits for the drive.
+    QLabel *positionWaitNote = nullptr;
     QRadioButton *onceRadio = nullptr, *continuousRadio = nullptr;
     QPushButton *positionForwardButton = nullptr, *runPauseButton = nullptr, *positionRollbackButton = nullptr;
     QPushButton *jogRunButton = nullptr, *positionRunButton = nullptr;

@@ -109,6 +109,12 @@ void TrialRun::initPositionInfoUi()
     groupLayout->addLayout(tightRow({forwardLimitGroup, new QLabel, currentPositionGroup, new QLabel, rollbackLimitGroup}));
     groupLayout->addSpacing(StepSpacing);
     groupLayout->addWidget(positionIndicator);
+    // Hidden, it takes no room; the session decides when it shows.
+    positionWaitNote = new QLabel(tr("Waiting for the drive: the position shown is not live."));
+    positionWaitNote->setObjectName(QStringLiteral("positionWaitNote"));
+    positionWaitNote->setWordWrap(true);
+    positionWaitNote->hide();
+    groupLayout->addWidget(positionWaitNote);
 
     positionInfoStepLayout = stepRow(positionInfoStepLabel, positionInfoGroup);
     setPositionInfoStepEnabled(false);

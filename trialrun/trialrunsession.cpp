@@ -8,7 +8,8 @@
 
 TrialRunSession::TrialRunSession(const TrialRunTimes &times, QObject *parent)
     : QObject(parent), times(times), engine(new TrialRunEngine(times.inputRestoreGapMs, this)),
-      shownLost(!linkOpen || linkFailed), saveInitTimer(new QTimer(this)), closeTimer(new QTimer(this))
+      shownLost(!linkOpen || linkFailed), saveInitTimer(new QTimer(this)), closeTimer(new QTimer(this)),
+      positionWaitTimer(new QTimer(this))
 {
     connect(engine, &TrialRunEngine::frameReady, this, [this](const QByteArray &frame, quint64 ticket) {
         // The restore frames put back what was there; every other write is the trial run's.
@@ -43,6 +44,9 @@ TrialRunSession::TrialRunSession(const TrialRunTimes &times, QObject *parent)
     // The write-back gets its whole time: a coarse timer may fire up to 5 % early.
     closeTimer->setTimerType(Qt::PreciseTimer);
     connect(closeTimer, &QTimer::timeout, this, &TrialRunSession::onWriteBackTimeout);
+
+    positionWaitTimer->setSingleShot(true);
+    connect(positionWaitTimer, &QTimer::timeout, this, &TrialRunSession::updatePositionWait);
 }
 
 // Sending -----------------------------------------------------------------------------------
@@ -165,6 +169,7 @@ void TrialRunSession::switchOff()
     engine->switchOffFirst();
     if (engine->queueIsEmpty())
         mode = RequestMode::Idle;
+    updatePositionWait();
     emit servoSwitchedOff();
 }
 
@@ -191,11 +196,13 @@ void TrialRunSession::sendBehindQueue(const QByteArray &frame)
 void TrialRunSession::handleTrialRun(const QByteArray &answer)
 {
     engine->handleAnswer(answer);
+    updatePositionWait();
 }
 
 void TrialRunSession::requestDropped(const QByteArray &frame)
 {
     engine->handleDropped(frame);
+    updatePositionWait();
 }
 
 void TrialRunSession::queuedFrameDropped(RequestMode queuedIn, quint16 reg)
@@ -278,6 +285,7 @@ void TrialRunSession::setPositionPolling(bool on)
 {
     if (!closing())
         positionPolling = on;
+    updatePositionWait();
 }
 
 void TrialRunSession::readAbsolutePosition()
@@ -286,13 +294,33 @@ void TrialRunSession::readAbsolutePosition()
         return;
     mode = RequestMode::PositionPoll;
     sendPositionPoll();
+    updatePositionWait();
 }
 
 void TrialRunSession::sendPositionPoll()
 {
-    // One poll at a time: every press would otherwise start one more chain of them.
-    if (!engine->positionPollOutstanding())
-        engine->sendDirect(literalFrame(PositionPollFrame), RequestMode::PositionPoll);
+    // One poll at a time: every press would otherwise start one more chain of them, and a
+    // poll the line holds would have the next ones queued behind it.
+    if (engine->positionPollOutstanding())
+        return;
+    positionPollClock.start();
+    engine->sendDirect(literalFrame(PositionPollFrame), RequestMode::PositionPoll);
+}
+
+void TrialRunSession::updatePositionWait()
+{
+    // Only one poll is ever on its way, so the clock of the last one sent is its own.
+    const bool polled = positionPolling && !closing() && engine->positionPollOutstanding();
+    const qint64 due = polled ? times.positionWaitNoticeMs - positionPollClock.elapsed() : 0;
+    const bool waiting = polled && due <= 0;
+    if (polled && !waiting)
+        positionWaitTimer->start(int(due));
+    else
+        positionWaitTimer->stop();
+    if (waiting != positionWaitTold) {
+        positionWaitTold = waiting;
+        emit positionWaitingChanged(waiting);
+    }
 }
 
 bool TrialRunSession::operationTableFilling() const
@@ -359,6 +387,7 @@ TrialRunSession::CloseDecision TrialRunSession::closeRequested()
     saveInitTimer->stop();
     // The position is not read again, whatever the close leads to.
     positionPolling = false;
+    updatePositionWait();
     // Only what the trial run handed to the link can have changed the drive.
     const CloseDecision unrestored = handedOver ? CloseDecision::CloseUnrestored : CloseDecision::CloseNow;
     if (!linkOpen) {

@@ -5,6 +5,7 @@
 #include "trialruntimes.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -92,6 +93,9 @@ public:
     void readAbsolutePosition();
     // While set, each position answered brings the next poll.
     void setPositionPolling(bool on);
+    // True while the position is polled and the poll in flight has waited
+    // positionWaitNoticeMs for its answer: the position shown is not live.
+    bool positionWaiting() const { return positionWaitTold; }
 
     // Starts the opening reads once the link is open; called every tick of the link check.
     void saveInitValue();
@@ -132,6 +136,8 @@ signals:
     void onceAnswer(quint16 reg, const QByteArray &answer);
     void continuousAnswer(quint16 reg, const QByteArray &answer);
     void positionAnswer(const QByteArray &answer);
+    // positionWaiting() changed.
+    void positionWaitingChanged(bool waiting);
     // The first read of the continuous table has drained: segment 2 is written next.
     void continuousReadDrained();
     // Every restore frame has its answer; `refusedCodes` names those the drive refused.
@@ -152,6 +158,9 @@ private:
     void queueDrained(RequestMode drained);
     void saveInitReply(quint16 reg, const QByteArray &answer);
     void sendPositionPoll();
+    // Tells when the poll in flight has waited too long and when it no longer does (its
+    // answer, its giving up, or the end of polling); arms the timer for the moment it falls due.
+    void updatePositionWait();
     void finishWriteBack();
     void onWriteBackTimeout();
     void queuedFrameDropped(RequestMode queuedIn, quint16 reg);
@@ -172,6 +181,10 @@ private:
     QList<quint16> refusedRestores;
     QTimer *saveInitTimer;
     QTimer *closeTimer;
+    // Since the hand-over of the position poll last sent.
+    QElapsedTimer positionPollClock;
+    QTimer *positionWaitTimer;
+    bool positionWaitTold = false;
 };
 
 #endif // TRIALRUNSESSION_H

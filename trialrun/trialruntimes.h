@@ -14,6 +14,9 @@ struct TrialRunTimes
     int inputRestoreGapMs = 50;
     // From a jog press to the position read it starts.
     int jogPollDelayMs = 10;
+    // How long the position poll in flight may wait for its answer before the window says
+    // that the position shown is not live (a capture that fills the line holds it).
+    int positionWaitNoticeMs = 2000;
 };
 
 #endif // TRIALRUNTIMES_H

@@ -117,6 +117,7 @@ const Text Texts[] = {
     {"GainTuning", "Waiting for the drive to take the write…", "正在等待驱动器接受写入…"},
     {"GainTuning", "Waiting for the drive: the values shown are not live.", "正在等待驱动器：显示的数值不是实时值。"},
     {"Parameter_Monitor", "Waiting for the drive: the values shown are not live.", "正在等待驱动器：显示的数值不是实时值。"},
+    {"TrialRun", "Waiting for the drive: the position shown is not live.", "正在等待驱动器：显示的位置不是实时值。"},
     {"TrialRun", "Fail to connect to the device via USB!", "连接设备失败！"},
     {"TrialRun", "The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.",
      "通讯中断时伺服已关闭。如需运行，请依次按 JOG RUN、Servo ON、Position RUN。"},

@@ -116,6 +116,8 @@ private slots:
     void actionsDuringTheWriteBackSendNothing();
     void positionPollStopsWhenTheWriteBackBegins();
     void positionPollsChainOnlyWhilePolling();
+    void positionWaitIsToldWhileThePollWaits_data();
+    void positionWaitIsToldWhileThePollWaits();
     void aFrameSentBehindTheQueueWaitsForIt();
     void closeTellsOnlyWhatReachedTheLink_data();
     void closeTellsOnlyWhatReachedTheLink();
@@ -336,6 +338,80 @@ void tst_TrialRunSession::positionPollsChainOnlyWhilePolling()
     s.answerAll();
     QCOMPARE(s.sent.size(), 2);
     QCOMPARE(s.positions.size(), 1);
+}
+
+void tst_TrialRunSession::positionWaitIsToldWhileThePollWaits_data()
+{
+    QTest::addColumn<int>("noticeMs");
+    // "poll": the servo on, the position polled; "answer": the oldest frame answered;
+    // "drop": it given up; "press": a jog press asks for the position again; "stop": polling
+    // stops (servo off, the next step); "void": a press the link voided switches off;
+    // "close": the window is closed; "noticed": waits for the notice.
+    QTest::addColumn<QStringList>("steps");
+    // After each step: '1' told, '0' not, '.' not checked.
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QList<bool>>("told");
+
+    QTest::newRow("answered in time") << Bound << QStringList{"poll", "answer"} << "00" << QList<bool>{};
+    QTest::newRow("held past the time") << 20 << QStringList{"poll", "noticed"} << ".1" << QList<bool>{true};
+    QTest::newRow("the next position clears it") << 20 << QStringList{"poll", "noticed", "answer"} << ".10"
+                                                 << QList<bool>{true, false};
+    QTest::newRow("a press hands no second poll") << 20 << QStringList{"poll", "noticed", "press"} << ".11"
+                                                  << QList<bool>{true};
+    QTest::newRow("the poll given up clears it") << 20 << QStringList{"poll", "noticed", "drop"} << ".10"
+                                                 << QList<bool>{true, false};
+    QTest::newRow("polling stopped clears it") << 20 << QStringList{"poll", "noticed", "stop"} << ".10"
+                                               << QList<bool>{true, false};
+    QTest::newRow("a switch-off clears it") << 20 << QStringList{"poll", "noticed", "void"} << ".10"
+                                            << QList<bool>{true, false};
+    QTest::newRow("the close clears it") << 20 << QStringList{"poll", "noticed", "close"} << ".10"
+                                         << QList<bool>{true, false};
+}
+
+// A poll the link holds (a capture filling the line) is told once it has waited the notice
+// time, and no second one is handed over while it waits.
+void tst_TrialRunSession::positionWaitIsToldWhileThePollWaits()
+{
+    QFETCH(int, noticeMs);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, after);
+    QFETCH(QList<bool>, told);
+    TrialRunTimes times = generousTimes();
+    times.positionWaitNoticeMs = noticeMs;
+    Session s(times);
+    QSignalSpy changes(&s.session, &TrialRunSession::positionWaitingChanged);
+    const QByteArray poll = literalFrame(PositionPollFrame);
+    int pollsDone = 0;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        if (step == QLatin1String("poll")) {
+            s.session.setPositionPolling(true);
+            s.session.readAbsolutePosition();
+        } else if (step == QLatin1String("answer")) {
+            s.session.handleTrialRun(s.drive.answer(s.frame(s.answered++)));
+            ++pollsDone;
+        } else if (step == QLatin1String("drop")) {
+            s.session.requestDropped(s.frame(s.answered++));
+            ++pollsDone;
+        } else if (step == QLatin1String("press")) {
+            s.session.readAbsolutePosition();
+        } else if (step == QLatin1String("stop")) {
+            s.session.setPositionPolling(false);
+        } else if (step == QLatin1String("void")) {
+            s.session.motionVoid(0);
+        } else if (step == QLatin1String("close")) {
+            s.session.closeRequested();
+        } else if (step == QLatin1String("noticed")) {
+            QTRY_VERIFY_WITH_TIMEOUT(s.session.positionWaiting(), Bound);
+        }
+        if (after.at(i) != QLatin1Char('.'))
+            QVERIFY2(s.session.positionWaiting() == (after.at(i) == QLatin1Char('1')), qPrintable(step));
+        QVERIFY2(s.frames().count(poll) - pollsDone <= 1, qPrintable(step));
+    }
+    QList<bool> seen;
+    for (const QList<QVariant> &change : qAsConst(changes))
+        seen.append(change.at(0).toBool());
+    QCOMPARE(seen, told);
 }
 
 void tst_TrialRunSession::aFrameSentBehindTheQueueWaitsForIt()

@@ -89,6 +89,7 @@ private slots:
     void givenUpOpeningReadIsToldAndNothingIsWritten();
     void constructionSetsTheFirstState();
     void lostLinkKeepsTheServoAndTheStepsWhereTheyAre();
+    void positionWaitNoteShowsWhileThePollWaits();
     void onlyValueCellsCanBeEdited_data();
     void onlyValueCellsCanBeEdited();
     void smallWindowScrollsItsContent_data();
@@ -503,6 +504,34 @@ void tst_TrialRunWindow::lostLinkKeepsTheServoAndTheStepsWhereTheyAre()
     QVERIFY(w.button("Position RUN")->isEnabled());
     QVERIFY(!w.button("JOG RUN")->isEnabled());
     QCOMPARE(sent.size(), 1);
+}
+
+// The session decides when the poll waits; the window shows it under the position.
+void tst_TrialRunWindow::positionWaitNoteShowsWhileThePollWaits()
+{
+    initResources();
+    TrialRunTimes times = generousTrialRunTimes();
+    times.positionWaitNoticeMs = 20;
+    TrialRun window(times);
+    TrialRunWidgets w;
+    w.window = &window;
+    QSignalSpy sent(&window, &TrialRun::writeToSerialPort);
+    window.linkStateChanged(true);
+    auto *note = window.findChild<QLabel *>(QStringLiteral("positionWaitNote"));
+    QVERIFY(note);
+    QCOMPARE(note->text(), QString("Waiting for the drive: the position shown is not live."));
+    QVERIFY(note->isHidden());
+
+    w.button("Servo ON")->click();
+    const QByteArray poll = literalFrame(PositionPollFrame);
+    QCOMPARE(sent.last().at(0).toByteArray(), poll);
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), Bound);
+    DriveReplies drive;
+    window.handleTrialRun(drive.answer(poll));
+    QVERIFY(note->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), Bound);
+    w.button("Servo OFF")->click();
+    QVERIFY(note->isHidden());
 }
 
 void tst_TrialRunWindow::onlyValueCellsCanBeEdited_data()

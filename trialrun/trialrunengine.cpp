@@ -1,6 +1,7 @@
 #include "trialrunengine.h"
 
 #include "modbusframe.h"
+#include "motioncommand.h"
 #include "trialrunframes.h"
 
 #include <algorithm>
@@ -195,10 +196,18 @@ void TrialRunEngine::handleAnswer(const QByteArray &answer)
     const Frame answered = outstanding.at(index);
     const quint64 headId = headOnItsWay ? sendQueue.first().id : 0;
     bool headLost = false;
-    // Answers come in emission order: frames passed over will never be answered.
-    for (int i = 0; i < index; ++i)
-        headLost = headLost || outstanding.at(i).id == headId;
+    // Answers come in emission order: frames passed over will never be answered. But the
+    // link writes a command that moves the motor, with its press's frames, before what it
+    // holds of the others: its answer passes over only the earlier commands it replaced.
+    QList<Frame> overtaken;
+    for (int i = 0; i < index; ++i) {
+        if (goesAhead(answered) && !goesAhead(outstanding.at(i)))
+            overtaken.append(outstanding.at(i));
+        else
+            headLost = headLost || outstanding.at(i).id == headId;
+    }
     outstanding.erase(outstanding.begin(), outstanding.begin() + index + 1);
+    outstanding = overtaken + outstanding;
 
     const bool refused = isExceptionReply(answer);
     if (answered.decoder != RequestMode::Idle && !refused)
@@ -223,6 +232,11 @@ void TrialRunEngine::handleAnswer(const QByteArray &answer)
         headOnItsWay = false;
         sendQueuedFrame();
     }
+}
+
+bool TrialRunEngine::goesAhead(const Frame &frame)
+{
+    return frame.press != 0 || MotionCommand::inputWordWritten(frame.bytes).has_value();
 }
 
 void TrialRunEngine::handleDropped(const QByteArray &frame)

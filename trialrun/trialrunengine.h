@@ -116,6 +116,8 @@ private:
         quint64 ticket() const { return press != 0 ? press : id; }
     };
 
+    // A command that moves the motor, or a frame of its press: the link writes it first.
+    static bool goesAhead(const Frame &frame);
     void emitFrame(Frame frame);
     bool holdsForInputRestore() const;
     void withdrawOutstanding(const QList<Frame> &frames);

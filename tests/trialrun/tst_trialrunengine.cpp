@@ -51,6 +51,7 @@ private slots:
     void answerToAClearedHeadAdvancesNothing();
     void onlyTheQueuedHeadInFlightIsReportedRefused();
     void passedOverFramesAreDroppedAndALostHeadIsSentAgain();
+    void commandAnsweredFirstPassesOverOnlyCommands();
     void answerThatFitsNothingChangesNothing();
     void inputRestoreHoldsTheNextRestoreFrame();
     void aServoWriteHoldsNothing();
@@ -184,10 +185,10 @@ void tst_TrialRunEngine::passedOverFramesAreDroppedAndALostHeadIsSentAgain()
     const QByteArray head = read(0x20CA);
     e.engine.enqueue(head, RequestMode::JogRead);
     e.engine.sendQueuedFrame();
-    const QByteArray servo = packParameterWrite("Pn202", "0001");
-    e.engine.sendDirect(servo);
+    const QByteArray jogSpeed = packParameterWrite("Pn007", "0064");
+    e.engine.sendDirect(jogSpeed);
     // The read was lost on the way: the write is answered first.
-    e.answer(servo);
+    e.answer(jogSpeed);
     QCOMPARE(e.sent.size(), 3);
     QCOMPARE(e.frame(2), head);
     QCOMPARE(e.decoded.size(), 0);
@@ -195,8 +196,28 @@ void tst_TrialRunEngine::passedOverFramesAreDroppedAndALostHeadIsSentAgain()
     QCOMPARE(e.decodedRegisters(), QList<int>{0x20CA});
     QCOMPARE(e.drained.size(), 1);
     // A late echo of the dropped write fits nothing now.
-    e.answer(servo);
+    e.answer(jogSpeed);
     QCOMPARE(e.sent.size(), 3);
+    QCOMPARE(e.drained.size(), 1);
+}
+
+// The link writes a command that moves the motor before the others it holds: its answer
+// leaves the read handed over before it waiting, and passes over only a command it replaced.
+void tst_TrialRunEngine::commandAnsweredFirstPassesOverOnlyCommands()
+{
+    Engine e;
+    const QByteArray head = read(0x2007);
+    e.engine.enqueue(head, RequestMode::JogRead);
+    e.engine.sendQueuedFrame();
+    const QByteArray servoOn = packParameterWrite("Pn202", "0001");
+    const QByteArray jog = packParameterWrite("Pn202", "0101");
+    e.engine.sendDirect(servoOn, RequestMode::Idle, TrialRunEngine::newPress());
+    e.engine.sendDirect(jog, RequestMode::Idle, TrialRunEngine::newPress());
+    e.answer(jog);
+    QCOMPARE(e.sent.size(), 3);
+    QVERIFY(!e.engine.pressUnconfirmed());
+    e.answer(head);
+    QCOMPARE(e.decodedRegisters(), QList<int>{0x2007});
     QCOMPARE(e.drained.size(), 1);
 }
 

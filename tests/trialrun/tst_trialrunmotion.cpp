@@ -159,6 +159,9 @@ void tst_TrialRunMotion::positionPollAndJogReleaseGoOnAfterAnOutage()
     const quint16 inputWord = requestRegister(release);
     emit f.jogButton(0)->pressed();
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(inputWord), InputWord::ForwardJog, Bound);
+    // A position read after the jog has its answer, so the jog's came before it: the press is
+    // confirmed, and the outage does not void it.
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(1).toInt() > 0, Bound);
 
     // The release is handed over while the drive is silent.
     const int from = f.onlineReports.size();

@@ -1,0 +1,397 @@
+// The Trial Run moves the motor while the Scope captures four channels, through the main
+// window, its link thread and the simulated drive at the rate the port was set to. Every
+// time is the drive's own: when it read each command, and when each of its stream frames
+// was on the line.
+#include "channelconfig.h"
+#include "dialogrecorder.h"
+#include "mainwindowshell.h"
+#include "modbusframe.h"
+#include "motioncommand.h"
+#include "plotter.h"
+#include "resources.h"
+#include "scope.h"
+#include "simulateddrive.h"
+#include "trialrunframes.h"
+#include "trialrunwidgets.h"
+#include "windownames.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// Far above anything a loaded machine takes; the bound judged is B, computed per click.
+constexpr int Bound = 60000;
+constexpr int JogHeldMs = 1500;
+constexpr char RefusedText[] = "The capture fills the RS-485 line: stop the Scope to move the motor.";
+
+// Microseconds that `characters` take on the line at `baud`, ten bits a character.
+qint64 lineUs(int characters, int baud)
+{
+    return characters * 10LL * 1000000LL / baud;
+}
+
+struct StreamFrame
+{
+    qint64 startUs = 0;
+    qint64 endUs = 0;
+    int bytes = 0;
+};
+
+// The stream frames the drive put on the line, on each burst's own clock. A burst's first
+// write begins with its head; each slice is written no sooner than its last byte has
+// crossed the line, and a late one delays only itself, so the earliest start the slices
+// allow is where the frame began.
+QList<StreamFrame> streamFramesOnTheLine(const QList<DrivePort::Sent> &writes, int baud)
+{
+    QList<StreamFrame> frames;
+    int left = 0;
+    int crossed = 0;
+    for (const DrivePort::Sent &write : writes) {
+        if (left <= 0) {
+            if (!write.bytes.startsWith("\x01\x14") || write.bytes.size() < 4)
+                continue;
+            const int length = (quint8(write.bytes.at(2)) << 8) | quint8(write.bytes.at(3));
+            frames.append({write.us, 0, length});
+            left = length;
+            crossed = 0;
+        }
+        crossed += write.bytes.size();
+        left -= write.bytes.size();
+        StreamFrame &frame = frames.last();
+        frame.startUs = std::min(frame.startUs, write.us - lineUs(crossed, baud));
+        frame.endUs = frame.startUs + lineUs(frame.bytes, baud);
+    }
+    return frames;
+}
+
+// One click that writes the input word Pn-202.
+struct Click
+{
+    const char *what;
+    qint64 atUs = 0; // the drive's clock
+    quint16 word = 0; // the word it asks for
+    bool start = false; // it switches on an input the drive's word had off
+    bool captureMustEnd = false; // a stop while the capture's stream fills the line
+};
+
+// B: from the click, the end of the stream frame on the line then (the click itself where
+// none was), plus, where the capture must end first, the line time of the frame the drive
+// sent after it (where it sent none, one of the same length), plus the link's margin. Over
+// "USB" there is no line to wait for: the click plus the margin.
+qint64 boundUs(const Click &click, const QList<StreamFrame> &frames, int baud, int marginMs)
+{
+    qint64 end = click.atUs;
+    if (baud != SerialPort::UsbRate) {
+        int after = 0;
+        while (after < frames.size() && frames.at(after).startUs <= click.atUs) {
+            if (frames.at(after).endUs > click.atUs)
+                end = frames.at(after).endUs;
+            ++after;
+        }
+        if (click.captureMustEnd && !frames.isEmpty())
+            end += lineUs(frames.at(std::min<int>(after, frames.size() - 1)).bytes, baud);
+    }
+    return end + marginMs * 1000LL;
+}
+
+// What the drive read of Pn-202, in order, with when it read each.
+struct InputWordRead
+{
+    qint64 us;
+    quint16 word;
+};
+QList<InputWordRead> inputWordsRead(const SimulatedDrive &drive)
+{
+    const QList<QByteArray> requests = drive.requests();
+    const QList<qint64> times = drive.requestTimesUs();
+    QList<InputWordRead> reads;
+    for (int i = 0; i < std::min(requests.size(), times.size()); ++i) {
+        if (const std::optional<quint16> word = MotionCommand::inputWordWritten(requests.at(i)))
+            reads.append({times.at(i), *word});
+    }
+    return reads;
+}
+
+// The first word read after the click that does what it asks: the word itself for a
+// start, one with no input on that it has off for a stop.
+std::optional<InputWordRead> answeringRead(const QList<InputWordRead> &reads, const Click &click)
+{
+    for (const InputWordRead &read : reads) {
+        if (read.us >= click.atUs && (click.start ? read.word == click.word : (read.word & ~click.word) == 0))
+            return read;
+    }
+    return std::nullopt;
+}
+
+// The word the drive held at `us`: the last it read by then (0 before any).
+quint16 wordHeldAt(const QList<InputWordRead> &reads, qint64 us)
+{
+    quint16 word = 0;
+    for (const InputWordRead &read : reads) {
+        if (read.us <= us)
+            word = read.word;
+    }
+    return word;
+}
+
+// For a click that missed its bound: the drive's frames on the line and what it read, from
+// two seconds before the click to `toUs`, in milliseconds from the click.
+QString lineAround(const Click &click, qint64 toUs, const QList<StreamFrame> &frames, const SimulatedDrive &drive)
+{
+    const auto ms = [&](qint64 us) { return QString::number((us - click.atUs) / 1000.0, 'f', 1); };
+    const qint64 fromUs = click.atUs - 2000000;
+    QStringList seen;
+    for (const StreamFrame &frame : frames) {
+        if (frame.endUs >= fromUs && frame.startUs <= toUs)
+            seen.append(QStringLiteral("stream frame %1 .. %2").arg(ms(frame.startUs), ms(frame.endUs)));
+    }
+    const QList<QByteArray> requests = drive.requests();
+    const QList<qint64> times = drive.requestTimesUs();
+    for (int i = 0; i < std::min(requests.size(), times.size()); ++i) {
+        if (times.at(i) >= fromUs && times.at(i) <= toUs)
+            seen.append(QStringLiteral("read %1 at %2").arg(QString::fromLatin1(requests.at(i).toHex()), ms(times.at(i))));
+    }
+    return seen.join(QStringLiteral("; "));
+}
+
+// What the user sees of the servo and jog buttons.
+QStringList buttonsShown(const TrialRunWidgets &trialRun)
+{
+    QStringList shown;
+    for (QPushButton *button : {trialRun.button("Servo ON"), trialRun.button("Servo OFF"), trialRun.imageButton(0),
+                                trialRun.imageButton(1)})
+        shown.append(QStringLiteral("%1 %2").arg(button->isEnabled()).arg(button->styleSheet()));
+    return shown;
+}
+
+} // namespace
+
+class tst_MotionDuringCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void commandsReachTheDriveWithinTheirBound_data();
+    void commandsReachTheDriveWithinTheirBound();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_MotionDuringCapture::initTestCase()
+{
+    initResources();
+    QDir::setCurrent(workDir.path());
+    SettingsFile().setValue(QStringLiteral("Language/Language"), QStringLiteral("en_US"));
+}
+
+void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<bool>("servoOnBeforeRun"); // or during the capture
+    const struct {
+        const char *name;
+        int baud;
+    } lines[] = {{"9600(485)", 9600}, {"115200(485)", 115200}, {"USB", SerialPort::UsbRate}};
+    for (const auto &line : lines) {
+        QTest::addRow("%s, four channels, Servo ON before Run", line.name) << line.baud << true;
+        QTest::addRow("%s, four channels, Servo ON during the capture", line.name) << line.baud << false;
+    }
+}
+
+// Servo ON, a jog held, Servo OFF: a stop reaches the drive within B of its click (where the
+// capture's stream fills the RS-485 line, by ending the capture), a start is read within B
+// of its click, and on such a line a start during the capture is refused at the click.
+void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
+{
+    QFETCH(int, baud);
+    QFETCH(bool, servoOnBeforeRun);
+    const bool rs485 = baud != SerialPort::UsbRate;
+    DialogRecorder boxes;
+    SimulatedDrive drive;
+    drive.loadTrialRunValues();
+    drive.scopeStream().setEnabled(true);
+    Shell shell;
+    SerialPort *serial = shell.serial();
+    // The bound is what is judged, so the link works by the program's own times: what it
+    // waits after a capture it ended (the stream's quiet, its join gap) is part of B.
+    const LinkTimes times;
+    serial->setTimes(times);
+    QSignalSpy captureEnded(serial, &SerialPort::captureEndedForMotionStop);
+    QSignalSpy streamed(serial, &SerialPort::handleParameterScope);
+    serial->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), baud);
+    QTRY_VERIFY_WITH_TIMEOUT(linkOpen, Bound);
+
+    shell.action("actionTrial_run")->trigger();
+    TrialRunWidgets trialRun{shell.window.findChild<TrialRun *>()};
+    QVERIFY(trialRun.window);
+    QSignalSpy handedOver(trialRun.window.data(), &TrialRun::writeToSerialPort);
+    // The opening reads and writes are done once the jog table is filled.
+    QTRY_VERIFY_WITH_TIMEOUT(trialRun.jogTable()->item(3, 3)->text() == QLatin1String("100"), Bound);
+    for (const QByteArray &frame : initialWriteFrames())
+        QVERIFY(drive.countOf(frame) >= 1);
+    QVERIFY(trialRun.button("Servo ON")->isEnabled());
+
+    shell.action("actionData_Scope")->trigger();
+    auto *scope = shell.window.findChild<Scope *>();
+    QVERIFY(scope);
+    // The view's pace is not the subject: a slower tick leaves a busy machine to the stream.
+    PlotterTimes plotterTimes;
+    plotterTimes.viewTickMs = 1000;
+    scope->plotter->setTimes(plotterTimes);
+    for (ChannelConfig *channel : scope->channelConfigs) {
+        if (!channel->channelCheckBox->isChecked())
+            channel->channelCheckBox->click();
+    }
+    const auto capture = [&] {
+        const int before = streamed.size();
+        scope->runAction->trigger();
+        QCOMPARE(scope->runAction->text(), QStringLiteral("Stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(streamed.size() >= before + 2, Bound);
+        // The link thread sets it once the stream is seen to leave no gap for a command.
+        if (rs485)
+            QTRY_VERIFY_WITH_TIMEOUT(captureFillsLine, Bound);
+        QVERIFY(!captureFillsLine || rs485);
+    };
+
+    QList<Click> clicks;
+    QList<Click> refusals;
+    const auto click = [&](const char *what, quint16 word, const std::function<void()> &press) {
+        Click made{what, steadyNowUs(), word};
+        made.start = MotionCommand::kindOf(word, wordHeldAt(inputWordsRead(drive), made.atUs)) == MotionCommand::Kind::Start;
+        made.captureMustEnd = captureFillsLine;
+        handedOver.clear();
+        press();
+        clicks.append(made);
+    };
+    // The drive has read what the last click asked for.
+    const auto read = [&] { return answeringRead(inputWordsRead(drive), clicks.last()).has_value(); };
+    // A start refused at the click: a box, nothing handed over, the window as it was, the
+    // capture going on.
+    const auto refused = [&](const char *what, quint16 word, const std::function<void()> &press) {
+        const QStringList shown = buttonsShown(trialRun);
+        const int boxesBefore = boxes.messages.size();
+        click(what, word, press);
+        refusals.append(clicks.takeLast());
+        QVERIFY(refusals.last().start);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), boxesBefore + 1, Bound);
+        QCOMPARE(boxes.messages.last().text, QString::fromLatin1(RefusedText));
+        QVERIFY(handedOver.isEmpty());
+        QCOMPARE(buttonsShown(trialRun), shown);
+        QVERIFY(scopeRunning);
+    };
+    // A stop given while the stream filled the line ended the capture: the Scope says so
+    // and stands stopped.
+    const auto endedTheCapture = [&] {
+        QCOMPARE(captureEnded.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(scope->captureEndedNote->isVisible(), Bound);
+        QCOMPARE(scope->runAction->text(), QStringLiteral("Run"));
+        QVERIFY(!scopeRunning);
+    };
+    const auto servoOn = [&] { trialRun.button("Servo ON")->click(); };
+
+    if (servoOnBeforeRun) {
+        click("Servo ON", InputWord::ServoOn, servoOn);
+        QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
+    }
+    capture();
+    if (QTest::currentTestFailed())
+        return;
+    if (!servoOnBeforeRun) {
+        if (rs485) {
+            refused("Servo ON", InputWord::ServoOn, servoOn);
+        } else {
+            click("Servo ON", InputWord::ServoOn, servoOn);
+            QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // The jog buttons are there to press once the servo is on.
+    QPushButton *jog = trialRun.imageButton(0);
+    QCOMPARE(jog->isEnabled(), servoOnBeforeRun || !rs485);
+    if (jog->isEnabled()) {
+        const auto press = [&] { emit jog->pressed(); };
+        const bool jogRefused = captureFillsLine;
+        if (jogRefused)
+            refused("jog pressed", InputWord::ForwardJog, press);
+        else
+            click("jog pressed", InputWord::ForwardJog, press);
+        if (QTest::currentTestFailed())
+            return;
+        QElapsedTimer held;
+        held.start();
+        QVERIFY(QTest::qWaitFor([&] { return held.elapsed() >= JogHeldMs && (jogRefused || read()); }, Bound));
+        click("jog released", InputWord::ServoOn, [&] { emit jog->released(); });
+        QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
+        if (clicks.last().captureMustEnd) {
+            endedTheCapture();
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+    QVERIFY(trialRun.button("Servo OFF")->isEnabled());
+    click("Servo OFF", InputWord::Off, [&] { trialRun.button("Servo OFF")->click(); });
+    QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
+    if (clicks.last().captureMustEnd) {
+        endedTheCapture();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // On RS-485 one stop ended the capture; Run works again, without the note.
+    QCOMPARE(captureEnded.size(), rs485 ? 1 : 0);
+    if (rs485) {
+        capture();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!scope->captureEndedNote->isVisible());
+    }
+    scope->runAction->trigger();
+    QCOMPARE(scope->runAction->text(), QStringLiteral("Run"));
+    QTRY_VERIFY_WITH_TIMEOUT(!drive.scopeStream().isStreaming(), Bound);
+    // A read handed over now reaches the drive after anything handed over before it.
+    const QByteArray last = readRequest(0x2000, 1);
+    serial->writeSlot(last, QLatin1String(WindowNames::Editor));
+    QTRY_VERIFY_WITH_TIMEOUT(drive.countOf(last) >= 1, Bound);
+
+    // Judged by the drive's record, click by click.
+    const QList<InputWordRead> reads = inputWordsRead(drive);
+    const QList<StreamFrame> frames = rs485 ? streamFramesOnTheLine(drive.writes(), baud) : QList<StreamFrame>();
+    for (int i = 0; i < clicks.size(); ++i) {
+        const Click &made = clicks.at(i);
+        const std::optional<InputWordRead> answer = answeringRead(reads, made);
+        QVERIFY(answer);
+        const qint64 bound = boundUs(made, frames, baud, times.motionMarginMs);
+        qInfo("%s (%04x, a %s%s) read %.1f ms after the click, B %.1f ms", made.what, made.word,
+              made.start ? "start" : "stop", made.captureMustEnd ? " that ends the capture" : "",
+              (answer->us - made.atUs) / 1000.0, (bound - made.atUs) / 1000.0);
+        if (answer->us > bound)
+            QFAIL(qPrintable(QStringLiteral("%1 read after B: %2").arg(made.what, lineAround(made, answer->us, frames, drive))));
+        // A stop holds until B, or the next click if that comes first.
+        const qint64 heldTo = i + 1 < clicks.size() ? std::min(bound, clicks.at(i + 1).atUs) : bound;
+        if (!made.start)
+            QCOMPARE(quint16(wordHeldAt(reads, heldTo) & ~made.word), quint16(0));
+    }
+    // Nothing a refused start would have switched on ever reached the drive after it.
+    for (const Click &refusal : qAsConst(refusals)) {
+        const quint16 wouldSwitchOn = refusal.word & ~wordHeldAt(reads, refusal.atUs);
+        for (const InputWordRead &read : reads)
+            QVERIFY2(read.us < refusal.atUs || (read.word & wouldSwitchOn) == 0, refusal.what);
+    }
+    QCOMPARE(boxes.texts(), rs485 ? QStringList{QString::fromLatin1(RefusedText)} : QStringList());
+    QCOMPARE(drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+    serial->stopLink();
+    serial->wait(Bound);
+}
+
+QTEST_MAIN(tst_MotionDuringCapture)
+#include "tst_motionduringcapture.moc"

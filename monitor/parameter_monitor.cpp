@@ -277,8 +277,7 @@ void Parameter_Monitor::tellStartNotConfirmed()
 
 void Parameter_Monitor::motionStopLate(quint64)
 {
-    stopLateLabel->setText(tr("The stop has not reached the drive: the capture fills the RS-485 line and the drive "
-                              "has not heard its stop yet."));
+    stopLateLabel->setText(tr("The stop has not reached the drive yet: the capture's stream holds the RS-485 line."));
     stopLateLabel->show();
 }
 

@@ -160,8 +160,8 @@ void Scope::initNotes()
 {
     captureEndedNote = new QLabel(tr("The capture was stopped so that a command stopping the motor could reach the "
                                      "drive: the capture fills the RS-485 line."));
-    motionStopNote = new QLabel(tr("A command that stops the motor has not reached the drive: the capture fills the "
-                                   "RS-485 line and the drive has not heard its stop yet."));
+    motionStopNote = new QLabel(tr("A command that stops the motor has not reached the drive yet: the capture's stream "
+                                   "holds the RS-485 line."));
     for (QLabel *note : {captureEndedNote, motionStopNote}) {
         note->setWordWrap(true);
         note->hide();

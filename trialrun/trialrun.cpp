@@ -119,8 +119,8 @@ void TrialRun::motionStopLate(quint64 ticket)
         [this] {
             UserDialogs::show(UserDialogs::okBox(
                 QMessageBox::Warning, this, tr("Trial Run"),
-                tr("The stop has not reached the drive: the capture fills the RS-485 line and the drive has not "
-                   "heard its stop yet. Switch the drive off if the motor must stop now.")));
+                tr("The stop has not reached the drive yet: the capture's stream holds the RS-485 line. Switch the "
+                   "drive off if the motor must stop now.")));
         },
         Qt::QueuedConnection);
 }

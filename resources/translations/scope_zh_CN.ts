@@ -11,6 +11,6 @@
     <message><source>These files are incomplete:</source><translation>以下文件不完整：</translation></message>
     <message><source>Stop the scope before saving!</source><translation>请先停止示波器再保存！</translation></message>
     <message><source>The capture was stopped so that a command stopping the motor could reach the drive: the capture fills the RS-485 line.</source><translation>为使电机停止命令到达驱动器，采集已停止：示波器采集占满了RS-485线路。</translation></message>
-    <message><source>A command that stops the motor has not reached the drive: the capture fills the RS-485 line and the drive has not heard its stop yet.</source><translation>电机停止命令尚未到达驱动器：示波器采集占满了RS-485线路，驱动器尚未收到采集的停止命令。</translation></message>
+    <message><source>A command that stops the motor has not reached the drive yet: the capture&apos;s stream holds the RS-485 line.</source><translation>电机停止命令尚未到达驱动器：示波器采集的数据流占用着RS-485线路。</translation></message>
 </context>
 </TS>

@@ -30,6 +30,8 @@ namespace {
 constexpr int Bound = 60000;
 constexpr int JogHeldMs = 1500;
 constexpr char RefusedText[] = "The capture fills the RS-485 line: stop the Scope to move the motor.";
+constexpr char LateText[] = "The stop has not reached the drive yet: the capture's stream holds the RS-485 line. Switch "
+                            "the drive off if the motor must stop now.";
 
 // Microseconds that `characters` take on the line at `baud`, ten bits a character.
 qint64 lineUs(int characters, int baud)
@@ -226,6 +228,7 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
     const LinkTimes times;
     serial->setTimes(times);
     QSignalSpy captureEnded(serial, &SerialPort::captureEndedForMotionStop);
+    QSignalSpy late(serial, &SerialPort::motionStopLate);
     QSignalSpy streamed(serial, &SerialPort::handleParameterScope);
     serial->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), baud);
     QTRY_VERIFY_WITH_TIMEOUT(linkOpen, Bound);
@@ -374,7 +377,9 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
         qInfo("%s (%04x, a %s%s) read %.1f ms after the click, B %.1f ms", made.what, made.word,
               made.start ? "start" : "stop", made.captureMustEnd ? " that ends the capture" : "",
               (answer->us - made.atUs) / 1000.0, (bound - made.atUs) / 1000.0);
-        if (answer->us > bound)
+        // A stop the link has not written by B is told from B on, by the window and the Scope.
+        const bool told = !made.start && !late.isEmpty() && boxes.texts().contains(QString::fromLatin1(LateText));
+        if (answer->us > bound && !told)
             QFAIL(qPrintable(QStringLiteral("%1 read after B: %2").arg(made.what, lineAround(made, answer->us, frames, drive))));
         // A stop holds until B, or the next click if that comes first.
         const qint64 heldTo = i + 1 < clicks.size() ? std::min(bound, clicks.at(i + 1).atUs) : bound;
@@ -387,7 +392,14 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
         for (const InputWordRead &read : reads)
             QVERIFY2(read.us < refusal.atUs || (read.word & wouldSwitchOn) == 0, refusal.what);
     }
-    QCOMPARE(boxes.texts(), rs485 ? QStringList{QString::fromLatin1(RefusedText)} : QStringList());
+    QStringList expectedBoxes = rs485 ? QStringList{QString::fromLatin1(RefusedText)} : QStringList();
+    for (int i = 0; i < late.size(); ++i)
+        expectedBoxes.append(QString::fromLatin1(LateText));
+    QStringList shown = boxes.texts();
+    std::stable_sort(shown.begin(), shown.end(), [](const QString &a, const QString &b) {
+        return a == QLatin1String(RefusedText) && b != QLatin1String(RefusedText);
+    });
+    QCOMPARE(shown, expectedBoxes);
     QCOMPARE(drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
     serial->stopLink();
     serial->wait(Bound);

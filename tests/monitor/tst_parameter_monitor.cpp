@@ -676,8 +676,8 @@ void tst_Parameter_Monitor::stopNoteFollowsTheLink()
     QVERIFY(!note->isVisible());
     window.motionStopLate(0);
     QVERIFY(note->isVisible());
-    QCOMPARE(note->text(), QStringLiteral("The stop has not reached the drive: the capture fills the RS-485 line and the "
-                                          "drive has not heard its stop yet."));
+    QCOMPARE(note->text(), QStringLiteral("The stop has not reached the drive yet: the capture's stream holds the RS-485 "
+                                          "line."));
     if (answer.isEmpty())
         window.motionStopReached(0);
     else

@@ -117,6 +117,8 @@ const Text Texts[] = {
     {"GainTuning", "Waiting for the drive to take the write…", "正在等待驱动器接受写入…"},
     {"GainTuning", "Waiting for the drive: the values shown are not live.", "正在等待驱动器：显示的数值不是实时值。"},
     {"Parameter_Monitor", "Waiting for the drive: the values shown are not live.", "正在等待驱动器：显示的数值不是实时值。"},
+    {"Scope", "A command that stops the motor has not reached the drive yet: the capture's stream holds the RS-485 line.",
+     "电机停止命令尚未到达驱动器：示波器采集的数据流占用着RS-485线路。"},
     {"TrialRun", "Waiting for the drive: the position shown is not live.", "正在等待驱动器：显示的位置不是实时值。"},
     {"TrialRun", "Fail to connect to the device via USB!", "连接设备失败！"},
     {"TrialRun", "The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.",

@@ -253,8 +253,8 @@ void tst_ScopeCapture::lateMotionStopIsShownUntilItReachesTheDrive()
     scope.motionStopLate();
     QVERIFY(!scope.motionStopNote->isHidden());
     QCOMPARE(scope.motionStopNote->text(),
-             QStringLiteral("A command that stops the motor has not reached the drive: the capture fills the RS-485 "
-                            "line and the drive has not heard its stop yet."));
+             QStringLiteral("A command that stops the motor has not reached the drive yet: the capture's stream "
+                            "holds the RS-485 line."));
     scope.motionStopReached();
     QVERIFY(scope.motionStopNote->isHidden());
     QVERIFY(frames.isEmpty());

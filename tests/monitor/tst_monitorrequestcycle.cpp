@@ -413,12 +413,13 @@ void tst_MonitorRequestCycle::lateAnswerIsAwaited()
 {
     MonitorTimes times = fast();
     times.stallMs = MonitorTimes().stallMs;
-    // The link waits for the late answer longer than the stall watch does.
+    // The answer comes well after the stall watch, however late a loaded machine runs its
+    // timer; the link waits for it longer than that.
     LinkTimes linkTimes = generousLinkTimes();
-    linkTimes.firstWaitMs = 4 * times.stallMs;
+    linkTimes.firstWaitMs = 8 * times.stallMs;
     CycleOnDrive run(times, linkTimes);
     QSignalSpy waiting(&run.cycle, &MonitorRequestCycle::waitingForDriveChanged);
-    run.fixture.drive.setFaultFor(0x25F5, SimulatedDrive::Fault::DelayReply, 1, times.stallMs + 1000);
+    run.fixture.drive.setFaultFor(0x25F5, SimulatedDrive::Fault::DelayReply, 1, 4 * times.stallMs);
     QVERIFY(run.waitForSends(poll(1), 2));
     // Not live while it waited, live again with the answer, which the cycle goes on from.
     QVERIFY(waiting.size() >= 2);

@@ -570,14 +570,15 @@ void tst_Parameter_Monitor::readWaitsForALateStep()
     MonitorTimes times = generousMonitorTimes();
     times.cyclePauseMs = 20;
     times.stallMs = MonitorTimes().stallMs;
-    // The Pn-314 step's answer comes after the stall time; the link waits for it longer
-    // than that, and so does the window, which hands no other request meanwhile.
+    // The Pn-314 step's answer comes well after the stall time, however late a loaded
+    // machine runs the window's timer; the link waits for it longer than that, and so does
+    // the window, which hands no other request meanwhile.
     LinkTimes linkTimes = generousLinkTimes();
-    linkTimes.firstWaitMs = 4 * times.stallMs;
+    linkTimes.firstWaitMs = 8 * times.stallMs;
     WindowOnDrive run(times, linkTimes);
     SimulatedDrive &drive = run.fixture.drive;
     drive.loadPlausibleSettings();
-    drive.setFaultFor(0x213A, SimulatedDrive::Fault::DelayReply, 1, times.stallMs + 1000);
+    drive.setFaultFor(0x213A, SimulatedDrive::Fault::DelayReply, 1, 4 * times.stallMs);
     auto *control = run.window->findChild<Control_Run *>();
     QSignalSpy waiting(run.window->requestCycle(), &MonitorRequestCycle::waitingForDriveChanged);
     QVERIFY(run.waitForSends(poll(1), 2));

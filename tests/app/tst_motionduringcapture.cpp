@@ -1,12 +1,16 @@
-// The Trial Run moves the motor while the Scope captures four channels, through the main
-// window, its link thread and the simulated drive at the rate the port was set to. Every
-// time is the drive's own: when it read each command, and when each of its stream frames
-// was on the line.
+// The Trial Run and the Monitor's servo button move the motor while the Scope captures four
+// channels, through the main window, its link thread and the simulated drive at the rate
+// the port was set to. Every time is the drive's own: when it read each command, and when
+// each of its stream frames was on the line.
 #include "channelconfig.h"
+#include "control_run.h"
 #include "dialogrecorder.h"
 #include "mainwindowshell.h"
+#include "io_control.h"
 #include "modbusframe.h"
+#include "monitorframes.h"
 #include "motioncommand.h"
+#include "parameter_monitor.h"
 #include "plotter.h"
 #include "resources.h"
 #include "scope.h"
@@ -16,6 +20,7 @@
 #include "windownames.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
@@ -173,6 +178,46 @@ QStringList buttonsShown(const TrialRunWidgets &trialRun)
     return shown;
 }
 
+// The Scope opened with its four channels on.
+Scope *openFourChannelScope(Shell &shell)
+{
+    shell.action("actionData_Scope")->trigger();
+    auto *scope = shell.window.findChild<Scope *>();
+    if (!scope)
+        return nullptr;
+    // The view's pace is not the subject: a slower tick leaves a busy machine to the stream.
+    PlotterTimes plotterTimes;
+    plotterTimes.viewTickMs = 1000;
+    scope->plotter->setTimes(plotterTimes);
+    for (ChannelConfig *channel : scope->channelConfigs) {
+        if (!channel->channelCheckBox->isChecked())
+            channel->channelCheckBox->click();
+    }
+    return scope;
+}
+
+// Run: the stream comes, and on RS-485 the link thread has seen it leave no gap for a command.
+void startCapture(Scope *scope, const QSignalSpy &streamed, bool rs485)
+{
+    const int before = streamed.size();
+    scope->runAction->trigger();
+    QCOMPARE(scope->runAction->text(), QStringLiteral("Stop"));
+    QTRY_VERIFY_WITH_TIMEOUT(streamed.size() >= before + 2, Bound);
+    if (rs485)
+        QTRY_VERIFY_WITH_TIMEOUT(captureFillsLine, Bound);
+    QVERIFY(!captureFillsLine || rs485);
+}
+
+// A stop given while the stream filled the line ended the capture: the Scope says so and
+// stands stopped.
+void endedTheCapture(Scope *scope, const QSignalSpy &captureEnded)
+{
+    QCOMPARE(captureEnded.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(scope->captureEndedNote->isVisible(), Bound);
+    QCOMPARE(scope->runAction->text(), QStringLiteral("Run"));
+    QVERIFY(!scopeRunning);
+}
+
 } // namespace
 
 class tst_MotionDuringCapture : public QObject
@@ -183,6 +228,8 @@ private slots:
     void initTestCase();
     void commandsReachTheDriveWithinTheirBound_data();
     void commandsReachTheDriveWithinTheirBound();
+    void monitorServoReachesTheDriveWithinItsBound_data();
+    void monitorServoReachesTheDriveWithinItsBound();
 
 private:
     QTemporaryDir workDir;
@@ -243,27 +290,9 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
         QVERIFY(drive.countOf(frame) >= 1);
     QVERIFY(trialRun.button("Servo ON")->isEnabled());
 
-    shell.action("actionData_Scope")->trigger();
-    auto *scope = shell.window.findChild<Scope *>();
+    Scope *scope = openFourChannelScope(shell);
     QVERIFY(scope);
-    // The view's pace is not the subject: a slower tick leaves a busy machine to the stream.
-    PlotterTimes plotterTimes;
-    plotterTimes.viewTickMs = 1000;
-    scope->plotter->setTimes(plotterTimes);
-    for (ChannelConfig *channel : scope->channelConfigs) {
-        if (!channel->channelCheckBox->isChecked())
-            channel->channelCheckBox->click();
-    }
-    const auto capture = [&] {
-        const int before = streamed.size();
-        scope->runAction->trigger();
-        QCOMPARE(scope->runAction->text(), QStringLiteral("Stop"));
-        QTRY_VERIFY_WITH_TIMEOUT(streamed.size() >= before + 2, Bound);
-        // The link thread sets it once the stream is seen to leave no gap for a command.
-        if (rs485)
-            QTRY_VERIFY_WITH_TIMEOUT(captureFillsLine, Bound);
-        QVERIFY(!captureFillsLine || rs485);
-    };
+    const auto capture = [&] { startCapture(scope, streamed, rs485); };
 
     QList<Click> clicks;
     QList<Click> refusals;
@@ -290,14 +319,6 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
         QVERIFY(handedOver.isEmpty());
         QCOMPARE(buttonsShown(trialRun), shown);
         QVERIFY(scopeRunning);
-    };
-    // A stop given while the stream filled the line ended the capture: the Scope says so
-    // and stands stopped.
-    const auto endedTheCapture = [&] {
-        QCOMPARE(captureEnded.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(scope->captureEndedNote->isVisible(), Bound);
-        QCOMPARE(scope->runAction->text(), QStringLiteral("Run"));
-        QVERIFY(!scopeRunning);
     };
     const auto servoOn = [&] { trialRun.button("Servo ON")->click(); };
 
@@ -337,7 +358,7 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
         click("jog released", InputWord::ServoOn, [&] { emit jog->released(); });
         QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
         if (clicks.last().captureMustEnd) {
-            endedTheCapture();
+            endedTheCapture(scope, captureEnded);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -346,7 +367,7 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
     click("Servo OFF", InputWord::Off, [&] { trialRun.button("Servo OFF")->click(); });
     QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
     if (clicks.last().captureMustEnd) {
-        endedTheCapture();
+        endedTheCapture(scope, captureEnded);
         if (QTest::currentTestFailed())
             return;
     }
@@ -400,6 +421,190 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
         return a == QLatin1String(RefusedText) && b != QLatin1String(RefusedText);
     });
     QCOMPARE(shown, expectedBoxes);
+    QCOMPARE(drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+    serial->stopLink();
+    serial->wait(Bound);
+}
+
+void tst_MotionDuringCapture::monitorServoReachesTheDriveWithinItsBound_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("9600(485), four channels") << 9600;
+    QTest::newRow("115200(485), four channels") << 115200;
+    QTest::newRow("USB, four channels") << int(SerialPort::UsbRate);
+}
+
+// The Monitor's servo button while the Scope captures: over USB on and off are read within
+// B; where the stream fills the RS-485 line a start is refused at the click and a stop ends
+// the capture within B, or is told late from B on. After Stop the polls go on as one cycle,
+// with no backlog of polls handed while the stream held the line.
+void tst_MotionDuringCapture::monitorServoReachesTheDriveWithinItsBound()
+{
+    QFETCH(int, baud);
+    const bool rs485 = baud != SerialPort::UsbRate;
+    constexpr quint16 ServoWord = 0x0001; // DI1, which enables the servo
+    constexpr int BacklogMargin = 2;
+    DialogRecorder boxes;
+    SimulatedDrive drive;
+    drive.scopeStream().setEnabled(true);
+    Shell shell;
+    SerialPort *serial = shell.serial();
+    const LinkTimes times;
+    serial->setTimes(times);
+    QSignalSpy captureEnded(serial, &SerialPort::captureEndedForMotionStop);
+    QSignalSpy late(serial, &SerialPort::motionStopLate);
+    QSignalSpy streamed(serial, &SerialPort::handleParameterScope);
+    serial->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), baud);
+    QTRY_VERIFY_WITH_TIMEOUT(linkOpen, Bound);
+
+    // The Monitor opens before Run: its action is off while the Scope runs.
+    shell.action("actionParameter_Monitor")->trigger();
+    auto *monitor = shell.window.findChild<Parameter_Monitor *>();
+    QVERIFY(monitor);
+    auto *io = monitor->findChild<io_control *>();
+    auto *control = monitor->findChild<Control_Run *>();
+    QVERIFY(io && control);
+    QPushButton *servo = control->servoButton();
+    QSignalSpy handedOver(monitor, &Parameter_Monitor::writeToSerialPort);
+    // Whether the Monitor showed its note when the link said a stop was late.
+    QList<bool> lateNoteShown;
+    connect(serial, &SerialPort::motionStopLate, monitor,
+            [&] { lateNoteShown.append(monitor->stopLateNote()->isVisible()); });
+    QList<QByteArray> polls;
+    for (const QString &code : monitorPollList())
+        polls.append(monitorReadFrame(code));
+    const auto cyclesRead = [&] { return drive.countOf(polls.last()); };
+    // DI1 enables the servo, from the PC, once a cycle has answered and before the next
+    // cycle brings the function back.
+    QTRY_VERIFY_WITH_TIMEOUT(cyclesRead() >= 1 && drive.countOf(polls.first()) >= 2, Bound);
+    io->sourceCombo(false)->setCurrentIndex(1);
+    io->functionCombo(false, 0)->setCurrentIndex(1);
+    const int cyclesBefore = cyclesRead();
+    QTRY_VERIFY_WITH_TIMEOUT(cyclesRead() >= cyclesBefore + 2, Bound);
+    QCOMPARE(io->functionCombo(false, 0)->currentIndex(), 1);
+    QVERIFY(servo->isEnabled());
+
+    Scope *scope = openFourChannelScope(shell);
+    QVERIFY(scope);
+
+    QList<Click> clicks;
+    const auto click = [&](const char *what, quint16 word) {
+        Click made{what, steadyNowUs(), word};
+        made.start = MotionCommand::kindOf(word, wordHeldAt(inputWordsRead(drive), made.atUs)) == MotionCommand::Kind::Start;
+        made.captureMustEnd = captureFillsLine;
+        servo->click();
+        clicks.append(made);
+    };
+    const auto read = [&] { return answeringRead(inputWordsRead(drive), clicks.last()).has_value(); };
+    // The drive read the last click's word and the Monitor has its answer.
+    const auto taken = [&] { return read() && !monitor->requestCycle()->inputWriteAwaited(); };
+
+    // On RS-485 a start during the capture is refused, so the servo goes on before Run.
+    if (rs485) {
+        click("servo on before Run", ServoWord);
+        QTRY_VERIFY_WITH_TIMEOUT(taken(), Bound);
+    }
+    qint64 lastRunUs = steadyNowUs();
+    startCapture(scope, streamed, rs485);
+    if (QTest::currentTestFailed())
+        return;
+    if (!rs485) {
+        click("servo on", ServoWord);
+        QTRY_VERIFY_WITH_TIMEOUT(taken(), Bound);
+    }
+    QVERIFY2(servo->isChecked(), qPrintable(boxes.texts().join(QLatin1Char('\n'))));
+    click("servo off", 0);
+    QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
+    QVERIFY(!servo->isChecked());
+    std::optional<qint64> refusedAtUs;
+    if (rs485) {
+        endedTheCapture(scope, captureEnded);
+        if (QTest::currentTestFailed())
+            return;
+        lastRunUs = steadyNowUs();
+        startCapture(scope, streamed, rs485);
+        if (QTest::currentTestFailed())
+            return;
+        // A start refused at the click: a box, nothing handed over, the button as it was.
+        const int handedBefore = handedOver.size();
+        refusedAtUs = steadyNowUs();
+        servo->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.messages.isEmpty(), Bound);
+        QCOMPARE(boxes.texts().join(QLatin1Char('\n')), QString::fromLatin1(RefusedText));
+        for (int i = handedBefore; i < handedOver.size(); ++i)
+            QVERIFY(!MotionCommand::inputWordWritten(handedOver.at(i).first().toByteArray()));
+        QVERIFY(servo->isEnabled());
+        QVERIFY(!servo->isChecked());
+        QVERIFY(!io->forcingButton(false, 0)->isChecked());
+        QVERIFY(scopeRunning);
+        // The capture outlasts the Monitor's stall time, over which a poll handed at each
+        // stall would queue behind the stream.
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->requestCycle()->waitingForDrive(), Bound);
+    }
+    scope->runAction->trigger();
+    QCOMPARE(scope->runAction->text(), QStringLiteral("Run"));
+    QTRY_VERIFY_WITH_TIMEOUT(!drive.scopeStream().isStreaming(), Bound);
+    const QList<StreamFrame> frames = streamFramesOnTheLine(drive.writes(), baud);
+    QVERIFY(!frames.isEmpty());
+    const qint64 streamEndedUs = frames.last().endUs;
+    const auto pollTimesAfterTheStream = [&] {
+        const QList<QByteArray> requests = drive.requests();
+        const QList<qint64> at = drive.requestTimesUs();
+        QList<qint64> found;
+        for (int i = 0; i < std::min(requests.size(), at.size()); ++i) {
+            if (at.at(i) >= streamEndedUs && polls.contains(requests.at(i)))
+                found.append(at.at(i));
+        }
+        return found;
+    };
+    constexpr qint64 OneSecondUs = 1000000;
+    QTRY_VERIFY_WITH_TIMEOUT(!pollTimesAfterTheStream().isEmpty() && pollTimesAfterTheStream().last() > streamEndedUs + OneSecondUs,
+                             Bound);
+
+    // No backlog: what the first second brings before the cycle's pause is at most the rest
+    // of one cycle, where each stall over the capture would have added a cycle of its own.
+    const MonitorTimes monitorTimes;
+    int inTheFirstSecond = 0;
+    int beforeThePause = 0;
+    bool paused = false;
+    const QList<qint64> after = pollTimesAfterTheStream();
+    for (int i = 0; i < after.size() && after.at(i) <= streamEndedUs + OneSecondUs; ++i) {
+        ++inTheFirstSecond;
+        paused = paused || (i > 0 && after.at(i) - after.at(i - 1) >= monitorTimes.cyclePauseMs * 1000LL / 2);
+        if (!paused)
+            ++beforeThePause;
+    }
+    const qint64 captureUs = streamEndedUs - lastRunUs;
+    qInfo("after the stream: %d polls read in the first second, %d before the cycle's pause (a cycle is %d); "
+          "the capture lasted %.1f s, %lld stalls",
+          inTheFirstSecond, beforeThePause, int(polls.size()), captureUs / 1e6,
+          captureUs / (monitorTimes.stallMs * 1000LL));
+    QVERIFY(beforeThePause <= polls.size() + BacklogMargin);
+
+    // Judged by the drive's record, click by click.
+    const QList<InputWordRead> reads = inputWordsRead(drive);
+    const QList<StreamFrame> lineFrames = rs485 ? frames : QList<StreamFrame>();
+    for (int i = 0; i < clicks.size(); ++i) {
+        const Click &made = clicks.at(i);
+        const std::optional<InputWordRead> answer = answeringRead(reads, made);
+        QVERIFY(answer);
+        const qint64 bound = boundUs(made, lineFrames, baud, times.motionMarginMs);
+        qInfo("%s (%04x, a %s%s) read %.1f ms after the click, B %.1f ms", made.what, made.word,
+              made.start ? "start" : "stop", made.captureMustEnd ? " that ends the capture" : "",
+              (answer->us - made.atUs) / 1000.0, (bound - made.atUs) / 1000.0);
+        const bool told = !made.start && !late.isEmpty() && !lateNoteShown.contains(false) && !lateNoteShown.isEmpty();
+        if (answer->us > bound && !told)
+            QFAIL(qPrintable(QStringLiteral("%1 read after B: %2").arg(made.what, lineAround(made, answer->us, lineFrames, drive))));
+        const qint64 heldTo = i + 1 < clicks.size() ? std::min(bound, clicks.at(i + 1).atUs) : bound;
+        if (!made.start)
+            QCOMPARE(quint16(wordHeldAt(reads, heldTo) & ~made.word), quint16(0));
+    }
+    QCOMPARE(captureEnded.size(), rs485 ? 1 : 0);
+    if (refusedAtUs) {
+        for (const InputWordRead &read : reads)
+            QVERIFY(read.us < *refusedAtUs || (read.word & ServoWord) == 0);
+    }
+    QCOMPARE(boxes.texts().join(QLatin1Char('\n')), QString::fromLatin1(rs485 ? RefusedText : ""));
     QCOMPARE(drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
     serial->stopLink();
     serial->wait(Bound);

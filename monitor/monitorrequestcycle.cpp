@@ -268,8 +268,14 @@ void MonitorRequestCycle::inputStartVoid()
 {
     if (!inputWrite || !inputWrite->start)
         return;
-    lastInputWord = inputWrite->wordBefore;
+    // The drive may have read the start before the link gave it up: the word before it goes
+    // to the drive first (a stop, never held back), so the drive holds what the window shows.
+    const quint16 before = inputWrite->wordBefore.value_or(0);
     inputWrite.reset();
+    if (const std::optional<QByteArray> frame = monitorWriteFrame(MonitorWrite::DIForcing, before))
+        handInputWord(*frame, before);
+    else
+        lastInputWord = before;
 }
 
 void MonitorRequestCycle::requestFaultReset()

@@ -596,17 +596,19 @@ void tst_MonitorRequestCycle::inputWordGoesBesideThePollInFlight()
 void tst_MonitorRequestCycle::voidStartPutsTheWordBack_data()
 {
     // The words handed over in turn, which of them were answered, the link's void notices,
-    // and the word then considered written (-1: none).
+    // the word then considered written (-1: none), and whether it was handed over again: the
+    // drive may have read the start, so the word before it goes first.
     QTest::addColumn<QList<int>>("words");
     QTest::addColumn<QList<int>>("answered");
     QTest::addColumn<int>("voids");
     QTest::addColumn<int>("shown");
-    QTest::newRow("the one start") << QList<int>{1} << QList<int>{} << 1 << -1;
-    QTest::newRow("a start after an answered word") << QList<int>{1, 3} << QList<int>{0} << 1 << 1;
-    QTest::newRow("a start after one it replaced") << QList<int>{1, 3} << QList<int>{} << 1 << 1;
-    QTest::newRow("a second notice") << QList<int>{1, 3} << QList<int>{0} << 2 << 1;
-    QTest::newRow("a start answered") << QList<int>{1} << QList<int>{0} << 1 << 1;
-    QTest::newRow("a stop awaited") << QList<int>{3, 1} << QList<int>{0} << 1 << 1;
+    QTest::addColumn<bool>("switchedOff");
+    QTest::newRow("the one start") << QList<int>{1} << QList<int>{} << 1 << 0 << true;
+    QTest::newRow("a start after an answered word") << QList<int>{1, 3} << QList<int>{0} << 1 << 1 << true;
+    QTest::newRow("a start after one it replaced") << QList<int>{1, 3} << QList<int>{} << 1 << 1 << true;
+    QTest::newRow("a second notice") << QList<int>{1, 3} << QList<int>{0} << 2 << 1 << true;
+    QTest::newRow("a start answered") << QList<int>{1} << QList<int>{0} << 1 << 1 << false;
+    QTest::newRow("a stop awaited") << QList<int>{3, 1} << QList<int>{0} << 1 << 1 << false;
 }
 
 void tst_MonitorRequestCycle::voidStartPutsTheWordBack()
@@ -615,15 +617,18 @@ void tst_MonitorRequestCycle::voidStartPutsTheWordBack()
     QFETCH(QList<int>, answered);
     QFETCH(int, voids);
     QFETCH(int, shown);
+    QFETCH(bool, switchedOff);
     CycleByHand run;
     for (const int word : words)
         QCOMPARE(run.cycle.requestWrite(MonitorWrite::DIForcing, word), MonitorRequestCycle::WriteOutcome::Handed);
     for (const int index : answered)
         run.cycle.handleAnswer(inputWord(words.at(index)));
+    const int handed = run.frames().size();
     for (int i = 0; i < voids; ++i)
         run.cycle.inputStartVoid();
     const std::optional<quint16> word = run.cycle.inputWord();
     QCOMPARE(word ? int(*word) : -1, shown);
+    QCOMPARE(run.frames().mid(handed), switchedOff ? QList<QByteArray>{inputWord(shown)} : QList<QByteArray>());
 }
 
 void tst_MonitorRequestCycle::stallHandsNoSecondPoll()

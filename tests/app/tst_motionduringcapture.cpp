@@ -198,6 +198,30 @@ Scope *openFourChannelScope(Shell &shell)
     return scope;
 }
 
+// The main window on the simulated drive, whose scope streams, with what the link says of
+// motion commands and captures. The bound is what is judged, so the link works by the
+// program's own times: what it waits after a capture it ended (the stream's quiet, its join
+// gap) is part of B.
+struct Rig
+{
+    DialogRecorder boxes;
+    SimulatedDrive drive;
+    Shell shell;
+    SerialPort *serial = shell.serial();
+    const LinkTimes times;
+    QSignalSpy captureEnded{serial, &SerialPort::captureEndedForMotionStop};
+    QSignalSpy late{serial, &SerialPort::motionStopLate};
+    QSignalSpy streamed{serial, &SerialPort::handleParameterScope};
+
+    bool open(int baud)
+    {
+        drive.scopeStream().setEnabled(true);
+        serial->setTimes(times);
+        serial->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), baud);
+        return QTest::qWaitFor([] { return bool(linkOpen); }, Bound);
+    }
+};
+
 // Run: the stream comes, and on RS-485 the link thread has seen it leave no gap for a command.
 void startCapture(Scope *scope, const QSignalSpy &streamed, bool rs485)
 {
@@ -274,21 +298,10 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
     QFETCH(int, baud);
     QFETCH(bool, servoOnBeforeRun);
     const bool rs485 = baud != SerialPort::UsbRate;
-    DialogRecorder boxes;
-    SimulatedDrive drive;
+    Rig rig;
+    auto &[boxes, drive, shell, serial, times, captureEnded, late, streamed] = rig;
     drive.loadTrialRunValues();
-    drive.scopeStream().setEnabled(true);
-    Shell shell;
-    SerialPort *serial = shell.serial();
-    // The bound is what is judged, so the link works by the program's own times: what it
-    // waits after a capture it ended (the stream's quiet, its join gap) is part of B.
-    const LinkTimes times;
-    serial->setTimes(times);
-    QSignalSpy captureEnded(serial, &SerialPort::captureEndedForMotionStop);
-    QSignalSpy late(serial, &SerialPort::motionStopLate);
-    QSignalSpy streamed(serial, &SerialPort::handleParameterScope);
-    serial->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), baud);
-    QTRY_VERIFY_WITH_TIMEOUT(linkOpen, Bound);
+    QVERIFY(rig.open(baud));
 
     shell.action("actionTrial_run")->trigger();
     TrialRunWidgets trialRun{shell.window.findChild<TrialRun *>()};
@@ -465,18 +478,9 @@ void tst_MotionDuringCapture::monitorServoReachesTheDriveWithinItsBound()
     const bool rs485 = baud != SerialPort::UsbRate;
     constexpr quint16 ServoWord = 0x0001; // DI1, which enables the servo
     constexpr int BacklogMargin = 2;
-    DialogRecorder boxes;
-    SimulatedDrive drive;
-    drive.scopeStream().setEnabled(true);
-    Shell shell;
-    SerialPort *serial = shell.serial();
-    const LinkTimes times;
-    serial->setTimes(times);
-    QSignalSpy captureEnded(serial, &SerialPort::captureEndedForMotionStop);
-    QSignalSpy late(serial, &SerialPort::motionStopLate);
-    QSignalSpy streamed(serial, &SerialPort::handleParameterScope);
-    serial->getPortName(QStringLiteral("drive (%1)").arg(drive.portName()), baud);
-    QTRY_VERIFY_WITH_TIMEOUT(linkOpen, Bound);
+    Rig rig;
+    auto &[boxes, drive, shell, serial, times, captureEnded, late, streamed] = rig;
+    QVERIFY(rig.open(baud));
 
     // The Monitor opens before Run: its action is off while the Scope runs.
     shell.action("actionParameter_Monitor")->trigger();

@@ -184,28 +184,16 @@ int Line::streamHead(const QByteArray &fromHead)
     keptUntil = -Never;
     frameLength = length;
     frameStartedAt = started;
-    // Until a gap between two frames that holds a request with its silences has shown, the
-    // stream may fill the line, however its schedule placed the frames. A head read late
-    // makes the gap before it look wider than it was: a pace that leaves no such gap
-    // between its frames fills the line whatever one gap looked like.
-    lineFull = lastFrameEnd == -Never || started < lastFrameEnd + requestRoom() || paceFillsLine();
     frameEndDue = lastBytes + onWireRoundedUp(length - have);
     return length;
 }
 
-// A stream still expected keeps what its heads taught until the next head. One no longer
-// expected is over once quiet; before its pace is known it may be slow, its next frame
-// well beyond the quiet that two frame times suggest, so only after `unknownPaceQuiet`.
-void Line::streamCheck(Time now, bool expected, Time unknownPaceQuiet)
+// While a stream is expected, its first frame is followed by the next within
+// `unknownPaceQuiet`: before its pace is known it may be slow.
+void Line::streamCheck(bool expected, Time unknownPaceQuiet)
 {
     streamAwaited = expected;
     awaitedQuiet = unknownPaceQuiet;
-    if (expected)
-        return;
-    const Time end = arriving ? frameEndDue : lastFrameEnd;
-    const Time quiet = schedule.period() > Time::zero() ? std::max(streamQuietFrom(), later(end, joinGap)) : later(end, unknownPaceQuiet);
-    if (lineFull && now >= quiet)
-        lineFull = false;
 }
 
 void Line::frameEndedBy(Time now)
@@ -255,6 +243,11 @@ void Line::wholeFrame(Time started, Time took, Time earliest)
         started = frontFrameStart;
         earliest = started;
         frontFrameStart = -Never;
+        // Cut whole, it has ended: it teaches the pace here, once.
+        if (arriving && frameStartedAt == started) {
+            arriving = false;
+            lastFrameEnd = std::max(lastFrameEnd, std::min(frameEndDue, lastBytes));
+        }
     }
     // A frame read whole in one read was never seen arriving: its end is the line's last
     // frame end all the same, or the quiet after the stream would count from an older one.
@@ -289,9 +282,8 @@ Line::Time Line::beganInLastRead(Time earliest) const
 
 void Line::frameSeen(Time started, Time took, Time earliest)
 {
-    // Seen arriving and again whole, a frame's start is reckoned apart by as much as an
-    // adapter holds bytes back; no two frames start closer than a frame's time.
-    const Time sameFrame = std::max(onWire(StreamFrameMinBytes), std::min(joinGap, took));
+    // A frame seen arriving and again whole is reckoned from the same bytes both times.
+    const Time sameFrame = onWire(1) + Time(1);
     // A frame carried from reads before the one that ended it was reckoned from that read:
     // where it lies is no bound for a pace fitted from windows.
     const bool bounded = earliest != -Never;
@@ -302,7 +294,7 @@ void Line::frameSeen(Time started, Time took, Time earliest)
     // A frame that begins as a reply ends may have been due while the reply was sent.
     if (replyTo != -Never && started >= replyFrom && started <= replyTo + 2 * interFrameGap())
         earliest = std::min(earliest, replyFrom);
-    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), earliest, bounded))
+    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), bounded ? earliest : -Never))
         learnt.append(started);
 }
 
@@ -333,12 +325,12 @@ Line::Time Line::frameOnLineEnd(Time now) const
 // The silence after the last frame on the line. After bytes that did not end a whole
 // frame (noise, a garbled head, a stray tail) an adapter may still hold more of them, so
 // the silence is at least its join gap.
-Line::Time Line::gapEnd() const
+Line::Time Line::gapEnd(Time now) const
 {
     const Time last = busyEnd();
     if (last == -Never)
         return -Never;
-    const bool partial = lineFull || !lastWhole;
+    const bool partial = fillsLine(now) || !lastWhole;
     const Time silence = partial && shared ? std::max(interFrameGap(), joinGap) : interFrameGap();
     return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytesEnd() + silence);
 }
@@ -350,12 +342,15 @@ Line::Time Line::requestRoom() const
     return 2 * interFrameGap() + onLine(ShortestRequestBytes);
 }
 
-// The longest the drive may take between two frames leaves less than a request's room after
-// a frame. A pace guessed from one distance counts by that distance: it is never shorter than
-// the drive's.
-bool Line::paceFillsLine() const
+// The stream's narrowest gap, fitted or, before a fit, the last one measured (from a frame's
+// end to the next frame's earliest start, never from a read time), holds no request with its
+// silences. Before two frames no gap has shown: the stream may fill the line. A stream gone
+// quiet fills nothing.
+bool Line::fillsLine(Time now) const
 {
-    return schedule.period() > Time::zero() && schedule.longestPeriod() - schedule.frameTime() < requestRoom();
+    if (!shared || !schedule.seen() || now >= streamQuietFrom())
+        return false;
+    return schedule.narrowestGap() < requestRoom();
 }
 
 // How late a frame due may show: a join gap, a head's time, an eighth of the pace the
@@ -391,7 +386,7 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
     if (from == Never)
         return Never;
     // The room is judged when the frame would start, which is never in the past.
-    const Time at = std::max({from, gapEnd(), now});
+    const Time at = std::max({from, gapEnd(now), now});
     if (roomBefore(at, bytes, noFramesFrom))
         return at;
     // A frame due that never shows leaves room once it is late enough.
@@ -399,7 +394,7 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
     const Time stopQuiet = stopQuietFrom(noFramesFrom);
     // So does a stream told to stop whose pace is not known, or which fills the line: its
     // next frame would have shown by then.
-    if ((schedule.period() <= Time::zero() || lineFull) && !arriving && stopQuiet > at && stopQuiet < quiet
+    if ((schedule.period() <= Time::zero() || fillsLine(at)) && !arriving && stopQuiet > at && stopQuiet < quiet
         && roomBefore(stopQuiet, bytes, noFramesFrom))
         return stopQuiet;
     const Time notShown = later(schedule.nextDue(), frameLateBy() + Time(1));
@@ -420,7 +415,7 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
     // A stream that fills the line leaves no gap, wherever its schedule puts the next frame:
     // the next begins as the last ends, unless the drive heard the stop before then; one it
     // began before it heard it shows by its bytes soon after.
-    if (lineFull) {
+    if (fillsLine(at)) {
         const Time end = arriving ? frameEndDue : lastFrameEnd;
         return at >= end && (end > noFramesFrom || (!arriving && at >= stopQuietFrom(noFramesFrom)));
     }
@@ -448,7 +443,7 @@ bool Line::gapsHold(int bytes, Time now) const
 {
     if (!shared || !schedule.seen() || now >= streamQuietFrom())
         return true;
-    if (lineFull || paceFillsLine())
+    if (fillsLine(now))
         return false;
     return schedule.period() <= Time::zero()
         || schedule.period() - schedule.frameTime() >= 2 * interFrameGap() + onLine(bytes);

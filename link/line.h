@@ -44,10 +44,9 @@ public:
     void cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected);
     // The link threw the first byte carried away.
     void frontDropped();
-    // What a head taught the line ends with the stream: once it is no longer expected and
-    // counts as quiet, no join gap is kept for a stream filling the line. While it is
-    // expected, its first frame is followed by the next within `unknownPaceQuiet`.
-    void streamCheck(Time now, bool expected, Time unknownPaceQuiet);
+    // While a stream is expected, its first frame is followed by the next within
+    // `unknownPaceQuiet`.
+    void streamCheck(bool expected, Time unknownPaceQuiet);
     // The time has come to `now`: a frame whose end was due has ended. Then, while a
     // stream frame's bytes keep coming, the line is busy until its end.
     void watch(Time now);
@@ -90,7 +89,8 @@ public:
     bool frameArriving() const { return arriving; }
     Time frameStart() const { return frameStartedAt; }
     Time arrivingUntil() const { return busyUntil; }
-    bool streamFillsLine() const { return lineFull; }
+    // The stream leaves no gap between its frames that holds a request with its silences.
+    bool fillsLine(Time now) const;
     const StreamPace &pace() const { return schedule; }
 
     // The end of the last frame on the line, the drive's or the link's own.
@@ -99,7 +99,7 @@ public:
     // ends when its length says; otherwise the line's last byte.
     Time frameOnLineEnd(Time now) const;
     // The end of the silence after the last frame on the line.
-    Time gapEnd() const;
+    Time gapEnd(Time now) const;
     // When the stream counts as no longer running.
     Time streamQuietFrom() const;
     // The earliest a frame of `bytes` may start from `from`, where the stream leaves room
@@ -124,7 +124,6 @@ private:
     void frameSeen(Time started, Time took, Time earliest);
     Time frameLateBy() const;
     Time requestRoom() const;
-    bool paceFillsLine() const;
     void boundFrameEnd(int length, int toCome);
     Time stopQuietFrom(Time noFramesFrom) const;
     Time heldFrom(Time started) const;
@@ -147,7 +146,6 @@ private:
     Time frontFrameStart = -Never;  // ...cut whole, where it began
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
     int strayBytesLeft = 0;         // of a stray frame, by its length
-    bool lineFull = false;          // the drive's stream frames came back to back
     Time lastFrameEnd = -Never;
     Time replyFrom = -Never;        // the drive's last reply on the line
     Time replyTo = -Never;

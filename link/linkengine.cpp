@@ -482,7 +482,7 @@ void LinkEngine::advance(Time now)
     line.giveUpKept(now);
     settleBy(now);
     owed.expire(now);
-    line.streamCheck(now, streamExpected(), lossBound());
+    line.streamCheck(streamExpected(), lossBound());
     // A settling read not yet written stands down once nothing holds the request back; a
     // held request gives way to one once its owed copy is overdue.
     if (request.settler && request.copies == 0 && !owed.holds(heldHead.frame, heldHead.serial))
@@ -504,7 +504,7 @@ void LinkEngine::advance(Time now)
     // A request kept from the line counts its passes while bytes that are no stream frame
     // never let the line fall silent, or while a stream outlives its stop frame; waiting
     // for a stream frame to end, or for room between frames, counts nothing.
-    const bool noGap = line.gapEnd() > now && !line.frameArriving();
+    const bool noGap = line.gapEnd(now) > now && !line.frameArriving();
     countPassesWithoutGap(request, req.wanted && req.ready <= now && req.onLine > now && (noGap || stops.streamOutlivedStop()),
                           std::max(req.ready, rs485() ? line.frameOnLineEnd(now) : req.ready), now);
     // A stop frame that has waited its pass is forced at a time fixed now, so a stream
@@ -755,10 +755,6 @@ void LinkEngine::cut(Time now, bool lineEnded)
     for (const ReceivedPiece &piece : result.pieces) {
         const int bytesToEnd = int(uncut.size()) - pieceAt;
         pieceAt += piece.bytes.size();
-        // A stream frame due while a reply was on the line waits for the reply's end.
-        if (piece.kind == ReceivedPiece::Reply && rs485())
-            line.replySeen(earliestStart(pieceAt - int(piece.bytes.size())), now - onWire(bytesToEnd - int(piece.bytes.size())),
-                           int(piece.bytes.size()));
         Role role = piece.request >= 0 ? roles.at(piece.request) : Repeat;
         // One read may hold a request's answer and the replies owed to its other copies.
         if (piece.request >= 0 && role == InFlight && request.serial != flight) {
@@ -773,6 +769,14 @@ void LinkEngine::cut(Time now, bool lineEnded)
         // A drive seen to repeat may send a reply already taken once more: not an owed one.
         if (piece.kind == ReceivedPiece::Reply && role == Owed && repeats && alreadyTaken(piece.bytes))
             role = Repeat;
+        // A stream frame due while a reply was on the line waits for the reply's end. The
+        // answer to the request in flight began after its last copy had left the line.
+        if (piece.kind == ReceivedPiece::Reply && rs485()) {
+            Time from = earliestStart(pieceAt - int(piece.bytes.size()));
+            if (role == InFlight)
+                from = std::max(from, request.lastEnd);
+            line.replySeen(from, now - onWire(bytesToEnd - int(piece.bytes.size())), int(piece.bytes.size()));
+        }
         switch (piece.kind) {
         case ReceivedPiece::StreamFrame:
             frames.append(piece.bytes);

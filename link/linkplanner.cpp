@@ -50,7 +50,7 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
     if (in.stops->stopForcedAt() != Never) {
         slot.forced = std::max(in.stops->stopForcedAt(), slot.ready);
         if (rs485() && in.line->frameKept() && in.line->frameStart() < slot.forced)
-            slot.forced = std::max(slot.forced, afterFrameEnd(in.line->keptFrameEnd(now)));
+            slot.forced = std::max(slot.forced, afterFrameEnd(in.line->keptFrameEnd(now), now));
     } else if (in.stops->stopDueSince() != Never) {
         slot.forced = forcedStop(stopPassEnd(slot), now);
     }
@@ -71,8 +71,8 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
 {
     if (passEnd == Never || !rs485())
         return passEnd;
-    const Time afterFrame = std::max(passEnd, afterFrameEnd(in.line->frameOnLineEnd(now)));
-    if (in.line->streamFillsLine())
+    const Time afterFrame = std::max(passEnd, afterFrameEnd(in.line->frameOnLineEnd(now), now));
+    if (in.line->fillsLine(now))
         return afterFrame;
     // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
     // frame a reply held back ends late, but the next comes on schedule.
@@ -83,9 +83,9 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
 // Where a forced stop frame may start after a frame on the line that ends at `end`: a stream
 // that fills the line leaves no silence after a frame, so there it starts where the frame
 // ends, with the next.
-LinkPlanner::Time LinkPlanner::afterFrameEnd(Time end) const
+LinkPlanner::Time LinkPlanner::afterFrameEnd(Time end, Time now) const
 {
-    return Line::later(end, in.line->streamFillsLine() ? Time::zero() : in.line->interFrameGap());
+    return Line::later(end, in.line->fillsLine(now) ? Time::zero() : in.line->interFrameGap());
 }
 
 LinkPlanner::Slot LinkPlanner::configSlot(Time now) const

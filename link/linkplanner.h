@@ -135,7 +135,7 @@ private:
     bool rs485() const { return in.line->rs485(); }
     Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
     Time forcedStop(Time passEnd, Time now) const;
-    Time afterFrameEnd(Time end) const;
+    Time afterFrameEnd(Time end, Time now) const;
     Time lineFree(Time from, int bytes, Time now) const;
     Time noFramesFrom() const;
 

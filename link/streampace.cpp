@@ -4,11 +4,19 @@
 
 namespace {
 
-// The pace is learnt from this many distances between frame starts.
-constexpr int PaceFrames = 8;
-// Windows of possible starts fit a pace from this many frames on: two distances, as known
-// starts teach it.
-constexpr int FittedFrames = 3;
+// The fit keeps the windows of this many frames, and stands from two: a distance between
+// frames seen one after the other.
+constexpr int PaceFrames = 9;
+constexpr int FittedFrames = 2;
+// Of them, the last this many frames whose start is known stay the longest.
+constexpr int PinningFrames = 2;
+// Bytes that were no frame stand for at most this many frames missed.
+constexpr StreamPace::Time::rep MostSlotsMissed = 4;
+// The searches over the period run to a microsecond.
+constexpr int SearchSteps = 64;
+
+using Time = StreamPace::Time;
+constexpr Time Unbounded = -Time::max();
 
 } // namespace
 
@@ -19,227 +27,158 @@ void StreamPace::restart()
 
 void StreamPace::relearn()
 {
-    periods.clear();
-    anchor = -Time::max();
-    lastKnownStart = -Time::max();
     windows.clear();
     fit = Fit();
 }
 
-bool StreamPace::frameSeen(Time started, Time frameTook, Time sameFrame, Time slack, Time earliest, bool bounded)
+bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time slack, Time earliest)
 {
-    if (earliest != Time::max() && started - earliest > slack && !onGuessedSlot(started, slack, earliest))
-        return looseFrameSeen(started, frameTook, sameFrame, slack, earliest, bounded);
-    if (seen() && started - lastStart >= sameFrame)
-        lastSpan = started - lastEarliest;
-    lastEarliest = started;
-    // A frame seen arriving is learnt from its head; whole, it is the same frame. Bytes
-    // are never handed over early: the earlier reckoning of its start is the nearer.
-    // A frame handed over whole and counted in a slot is no reckoning of this one's start.
-    const bool lastLoose = seen() && lastStart != lastKnownStart;
-    if (!lastLoose && seen() && std::chrono::abs(started - lastStart) < sameFrame) {
-        if (started < lastStart) {
-            if (anchor == lastStart)
-                anchor = started;
-            lastStart = started;
-            if (!windows.isEmpty()) {
-                windows.last() = {started, started};
-                fitPace(frameTook);
-            }
-        }
+    if (earliest > latest)
+        earliest = latest;
+    // Seen arriving and again whole, a frame's start is reckoned twice: both bound it.
+    // Seen arriving and again whole, a frame is reckoned from the same bytes: the first
+    // report stands.
+    if (seen() && latest < lastLatest + sameFrame)
         return false;
+
+    // Frames seen one after another take the grid's slots one after another. After bytes that
+    // were no frame, the slot nearest its start, where the grid still meets it; a frame that
+    // surely began beyond the next slot shows a pause. Otherwise the pace is learnt again.
+    Time::rep slot = windows.isEmpty() ? 0 : windows.last().slot + 1;
+    if (fit.valid && maybeMissed) {
+        const Time at = earliest != Unbounded ? earliest + (latest - earliest) / 2 : latest;
+        const Time due = fit.nextEarliest + (fit.nextLatest - fit.nextEarliest) / 2;
+        const Time period = std::max(Time(1), fit.shortest);
+        const Time::rep beyond = std::max<Time::rep>(0, (at - due + period / 2) / period);
+        slot += beyond;
+        if (beyond >= MostSlotsMissed || std::chrono::abs(at - due - period * beyond) > period / 4)
+            windows.clear();
+    } else if (maybeMissed || (fit.valid && earliest != Unbounded && earliest > fit.nextLatest + fit.shortest / 2)) {
+        windows.clear();
     }
-    keepWindow({started, started});
-    fitPace(frameTook);
-    if (seen() && lastKnownStart == -Time::max()) {
-        // Only frames whose start is not known came before: this one starts the count.
-        if (anchor == -Time::max() || framePeriod <= Time::zero())
-            anchor = started;
-    } else if (seen() && started > lastKnownStart) {
-        // Frames handed over whole between this one and the last known are counted out.
-        const Time distance = (started - lastKnownStart) / std::max(1, framesSinceKnown);
-        // A pace guessed from one distance may be a fraction of the drive's: the next
-        // distance is learnt against it, never taken for a pause.
-        const bool guessed = periods.size() == 1;
-        if (guessed) {
-            // Two distances, one perhaps over a frame missed: the pace that fits both.
-            const Time first = periods.first();
-            const Time shorter = std::max(Time(1), std::min(first, distance));
-            const qint64 times = std::max<qint64>(1, (std::max(first, distance) + shorter / 2) / shorter);
-            knowPace((first + distance) / (times + 1));
-            anchor = started;
-        } else if (framePeriod > Time::zero() && distance > 2 * framePeriod) {
-            periods.clear();
-            anchor = started;
-        } else if (framePeriod > Time::zero() && anchor != -Time::max()) {
-            const Time lateBy = started - nextDue();
-            if (lateBy <= slack) {
-                // On its schedule: the distance from the frame that anchored it, over the
-                // periods between, so a frame held back between them moves nothing.
-                const qint64 between = std::max<qint64>(1, (started - anchor + framePeriod / 2) / framePeriod);
-                periods.append((started - anchor) / between);
-                // Bytes come late, never early: only a frame no later than the schedule
-                // moves it, so frames reckoned a little late never walk it on.
-                if (lateBy <= Time::zero())
-                    anchor = started;
-            } else if (lateBy >= framePeriod / 2) {
-                // Far off the schedule: frames were missed, or the pace was taken too short.
-                periods.append(distance);
-            }
-            // A frame a reply held back a little teaches nothing of the pace.
-        } else {
-            // Frames seen between the two, and no bytes that could have been another's
-            // head: the distance is no guess.
-            if (framesSinceKnown > 1 && !maybeMissed)
-                knowPace(distance);
-            else
-                periods.append(distance);
-            anchor = started;
-        }
-        while (periods.size() > PaceFrames)
-            periods.removeFirst();
-        // The lower middle of the distances: a frame missed (a garbled head) moves one of
-        // them. From a single distance, frames the link did not see may have come between:
-        // the pace is the shortest that leaves a frame's time.
-        QList<Time> sorted = periods;
-        std::sort(sorted.begin(), sorted.end());
-        framePeriod = sorted.isEmpty() ? Time::zero() : sorted.at((sorted.size() - 1) / 2);
-        if (periods.size() == 1 && frameTook > Time::zero())
-            framePeriod = framePeriod / std::max<qint64>(1, framePeriod / frameTook);
-    } else if (!seen()) {
-        anchor = started;
+    if (windows.isEmpty())
+        slot = 0;
+    if (seen()) {
+        lastSpan = latest - (lastEarliest != Unbounded ? lastEarliest : lastLatest);
+        // Over frames that may have been missed no gap is measured.
+        if (maybeMissed)
+            lastGap = Unbounded;
+        else if (earliest != Unbounded)
+            lastGap = earliest - (lastLatest + took);
     }
-    lastStart = started;
-    lastKnownStart = started;
-    framesSinceKnown = 1;
     maybeMissed = false;
-    took = frameTook;
-    return true;
-}
-
-// A frame whose start lies somewhere from `earliest` to `started`: the slot the schedule
-// has there, the latest if two, or, without a pace, the latest it can have begun.
-bool StreamPace::looseFrameSeen(Time started, Time frameTook, Time sameFrame, Time slack, Time earliest, bool bounded)
-{
-    if (seen() && (std::chrono::abs(started - lastStart) < sameFrame || started <= lastStart))
-        return false;
-    keepWindow({bounded ? earliest : -Time::max(), started});
-    fitPace(frameTook);
-    Time at = started;
-    if (framePeriod > Time::zero() && anchor != -Time::max()) {
-        const Time from = started + slack - anchor;
-        const qint64 periodsSince = from >= Time::zero() ? from / framePeriod : -((-from + framePeriod - Time(1)) / framePeriod);
-        const Time slot = anchor + framePeriod * periodsSince;
-        if (slot >= earliest - slack) {
-            if (slot > lastStart)
-                at = slot;
-        } else if (slot + framePeriod - started < earliest - slot) {
-            // Between two slots, nearer the later: the schedule runs late, and the frame
-            // began by `started` at the latest. Pulled back there it runs late no more.
-            anchor = started;
+    windows.append({earliest, latest, slot});
+    // The last two frames whose start is known stay among them: they pin the grid closest.
+    while (windows.size() > PaceFrames) {
+        int knownAfter = 0;
+        int drop = 0;
+        for (int i = int(windows.size()) - 1; i >= 0; --i) {
+            if (windows.at(i).earliest != windows.at(i).latest)
+                drop = i;
+            else if (++knownAfter > PinningFrames)
+                drop = i;
         }
+        windows.removeAt(drop);
     }
-    if (!seen())
-        anchor = at;
-    else
-        lastSpan = started - lastEarliest;
+    took = frameTook;
+    lastLatest = latest;
     lastEarliest = earliest;
-    lastStart = at;
-    ++framesSinceKnown;
-    took = frameTook;
+    fit = fitFor(slack);
+    // Older windows that no grid meets within the slack or half a gap let go.
+    while (windows.size() > 1 && fit.jitter * 2 > std::max(slack, (fit.shortest - took) / 2)) {
+        windows.removeFirst();
+        fit = fitFor(slack);
+    }
     return true;
 }
 
-StreamPace::Time StreamPace::nextDue() const
+// How far apart the slots of a grid of `period` must be widened to meet every window: the
+// latest of the earliest phases the windows allow less the earliest of the latest.
+StreamPace::Time StreamPace::mismatch(Time period) const
 {
-    if (fitUsed())
-        return fit.lastSlot + fit.period;
-    const Time from = anchor != -Time::max() ? anchor : lastStart;
-    if (framePeriod <= Time::zero() || from == -Time::max())
-        return lastStart;
-    const qint64 periodsSince = std::max<qint64>(0, (lastStart - from) / framePeriod);
-    return from + framePeriod * (periodsSince + 1);
-}
-
-// The one slot of a pace guessed from one distance where the frame can have begun, at its
-// latest start: the drive kept that schedule.
-bool StreamPace::onGuessedSlot(Time started, Time slack, Time earliest) const
-{
-    if (periods.size() != 1 || framePeriod <= Time::zero() || anchor == -Time::max() || started <= lastStart
-        || started - framePeriod + slack >= earliest)
-        return false;
-    const Time slot = anchor + framePeriod * ((started - anchor + framePeriod / 2) / framePeriod);
-    return std::chrono::abs(started - slot) <= slack;
-}
-
-// The windows' pace, as early as they allow, stands in only until known starts teach one:
-// while a start known to the slack is among them, the next known start teaches it exactly.
-bool StreamPace::fitUsed() const
-{
-    return fit.valid && (framePeriod <= Time::zero() || periods.size() == 1)
-        && std::none_of(windows.begin(), windows.end(), [](const Window &window) { return window.earliest == window.latest; });
-}
-
-void StreamPace::keepWindow(Window window)
-{
-    windows.append(window);
-    while (windows.size() > PaceFrames + 1)
-        windows.removeFirst();
-}
-
-// Frames seen one after another lie a period apart: between two windows of possible starts
-// the pace is no shorter than their nearest ends allow and no longer than their farthest.
-// Older windows that fit no pace with the newer ones (a pause, a frame missed) are let go.
-// The pace taken is the shortest that fits and the last frame's slot the earliest, so a
-// frame of the link's that ends before the next frame due never runs into it.
-void StreamPace::fitPace(Time frameTook)
-{
-    const auto bounded = [](const Window &window) { return window.earliest != -Time::max(); };
-    Time shortest{};
-    Time longest{};
-    const auto fits = [&] {
-        shortest = Time::zero();
-        longest = Time::max();
-        for (int i = 1; i < windows.size(); ++i) {
-            for (int j = 0; j < i; ++j) {
-                if (bounded(windows.at(i)))
-                    shortest = std::max(shortest, (windows.at(i).earliest - windows.at(j).latest) / (i - j));
-                if (bounded(windows.at(j)))
-                    longest = std::min(longest, (windows.at(i).latest - windows.at(j).earliest) / (i - j));
-            }
-        }
-        return shortest <= longest;
-    };
-    while (windows.size() > 1 && !fits())
-        windows.removeFirst();
-    fit.valid = windows.size() >= FittedFrames && shortest > frameTook;
-    if (!fit.valid)
-        return;
-    const int last = int(windows.size()) - 1;
-    Time slot = -Time::max();
-    Time latestNext = Time::max();
-    for (int i = 0; i <= last; ++i) {
-        if (bounded(windows.at(i)))
-            slot = std::max(slot, windows.at(i).earliest + shortest * (last - i));
-        if (longest != Time::max())
-            latestNext = std::min(latestNext, windows.at(i).latest + longest * (last + 1 - i));
+    Time lowest = Unbounded;
+    Time highest = Time::max();
+    for (const Window &window : windows) {
+        if (window.bounded())
+            lowest = std::max(lowest, window.earliest - period * window.slot);
+        highest = std::min(highest, window.latest - period * window.slot);
     }
-    fit.period = shortest;
-    fit.lastSlot = slot;
-    fit.spread = latestNext == Time::max() ? shortest : std::max(Time::zero(), latestNext - (slot + shortest));
+    if (lowest == Unbounded)
+        return Unbounded;
+    return lowest - highest;
 }
 
-// A single distance is a guess; a pace known is learnt as two.
-void StreamPace::knowPace(Time pace)
+StreamPace::Fit StreamPace::fitFor(Time slack) const
 {
-    periods = {pace, pace};
+    Q_UNUSED(slack)
+    Fit result;
+    // The jitter is fitted from the windows held even before they are enough for a pace,
+    // so that windows which fit no grid are let go.
+    if (windows.size() < 2)
+        return result;
+    const Window &first = windows.first();
+    const Window &last = windows.last();
+    const Time::rep slots = std::max<Time::rep>(1, last.slot - first.slot);
+    const Time lowest = std::max(Time(1), took);
+    const Time highest = std::max(lowest + Time(1), 2 * (last.latest - (first.bounded() ? first.earliest : first.latest)) / slots + took);
+    // The mismatch is convex in the period: its least lies between the two ends.
+    Time lo = lowest;
+    Time hi = highest;
+    for (int step = 0; step < SearchSteps && hi - lo > Time(2); ++step) {
+        const Time a = lo + (hi - lo) / 3;
+        const Time b = hi - (hi - lo) / 3;
+        if (mismatch(a) <= mismatch(b))
+            hi = b;
+        else
+            lo = a;
+    }
+    const Time best = lo + (hi - lo) / 2;
+    const Time least = mismatch(best);
+    Time shortest = best;
+    Time longest = best;
+    if (least <= Time::zero()) {
+        // Every period whose grid meets all windows as they are.
+        Time a = lowest;
+        Time b = best;
+        while (b - a > Time(1)) {
+            const Time m = a + (b - a) / 2;
+            (mismatch(m) <= Time::zero() ? b : a) = m;
+        }
+        shortest = mismatch(a) <= Time::zero() ? a : b;
+        a = best;
+        b = highest;
+        while (b - a > Time(1)) {
+            const Time m = a + (b - a) / 2;
+            (mismatch(m) <= Time::zero() ? a : b) = m;
+        }
+        longest = mismatch(b) <= Time::zero() ? b : a;
+    }
+    result.shortest = shortest;
+    result.longest = longest;
+    result.jitter = least > Time::zero() ? (least + Time(1)) / 2 : Time::zero();
+    const Time::rep next = last.slot + 1;
+    Time nextEarliest = Unbounded;
+    Time nextLatest = Time::max();
+    for (const Window &window : windows) {
+        if (window.bounded())
+            nextEarliest = std::max(nextEarliest, window.earliest + shortest * (next - window.slot));
+        nextLatest = std::min(nextLatest, window.latest + longest * (next - window.slot));
+    }
+    // The grid's phase is known to the jitter, and the next frame jitters about its slot as
+    // much again. No frame begins before the last has ended.
+    nextEarliest = std::max(nextEarliest - 2 * result.jitter, (last.bounded() ? last.earliest : last.latest) + took);
+    result.nextEarliest = nextEarliest;
+    result.nextLatest = std::max(nextEarliest, nextLatest + 2 * result.jitter);
+    result.valid = windows.size() >= FittedFrames;
+    return result;
 }
 
 StreamPace::Time StreamPace::longestPeriod() const
 {
-    if (fitUsed())
-        return fit.period + fit.spread;
-    if (framePeriod <= Time::zero())
-        return lastSpan;
-    return periods.size() == 1 ? std::max(framePeriod, periods.first()) : framePeriod;
+    return fit.valid ? fit.longest + 2 * fit.jitter : lastSpan;
+}
+
+StreamPace::Time StreamPace::narrowestGap() const
+{
+    return fit.valid ? fit.shortest - took - 2 * fit.jitter : lastGap;
 }

@@ -5,12 +5,16 @@
 
 #include <chrono>
 
-// The drive's stream schedule on RS-485, learnt from when its frames began: a frame that
-// came on its schedule teaches the pace and, no later than the schedule, anchors it; a late
-// one (a reply held it back) does not move it, and a pause or a new configuration has it
-// learnt again. Until known starts teach more than a guess, the windows of possible starts
-// of the last frames, seen one after another, fit the pace: an adapter that hands every
-// frame over whole still shows it.
+// The drive's stream schedule on RS-485, fitted to where its frames began. Each frame gives
+// a window for its start: a start known from its head is a window of width 0, a frame an
+// adapter handed over whole long after its end a window back to the read before, one that
+// began as a reply ended a window back to the reply's start. The fit is one grid of slots a
+// period apart that every window meets, each slot widened by the drive's jitter where no
+// grid meets them all: it gives the shortest and longest period the windows allow, and the
+// next frame's earliest and latest start. Every frame re-anchors it; jitter widens the next
+// frame's window, it never moves the schedule. Windows that fit no grid with the newer ones
+// (a pause, a frame missed, a new layout) are let go, as are all of them for a frame that
+// surely began beyond the next slot.
 class StreamPace
 {
 public:
@@ -20,73 +24,62 @@ public:
     void restart();
     // The drive's pace is learnt again under a new layout; what was seen last stays.
     void relearn();
-    // Bytes came that were no frame the link knows: a frame's head may have been lost.
-    void frameMayBeMissed()
-    {
-        maybeMissed = true;
-        windows.clear();
-    }
-    // A frame that began at `started` and took `took` on the line. A start within
-    // `sameFrame` of the last is the same frame seen again; `slack` is how late a frame may
-    // begin and still be on the schedule. False for a frame already learnt.
-    // A frame an adapter handed over whole, long after its end, may have begun as early as
-    // `earliest`: where that leaves more than `slack`, the frame takes the slot the schedule
-    // gives it there and teaches no distance of its own, only its window to the fit; the
-    // frames seen between two frames whose start is known count how many periods lie
-    // between them. One whose start is known but
-    // whose slot may lie earlier (it began as a reply ended) and that lands on the slot of a
-    // pace guessed from one distance teaches the next distance as a frame on its schedule.
-    // A frame not `bounded` was reckoned from a later read than the one that brought it: in
-    // the fit it began no later than `started`, and at any time before.
-    bool frameSeen(Time started, Time took, Time sameFrame, Time slack, Time earliest = Time::max(), bool bounded = true);
+    // A frame that began between `earliest` and `latest` (`earliest` -Time::max(): at any
+    // time before) and took `took` on the line. A start within `sameFrame` of the last is
+    // that frame seen again: its window narrows, and false is returned. `slack` is the
+    // jitter a grid may show before the older windows are let go.
+    // Bytes came that were no frame the link knows: a frame's head may have been lost, so
+    // the next frame takes the slot nearest its start.
+    void frameMayBeMissed() { maybeMissed = true; }
+    bool frameSeen(Time latest, Time took, Time sameFrame, Time slack, Time earliest);
 
-    bool seen() const { return lastStart != -Time::max(); }
-    Time lastFrameStart() const { return lastStart; }
-    Time period() const { return fitUsed() ? fit.period : framePeriod; }
-    // The longest the drive may take between two frames as far as is known: the pace, or
-    // while it is guessed from a single distance, that distance; a pace fitted from windows
-    // and its spread; before a pace is known, the longest the last two frames seen may lie
-    // apart.
-    Time longestPeriod() const;
+    bool seen() const { return !windows.isEmpty() || lastLatest != -Time::max(); }
+    bool fitted() const { return fit.valid; }
+    // The latest the last frame can have begun.
+    Time lastFrameStart() const { return lastLatest; }
     Time frameTime() const { return took; }
-    // The drive's next frame on its schedule, the last frame's start while no pace is known.
-    Time nextDue() const;
-    // How much later than nextDue() the next frame may begin: the spread of a fitted pace.
-    Time dueSpread() const { return fitUsed() ? fit.spread : Time::zero(); }
+    // The shortest period the fit allows; zero before a fit.
+    Time period() const { return fit.valid ? fit.shortest : Time::zero(); }
+    // The longest the drive may take between two frames as far as is known: the fit's, or
+    // before a fit the longest the last two frames may lie apart.
+    Time longestPeriod() const;
+    // The next frame's earliest start; the last frame's start before a fit.
+    Time nextDue() const { return fit.valid ? fit.nextEarliest : lastLatest; }
+    // How much later than nextDue() the next frame may begin.
+    Time dueSpread() const { return fit.valid ? fit.nextLatest - fit.nextEarliest : Time::zero(); }
+    // The narrowest silence between one frame's end and the next frame's start: the fit's,
+    // or before a fit the last gap measured; -Time::max() before two frames.
+    Time narrowestGap() const;
 
 private:
-    bool looseFrameSeen(Time started, Time took, Time sameFrame, Time slack, Time earliest, bool bounded);
-    bool onGuessedSlot(Time started, Time slack, Time earliest) const;
-    void knowPace(Time pace);
-
-    // Where a frame can have begun; -Time::max() for `earliest`: any time before `latest`.
+    // Where a frame can have begun, and its place on the grid.
     struct Window
     {
         Time earliest;
         Time latest;
+        Time::rep slot;
+        bool bounded() const { return earliest != -Time::max(); }
     };
-    void keepWindow(Window window);
-    void fitPace(Time took);
-    bool fitUsed() const;
-
-    Time lastStart = -Time::max();
-    Time lastEarliest = -Time::max();   // the earliest the last frame can have begun
-    Time lastSpan{};                    // the longest between the last two frames
-    Time lastKnownStart = -Time::max(); // of the last frame whose start is known
-    int framesSinceKnown = 0;           // frames seen since, that one included
-    bool maybeMissed = false;           // ...and bytes since that were no frame
-    Time anchor = -Time::max();
-    QList<Time> periods; // the last distances between frame starts
-    Time framePeriod{};
-    Time took{};
-    QList<Window> windows; // of the last frames, seen one after another
     struct Fit
     {
         bool valid = false;
-        Time period{};  // the shortest the windows allow
-        Time lastSlot{}; // ...and the earliest slot they leave the last frame
-        Time spread{};  // how much later than that pace the next frame may begin
-    } fit;
+        Time shortest{};
+        Time longest{};
+        Time jitter{}; // each slot widened by this either way
+        Time nextEarliest{};
+        Time nextLatest{};
+    };
+    Fit fitFor(Time slack) const;
+    Time mismatch(Time period) const;
+
+    QList<Window> windows; // of the last frames, on one grid
+    Time lastLatest = -Time::max();
+    Time lastEarliest = -Time::max();
+    Time lastGap = -Time::max(); // the last frame's earliest start after the end of the one before
+    Time lastSpan{};             // the longest the last two frames may lie apart
+    Time took{};
+    bool maybeMissed = false;
+    Fit fit;
 };
 
 #endif // STREAMPACE_H

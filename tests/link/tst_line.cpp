@@ -139,7 +139,8 @@ void tst_Line::framesReadWholeEndTheLastFrame()
         QCOMPARE(cut.pieces.size(), 1);
         QCOMPARE(cut.pieces.first().kind, ReceivedPiece::StreamFrame);
         QVERIFY(!line.frameArriving());
-        line.wholeFrame(end - took, took);
+        // Read as it ended, after a read that came before it began.
+        line.wholeFrame(end - took, took, end - took);
     }
     QCOMPARE(line.pace().period(), period);
     QVERIFY2(line.streamQuietFrom() >= end + period, qPrintable(QString::number(line.streamQuietFrom().count())));
@@ -186,17 +187,18 @@ void tst_Line::aHeadReadLateLeavesAFullLineFull()
     constexpr int Slice = 62;
     constexpr int Frames = 12;
     QByteArray carried;
+    Time now{};
     for (int n = 0; n < Frames; ++n) {
         const bool lateHead = n == Frames - 1;
         for (int at = 0; at < frame.size(); at += Slice) {
             const int size = std::min(Slice, int(frame.size()) - at);
-            const Time now = period * (n + 1) + line.onWire(at + size) + (lateHead && at == 0 ? Time(5000) : Time::zero());
+            now = period * (n + 1) + line.onWire(at + size) + (lateHead && at == 0 ? Time(5000) : Time::zero());
             const CutResult cut = cutter.read(line, carried, frame.mid(at, size), now);
             for (const ReceivedPiece &piece : cut.pieces)
                 if (piece.kind == ReceivedPiece::StreamFrame)
                     line.wholeFrame(now - took, took, now - took);
         }
-        QVERIFY2(line.streamFillsLine(), qPrintable(QStringLiteral("frame %1").arg(n)));
+        QVERIFY2(line.fillsLine(now), qPrintable(QStringLiteral("frame %1").arg(n)));
     }
 }
 

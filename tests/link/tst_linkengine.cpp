@@ -2400,10 +2400,11 @@ void tst_LinkEngine::streamMeetsTheLine_data()
     QTest::newRow("a request waiting when a stream starts, its frames' last bytes read late, at 9600, 4 x 32-bit")
         << s << lateLastRead;
 
-    // Short frames, a small part of their period: the pace is learnt from the third frame,
+    // Short frames, a small part of their period: the pace is learnt from the second frame,
     // and a poll goes between them, never into one. Through a 16 ms adapter most frames of
     // the faster paces reach the link after the gap behind them has closed, and at 37.5 ms
-    // only one frame in three shows where it began.
+    // only one frame in three shows where it began; at 20 ms the frame after each poll's
+    // reply may have waited for it, so only the first frames pin the schedule.
     struct ShortFrames
     {
         int baud;
@@ -2417,7 +2418,7 @@ void tst_LinkEngine::streamMeetsTheLine_data()
     const QList<ShortFrames> shortFrames{
         {115200, 12.1, 1, true, 3, 0}, {115200, 15, 1, true, 3, 0},   {115200, 20, 1, true, 3, 0},
         {115200, 37.5, 1, true, 3, 0}, {9600, 80, 1, true, 3, 0},     {9600, 180, 1, true, 3, 0},
-        {115200, 12.1, 16, true, 0, 200}, {115200, 15, 16, true, 0, 200}, {115200, 20, 16, true, 3, 0},
+        {115200, 12.1, 16, true, 0, 200}, {115200, 15, 16, true, 0, 200}, {115200, 20, 16, true, 4, 0},
         {115200, 37.5, 16, true, 3, 0},  {9600, 80, 16, true, 0, 500}, {9600, 180, 16, true, 3, 0},
         {115200, 15, 16, false, 0, 200},
         // Through a 16 ms adapter at a multiple of its tick every frame lands whole in one

@@ -2,7 +2,9 @@
 
 #include <QtTest>
 
-// The drive's stream schedule, learnt from when its frames began.
+#include <cmath>
+
+// The drive's stream schedule, fitted to the windows in which its frames began.
 
 namespace {
 
@@ -10,11 +12,25 @@ using Time = StreamPace::Time;
 
 Time ms(double milliseconds)
 {
-    return Time(qint64(milliseconds * 1000));
+    return Time(qint64(std::llround(milliseconds * 1000)));
 }
 
-constexpr Time SameFrame{12500};
-constexpr Time Slack{4000};
+constexpr Time SameFrame{100};
+constexpr Time Slack{1750};
+constexpr double FrameMs = 4.7;
+
+// Frames seen one after another, each begun between its earliest and latest start (equal:
+// known); bytes that were no frame came before the frame at `unknownBefore`.
+StreamPace fitted(const QList<double> &latest, const QList<double> &earliest, int unknownBefore = -1)
+{
+    StreamPace pace;
+    for (int i = 0; i < latest.size(); ++i) {
+        if (i == unknownBefore)
+            pace.frameMayBeMissed();
+        pace.frameSeen(ms(latest.at(i)), ms(FrameMs), SameFrame, Slack, ms(earliest.at(i)));
+    }
+    return pace;
+}
 
 } // namespace
 
@@ -23,134 +39,108 @@ class tst_StreamPace : public QObject
     Q_OBJECT
 
 private slots:
-    void nextFrameFollowsTheSchedule_data();
-    void nextFrameFollowsTheSchedule();
+    void nextFrameFollowsTheWindows_data();
+    void nextFrameFollowsTheWindows();
     void aFrameSeenTwiceIsLearntOnce();
-    void framesHandedOverLateTakeTheirSlots_data();
-    void framesHandedOverLateTakeTheirSlots();
-    void aGuessIsCorrectedByTheFrameOnItsSlot();
+    void jitterWidensTheWindowAndNeverMovesTheSchedule();
+    void theNarrowestGapIsMeasuredFromFrameEnds();
 };
 
-void tst_StreamPace::nextFrameFollowsTheSchedule_data()
+void tst_StreamPace::nextFrameFollowsTheWindows_data()
 {
-    QTest::addColumn<QList<double>>("starts");
-    QTest::addColumn<double>("took");
-    QTest::addColumn<double>("next");
+    QTest::addColumn<QList<double>>("latest");
+    QTest::addColumn<QList<double>>("earliest");
+    QTest::addColumn<int>("unknownBefore");
+    QTest::addColumn<double>("nextEarliest");
+    QTest::addColumn<double>("nextLatest");
 
-    QTest::newRow("a steady stream") << QList<double>{0, 700, 1400, 2100} << 681.0 << 2800.0;
-    // A reply held one frame back 15 ms: the frames after it keep the drive's schedule.
-    QTest::newRow("one frame held back by a reply") << QList<double>{0, 361, 722, 1098} << 340.0 << 1444.0;
-    // The frame at 700 was not seen (its head came garbled): the pace is not taken for 1400.
-    QTest::newRow("a frame missed") << QList<double>{0, 1400} << 681.0 << 2100.0;
-    // After a pause the schedule is learnt again from the frame that ended it.
-    QTest::newRow("a pause") << QList<double>{0, 100, 200, 5000} << 80.0 << 5000.0;
-    QTest::newRow("a pause of two and a half periods") << QList<double>{0, 100, 200, 300, 550} << 80.0 << 550.0;
-    // The frame due at 300 held back 50 ms, the one at 400 missed: as many long distances
-    // as steady ones, and the schedule still holds.
-    QTest::newRow("one frame held back, the next missed") << QList<double>{0, 100, 200, 350, 500} << 40.0 << 600.0;
-    QTest::newRow("one frame") << QList<double>{300} << 80.0 << 300.0;
-    // Frames a small part of their period: one distance gives a guess a fraction of the
-    // pace, as if frames had been missed; the next distance shows the pace.
-    for (const double period : {15.0, 20.0, 37.5}) {
-        QTest::newRow(qPrintable(QStringLiteral("4.7 ms frames every %1 ms").arg(period)))
-            << QList<double>{0, period, 2 * period} << 4.7 << 3 * period;
-        QTest::newRow(qPrintable(QStringLiteral("4.7 ms frames every %1 ms, the second missed").arg(period)))
-            << QList<double>{0, 2 * period, 3 * period} << 4.7 << 4 * period;
-    }
+    const QList<double> steady{0, 20, 40, 60};
+    QTest::newRow("a steady stream, its starts known") << steady << steady << -1 << 80.0 << 80.0;
+    QTest::newRow("two frames: one distance") << QList<double>{0, 20} << QList<double>{0, 20} << -1 << 40.0 << 40.0;
+    // A frame that began as a reply ended may have been due while the reply was sent: its
+    // window reaches back to the reply's start, and the schedule holds.
+    QTest::newRow("one frame held back by a reply")
+        << QList<double>{0, 20, 47, 60} << QList<double>{0, 20, 36, 60} << -1 << 80.0 << 80.0;
+    // Handed over whole, each frame can have begun anywhere since the read before: the
+    // next frame's earliest start is the one the shortest period allows, never later than
+    // the drive's.
+    QTest::newRow("frames every 80 ms, each handed over whole")
+        << QList<double>{3, 83, 163, 243, 323} << QList<double>{-8, 72, 152, 232, 312} << -1 << 389.25 << 405.75;
+    // Bytes that were no frame may have been a frame's garbled head: the next frame takes
+    // the slot nearest its start.
+    QTest::newRow("a frame missed") << QList<double>{0, 20, 40, 80} << QList<double>{0, 20, 40, 80} << 3 << 100.0 << 100.0;
+    // A frame that surely began beyond the next slot shows a pause: the pace is learnt
+    // again, from it on.
+    QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0;
+    QTest::newRow("a pause of two and a half periods")
+        << QList<double>{0, 20, 40, 90, 110} << QList<double>{0, 20, 40, 90, 110} << -1 << 130.0 << 130.0;
 }
 
-void tst_StreamPace::nextFrameFollowsTheSchedule()
+void tst_StreamPace::nextFrameFollowsTheWindows()
 {
-    QFETCH(QList<double>, starts);
-    QFETCH(double, took);
-    QFETCH(double, next);
-    StreamPace pace;
-    for (double start : starts)
-        QVERIFY(pace.frameSeen(ms(start), ms(took), SameFrame, Slack));
-    QCOMPARE(pace.nextDue(), ms(next));
+    QFETCH(QList<double>, latest);
+    QFETCH(QList<double>, earliest);
+    QFETCH(int, unknownBefore);
+    QFETCH(double, nextEarliest);
+    QFETCH(double, nextLatest);
+
+    const StreamPace pace = fitted(latest, earliest, unknownBefore);
+    QVERIFY(pace.fitted());
+    QCOMPARE(pace.nextDue(), ms(nextEarliest));
+    QCOMPARE(pace.nextDue() + pace.dueSpread(), ms(nextLatest));
 }
 
 void tst_StreamPace::aFrameSeenTwiceIsLearntOnce()
 {
     StreamPace pace;
-    QVERIFY(pace.frameSeen(ms(0), ms(681), SameFrame, Slack));
-    QVERIFY(pace.frameSeen(ms(700), ms(681), SameFrame, Slack));
-    // The same frame whole, its start reckoned a few microseconds apart.
-    QVERIFY(!pace.frameSeen(ms(700.004), ms(681), SameFrame, Slack));
-    QCOMPARE(pace.period(), ms(700));
+    QVERIFY(pace.frameSeen(ms(0), ms(FrameMs), SameFrame, Slack, ms(0)));
+    QVERIFY(pace.frameSeen(ms(20), ms(FrameMs), SameFrame, Slack, ms(20)));
+    // Seen again, whole: the first report stands.
+    QVERIFY(!pace.frameSeen(ms(20.05), ms(FrameMs), SameFrame, Slack, ms(10)));
+    QCOMPARE(pace.period(), ms(20));
+    QCOMPARE(pace.nextDue(), ms(40));
+    // A new layout: the pace is learnt again, from the next two frames.
     pace.relearn();
-    QVERIFY(pace.frameSeen(ms(1400), ms(681), SameFrame, Slack));
-    QCOMPARE(pace.nextDue(), ms(2100)); // one distance again
-    // Bytes are never handed over early: a reckoning a little earlier is the nearer, and
-    // the schedule moves with it.
-    QVERIFY(!pace.frameSeen(Time(1399996), ms(681), SameFrame, Slack));
-    QCOMPARE(pace.nextDue(), Time(2099996));
-    pace.restart();
-    QVERIFY(!pace.seen());
+    QVERIFY(!pace.fitted());
+    QVERIFY(pace.frameSeen(ms(50), ms(FrameMs), SameFrame, Slack, ms(50)));
+    QVERIFY(!pace.fitted());
+    QVERIFY(pace.frameSeen(ms(80), ms(FrameMs), SameFrame, Slack, ms(80)));
+    QCOMPARE(pace.period(), ms(30));
 }
 
-// An adapter that hands a frame over whole long after its end shows only that it began
-// between the read before and its reckoning from the read that brought it.
-void tst_StreamPace::framesHandedOverLateTakeTheirSlots_data()
+// Starts scattered up to 2 ms either side of a 20 ms grid: the next frame's window holds
+// its slot whatever the scatter was, and after a hundred frames the grid has not drifted.
+void tst_StreamPace::jitterWidensTheWindowAndNeverMovesTheSchedule()
 {
-    QTest::addColumn<QList<double>>("starts");   // the latest each can have begun
-    QTest::addColumn<QList<double>>("earliest"); // ...and the earliest; equal: known
-    QTest::addColumn<int>("unknownAfter");       // bytes that were no frame after this one; -1: none
-    QTest::addColumn<double>("next");
-
-    QTest::newRow("one handed over late, in its slot")
-        << QList<double>{0, 15, 30, 52} << QList<double>{0, 15, 30, 40} << -1 << 60.0;
-    // Between two slots, nearer the later: the schedule ran late; it starts no later than
-    // that frame did.
-    QTest::newRow("one that shows the schedule late")
-        << QList<double>{0, 15, 30, 43} << QList<double>{0, 15, 30, 36} << -1 << 58.0;
-    // Two handed over late between two known frames count as two periods, not one, and
-    // with nothing else between, the distance they give is no guess...
-    QTest::newRow("two handed over late between known ones")
-        << QList<double>{0, 17, 33, 45} << QList<double>{0, 5, 21, 45} << -1 << 60.0;
-    // ...unless bytes came that could have been a lost frame's: the guess then leaves a
-    // frame's time.
-    QTest::newRow("two handed over late and bytes that were no frame")
-        << QList<double>{0, 17, 33, 45} << QList<double>{0, 5, 21, 45} << 1 << 50.0;
-    QTest::newRow("two handed over late between known ones, then on schedule")
-        << QList<double>{0, 17, 33, 45, 60} << QList<double>{0, 5, 21, 45, 60} << -1 << 75.0;
-    // Frames handed over late fit the shortest pace their windows allow (10 ms here), and
-    // the last its earliest slot: the next is due no later than the drive can send it.
-    QTest::newRow("only frames handed over late") << QList<double>{17, 33, 49} << QList<double>{5, 21, 37} << -1 << 47.0;
-    // Every 80 ms, each frame whole in one read, 11 ms after it may have begun: from the
-    // third frame on the pace is learnt, never later than the drive's (its next at 400).
-    QTest::newRow("frames every 80 ms, each handed over whole")
-        << QList<double>{3, 83, 163, 243, 323} << QList<double>{-8, 72, 152, 232, 312} << -1 << 389.25;
-}
-
-void tst_StreamPace::framesHandedOverLateTakeTheirSlots()
-{
-    QFETCH(QList<double>, starts);
-    QFETCH(QList<double>, earliest);
-    QFETCH(int, unknownAfter);
-    QFETCH(double, next);
-    constexpr Time Tight{1000};
     StreamPace pace;
-    for (int i = 0; i < starts.size(); ++i) {
-        QVERIFY(pace.frameSeen(ms(starts.at(i)), ms(4.7), Time(4000), Tight, ms(earliest.at(i))));
-        if (i == unknownAfter)
-            pace.frameMayBeMissed();
+    constexpr double Period = 20;
+    constexpr double Jitter = 2;
+    for (int n = 0; n < 100; ++n) {
+        const double start = n * Period + Jitter * std::sin(n * n * 0.7);
+        pace.frameSeen(ms(start), ms(FrameMs), SameFrame, Slack, ms(start));
+        const Time slot = ms((n + 1) * Period);
+        if (n < 4)
+            continue;
+        QVERIFY2(pace.nextDue() - ms(Jitter) <= slot && slot <= pace.nextDue() + pace.dueSpread() + ms(Jitter),
+                 qPrintable(QStringLiteral("frame %1: next %2 + %3 ms").arg(n).arg(pace.nextDue().count() / 1000.0).arg(pace.dueSpread().count() / 1000.0)));
+        // The gap it leaves shrinks by the scatter, never below what the line has.
+        QVERIFY(pace.narrowestGap() <= ms(Period - FrameMs));
+        QVERIFY(pace.narrowestGap() >= ms(Period - FrameMs - 4 * Jitter));
     }
-    QCOMPARE(pace.nextDue(), ms(next));
 }
 
-// 56 ms frames every 141 ms: one distance guesses half the pace; a frame seen beginning as
-// a reply ended, on the guess's slot that is the only one its window holds, shows the pace.
-void tst_StreamPace::aGuessIsCorrectedByTheFrameOnItsSlot()
+// Before a fit the gap is the last one measured, from the end of a frame at its latest
+// to the next frame's earliest start; before two frames no gap has shown.
+void tst_StreamPace::theNarrowestGapIsMeasuredFromFrameEnds()
 {
     StreamPace pace;
-    const Time took = ms(56.25);
-    QVERIFY(pace.frameSeen(ms(0), took, SameFrame, Slack));
-    QVERIFY(pace.frameSeen(ms(141), took, SameFrame, Slack));
-    QCOMPARE(pace.period(), ms(70.5));
-    QVERIFY(pace.frameSeen(ms(282), took, SameFrame, Slack, ms(262)));
-    QCOMPARE(pace.period(), ms(141));
-    QCOMPARE(pace.nextDue(), ms(423));
+    pace.frameSeen(ms(10), ms(FrameMs), SameFrame, Slack, ms(4));
+    QCOMPARE(pace.narrowestGap(), -Time::max());
+    // Read late, its start could be as late as 17.3: the gap before it is 2.6 ms at the
+    // least, however wide it looked from the reads.
+    pace.frameSeen(ms(30), ms(FrameMs), SameFrame, Slack, ms(17.3));
+    QVERIFY(pace.fitted());
+    QCOMPARE(pace.narrowestGap(), ms(17.3 - 10 - FrameMs));
 }
 
 QTEST_APPLESS_MAIN(tst_StreamPace)

@@ -101,6 +101,7 @@ struct Script
     bool wide = false;          // 32-bit channels
     int samples = 4;            // per channel and frame
     double streamEveryMs = 10;  // a frame this often, or back to back when the line is full
+    double streamJitter = 0;    // each stream frame starts up to this fraction of the gap between frames early or late, varying
     int slowStreamFrames = 0;   // the first stream frames arrive one byte a millisecond
     double slicePauseMs = 0;    // stream frames come in slices of 192 bytes, this far apart plus 0 to 35 ms, varying
     int cutShortFrame = -1;     // this stream frame stops after half its bytes
@@ -183,6 +184,9 @@ struct Expected
     // From the stream's sixth frame on, when its pace is known, at least so many requests
     // written in each gap between two frames.
     int requestsEachGap = 0;
+    // From the stream's sixth frame on, requests written in at least this fraction of the
+    // gaps between two frames that hold one of 8 bytes with its silences.
+    double requestsInRoomyGaps = 0;
     // The line and the scope are checked from the stream's frame of this index on: a
     // request handed over before the stream's pace could be known may meet a frame before.
     int lineCheckedFromFrame = 0;
@@ -216,6 +220,7 @@ public:
             streamTypes = {0x10, 0x10, 0x10, 0x10};
             streamOnFrom = Time::zero();
             nextFrameAt = streamOnFrom;
+            nextSlot = nextFrameAt;
         }
     }
 
@@ -355,6 +360,7 @@ private:
                 streamOnFrom = read + ms(s.lagMs);
                 streamOffFrom = LinkEngine::Never;
                 nextFrameAt = std::max(streamOnFrom, lineFreeAt);
+                nextSlot = nextFrameAt;
             }
             return;
         }
@@ -436,9 +442,28 @@ private:
                 || (s.silentFromMs >= 0 && at >= ms(s.silentFromMs) && at < ms(s.silentFromMs + s.silentForMs));
             const Time length = paused ? Time::zero() : sendStreamFrame(at);
             // A stream that fills the line sends its frames back to back; a frame held
-            // behind a reply does not move the schedule.
-            nextFrameAt = std::max(at + ms(s.streamEveryMs), at + length);
+            // behind a reply does not move the schedule, nor does a frame's jitter.
+            nextSlot = std::max(nextSlot + ms(s.streamEveryMs), at + length);
+            nextFrameAt = std::max(nextSlot + streamFrameJitter(), at + length);
         }
+    }
+
+    // How far from its slot the next stream frame starts: a varying part of the gap the
+    // schedule leaves between frames, early or late.
+    Time streamFrameJitter()
+    {
+        const double k = jitteredFrames++;
+        const double swing = std::fmod(k * k * 0.37, 2.0) - 1;
+        const Time gap = ms(s.streamEveryMs) - wire(streamFrameBytes());
+        return s.streamJitter > 0 && gap > Time::zero() ? Time(qint64(swing * s.streamJitter * gap.count())) : Time::zero();
+    }
+
+    int streamFrameBytes() const
+    {
+        int bytes = 4 + (s.streamCrc ? 2 : 0);
+        for (quint8 type : streamTypes)
+            bytes += 2 + (type == 0 ? 0 : s.samples * (type == 0x20 ? 4 : 2));
+        return bytes;
     }
 
     // When the adapter next hands bytes over, and how many pieces then.
@@ -635,6 +660,8 @@ private:
     Time streamOnFrom = LinkEngine::Never;
     Time streamOffFrom = LinkEngine::Never;
     Time nextFrameAt = LinkEngine::Never;
+    Time nextSlot = LinkEngine::Never; // ...on the schedule, before its jitter
+    int jitteredFrames = 0;
     Time configHeardAt = -LinkEngine::Never;
     int streamIndex = 0;
     bool pendingFrame = false;
@@ -2903,6 +2930,25 @@ void tst_LinkEngine::verifyRow()
                 few.append(QStringLiteral("%1 after the frame of %2 ms").arg(polls).arg(frames.at(i).from.count() / 1000.0));
         }
         check(frames.size() > 10 && few.isEmpty(), QStringLiteral("polls in a gap: %1").arg(few.join(QStringLiteral(", "))));
+    }
+    if (expected.requestsInRoomyGaps > 0) {
+        QList<OnLine> frames;
+        std::copy_if(bench.drive.sent.begin(), bench.drive.sent.end(), std::back_inserter(frames),
+                     [](const OnLine &f) { return f.label == QLatin1String("stream"); });
+        const Time room = 2 * bench.drive.gap() + Time(qint64(8) * 11 * 1000000 / script.baud);
+        int roomy = 0;
+        int used = 0;
+        for (int i = 5; i + 1 < frames.size(); ++i) {
+            if (frames.at(i + 1).from - frames.at(i).to < room)
+                continue;
+            ++roomy;
+            used += std::any_of(bench.ours.begin(), bench.ours.end(), [&](const OnLine &frame) {
+                return frame.from >= frames.at(i).to && frame.to <= frames.at(i + 1).from
+                    && (frame.label.startsWith(QLatin1Char('A')) || frame.label.startsWith(QLatin1Char('B')));
+            });
+        }
+        check(roomy >= 10 && used >= expected.requestsInRoomyGaps * roomy,
+              QStringLiteral("requests in %1 of the %2 gaps that hold one").arg(used).arg(roomy));
     }
     if (expected.lossWithinBound) {
         const auto loss = std::find_if(bench.lossTimes.begin(), bench.lossTimes.end(), [&](Time t) { return t >= ms(script.silentFromMs); });

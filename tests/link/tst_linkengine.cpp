@@ -2441,8 +2441,10 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         double withinPeriods;
         double withinMs;
         int pollsEachGap = 0;
+        int slowFrames = 0;
+        double configAtMs = 0; // 0: from 100 ms
     };
-    const QList<ShortFrames> shortFrames{
+    QList<ShortFrames> shortFrames{
         {115200, 12.1, 1, true, 3, 0}, {115200, 15, 1, true, 3, 0},   {115200, 20, 1, true, 3, 0},
         {115200, 37.5, 1, true, 3, 0}, {9600, 80, 1, true, 3, 0},     {9600, 180, 1, true, 3, 0},
         {115200, 12.1, 16, true, 0, 200}, {115200, 15, 16, true, 0, 200}, {115200, 20, 16, true, 4, 0},
@@ -2455,7 +2457,16 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         // At 9600 one distance guesses half the pace of 56 ms frames every 141 ms; the frame
         // that follows a poll's reply corrects it, and each gap holds three polls.
         {9600, 141, 1, true, 0, 0, 3},
+        // A first frame sent a byte a millisecond takes ten times its time on the line: the
+        // pace is learnt from the frames after it, and the waiting request goes all the same.
+        {115200, 64, 16, true, 3, 0, 0, 1}, {115200, 80, 16, true, 3, 0, 0, 1}, {115200, 96, 16, true, 3, 0, 0, 1},
+        {115200, 128, 16, true, 3, 0, 0, 1},
     };
+    // Just off a multiple of the adapter's tick each frame lands whole in one read too, at a
+    // phase that creeps from read to read; whatever the phase, nothing goes into a frame.
+    for (const double every : {80.1, 96.1})
+        for (const double configAt : {100.0, 103.0, 106.0, 109.0, 112.0, 115.0})
+            shortFrames.append({115200, every, 16, true, 0, 0, 0, 0, configAt});
     for (const ShortFrames &row : shortFrames) {
         s = Script();
         s.baud = row.baud;
@@ -2464,9 +2475,10 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         s.requests = 0;
         s.monitorRequests = 100000;
         s.pollCycle = 16;
-        s.configAtMs = 100;
+        s.configAtMs = row.configAtMs > 0 ? row.configAtMs : 100;
         s.samples = 5; // 54-byte frames: 4.7 ms at 115200, 56 ms at 9600
         s.streamEveryMs = row.everyMs;
+        s.slowStreamFrames = row.slowFrames;
         s.endMs = s.configAtMs + std::max(2000.0, 40 * row.everyMs);
         Expected polled;
         polled.answers = Unchecked;
@@ -2477,12 +2489,55 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         // silence that lets a waiting request go, as before any pace is known.
         if (row.baud == 9600 && row.adapterMs > 1 && row.everyMs > 100)
             polled.lineCheckedFromFrame = 3;
-        QTest::newRow(qPrintable(QStringLiteral("a poll between short frames every %1 ms, %2-wire %3, %4 ms adapter")
-                                     .arg(row.everyMs)
-                                     .arg(row.twoWire ? "two" : "four")
+        QString name = QStringLiteral("a poll between short frames every %1 ms, %2-wire %3, %4 ms adapter")
+                           .arg(row.everyMs)
+                           .arg(row.twoWire ? "two" : "four")
+                           .arg(row.baud)
+                           .arg(row.adapterMs);
+        if (row.slowFrames > 0)
+            name += QStringLiteral(", the first frame a byte a millisecond");
+        if (row.configAtMs > 0)
+            name += QStringLiteral(", stream from %1 ms").arg(row.configAtMs);
+        QTest::newRow(qPrintable(name)) << s << polled;
+    }
+
+    // Frame starts a fifth of the gap between frames early or late, around a schedule that
+    // does not drift: the narrowest gap still holds a request with its silences, and the
+    // requests go in at least half the gaps, never into a frame.
+    struct JitteredFrames
+    {
+        int baud;
+        double adapterMs;
+        int samples;
+        double gapMs;
+    };
+    const QList<JitteredFrames> jitteredFrames{
+        {38400, 1, 5, 11.6}, {38400, 1, 80, 11.6}, // 54 and 654 bytes: 14 and 170 ms
+        {9600, 16, 20, 40},                        // 174 bytes: 181 ms
+    };
+    for (const JitteredFrames &row : jitteredFrames) {
+        s = Script();
+        s.baud = row.baud;
+        s.twoWire = true;
+        s.adapterMs = row.adapterMs;
+        s.requests = 0;
+        s.monitorRequests = 100000;
+        s.pollCycle = 16;
+        s.configAtMs = 100;
+        s.samples = row.samples;
+        const int frameBytes = 6 + 4 * (2 + 2 * row.samples);
+        s.streamEveryMs = frameBytes * 10 * 1000.0 / row.baud + row.gapMs;
+        s.streamJitter = 0.2;
+        s.endMs = s.configAtMs + std::max(2000.0, 40 * s.streamEveryMs);
+        Expected jittered;
+        jittered.answers = Unchecked;
+        jittered.requestsInRoomyGaps = 0.5;
+        QTest::newRow(qPrintable(QStringLiteral("%1-byte frames %2 ms apart starting up to a fifth of that early or late, two-wire %3, %4 ms adapter")
+                                     .arg(frameBytes)
+                                     .arg(row.gapMs)
                                      .arg(row.baud)
                                      .arg(row.adapterMs)))
-            << s << polled;
+            << s << jittered;
     }
 
     // Four-wire: a drive answering each frame when its reply is ready. One reply 300 ms
@@ -2598,6 +2653,24 @@ void tst_LinkEngine::fullLineWaitsForStop_data()
         full.requestsWaitForStop = true;
         QTest::newRow(qPrintable(QStringLiteral("frames 2 ms apart at %1, %2 ms adapter").arg(baud).arg(adapter))) << s << full;
     }
+    // 54-byte frames 1 ms apart come nearly a 16 ms adapter's tick apart: its reads hide
+    // some of their heads, and the pace the others show leaves room for a request that the
+    // full line does not; only the gap seen before each head shows the line full.
+    Script s;
+    s.baud = 38400;
+    s.adapterMs = 16;
+    s.requests = 3;
+    s.windowsFromMs = 400;
+    s.configAtMs = 100;
+    s.samples = 5;
+    s.streamEveryMs = 54 * 10 * 1000.0 / s.baud + 1;
+    s.stopAtMs = 1500;
+    s.endMs = 3000;
+    Expected full;
+    full.emptyBlocks = Unchecked;
+    full.stopHeard = true;
+    full.requestsWaitForStop = true;
+    QTest::newRow("54-byte frames 1 ms apart at 38400, 16 ms adapter") << s << full;
 }
 
 void tst_LinkEngine::fullLineWaitsForStop()

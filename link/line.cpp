@@ -322,6 +322,17 @@ Line::Time Line::frameOnLineEnd(Time now) const
     return std::max(lastBytesEnd(), ownLineEnd);
 }
 
+// Where the schedule puts a frame on the line at `at`, the end of its last byte at the
+// latest; `at` itself where it puts none there.
+Line::Time Line::scheduledFrameEnd(Time at) const
+{
+    const Time period = schedule.period();
+    if (!shared || period <= Time::zero() || at == Never || at < schedule.nextDue())
+        return at;
+    const Time start = schedule.nextDue() + period * ((at - schedule.nextDue()) / period);
+    return std::max(at, start + schedule.dueSpread() + schedule.frameTime());
+}
+
 // The silence after the last frame on the line. After bytes that did not end a whole
 // frame (noise, a garbled head, a stray tail) an adapter may still hold more of them, so
 // the silence is at least its join gap.

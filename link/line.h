@@ -98,6 +98,9 @@ public:
     // The predicted end of the frame on the line: a stream frame whose bytes keep coming
     // ends when its length says; otherwise the line's last byte.
     Time frameOnLineEnd(Time now) const;
+    // Where the stream's schedule puts a frame on the line at `at`, when its last byte has
+    // come at the latest; `at` where the schedule puts none there.
+    Time scheduledFrameEnd(Time at) const;
     // The end of the silence after the last frame on the line.
     Time gapEnd(Time now) const;
     // When the stream counts as no longer running.

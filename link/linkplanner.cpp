@@ -72,8 +72,9 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
     if (passEnd == Never || !rs485())
         return passEnd;
     const Time afterFrame = std::max(passEnd, afterFrameEnd(in.line->frameOnLineEnd(now), now));
+    // On a full line it goes where a frame ends, as the next begins: never into one.
     if (in.line->fillsLine(now))
-        return afterFrame;
+        return in.line->scheduledFrameEnd(afterFrame);
     // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
     // frame a reply held back ends late, but the next comes on schedule.
     const Time inGap = in.line->scheduledGap(afterFrame, scopeStopFrame().size(), now, noFramesFrom());

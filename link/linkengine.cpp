@@ -546,7 +546,12 @@ bool LinkEngine::drainWanted(Time now) const
 {
     if (!linkFailed || drainDone || ended)
         return false;
-    return planner().plan(now).write.has_value();
+    return writeDue(now);
+}
+
+bool LinkEngine::writeDue(Time now) const
+{
+    return !ended && planner().plan(now).write.has_value();
 }
 
 // The quiet a run begins with ends by the clock, whether advance() or a write sees it

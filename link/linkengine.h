@@ -28,8 +28,9 @@
 //   hand-offs (takeRequest, takeScopeFrame, takeStopFrame, scopeStopped, setScopeRunning,
 //   withdraw, setLinkFailed); received() with what is waiting on the port; advance();
 //   while drainWanted(): received() with what a drain reads, then drained(); nextWrite()
-//   until it gives nothing; takeEvents(); then wait until deadline(), for data or for a
-//   hand-off when idle(). A run begins with startRun() and ends with endRun().
+//   until it gives nothing, each time a writeDue() first has received() and advance() take
+//   what is waiting on the port; takeEvents(); then wait until deadline(), for data or for
+//   a hand-off when idle(). A run begins with startRun() and ends with endRun().
 //
 // What it guarantees:
 // - An answer reaches only the request it answers. Every copy written is owed a reply
@@ -139,6 +140,8 @@ public:
     // While a failure stands, the input is read until it falls quiet before each write.
     bool drainWanted(Time now) const;
     void drained() { drainDone = true; }
+    // Whether nextWrite(now) would give a frame, without counting one as written.
+    bool writeDue(Time now) const;
     // The next frame to write at `now`, if any; it counts as written at `now`.
     std::optional<Write> nextWrite(Time now);
     // The frame to write when the program closes, if any.

@@ -318,7 +318,7 @@ void SerialPort::run()
             drainInput(port);
             continue;
         }
-        while (const std::optional<LinkEngine::Write> write = engine.nextWrite(now())) {
+        while (const std::optional<LinkEngine::Write> write = writeOnFreshLine(port)) {
             if (write->stopFrame) {
                 sendStopFrame(port, write->bytes);
                 continue;
@@ -368,6 +368,17 @@ void SerialPort::run()
     if (!keepOnline)
         emit servoONOFFLine(false);
     keepOnline = false;
+}
+
+// The engine's next write, planned on what has come since the last read: a slice of a
+// drive's frame left in the port while the thread was held must not be written into. One
+// read a write, so a port that never falls silent cannot hold writes off; what it reads
+// is its last look, as after a wait.
+std::optional<LinkEngine::Write> SerialPort::writeOnFreshLine(QSerialPort &port)
+{
+    if (engine.writeDue(now()) && dataWaiting(port))
+        engine.advance(receive(port));
+    return engine.nextWrite(now());
 }
 
 // What the port holds, stamped after the read: the engine counts a reply's first byte back

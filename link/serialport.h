@@ -99,6 +99,7 @@ private:
     void dispatchAnswer(const QByteArray &answer, const QString &window, int address);
     void handOver();
     LinkEngine::Time receive(QSerialPort &port);
+    std::optional<LinkEngine::Write> writeOnFreshLine(QSerialPort &port);
     void perform(const QList<LinkEngine::Event> &events);
     void stopRun(bool reportOffline);
     void startLink(int baud);

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using Fault = SimulatedDrive::Fault;
 
 namespace {
@@ -59,6 +63,8 @@ private slots:
     void rs485StreamLetsAPollAndTheStopThrough();
     void rs485FrameWithASliceHeldBackReachesTheScope();
     void frameBegunBeforeTheLinkThreadIsHeldIsJoined();
+    void bytesWaitingWhenAWriteIsDueAreReadFirst_data();
+    void bytesWaitingWhenAWriteIsDueAreReadFirst();
     void streamIsLostAfterTwentyEmptyWaitsNotWakes();
     void runningScopeWakesAnIdleLink();
     void drainEndsUnderADeviceThatNeverStops_data();
@@ -556,6 +562,7 @@ void tst_SerialPort::requestUnansweredThroughThreeLostRunsIsDroppedAndTold()
     f.link.writeSlot(LinkFixture::readFrame(0x2000), QStringLiteral("Editor"));
     QTRY_COMPARE_WITH_TIMEOUT(f.routed, QStringList{"Editor:0103020000b844"}, Bound);
     const QList<QByteArray> read = f.drive.requests();
+    for (const QByteArray &r : read) qInfo() << r.toHex();
     QVERIFY(read.lastIndexOf(request) >= 0);
     QVERIFY(read.lastIndexOf(request) < read.lastIndexOf(Probe));
 }
@@ -1006,6 +1013,52 @@ void tst_SerialPort::frameBegunBeforeTheLinkThreadIsHeldIsJoined()
     QCOMPARE(f.scopeChunks.join().size(), (learnt + torn + after).size());
     QVERIFY(f.scopeChunks.join() == learnt + torn + after);
     QVERIFY(f.link.isRunning());
+}
+
+void tst_SerialPort::bytesWaitingWhenAWriteIsDueAreReadFirst_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("USB") << int(SerialPort::UsbRate);
+    QTest::newRow("RS-485 115200") << 115200;
+}
+
+void tst_SerialPort::bytesWaitingWhenAWriteIsDueAreReadFirst()
+{
+    QFETCH(int, baud);
+    const QByteArray chunk = QByteArray::fromHex("0114000c1001000200000000");
+    const QByteArray first = LinkFixture::readFrame(0x2001);
+    const QByteArray next = LinkFixture::readFrame(0x2002);
+    std::atomic<bool> pushOnAnswer{true};
+    LinkFixture f;
+    // Past the quiet the link keeps after its first answers, and the RS-485 gap within it.
+    const int holdMs = 2 * f.link.times().repeatQuietMinMs;
+    // A second look at the link's tty, opened before the link takes it: what waits there
+    // for the link, without reading it.
+    const int watch = ::open(f.drive.portName().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    // Runs in the link thread just after it has read the first answer, with the next
+    // request queued: a stream frame nobody asked for comes, and waits on the port while
+    // the thread is held until the request is due.
+    connect(&f.link, &SerialPort::handleBaseParameter, &f, [&](const QByteArray &) {
+        if (!pushOnAnswer.exchange(false))
+            return;
+        f.drive.pushCut(chunk, chunk.size(), 0);
+        const qint64 untilUs = steadyNowUs() + qint64(Bound) * 1000;
+        int waiting = 0;
+        while ((::ioctl(watch, FIONREAD, &waiting) != 0 || waiting < chunk.size()) && steadyNowUs() < untilUs)
+            QThread::usleep(100);
+        QThread::msleep(holdMs);
+    }, Qt::DirectConnection);
+    f.link.writeSlot(first, QStringLiteral("Editor"));
+    f.link.writeSlot(next, QStringLiteral("Editor"));
+    f.start(baud);
+
+    // Read before the request, the frame is told to stop first.
+    QTRY_COMPARE_WITH_TIMEOUT(f.routed.size(), 2, Bound);
+    const QList<QByteArray> read = f.drive.requests();
+    QVERIFY(read.contains(Stop));
+    QVERIFY(read.indexOf(Stop) < read.indexOf(next));
 }
 
 void tst_SerialPort::streamIsLostAfterTwentyEmptyWaitsNotWakes()

@@ -17,12 +17,6 @@ constexpr int MotionFrameBytes = 8;
 
 using Time = LinkEngine::Time;
 
-// A whole frame the link knows: the byte after it is where a frame may begin.
-bool wholeFrame(const ReceivedPiece &piece)
-{
-    return piece.kind == ReceivedPiece::StreamFrame || piece.kind == ReceivedPiece::Reply;
-}
-
 } // namespace
 
 void LinkEngine::Recent::add(Time value)
@@ -53,7 +47,7 @@ LinkPlanner LinkEngine::planner() const
     in.recentServe = serveTimes.largest();
     in.longestServe = longestServe;
     in.backlogPace = backlogPace;
-    in.replyBeingJoined = replyIncomplete && !carried.isEmpty();
+    in.replyBeingJoined = receiver.replyJoining();
     return LinkPlanner(std::move(in));
 }
 
@@ -127,13 +121,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     lastStream = now;
     judge.restart();
     judgedFront.clear();
-    carried.clear();
-    streamOnlyBytes = 0;
-    replyIncomplete = false;
-    frontAtBoundary = true;
-    keptLength = 0;
-    givenUpTail = 0;
-    tailEndsAtFront = false;
+    receiver.restart(ms(setup.times.joinGapMs), ms(setup.times.streamFrameGapMs), [this](int bytes) { return onWire(bytes); });
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -463,22 +451,17 @@ void LinkEngine::advance(Time now)
     // stream frame kept for its whole length only once it is given up.
     const Time lastReception = line.lastReception();
     const bool silent = now >= lastReception + ms(setup.times.joinGapMs);
-    if (silent && !carried.isEmpty() && keptLength > 0 && now >= keptUntil())
-        givenUpTail = keptLength;
-    if (silent && !carried.isEmpty())
-        cut(lastReception, true);
-    while (silent && !carried.isEmpty() && now >= keptUntil()) {
-        carried.remove(0, 1);
-        line.frontDropped();
-        judgedFront.clear();
-        frontMoved(1);
-        frontAtBoundary = tailEndsAtFront;
-        keptLength = 0;
-        streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
+    if (silent && !receiver.carried().isEmpty()) {
+        receiver.giveUpBy(now, lastReception);
         cut(lastReception, true);
     }
-    if (now >= keptUntil())
-        keptLength = 0;
+    while (silent && !receiver.carried().isEmpty() && now >= receiver.keptUntil(lastReception)) {
+        receiver.dropFront();
+        line.frontDropped();
+        judgedFront.clear();
+        cut(lastReception, true);
+    }
+    receiver.giveUpBy(now, lastReception);
     line.giveUpKept(now);
     settleBy(now);
     owed.expire(now);
@@ -561,8 +544,7 @@ void LinkEngine::settleBy(Time now)
     if (settling && now >= planner().settleEnd()) {
         // What is left may only become a stream frame.
         settling = false;
-        streamOnlyBytes = carried.size();
-        replyIncomplete = false;
+        receiver.flush();
     }
 }
 
@@ -625,7 +607,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
 
 std::optional<LinkEngine::Write> LinkEngine::closingWrite(bool dataWaiting) const
 {
-    if (dataWaiting || streamExpected() || stops.strayStreamRunning() || stops.handed() || !carried.isEmpty())
+    if (dataWaiting || streamExpected() || stops.strayStreamRunning() || stops.handed() || !receiver.carried().isEmpty())
         return Write{scopeStopFrame(), true};
     return std::nullopt;
 }
@@ -640,10 +622,10 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
 
     // What is carried is cut again after a join gap without a byte, a frame kept once it is
     // given up.
-    const Time kept = keptUntil();
+    const Time kept = receiver.keptUntil(line.lastReception());
     if (kept > now)
         consider(kept);
-    else if (!carried.isEmpty())
+    else if (!receiver.carried().isEmpty())
         consider(line.lastReception() + ms(setup.times.joinGapMs));
     // The losses, also of frames the line's silence never came for.
     consider(lossDue(now).at);
@@ -670,16 +652,14 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
             longestServe = std::max(longestServe, began - request.previousEnd);
     }
     // The bytes of this read came after the read before it was handed over.
-    freshFrom = int(carried.size());
-    freshAfter = line.lastReception();
-    carried += bytes;
+    receiver.take(bytes, now, line.lastReception());
     line.received(bytes.size(), now);
     countFramesAfterStop();
     // Input came after a drain: the next write drains again.
     drainDone = false;
     stops.dataArrived();
     cut(now);
-    freshFrom = -1;
+    receiver.readDone();
     events.append({Event::Online, {}, {}, 0, 0});
 }
 
@@ -725,15 +705,17 @@ void LinkEngine::cut(Time now, bool lineEnded)
     }
 
     StreamRules rules = streamRules(lineEnded);
-    rules.streamOnlyBytes = streamOnlyBytes;
+    rules.streamOnlyBytes = receiver.streamOnly();
 
+    QByteArray &carried = receiver.carried();
     const int before = carried.size();
     const QByteArray uncut = carried;
     const bool lastBytesWhole = line.lastBytesWhole();
     lastJudged.clear();
     const CutResult result = cutReceived(carried, awaited, rules);
     line.cutMade(result, uncut, carried, rules.expected);
-    keepFront(result, before - int(carried.size()), rules.expected, lastBytesWhole, now);
+    receiver.cutMade(result, before - int(carried.size()), rules, lineFacts(lastBytesWhole, now), now);
+    line.keepFrame(receiver.keptUntil(line.lastReception()));
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
     // A whole stream frame held for what follows it ends the line's bytes as any whole frame.
@@ -750,8 +732,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
     countFramesAfterStop();
     if (line.frameArriving())
         pushRequest(line.frameStart(), line.arrivingUntil());
-    streamOnlyBytes = std::max(0, streamOnlyBytes - (before - carried.size()));
-    replyIncomplete = result.replyIncomplete;
+    receiver.cutDone(before - int(carried.size()), result.replyIncomplete);
 
     QList<QByteArray> frames;
     QList<Time> frameEnds;
@@ -777,7 +758,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
         // A stream frame due while a reply was on the line waits for the reply's end. The
         // answer to the request in flight began after its last copy had left the line.
         if (piece.kind == ReceivedPiece::Reply && rs485()) {
-            Time from = earliestStart(pieceAt - int(piece.bytes.size()));
+            Time from = receiver.earliestStart(pieceAt - int(piece.bytes.size()));
             if (role == InFlight)
                 from = std::max(from, request.lastEnd);
             line.replySeen(from, now - onWire(bytesToEnd - int(piece.bytes.size())), int(piece.bytes.size()));
@@ -788,7 +769,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             // The bytes after it in what was read came after its end; those before it in
             // the same read, after the read before.
             frameEnds.append(now - onWire(bytesToEnd - int(piece.bytes.size())));
-            frameEarliest.append(earliestStart(pieceAt - int(piece.bytes.size())));
+            frameEarliest.append(receiver.earliestStart(pieceAt - int(piece.bytes.size())));
             break;
         case ReceivedPiece::Dropped:
             if (piece.request < 0)
@@ -829,7 +810,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
         }
     }
     // What a cut again finds was carried from reads before.
-    freshFrom = -1;
+    receiver.readDone();
     if (!frames.isEmpty())
         streamFrames(frames, frameEnds, frameEarliest, now);
     // The frame that taught the judge to trust the drive's CRC waits for nothing more.
@@ -853,103 +834,19 @@ void LinkEngine::cut(Time now, bool lineEnded)
     }
 }
 
-// A stream frame whose head fitted where a frame may begin (after a whole frame or reply,
-// or as the first byte of a read after a silence of 3.5 characters) is kept until its whole
-// length has come: a drive or an adapter under load hands it over in slices far apart.
-// Anything else at the front is held for a join gap only.
-void LinkEngine::keepFront(const CutResult &result, int cutBytes, bool expected, bool lastBytesWhole, Time now)
+// What the line knows of a stream nobody asked for, and of the bytes before a read.
+Receiver::LineFacts LinkEngine::lineFacts(bool lastBytesWhole, Time now) const
 {
-    const int frontInRead = freshFrom < 0 ? -1 : cutBytes - freshFrom; // where the front lies in the read being cut
-    // A read's first byte began after a silence when even bytes held by an adapter for a join
-    // gap began a silence after the read before.
-    const int readBytes = freshFrom < 0 ? 0 : int(carried.size()) + cutBytes - freshFrom;
-    const bool readAfterSilence = freshAfter == -Never || now - onWire(readBytes) - ms(setup.times.joinGapMs) >= freshAfter + interFrameGap();
-    const bool afterSilence = frontInRead == 0 && readAfterSilence;
-    // Whether the first byte cut began where a frame may begin.
-    const bool cutFromBoundary = freshFrom == 0 ? lastBytesWhole || readAfterSilence || tailEndsAtFront : frontAtBoundary;
-    if (cutBytes > 0) {
-        frontMoved(cutBytes);
-        frontAtBoundary = wholeFrame(result.pieces.last()) || afterSilence || tailEndsAtFront;
-        // A whole frame cut shows the boundaries again.
-        if (std::any_of(result.pieces.begin(), result.pieces.end(), wholeFrame))
-            givenUpTail = 0;
-    } else if (frontInRead == 0) {
-        frontAtBoundary = lastBytesWhole || afterSilence || tailEndsAtFront;
-    }
-    // A frame kept when the stream stopped being asked for is still on the line: its bytes,
-    // thrown away as they come, are counted out by its length.
-    // So is one of a stream still sending that began where a frame may begin.
-    if (!expected) {
-        // A frame kept whose count ended with what was read ended where the next may begin.
-        if (keptLength > 0 && line.strayLeft() <= 0 && carried.isEmpty())
-            frontAtBoundary = tailEndsAtFront = true;
-        if (line.strayLeft() <= 0 || !line.frameArriving() || line.frameBytes() != keptLength)
-            keptLength = 0;
-        const bool streamSending = line.pace().seen() && now < line.streamQuietFrom();
-        if (keptLength == 0 && streamSending && line.strayLeft() > 0 && line.frameArriving()
-            && strayHeadAtBoundary(result, cutFromBoundary)) {
-            keptLength = line.frameBytes();
-            keptFrom = line.frameStart();
-        }
-        line.keepFrame(keptUntil());
-        return;
-    }
-    if (cutBytes > 0)
-        keptLength = 0;
-    const int length = streamHeadLength(carried);
-    if (!result.streamIncomplete || length <= carried.size() || !frontAtBoundary) {
-        keptLength = 0;
-        line.keepFrame(-Never);
-        return;
-    }
-    if (keptLength != length) {
-        keptLength = length;
-        keptFrom = line.lastReception() - onWire(carried.size());
-    }
-    line.keepFrame(keptUntil());
-}
-
-// A frame kept is given up once no byte came for the stream frame gap, and never kept past
-// its latest start, its line time and that gap.
-LinkEngine::Time LinkEngine::keptUntil() const
-{
-    if (keptLength == 0)
-        return -Never;
-    const Time gap = ms(setup.times.streamFrameGapMs);
-    return std::min(line.lastReception() + gap, keptFrom + onWire(keptLength) + gap);
-}
-
-// A stray head in what was cut, the first byte cut or after a whole frame or reply, where
-// the first byte cut began where a frame may begin when `fromBoundary`.
-bool LinkEngine::strayHeadAtBoundary(const CutResult &result, bool fromBoundary)
-{
-    bool boundary = fromBoundary;
-    for (const ReceivedPiece &piece : result.pieces) {
-        if (piece.kind == ReceivedPiece::StrayHead && boundary)
-            return true;
-        boundary = wholeFrame(piece);
-    }
-    return false;
-}
-
-// Bytes cut from the front: once those of a frame given up are through, by its length, the
-// front is where that frame ended.
-void LinkEngine::frontMoved(int bytes)
-{
-    if (bytes <= 0)
-        return;
-    tailEndsAtFront = givenUpTail == bytes;
-    givenUpTail = std::max(0, givenUpTail - bytes);
-}
-
-// The earliest a frame of the drive's that begins `at` bytes into what is carried can
-// have begun: the bytes of the read being cut came after the read before it; -Never for
-// bytes carried from earlier reads.
-LinkEngine::Time LinkEngine::earliestStart(int at) const
-{
-    if (freshFrom < 0 || at < freshFrom || freshAfter == -Never)
-        return -Never;
-    return freshAfter + onWire(at - freshFrom) - onWire(1);
+    Receiver::LineFacts facts;
+    facts.interFrameGap = interFrameGap();
+    facts.lastReception = line.lastReception();
+    facts.lastBytesWhole = lastBytesWhole;
+    facts.streamSending = line.pace().seen() && now < line.streamQuietFrom();
+    facts.strayLeft = line.strayLeft();
+    facts.strayArriving = line.frameArriving();
+    facts.strayLength = line.frameBytes();
+    facts.strayStart = line.frameStart();
+    return facts;
 }
 
 // A reply owed to a copy of another request. One that comes on its own shows how long the
@@ -1104,8 +1001,7 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time>
 // whole was cut as it came, and the tail kept may only become a stream frame.
 void LinkEngine::flushBeforeRequest()
 {
-    streamOnlyBytes = carried.size();
-    replyIncomplete = false;
+    receiver.flush();
 }
 
 void LinkEngine::connected()

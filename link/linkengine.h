@@ -7,6 +7,7 @@
 #include "motionlane.h"
 #include "owedreplies.h"
 #include "receivedbytes.h"
+#include "receiver.h"
 #include "scopestops.h"
 #include "streamjudge.h"
 
@@ -196,17 +197,13 @@ private:
     bool streamExpected() const;
 
     void pushRequest(Time start, Time end);
-    void keepFront(const CutResult &result, int cutBytes, bool expected, bool lastBytesWhole, Time now);
-    Time keptUntil() const;
-    void frontMoved(int bytes);
-    static bool strayHeadAtBoundary(const CutResult &result, bool fromBoundary);
+    Receiver::LineFacts lineFacts(bool lastBytesWhole, Time now) const;
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
     void owedReply(const QByteArray &reply, const QByteArray &frame, Time now);
     bool alreadyTaken(const QByteArray &reply) const;
     bool beganBeforeWritten(int bytesToEnd) const;
-    Time earliestStart(int at) const;
     // Whole stream frames, where each ended on the line at the latest and where it began
     // at the earliest.
     void streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now);
@@ -276,21 +273,8 @@ private:
     QByteArray judgedFront; // a whole frame judged at the front of what is carried
     QByteArray lastJudged;
 
-    // What has been read and not yet cut.
-    QByteArray carried;
-    int freshFrom = -1;        // where the bytes of the read being cut begin in `carried`
-    Time freshAfter = -Never;  // ...and when the read before it came
-    int streamOnlyBytes = 0;
-    bool replyIncomplete = false;
-    bool frontAtBoundary = true; // the front of what is carried begins where a frame may begin
-    // The stream frame at the front of what is carried, kept until its whole length has come:
-    // where it began at the latest, and its length (0: none kept).
-    Time keptFrom = -Never;
-    int keptLength = 0;
-    // A frame given up still counts its bytes from the front: its length says where it
-    // ends, and the next frame of a stream that fills the line begins there.
-    int givenUpTail = 0;
-    bool tailEndsAtFront = false;
+    // What has been read and not yet cut, and where a frame may begin in it.
+    Receiver receiver;
 };
 
 #endif // LINKENGINE_H

@@ -1,0 +1,172 @@
+#include "receiver.h"
+
+#include <algorithm>
+
+namespace {
+
+using Time = Receiver::Time;
+
+// A whole frame the link knows: the byte after it is where a frame may begin.
+bool wholePiece(const ReceivedPiece &piece)
+{
+    return piece.kind == ReceivedPiece::StreamFrame || piece.kind == ReceivedPiece::Reply;
+}
+
+// A stray head in what was cut, the first byte cut or after a whole frame or reply, where
+// the first byte cut began where a frame may begin when `fromBoundary`.
+bool strayHeadAtBoundary(const CutResult &result, bool fromBoundary)
+{
+    bool boundary = fromBoundary;
+    for (const ReceivedPiece &piece : result.pieces) {
+        if (piece.kind == ReceivedPiece::StrayHead && boundary)
+            return true;
+        boundary = wholePiece(piece);
+    }
+    return false;
+}
+
+} // namespace
+
+void Receiver::restart(Time joinGapTime, Time streamFrameGap, std::function<Time(int)> wireTime)
+{
+    *this = Receiver();
+    joinGap = joinGapTime;
+    frameGap = streamFrameGap;
+    onWire = std::move(wireTime);
+}
+
+void Receiver::take(const QByteArray &read, Time now, Time before)
+{
+    Q_UNUSED(now)
+    freshFrom = int(bytes.size());
+    freshAfter = before;
+    bytes += read;
+}
+
+bool Receiver::atBoundary() const
+{
+    const InFrame *keptFrame = std::get_if<InFrame>(&front);
+    return std::holds_alternative<AtBoundary>(front) || (keptFrame && !keptFrame->stray);
+}
+
+// Bytes after a silence inside a frame given up: a head that walks under the layout is a
+// new frame from a drive that abandoned the last; anything else is the rest of a paused one.
+bool Receiver::abandonedAt(const QByteArray &from, const StreamRules &rules) const
+{
+    if (streamHeadLength(from) <= 0)
+        return false;
+    return !rules.fits || rules.fits(from, false);
+}
+
+void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, const LineFacts &facts, Time now)
+{
+    const int frontInRead = freshFrom < 0 ? -1 : cutBytes - freshFrom; // where the front lies in the read being cut
+    // A read's first byte began after a silence when even bytes held by an adapter for a join
+    // gap began a silence after the read before.
+    const int readBytes = freshFrom < 0 ? 0 : int(bytes.size()) + cutBytes - freshFrom;
+    const bool readAfterSilence = freshAfter == -Never || now - onWire(readBytes) - joinGap >= freshAfter + facts.interFrameGap;
+    const bool afterSilence = frontInRead == 0 && readAfterSilence;
+    const bool skipping = std::holds_alternative<Skipping>(front);
+    // Whether the first byte cut began where a frame may begin.
+    const bool cutFromBoundary = freshFrom == 0 ? !skipping && (facts.lastBytesWhole || readAfterSilence || atBoundary()) : atBoundary();
+
+    const InFrame *strayFrame = std::get_if<InFrame>(&front);
+    if (strayFrame && !strayFrame->stray)
+        strayFrame = nullptr;
+    // A stray frame's bytes are thrown away as they come: it stays kept while the line counts it.
+    if (cutBytes > 0 && !strayFrame) {
+        bool countEnded = false;
+        int left = 0;
+        if (const Skipping *skip = std::get_if<Skipping>(&front)) {
+            countEnded = skip->left == cutBytes;
+            left = std::max(0, skip->left - cutBytes);
+        }
+        // A whole frame cut shows the boundaries again.
+        if (std::any_of(result.pieces.begin(), result.pieces.end(), wholePiece))
+            left = 0;
+        if (wholePiece(result.pieces.last()) || countEnded)
+            front = AtBoundary{};
+        else if (left > 0 && !(afterSilence && abandonedAt(bytes, rules)))
+            front = Skipping{left};
+        else
+            front = afterSilence ? State(AtBoundary{}) : State(Hunting{});
+    } else if (frontInRead == 0 && !strayFrame) {
+        if (!skipping && (facts.lastBytesWhole || afterSilence))
+            front = AtBoundary{};
+        else if (skipping && afterSilence && abandonedAt(bytes, rules))
+            front = AtBoundary{};
+    }
+
+    if (!rules.expected) {
+        // A frame kept when the stream stopped being asked for is still on the line: its
+        // bytes, thrown away as they come, are counted out by its length. So is one of a
+        // stream still sending that began where a frame may begin.
+        const InFrame *keptFrame = std::get_if<InFrame>(&front);
+        if (keptFrame && facts.strayLeft <= 0 && bytes.isEmpty())
+            front = AtBoundary{}; // its count ended with what was read
+        else if (keptFrame && (facts.strayLeft <= 0 || !facts.strayArriving || facts.strayLength != keptFrame->length))
+            front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
+        if (!kept() && facts.streamSending && facts.strayLeft > 0 && facts.strayArriving && strayHeadAtBoundary(result, cutFromBoundary))
+            front = InFrame{facts.strayLength, facts.strayStart, true};
+        return;
+    }
+    const int length = streamHeadLength(bytes);
+    const bool keep = result.streamIncomplete && length > bytes.size() && atBoundary();
+    const InFrame *keptFrame = std::get_if<InFrame>(&front);
+    if (!keep) {
+        if (keptFrame)
+            front = AtBoundary{};
+    } else if (!keptFrame || keptFrame->length != length || cutBytes > 0) {
+        front = InFrame{length, facts.lastReception - onWire(bytes.size()), false};
+    }
+}
+
+Time Receiver::keptUntil(Time lastReception) const
+{
+    const InFrame *keptFrame = std::get_if<InFrame>(&front);
+    if (!keptFrame)
+        return -Never;
+    return std::min(lastReception + frameGap, keptFrame->from + onWire(keptFrame->length) + frameGap);
+}
+
+void Receiver::giveUpBy(Time now, Time lastReception)
+{
+    const InFrame *keptFrame = std::get_if<InFrame>(&front);
+    if (!keptFrame || now < keptUntil(lastReception))
+        return;
+    if (keptFrame->stray)
+        front = Hunting{};
+    else if (!bytes.isEmpty() && now >= lastReception + joinGap)
+        front = Skipping{keptFrame->length};
+    else
+        front = AtBoundary{};
+}
+
+void Receiver::dropFront()
+{
+    bytes.remove(0, 1);
+    streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
+    if (const Skipping *skip = std::get_if<Skipping>(&front))
+        front = skip->left == 1 ? State(AtBoundary{}) : State(Skipping{skip->left - 1});
+    else
+        front = Hunting{};
+}
+
+void Receiver::cutDone(int cutBytes, bool replyLeft)
+{
+    streamOnlyBytes = std::max(0, streamOnlyBytes - cutBytes);
+    replyIncomplete = replyLeft;
+}
+
+Time Receiver::earliestStart(int at) const
+{
+    if (freshFrom < 0 || at < freshFrom || freshAfter == -Never)
+        return -Never;
+    return freshAfter + onWire(at - freshFrom) - onWire(1);
+}
+
+void Receiver::flush()
+{
+    streamOnlyBytes = int(bytes.size());
+    replyIncomplete = false;
+}

@@ -1,0 +1,109 @@
+#ifndef RECEIVER_H
+#define RECEIVER_H
+
+#include "receivedbytes.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <functional>
+#include <variant>
+
+// What the link has read and not yet cut, and where in it a frame may begin. Fed each read
+// with its time; `cutReceived` parses what is carried, and the receiver says what its front
+// is, in one state:
+// - at a boundary: a frame may begin there (after a whole frame or reply, a silence of 3.5
+//   characters, or the last byte of a frame counted out);
+// - hunting: after bytes it could not place, a frame may begin only where the parser finds one;
+// - in a frame: a stream frame whose head came at a boundary, kept (and on the line) until its
+//   whole length has come, however far apart its slices are, while no silence inside it
+//   exceeds the stream frame gap, and never past its latest start, its line time and that gap;
+// - skipping: a frame given up, its bytes counted out by its length, over bytes that come.
+//   Bytes after a silence inside it are the rest of a frame the drive paused, unless they
+//   begin a stream head that walks under the layout: then the drive abandoned it, and they
+//   begin at a boundary.
+// Bytes at the front read before the frame now awaited was written may only begin a stream
+// frame (`streamOnly`); what is left may begin a reply still being received.
+class Receiver
+{
+public:
+    using Time = std::chrono::microseconds;
+    static constexpr Time Never = Time::max();
+
+    struct AtBoundary {};
+    struct Hunting {};
+    struct InFrame
+    {
+        int length = 0;
+        Time from{};        // where it began at the latest
+        bool stray = false; // of a stream nobody asked for, its bytes thrown away as they come
+    };
+    struct Skipping
+    {
+        int left = 0;
+    };
+    using State = std::variant<AtBoundary, Hunting, InFrame, Skipping>;
+
+    // What the line knows that the front's state hangs on, filled for each cut.
+    struct LineFacts
+    {
+        Time interFrameGap{};
+        Time lastReception{};
+        bool lastBytesWhole = true; // the bytes before this read ended a whole frame
+        // A stream nobody asked for, still sending: a frame of it arriving, counted by the line.
+        bool streamSending = false;
+        int strayLeft = 0;
+        bool strayArriving = false;
+        int strayLength = 0;
+        Time strayStart{};
+    };
+
+    // A run begins; `onWire` gives a run of bytes' time on the wire.
+    void restart(Time joinGap, Time streamFrameGap, std::function<Time(int)> onWire);
+
+    // `bytes` read at `now`; the read before came at `before` (-Never: none this run).
+    void take(const QByteArray &bytes, Time now, Time before);
+    QByteArray &carried() { return bytes; }
+    const QByteArray &carried() const { return bytes; }
+    // The cut under `rules` took `cutBytes` from the front.
+    void cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, const LineFacts &facts, Time now);
+    // ...and what it took no longer needs to be a stream frame; what is left may begin a reply.
+    void cutDone(int cutBytes, bool replyLeft);
+    // A cut again works on bytes carried from reads before.
+    void readDone() { freshFrom = -1; }
+
+    const State &state() const { return front; }
+    bool kept() const { return std::holds_alternative<InFrame>(front); }
+    // Until when the frame at the front is kept; -Never while none is.
+    Time keptUntil(Time lastReception) const;
+    // A frame kept whose bound has passed by `now` is given up: its bytes are counted out
+    // from its head.
+    void giveUpBy(Time now, Time lastReception);
+    // The first byte carried is thrown away.
+    void dropFront();
+
+    // The earliest a frame that begins `at` bytes into what is carried can have begun:
+    // after the read before the one being cut; -Never for bytes carried from earlier reads.
+    Time earliestStart(int at) const;
+    int streamOnly() const { return streamOnlyBytes; }
+    bool replyJoining() const { return replyIncomplete && !bytes.isEmpty(); }
+    // Nothing read so far can answer a frame about to be written: what is left may only
+    // become a stream frame.
+    void flush();
+
+private:
+    bool atBoundary() const;
+    bool abandonedAt(const QByteArray &from, const StreamRules &rules) const;
+
+    Time joinGap{};
+    Time frameGap{};
+    std::function<Time(int)> onWire;
+    QByteArray bytes;
+    State front = AtBoundary{};
+    int freshFrom = -1;       // where the read being cut begins in what is carried
+    Time freshAfter = -Never; // ...and when the read before it came
+    int streamOnlyBytes = 0;
+    bool replyIncomplete = false;
+};
+
+#endif // RECEIVER_H

@@ -450,18 +450,13 @@ void LinkEngine::advance(Time now)
     // for what follows it is taken now, anything else is cut again from its next byte; a
     // stream frame kept for its whole length only once it is given up.
     const Time lastReception = line.lastReception();
-    const bool silent = now >= lastReception + ms(setup.times.joinGapMs);
-    if (silent && !receiver.carried().isEmpty()) {
-        receiver.giveUpBy(now, lastReception);
+    receiver.advance(now, lastReception, [&](bool dropped) {
+        if (dropped) {
+            line.frontDropped();
+            judgedFront.clear();
+        }
         cut(lastReception, true);
-    }
-    while (silent && !receiver.carried().isEmpty() && now >= receiver.keptUntil(lastReception)) {
-        receiver.dropFront();
-        line.frontDropped();
-        judgedFront.clear();
-        cut(lastReception, true);
-    }
-    receiver.giveUpBy(now, lastReception);
+    });
     line.giveUpKept(now);
     settleBy(now);
     owed.expire(now);

@@ -129,6 +129,20 @@ Time Receiver::keptUntil(Time lastReception) const
     return std::min(lastReception + frameGap, keptFrame->from + onWire(keptFrame->length) + frameGap);
 }
 
+void Receiver::advance(Time now, Time lastReception, const std::function<void(bool)> &cutAgain)
+{
+    const bool silent = now >= lastReception + joinGap;
+    if (silent && !bytes.isEmpty()) {
+        giveUpBy(now, lastReception);
+        cutAgain(false);
+    }
+    while (silent && !bytes.isEmpty() && now >= keptUntil(lastReception)) {
+        dropFront();
+        cutAgain(true);
+    }
+    giveUpBy(now, lastReception);
+}
+
 void Receiver::giveUpBy(Time now, Time lastReception)
 {
     const InFrame *keptFrame = std::get_if<InFrame>(&front);

@@ -76,11 +76,12 @@ public:
     bool kept() const { return std::holds_alternative<InFrame>(front); }
     // Until when the frame at the front is kept; -Never while none is.
     Time keptUntil(Time lastReception) const;
-    // A frame kept whose bound has passed by `now` is given up: its bytes are counted out
-    // from its head.
-    void giveUpBy(Time now, Time lastReception);
-    // The first byte carried is thrown away.
-    void dropFront();
+    // The time has come to `now`, the last bytes at `lastReception`. After a join gap without
+    // a byte what is carried is cut again (`cutAgain(false)`, the line ended), and what still
+    // cannot become a frame is dropped a byte at a time, each followed by a cut again
+    // (`cutAgain(true)`), unless a frame is kept; a frame kept past its bound is given up
+    // and its bytes counted out from its head.
+    void advance(Time now, Time lastReception, const std::function<void(bool dropped)> &cutAgain);
 
     // The earliest a frame that begins `at` bytes into what is carried can have begun:
     // after the read before the one being cut; -Never for bytes carried from earlier reads.
@@ -92,6 +93,8 @@ public:
     void flush();
 
 private:
+    void giveUpBy(Time now, Time lastReception);
+    void dropFront();
     bool atBoundary() const;
     bool abandonedAt(const QByteArray &from, const StreamRules &rules) const;
 

@@ -2609,6 +2609,9 @@ void tst_LinkEngine::framesKeptWhole_data()
     s = sliced(9600);
     s.cutShortFrame = 2;
     QTest::newRow("a drive that stops mid-frame at 9600") << s << givenWay;
+    // ...and on two wires, where nothing of the link's may meet the frames after it.
+    s.twoWire = true;
+    QTest::newRow("a drive that stops mid-frame at 9600, two-wire") << s << givenWay;
     // A frame that pauses longer than a frame is kept is given up; its length still says
     // where the next one begins, though on a full line no silence shows it.
     s = sliced(9600);

@@ -1,0 +1,182 @@
+#include "frames.h"
+#include "modbusframe.h"
+#include "receiver.h"
+#include "simulatedscopestream.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+// Where a frame may begin in what the link reads: reads with their times (and silences)
+// against the front's state after each, and the pieces cut.
+
+namespace {
+
+using Time = Receiver::Time;
+constexpr int Baud = 9600;
+constexpr Time JoinGap{20000};
+constexpr Time FrameGap{250000};
+const QByteArray ReadOne = readRequest(0x2010, 2);
+
+Time ms(double milliseconds)
+{
+    return Time(qint64(std::llround(milliseconds * 1000)));
+}
+
+Time onWire(int bytes)
+{
+    return Time(qint64(bytes) * 10 * 1000000 / Baud);
+}
+
+// 54 bytes: one 16-bit channel of 20 samples.
+const QByteArray Frame = SimulatedScopeStream::frame({QByteArray("\x10"), QByteArray(), QByteArray(), QByteArray()},
+                                                     {QByteArray(40, '\x22'), QByteArray(), QByteArray(), QByteArray()});
+
+// A read at `at` ms, or with no bytes, the time passing to `at`.
+struct Step
+{
+    double at;
+    QByteArray bytes;
+};
+
+// The receiver as the engine drives it: each read taken and cut, each silence advanced,
+// the line's last bytes whole when what was cut ended with a whole frame.
+struct Reader
+{
+    explicit Reader(bool streamExpected)
+    {
+        receiver.restart(JoinGap, FrameGap, onWire);
+        rules.expected = streamExpected;
+    }
+
+    void step(const Step &step)
+    {
+        const Time now = ms(step.at);
+        if (step.bytes.isEmpty()) {
+            receiver.advance(now, lastRead, [&](bool) { cut(lastRead, true); });
+            return;
+        }
+        receiver.take(step.bytes, now, lastRead);
+        lastRead = now;
+        cut(now, false);
+        receiver.readDone();
+    }
+
+    void cut(Time now, bool lineEnded)
+    {
+        rules.lineEnded = lineEnded;
+        QByteArray &carried = receiver.carried();
+        const int before = int(carried.size());
+        const CutResult result = cutReceived(carried, {ReadOne}, rules);
+        Receiver::LineFacts facts;
+        facts.interFrameGap = onWire(4);
+        facts.lastReception = lastRead;
+        facts.lastBytesWhole = lastWhole;
+        const int cutBytes = before - int(carried.size());
+        receiver.cutMade(result, cutBytes, rules, facts, now);
+        receiver.cutDone(cutBytes, result.replyIncomplete);
+        for (const ReceivedPiece &piece : result.pieces) {
+            static const char kinds[] = {'S', 'R', 'D', 'H'};
+            pieces += QStringLiteral("%1%2 ").arg(kinds[piece.kind]).arg(piece.bytes.isEmpty() ? 1 : piece.bytes.size());
+        }
+        if (!result.pieces.isEmpty()) {
+            const ReceivedPiece::Kind last = result.pieces.last().kind;
+            lastWhole = carried.isEmpty() && (last == ReceivedPiece::StreamFrame || last == ReceivedPiece::Reply);
+        }
+    }
+
+    QString state() const
+    {
+        const Receiver::State &front = receiver.state();
+        if (const auto *frame = std::get_if<Receiver::InFrame>(&front))
+            return QStringLiteral("frame %1").arg(frame->length);
+        if (const auto *skip = std::get_if<Receiver::Skipping>(&front))
+            return QStringLiteral("skip %1").arg(skip->left);
+        return std::holds_alternative<Receiver::Hunting>(front) ? QStringLiteral("hunting") : QStringLiteral("boundary");
+    }
+
+    Receiver receiver;
+    StreamRules rules;
+    Time lastRead = -Receiver::Never;
+    bool lastWhole = true;
+    QString pieces;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class tst_Receiver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frontFollowsTheReads_data();
+    void frontFollowsTheReads();
+    void aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore();
+};
+
+void tst_Receiver::frontFollowsTheReads_data()
+{
+    QTest::addColumn<bool>("streamExpected");
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<QStringList>("states"); // after each step
+    QTest::addColumn<QString>("pieces");
+
+    const QByteArray a = Frame.left(18);
+    const QByteArray b = Frame.mid(18, 18);
+    const QByteArray c = Frame.mid(36);
+    QTest::newRow("a frame in slices 25 ms apart is kept whole")
+        << true << QList<Step>{{100, a}, {125, b}, {150, c}} << QStringList{"frame 54", "frame 54", "boundary"} << "S54 ";
+    // Past the stream frame gap it is given up; what comes after the pause is its rest,
+    // counted out by its length, and the next frame begins where it ends.
+    QTest::newRow("a frame paused 300 ms is given up and counted out")
+        << true << QList<Step>{{100, a}, {400, {}}, {410, b + c + Frame}}
+        << QStringList{"frame 54", "skip 36", "boundary"} << "D17 D36 S54 ";
+    // A drive that abandoned a frame begins anew: a head that walks after the silence is
+    // a new frame, kept whole however it is sliced.
+    QTest::newRow("a frame abandoned, then a new one after a silence")
+        << true << QList<Step>{{100, a}, {400, {}}, {500, a}, {525, b}, {550, c}}
+        << QStringList{"frame 54", "skip 36", "frame 54", "frame 54", "boundary"} << "D17 S54 ";
+    // A reply whose data hold 01 14 00 20 is cut as the reply it is.
+    QTest::newRow("a false head in a reply")
+        << true << QList<Step>{{100, framed("01030401140020")}} << QStringList{"boundary"} << "R9 ";
+    // A stream nobody asked for is thrown away as it comes, its head at once.
+    QTest::newRow("a stray frame after the stop")
+        << false << QList<Step>{{100, a}, {125, b + c}, {400, {}}} << QStringList{"hunting", "hunting", "hunting"}
+        << "H1 D17 D36 ";
+    // Bytes that begin no frame are dropped after the join gap; the read after a silence
+    // begins at a boundary.
+    QTest::newRow("noise, then a frame after a silence")
+        << true << QList<Step>{{100, QByteArray::fromHex("ff00ff")}, {130, {}}, {200, Frame}}
+        << QStringList{"hunting", "hunting", "boundary"} << "D3 S54 ";
+}
+
+void tst_Receiver::frontFollowsTheReads()
+{
+    QFETCH(bool, streamExpected);
+    QFETCH(QList<Step>, steps);
+    QFETCH(QStringList, states);
+    QFETCH(QString, pieces);
+
+    Reader reader(streamExpected);
+    for (int i = 0; i < steps.size(); ++i) {
+        reader.step(steps.at(i));
+        QCOMPARE(reader.state(), states.at(i));
+    }
+    QCOMPARE(reader.pieces, pieces);
+}
+
+// Handed over whole 300 ms after a reply, a frame began somewhere after that reply's read.
+void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
+{
+    Reader reader(true);
+    reader.step({100, framed("0103041234abcd")});
+    reader.receiver.take(Frame, ms(400), reader.lastRead);
+    QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));
+    reader.receiver.readDone();
+    QCOMPARE(reader.receiver.earliestStart(0), -Receiver::Never);
+}
+
+QTEST_APPLESS_MAIN(tst_Receiver)
+#include "tst_receiver.moc"

@@ -90,7 +90,7 @@ void Line::received(int bytes, Time now)
         frameEndedBy(now);
         // After a silence the bytes begin anew: a stray frame whose bytes stopped is over,
         // unless it is kept.
-        if (lastBytes == -Never || (now - onWire(bytes) >= lastBytes + joinGap && now >= keptUntil))
+        if (lastBytes == -Never || (now - onWire(bytes) >= lastBytes + joinGap && now >= keptUntil()))
             strayBytesLeft = 0;
     }
     lastBytes = now;
@@ -158,7 +158,6 @@ void Line::frontDropped()
 void Line::frontCutOff(bool cutAsFrame)
 {
     frontFrameStart = frontHeadLearnt && cutAsFrame ? frameStartedAt : -Never;
-    keptUntil = -Never;
     if (frontHeadLearnt && !cutAsFrame && arriving) {
         arriving = false;
         frameEndDue = std::min(frameEndDue, lastBytes);
@@ -181,7 +180,6 @@ int Line::streamHead(const QByteArray &fromHead)
         lastFrameEnd = std::min(frameEndDue, started);
     }
     arriving = true;
-    keptUntil = -Never;
     frameLength = length;
     frameStartedAt = started;
     frameEndDue = lastBytes + onWireRoundedUp(length - have);
@@ -199,7 +197,7 @@ void Line::streamCheck(bool expected, Time unknownPaceQuiet)
 void Line::frameEndedBy(Time now)
 {
     // A frame kept is on the line until its last byte has come.
-    if (!arriving || now < frameEndDue || keptUntil != -Never)
+    if (!arriving || now < frameEndDue || keptUntil() != -Never)
         return;
     arriving = false;
     lastFrameEnd = frameEndDue;
@@ -213,19 +211,14 @@ void Line::watch(Time now)
     busyUntil = -Never;
     if (!shared)
         return;
-    giveUpKept(now);
     frameEndedBy(now);
     // A frame is arriving while it is kept, or else while its bytes keep coming.
     if (arriving)
-        busyUntil = keptUntil != -Never ? keptUntil : std::min(frameEndDue, now + joinGap);
+        busyUntil = keptUntil() != -Never ? keptUntil() : std::min(frameEndDue, now + joinGap);
 }
 
-// A frame kept whose bytes stopped too long is given up: it ended with its last byte.
-void Line::giveUpKept(Time now)
+void Line::frameGivenUp()
 {
-    if (keptUntil == -Never || now < keptUntil)
-        return;
-    keptUntil = -Never;
     if (!arriving)
         return;
     arriving = false;
@@ -317,7 +310,7 @@ Line::Time Line::busyEnd() const
 
 Line::Time Line::frameOnLineEnd(Time now) const
 {
-    if (arriving && (keptUntil != -Never || lastBytes + joinGap > now))
+    if (arriving && (keptUntil() != -Never || lastBytes + joinGap > now))
         return std::max(frameEndDue, ownLineEnd);
     return std::max(lastBytesEnd(), ownLineEnd);
 }

@@ -2,6 +2,7 @@
 #define LINE_H
 
 #include "receivedbytes.h"
+#include "receiver.h"
 #include "streampace.h"
 
 #include <QByteArray>
@@ -25,6 +26,8 @@ public:
     // A run begins on a line at `baudRate` (UsbBaudRate for "USB"), whose adapter may hold
     // received bytes back for `joinGap`.
     void restart(int baudRate, Time joinGap);
+    // The line asks `receiver` whether the stream frame arriving is kept, and until when.
+    void attach(const Receiver *receiver) { front = receiver; }
     bool rs485() const { return shared; }
     // The link's own frames, counted at 11 bits a character for adapters that leave a
     // little space between characters, and the drive's at the 10 bits of 8N1.
@@ -53,14 +56,14 @@ public:
     // What came last ended a whole frame the link knows (a reply, a stream frame).
     void setLastBytesWhole(bool whole) { lastWhole = whole; }
     bool lastBytesWhole() const { return lastWhole; }
-    // The stream frame arriving is kept until `until` (-Never: not kept): it is on the line
-    // until its last byte has come, however late, or it is given up.
-    void keepFrame(Time until) { keptUntil = until; }
-    bool frameKept() const { return arriving && keptUntil != -Never; }
+    // The stream frame arriving is kept: it is on the line until its last byte has come,
+    // however late, or it is given up.
+    bool frameKept() const { return arriving && keptUntil() != -Never; }
     // The earliest a frame kept is over: where its length says while its bytes keep coming;
     // once they stopped, when they have all come, at the latest when it is given up.
-    Time keptFrameEnd(Time now) const { return lastBytes + joinGap > now ? frameOnLineEnd(now) : keptUntil; }
-    void giveUpKept(Time now);
+    Time keptFrameEnd(Time now) const { return lastBytes + joinGap > now ? frameOnLineEnd(now) : keptUntil(); }
+    // The receiver gave up the frame kept: it ended with its last byte.
+    void frameGivenUp();
     // A stream frame nobody asked for, counted by its length: its bytes still to come, and
     // the length of the frame arriving.
     int strayLeft() const { return strayBytesLeft; }
@@ -118,6 +121,7 @@ public:
     Time scheduledGap(Time from, int bytes, Time now, Time noFramesFrom) const;
 
 private:
+    Time keptUntil() const { return front ? front->keptUntil(lastBytes) : -Never; }
     void frameEndedBy(Time now);
     Time lastBytesEnd() const;
     Time characters(int bytes, int bitsEach, bool roundedUp) const;
@@ -143,7 +147,7 @@ private:
     bool arriving = false;
     Time frameStartedAt = -Never;
     Time frameEndDue = -Never;
-    Time keptUntil = -Never;        // the frame arriving is kept until then
+    const Receiver *front = nullptr; // what is carried, and whether the frame arriving is kept
     int frameLength = 0;            // ...and its length
     bool frontHeadLearnt = false;   // the frame arriving is the one at the front of what is carried
     Time frontFrameStart = -Never;  // ...cut whole, where it began

@@ -117,6 +117,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     repeatLags = Recent();
     recentReplies.clear();
     line.restart(setup.baudRate, ms(setup.times.joinGapMs));
+    line.attach(&receiver);
     stops.restart();
     lastStream = now;
     judge.restart();
@@ -450,14 +451,15 @@ void LinkEngine::advance(Time now)
     // for what follows it is taken now, anything else is cut again from its next byte; a
     // stream frame kept for its whole length only once it is given up.
     const Time lastReception = line.lastReception();
-    receiver.advance(now, lastReception, [&](bool dropped) {
+    const bool givenUp = receiver.advance(now, lastReception, [&](bool dropped) {
         if (dropped) {
             line.frontDropped();
             judgedFront.clear();
         }
         cut(lastReception, true);
     });
-    line.giveUpKept(now);
+    if (givenUp)
+        line.frameGivenUp();
     settleBy(now);
     owed.expire(now);
     line.streamCheck(streamExpected(), lossBound());
@@ -710,7 +712,6 @@ void LinkEngine::cut(Time now, bool lineEnded)
     const CutResult result = cutReceived(carried, awaited, rules);
     line.cutMade(result, uncut, carried, rules.expected);
     receiver.cutMade(result, before - int(carried.size()), rules, lineFacts(lastBytesWhole, now), now);
-    line.keepFrame(receiver.keptUntil(line.lastReception()));
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
     // A whole stream frame held for what follows it ends the line's bytes as any whole frame.

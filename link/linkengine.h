@@ -61,6 +61,11 @@ public:
     using Time = std::chrono::microseconds; // on the caller's steady clock, any origin
     static constexpr Time Never = Time::max();
 
+    // Its parts refer to each other: an engine is never copied.
+    LinkEngine() = default;
+    LinkEngine(const LinkEngine &) = delete;
+    LinkEngine &operator=(const LinkEngine &) = delete;
+
     struct Setup
     {
         int baudRate = UsbBaudRate;

@@ -129,31 +129,33 @@ Time Receiver::keptUntil(Time lastReception) const
     return std::min(lastReception + frameGap, keptFrame->from + onWire(keptFrame->length) + frameGap);
 }
 
-void Receiver::advance(Time now, Time lastReception, const std::function<void(bool)> &cutAgain)
+bool Receiver::advance(Time now, Time lastReception, const std::function<void(bool)> &cutAgain)
 {
     const bool silent = now >= lastReception + joinGap;
+    bool givenUp = false;
     if (silent && !bytes.isEmpty()) {
-        giveUpBy(now, lastReception);
+        givenUp = giveUpBy(now, lastReception);
         cutAgain(false);
     }
     while (silent && !bytes.isEmpty() && now >= keptUntil(lastReception)) {
         dropFront();
         cutAgain(true);
     }
-    giveUpBy(now, lastReception);
+    return giveUpBy(now, lastReception) || givenUp;
 }
 
-void Receiver::giveUpBy(Time now, Time lastReception)
+bool Receiver::giveUpBy(Time now, Time lastReception)
 {
     const InFrame *keptFrame = std::get_if<InFrame>(&front);
     if (!keptFrame || now < keptUntil(lastReception))
-        return;
+        return false;
     if (keptFrame->stray)
         front = Hunting{};
     else if (!bytes.isEmpty() && now >= lastReception + joinGap)
         front = Skipping{keptFrame->length};
     else
         front = AtBoundary{};
+    return true;
 }
 
 void Receiver::dropFront()

@@ -81,7 +81,8 @@ public:
     // cannot become a frame is dropped a byte at a time, each followed by a cut again
     // (`cutAgain(true)`), unless a frame is kept; a frame kept past its bound is given up
     // and its bytes counted out from its head.
-    void advance(Time now, Time lastReception, const std::function<void(bool dropped)> &cutAgain);
+    // Returns whether a frame kept was given up.
+    bool advance(Time now, Time lastReception, const std::function<void(bool dropped)> &cutAgain);
 
     // The earliest a frame that begins `at` bytes into what is carried can have begun:
     // after the read before the one being cut; -Never for bytes carried from earlier reads.
@@ -93,7 +94,7 @@ public:
     void flush();
 
 private:
-    void giveUpBy(Time now, Time lastReception);
+    bool giveUpBy(Time now, Time lastReception);
     void dropFront();
     bool atBoundary() const;
     bool abandonedAt(const QByteArray &from, const StreamRules &rules) const;

@@ -38,14 +38,27 @@
 //   (OwedReplies) until it comes, the drive answers a later frame, or the request's whole
 //   give-up wait has passed, and is counted by its reply's shape a let-go wait more; while
 //   a copy is owed or counted, no request whose reply could be taken for it is written (a
-//   one-register read of another shape settles it sooner).
+//   one-register read of another shape, or the probe's own frame, settles it sooner). On
+//   RS-485 a reply whose first byte came before any copy of its request could have left
+//   the line (counted back at 10 bits a character from the time stamped after the read
+//   that brought it) is never its answer: it settles an older copy it fits or is thrown
+//   away. A late reply that comes after the request left the line is still taken.
+// - The waits learn from the time between the last copy written and its reply, and from
+//   a reply to an owed copy that comes on its own (not in a burst after a stall, nor to a
+//   copy of a lost run): no retry comes faster than the drive has lately served a frame,
+//   and a spoiled or lost reply does not lengthen them. While replies owed to earlier
+//   copies come, the request in flight waits behind them at their pace.
 // - The frame to write and the time to wake come from one plan over one model of the
 //   line, so the link thread is never woken with nothing to do.
 // - A run begins with a quiet line and the probe. The request in flight when a run ends
 //   goes first after the next run's probe; the copies it was written in the old run are
 //   owed to it. A request unanswered through three runs that lost the link is given up.
-// - Once the drive repeats a reply unasked, the line is kept quiet after every answer
-//   for twice the longest recent lag of a repeat, so no repeat is taken for an answer.
+// - After the probe's answer the line is kept quiet a first wait, and after each of a
+//   run's first eight answers a short while, so a drive that repeats its replies shows it
+//   early. Once the drive repeats a reply unasked, the line is kept quiet after every
+//   answer for twice the longest recent lag of a repeat, each counted from the reply
+//   repeated, so no repeat is taken for an answer; a reply equal to one already taken
+//   settles no owed copy.
 // - A stream frame is taken only while a stream is expected, when its channel blocks fit
 //   the configuration written last, and when its CRC fits (once the drive is seen to send
 //   one) or, without CRCs, what follows it lines up; anything else is cut again from its
@@ -53,7 +66,13 @@
 // - On RS-485 no frame of the link's own starts within 3.5 characters of the end of
 //   another frame on the line, nor while a reply is due, nor where the stream's pace
 //   leaves it no room; a line that never falls silent gets the stop frame after one pass,
-//   and is reported lost if it still never does.
+//   and is reported lost if it still never does. Where the stream fills the line (no gap
+//   holds a request with its silences), requests wait and count no copy and no pass; the
+//   stop frame goes in the first gap with room, a request due after it in the same gap
+//   where both fit, and after a pass without room it is forced, at a time fixed then,
+//   into the first gap the schedule predicts that holds it or where the frame on the line
+//   is predicted to end, never into a frame's middle: it may meet the next frame, which
+//   is the line's limit.
 // - No frame is written more than lostAfterTimeouts times without its answer.
 class LinkEngine
 {

@@ -7,6 +7,12 @@
 // is owed, when it was written and whether the drive heeded it. The configuration in
 // flight itself is the engine's, as every frame it writes; this is what the scope's
 // hand-offs and the drive's stream make of it.
+//
+// The configuration is answered by the stream (a frame of its layout, whole or still
+// arriving) or by the drive's exception reply; a refusal stops a running scope and is told
+// once. Stop ends the configuration's rewrites, and a stop frame follows any configuration
+// written before it. A scope stopped between two runs is seen at the next run's first
+// hand-off: its configuration is not written again, and a stream met then is told to stop.
 class ScopeStops
 {
 public:

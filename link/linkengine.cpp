@@ -649,7 +649,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
             longestServe = std::max(longestServe, began - request.previousEnd);
     }
     // The bytes of this read came after the read before it was handed over.
-    receiver.take(bytes, now, line.lastReception());
+    receiver.take(bytes, line.lastReception());
     line.received(bytes.size(), now);
     countFramesAfterStop();
     // Input came after a drain: the next write drains again.

@@ -35,9 +35,8 @@ void Receiver::restart(Time joinGapTime, Time streamFrameGap, std::function<Time
     onWire = std::move(wireTime);
 }
 
-void Receiver::take(const QByteArray &read, Time now, Time before)
+void Receiver::take(const QByteArray &read, Time before)
 {
-    Q_UNUSED(now)
     freshFrom = int(bytes.size());
     freshAfter = before;
     bytes += read;

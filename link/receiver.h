@@ -61,8 +61,8 @@ public:
     // A run begins; `onWire` gives a run of bytes' time on the wire.
     void restart(Time joinGap, Time streamFrameGap, std::function<Time(int)> onWire);
 
-    // `bytes` read at `now`; the read before came at `before` (-Never: none this run).
-    void take(const QByteArray &bytes, Time now, Time before);
+    // `bytes` were read; the read before came at `before` (-Never: none this run).
+    void take(const QByteArray &bytes, Time before);
     QByteArray &carried() { return bytes; }
     const QByteArray &carried() const { return bytes; }
     // The cut under `rules` took `cutBytes` from the front.

@@ -83,11 +83,11 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
     took = frameTook;
     lastLatest = latest;
     lastEarliest = earliest;
-    fit = fitFor(slack);
+    fit = fitFor();
     // Older windows that no grid meets within the slack or half a gap let go.
     while (windows.size() > 1 && fit.jitter * 2 > std::max(slack, (fit.shortest - took) / 2)) {
         windows.removeFirst();
-        fit = fitFor(slack);
+        fit = fitFor();
     }
     return true;
 }
@@ -108,9 +108,8 @@ StreamPace::Time StreamPace::mismatch(Time period) const
     return lowest - highest;
 }
 
-StreamPace::Fit StreamPace::fitFor(Time slack) const
+StreamPace::Fit StreamPace::fitFor() const
 {
-    Q_UNUSED(slack)
     Fit result;
     // The jitter is fitted from the windows held even before they are enough for a pace,
     // so that windows which fit no grid are let go.

@@ -69,7 +69,7 @@ private:
         Time nextEarliest{};
         Time nextLatest{};
     };
-    Fit fitFor(Time slack) const;
+    Fit fitFor() const;
     Time mismatch(Time period) const;
 
     QList<Window> windows; // of the last frames, on one grid

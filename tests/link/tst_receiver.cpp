@@ -56,7 +56,7 @@ struct Reader
             receiver.advance(now, lastRead, [&](bool) { cut(lastRead, true); });
             return;
         }
-        receiver.take(step.bytes, now, lastRead);
+        receiver.take(step.bytes, lastRead);
         lastRead = now;
         cut(now, false);
         receiver.readDone();
@@ -172,7 +172,7 @@ void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
 {
     Reader reader(true);
     reader.step({100, framed("0103041234abcd")});
-    reader.receiver.take(Frame, ms(400), reader.lastRead);
+    reader.receiver.take(Frame, reader.lastRead);
     QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));
     reader.receiver.readDone();
     QCOMPARE(reader.receiver.earliestStart(0), -Receiver::Never);

@@ -17,7 +17,9 @@
 // - hunting: after bytes it could not place, a frame may begin only where the parser finds one;
 // - in a frame: a stream frame whose head came at a boundary, kept (and on the line) until its
 //   whole length has come, however far apart its slices are, while no silence inside it
-//   exceeds the stream frame gap, and never past its latest start, its line time and that gap;
+//   exceeds the stream frame gap, and never past its latest start, its line time and that gap
+//   (a frame of a stream nobody asked for is kept so too, while the line counts out the bytes
+//   thrown away as they come);
 // - skipping: a frame given up, its bytes counted out by its length, over bytes that come.
 //   Bytes after a silence inside it are the rest of a frame the drive paused, unless they
 //   begin a stream head that walks under the layout: then the drive abandoned it, and they

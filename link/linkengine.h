@@ -204,6 +204,7 @@ private:
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
     void owedReply(const QByteArray &reply, const QByteArray &frame, Time now);
+    bool endsStall(const QByteArray &frame, Time now);
     bool alreadyTaken(const QByteArray &reply) const;
     bool beganBeforeWritten(int bytesToEnd) const;
     Time earliestStart(int at) const;

@@ -1819,8 +1819,8 @@ void tst_LinkEngine::fieldFaults_data()
 
     // The drive holds its replies for 0.3 s and releases them 60 ms apart, the settling read's
     // two copies last, the second a second late; then it dies. The backlog's replies and the
-    // late one tell nothing of how fast the drive serves a frame: the request is written
-    // again at the pace of the passes, and the loss comes within the bound.
+    // late one teach no more than the pace they came at: each copy of the request follows the
+    // last within a first wait and a pass, and the loss comes within the bound.
     for (const int baud : {int(UsbBaudRate), 115200}) {
         s = Script();
         s.baud = baud;

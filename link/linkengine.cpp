@@ -149,6 +149,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
             ++back.lostRuns;
         back.copies = 0;
         back.unanswered = 0;
+        back.learnedWaits = Time::zero();
         back.gapWaitFrom = Never;
         back.pushStart = -Never;
         back.pushedTo = -Never;
@@ -446,6 +447,17 @@ void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, 
     ticket.gapWaitFrom = Never;
 }
 
+// A copy counts a pass towards a loss, one more for every pass the drive's serve times add
+// to the wait after it, and the passes it waited for the line's silence.
+void LinkEngine::countWrite(Ticket &ticket, Time learned, Time now)
+{
+    const LinkPlanner plans = planner();
+    ticket.learnedWaits += learned;
+    const qint64 passes = ticket.learnedWaits / plans.passWait();
+    ticket.learnedWaits -= plans.passWait() * passes;
+    ticket.unanswered += 1 + int(passes) + plans.passesWaited(ticket, now);
+}
+
 void LinkEngine::restoreHeldHead()
 {
     if (heldHead.isEmpty())
@@ -588,7 +600,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     }
     if (*kind == WriteKind::Configuration) {
         ++config.copies;
-        config.unanswered += 1 + planner().passesWaited(config, now);
+        countWrite(config, planner().learnedConfigWait(), now);
         config.lastWrite = now;
         config.lastEnd = end;
         config.gapWaitFrom = Never;
@@ -604,7 +616,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     if (request.firstWrite == Never)
         request.firstWrite = now;
     ++request.copies;
-    request.unanswered += 1 + planner().passesWaited(request, now);
+    countWrite(request, planner().learnedWait(request), now);
     request.lastWrite = now;
     request.previousEnd = request.copies > 1 ? request.lastEnd : -Never;
     request.lastEnd = end;
@@ -847,6 +859,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
                 // Its head walked under the configuration written last: the drive took it.
                 config = Ticket();
                 request.unanswered = 0;
+                request.learnedWaits = Time::zero();
                 connected();
             }
         }
@@ -1126,6 +1139,7 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time>
         // count again.
         config = Ticket();
         request.unanswered = 0;
+        request.learnedWaits = Time::zero();
     }
     events.append({Event::StreamBlock, block, {}, 0, 0});
 }

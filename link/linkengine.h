@@ -53,7 +53,9 @@
 //   another frame on the line, nor while a reply is due, nor where the stream's pace
 //   leaves it no room; a line that never falls silent gets the stop frame after one pass,
 //   and is reported lost if it still never does.
-// - No frame is written more than lostAfterTimeouts times without its answer.
+// - No frame is written more than lostAfterTimeouts times without its answer, and a wait
+//   the drive's serve times lengthened counts as the passes it lasts: a drive that dies is
+//   found lost within the passes' bound, whatever it taught before.
 class LinkEngine
 {
 public:
@@ -214,6 +216,7 @@ private:
     void countFramesAfterStop();
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
+    void countWrite(Ticket &ticket, Time learned, Time now);
     void restoreHeldHead();
     void admitMotion();
     void motionWithdrawn(bool dropped);

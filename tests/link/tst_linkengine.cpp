@@ -1843,6 +1843,28 @@ void tst_LinkEngine::fieldFaults_data()
             << s << released;
     }
 
+    // A drive that answers every copy 60 ms late teaches waits longer than a pass; when it
+    // dies, those waits count as the passes they last, and the loss still comes within the
+    // bound.
+    for (const int baud : {int(UsbBaudRate), 115200}) {
+        s = Script();
+        s.baud = baud;
+        s.everyCopyLateMs = 60;
+        s.requests = Continuous;
+        s.pollCycle = 1;
+        s.silentFromMs = 1000;
+        s.silentForMs = 1e9;
+        s.endMs = 5000;
+        Expected late{QString(), true};
+        late.losses = 1;
+        late.notices = 1;
+        late.answers = Unchecked;
+        late.lossWithinBound = true;
+        QTest::newRow(qPrintable(QStringLiteral("every copy answered after 60 ms, then a dead drive, %1")
+                                     .arg(baud == UsbBaudRate ? QStringLiteral("USB") : QString::number(baud))))
+            << s << late;
+    }
+
     // The windows withdraw what they asked while its copies are owed.
     const struct
     {

@@ -138,6 +138,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
             ++back.lostRuns;
         back.copies = 0;
         back.unanswered = 0;
+        back.learnedWaits = Time::zero();
         back.gapWaitFrom = Never;
         back.pushStart = -Never;
         back.pushedTo = -Never;
@@ -435,6 +436,17 @@ void LinkEngine::countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, 
     ticket.gapWaitFrom = Never;
 }
 
+// A copy counts a pass towards a loss, one more for every pass the drive's serve times add
+// to the wait after it, and the passes it waited for the line's silence.
+void LinkEngine::countWrite(Ticket &ticket, Time learned, Time now)
+{
+    const LinkPlanner plans = planner();
+    ticket.learnedWaits += learned;
+    const qint64 passes = ticket.learnedWaits / plans.passWait();
+    ticket.learnedWaits -= plans.passWait() * passes;
+    ticket.unanswered += 1 + int(passes) + plans.passesWaited(ticket, now);
+}
+
 void LinkEngine::restoreHeldHead()
 {
     if (heldHead.isEmpty())
@@ -567,7 +579,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     }
     if (*kind == WriteKind::Configuration) {
         ++config.copies;
-        config.unanswered += 1 + planner().passesWaited(config, now);
+        countWrite(config, planner().learnedConfigWait(), now);
         config.lastWrite = now;
         config.lastEnd = end;
         config.gapWaitFrom = Never;
@@ -583,7 +595,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     if (request.firstWrite == Never)
         request.firstWrite = now;
     ++request.copies;
-    request.unanswered += 1 + planner().passesWaited(request, now);
+    countWrite(request, planner().learnedWait(request), now);
     request.lastWrite = now;
     request.previousEnd = request.copies > 1 ? request.lastEnd : -Never;
     request.lastEnd = end;
@@ -824,6 +836,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
                 // Its head walked under the configuration written last: the drive took it.
                 config = Ticket();
                 request.unanswered = 0;
+                request.learnedWaits = Time::zero();
                 connected();
             }
         }
@@ -845,24 +858,53 @@ Receiver::LineFacts LinkEngine::lineFacts(bool lastBytesWhole, Time now) const
     return facts;
 }
 
+// A reply that ends a silence longer than a first wait and a pass, with a copy owed all
+// along, ends a stall: what the drive held, and what queues behind it, comes out at the pace
+// the drive releases it.
+bool LinkEngine::endsStall(const QByteArray &frame, Time now)
+{
+    const Time owedSince = owed.oldestAwaited();
+    if (owedSince == Never)
+        return false;
+    const LinkPlanner plans = planner();
+    Ticket copy;
+    copy.frame = frame;
+    if (now - std::max({lastReply, owedSince, runStart}) <= plans.retryWait(copy, true) + plans.retryWait(copy, false))
+        return false;
+    owed.stalled();
+    return true;
+}
+
 // A reply owed to a copy of another request. One that comes on its own shows how long the
-// drive takes to serve a frame; replies released in a burst after a stall teach nothing.
+// drive takes to serve a frame; one that ends a stall, and replies released in a burst
+// after it, teach nothing.
 void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Time now)
 {
+    const bool stallEnded = endsStall(frame, now);
     const std::optional<OwedReplies::Settled> settled = owed.settle(frame, request.written() ? request.serial : 0, oldCopiesTakeReplies(), now);
     const Time previous = lastReply;
     const bool burst = previous != -Never && now - previous < planner().passWait();
     lastReply = now;
-    if (settled && request.written() && settled->leftLine < request.lastEnd) {
+    // A copy let go before the request was first written holds it back no more: its late
+    // reply shows no backlog the request waited behind.
+    if (settled && settled->letGoAt >= request.firstWrite && request.written() && settled->leftLine < request.lastEnd) {
         backlogPace = lastOwedReply == -Never ? Time::zero() : std::min(now - lastOwedReply, planner().giveUpWait(request));
         request.backlogAt = now;
     }
     if (settled)
         lastOwedReply = now;
     // A copy of an earlier run waited through the outage: its reply says nothing of the pace.
-    if (!settled || burst || settled->leftLine < runStart)
+    if (!settled || stallEnded || burst || settled->leftLine < runStart)
         return;
-    const Time served = std::max(Time::zero(), now - settled->leftLine - onWire(reply.size()));
+    // A late reply, to a copy let go or held in a stall's backlog, came once the drive was
+    // through the reply before it: only the time since then was spent serving its copy.
+    Time from = settled->leftLine;
+    if (settled->letGoAt != Never || settled->backlog) {
+        if (previous == -Never)
+            return;
+        from = std::max(from, previous);
+    }
+    const Time served = std::max(Time::zero(), now - from - onWire(reply.size()));
     serveTimes.add(served);
     longestServe = std::max(longestServe, served);
 }
@@ -891,6 +933,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
         events.append({Event::Answer, reply, ticket.window, ticket.address, 0});
     // The waits learn from the last copy written to its reply: a spoiled or lost reply
     // before it does not lengthen them.
+    endsStall(ticket.frame, now);
     const Time from = std::max(rs485() ? ticket.lastEnd + onWire(reply.size()) : ticket.lastWrite, lastReply);
     const Time served = std::max(Time::zero(), now - from);
     serveTimes.add(served);
@@ -989,6 +1032,7 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time>
         // count again.
         config = Ticket();
         request.unanswered = 0;
+        request.learnedWaits = Time::zero();
     }
     events.append({Event::StreamBlock, block, {}, 0, 0});
 }

@@ -73,7 +73,9 @@
 //   into the first gap the schedule predicts that holds it or where the frame on the line
 //   is predicted to end, never into a frame's middle: it may meet the next frame, which
 //   is the line's limit.
-// - No frame is written more than lostAfterTimeouts times without its answer.
+// - No frame is written more than lostAfterTimeouts times without its answer, and a wait
+//   the drive's serve times lengthened counts as the passes it lasts: a drive that dies is
+//   found lost within the passes' bound, whatever it taught before.
 class LinkEngine
 {
 public:
@@ -226,6 +228,7 @@ private:
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);
     void owedReply(const QByteArray &reply, const QByteArray &frame, Time now);
+    bool endsStall(const QByteArray &frame, Time now);
     bool alreadyTaken(const QByteArray &reply) const;
     bool beganBeforeWritten(int bytesToEnd) const;
     // Whole stream frames, where each ended on the line at the latest and where it began
@@ -234,6 +237,7 @@ private:
     void countFramesAfterStop();
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
+    void countWrite(Ticket &ticket, Time learned, Time now);
     void restoreHeldHead();
     void admitMotion();
     void motionWithdrawn(bool dropped);

@@ -169,12 +169,28 @@ LinkPlanner::Time LinkPlanner::passWait() const
 // lately taken to serve a frame (on RS-485 the longest this run, with its collisions), so
 // a copy written while the drive still serves the last only lengthens its queue. On
 // RS-485 it also holds the silence and the reply's time on the line.
-LinkPlanner::Time LinkPlanner::retryWait(const LinkTicket &ticket, bool first) const
+LinkPlanner::Time LinkPlanner::retryWait(const LinkTicket &ticket, bool first, bool learned) const
 {
-    Time wait = std::max(first ? ms(in.times.firstWaitMs) : passWait(), in.recentServe);
+    Time wait = first ? ms(in.times.firstWaitMs) : passWait();
+    if (learned)
+        wait = std::max(wait, in.recentServe);
     if (rs485())
-        wait = std::max(wait, in.longestServe) + in.line->interFrameGap() + in.line->onLine(replyLength(ticket.frame));
+        wait = std::max(wait, learned ? in.longestServe : Time::zero()) + in.line->interFrameGap()
+             + in.line->onLine(replyLength(ticket.frame));
     return wait;
+}
+
+// Counted as passes towards a loss, so that a dead drive is found within the passes' bound
+// whatever it taught before it died.
+LinkPlanner::Time LinkPlanner::learnedWait(const LinkTicket &ticket) const
+{
+    const bool first = ticket.copies <= 1 || ticket.probe;
+    return retryWait(ticket, first) - retryWait(ticket, first, false);
+}
+
+LinkPlanner::Time LinkPlanner::learnedConfigWait() const
+{
+    return rs485() ? configTurnaround() - ms(in.times.firstWaitMs) : Time::zero();
 }
 
 // How long a copy stays owed: its request's whole give-up wait at the waits now in force.
@@ -213,8 +229,12 @@ LinkPlanner::Time LinkPlanner::configDue() const
     // Its answer is a stream head: the wait holds the drive's turnaround and the time a
     // head takes to arrive, as a request's holds its reply's.
     const Time from = std::max(in.config.lastEnd, in.line->busyEnd());
-    const Time turnaround = std::max({ms(in.times.firstWaitMs), in.recentServe, in.longestServe});
-    return from + in.line->interFrameGap() + turnaround + in.line->onLine(StreamFrameMinBytes);
+    return from + in.line->interFrameGap() + configTurnaround() + in.line->onLine(StreamFrameMinBytes);
+}
+
+LinkPlanner::Time LinkPlanner::configTurnaround() const
+{
+    return std::max({ms(in.times.firstWaitMs), in.recentServe, in.longestServe});
 }
 
 // Until then a written request's reply may still come: nothing of the link's own goes.

@@ -32,6 +32,7 @@ struct LinkTicket
     Time notBefore = -Never; // not written before a reply already due to the request it went before
     int copies = 0;        // writes in this run
     int unanswered = 0;    // writes (and passes without a gap) that count towards a loss
+    Time learnedWaits{};   // what serve times added to its waits, not yet counted as passes
     int lostRuns = 0;
     Time lastWrite{};
     Time firstWrite = Never; // its first copy, in any run
@@ -107,7 +108,11 @@ public:
     // The waits.
     Time passWait() const;
     Time lossBound() const { return passWait() * in.times.lostAfterTimeouts; }
-    Time retryWait(const LinkTicket &ticket, bool first) const;
+    Time retryWait(const LinkTicket &ticket, bool first, bool learned = true) const;
+    // What the drive's serve times add to the wait after a request's last copy, and after
+    // a configuration's.
+    Time learnedWait(const LinkTicket &ticket) const;
+    Time learnedConfigWait() const;
     Time giveUpWait(const LinkTicket &ticket) const;
     Time requestDue() const;
     Time configDue() const;
@@ -138,6 +143,7 @@ private:
     Time afterFrameEnd(Time end, Time now) const;
     Time lineFree(Time from, int bytes, Time now) const;
     Time noFramesFrom() const;
+    Time configTurnaround() const;
 
     Input in;
 };

@@ -47,6 +47,8 @@ void OwedReplies::add(const QByteArray &frame, quint64 owner, Time leftLine, Tim
     copy.expires = saturatedAdd(leftLine, giveUpWait);
     copy.giveUpWait = giveUpWait;
     copy.mayGrowOld = mayGrowOld;
+    // The drive serves in order: this copy waits behind a stall's backlog.
+    copy.backlog = backlogAwaited();
     copies.append(copy);
 }
 
@@ -64,7 +66,9 @@ std::optional<OwedReplies::Settled> OwedReplies::settle(const QByteArray &frame,
     for (int i = 0; i < copies.size(); ++i) {
         const Copy &copy = copies.at(i);
         if (owedTo(copy, except, old) && copy.frame == frame) {
-            const Settled settled{copy.leftLine, copy.state == State::Old};
+            const Settled settled{copy.leftLine, copy.state == State::Old,
+                                  copy.state == State::LetGo ? copy.letGoAt : Time::max(),
+                                  copy.backlog};
             forgetUpTo(i, !old);
             // A backlog being released: the rest of it comes at the drive's pace, and a reply
             // of a shape let go may be followed by more of them.
@@ -88,6 +92,27 @@ void OwedReplies::answered(quint64 owner, bool keepOld)
             return;
         }
     }
+}
+
+OwedReplies::Time OwedReplies::oldestAwaited() const
+{
+    for (const Copy &copy : copies)
+        if (copy.state == State::Owed || copy.state == State::LetGo)
+            return copy.leftLine;
+    return Time::max();
+}
+
+void OwedReplies::stalled()
+{
+    for (Copy &copy : copies)
+        copy.backlog = true;
+}
+
+bool OwedReplies::backlogAwaited() const
+{
+    return std::any_of(copies.begin(), copies.end(), [](const Copy &copy) {
+        return copy.backlog && (copy.state == State::Owed || copy.state == State::LetGo);
+    });
 }
 
 void OwedReplies::spoiled(quint64 owner)
@@ -167,6 +192,7 @@ void OwedReplies::expire(Time now)
             }
             // Its reply may still come late; the guess that it never will expires in turn.
             copy.state = State::LetGo;
+            copy.letGoAt = now;
             copy.expires = saturatedAdd(now, letGoWait);
         }
         if (copy.state == State::LetGo && now >= copy.expires)

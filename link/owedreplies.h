@@ -25,6 +25,9 @@
 // it (unless the probe asks otherwise), and holds back requests of its shape until the
 // drive answers a frame written after it. The probe's answer may be one of theirs, so it
 // settles them by its own rule (forgetOld).
+//
+// A copy the drive held through a stall, or one written while such a copy is still owed or
+// let go, belongs to a backlog: its reply comes at the pace the drive releases what it held.
 class OwedReplies
 {
 public:
@@ -44,6 +47,8 @@ public:
         bool carried = false; // ...and once into the run after a lost one
         bool mayGrowOld = true; // the link's own settling read never does
         bool recalled = false;  // owed again from the probe's answer (forgetOld)
+        bool backlog = false;   // held through a stall, or queued behind such a copy
+        Time letGoAt = Time::max();
         State state = State::Owed;
     };
 
@@ -66,6 +71,8 @@ public:
     {
         Time leftLine{};
         bool old = false;
+        Time letGoAt = Time::max(); // when it was let go, if it was
+        bool backlog = false;
     };
     // A reply (or a spoiled one) in the shape of `frame` came for another request than
     // `except` at `now`: it settles the oldest such copy, and every copy written before it
@@ -88,6 +95,11 @@ public:
     // nothing does now, Time::max() when only a reply frees it (an old copy).
     Time heldUntil(const QByteArray &request, quint64 except) const;
     int count(quint64 owner) const;
+    // When the oldest copy still owed or let go left the line; Time::max() for none.
+    Time oldestAwaited() const;
+    // A reply ended a stall: the copies on the line before it are a backlog, and so are
+    // those written while any of them is still owed or let go.
+    void stalled();
     // When the oldest copy that holds `request` back left the line; Time::max() for none.
     Time oldestHolding(const QByteArray &request, quint64 except) const;
     // A stream frame held the line until `end`: a copy that left the line before has its
@@ -114,6 +126,7 @@ public:
 private:
     static bool owedTo(const Copy &copy, quint64 except, bool old);
     static bool holdsBack(const Copy &copy, const QByteArray &request, quint64 except);
+    bool backlogAwaited() const;
     void forgetUpTo(int index, bool keepOld = false);
     void forgetExpired();
     void capOld();

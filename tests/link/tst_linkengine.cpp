@@ -187,6 +187,9 @@ struct Expected
     // From the stream's sixth frame on, requests written in at least this fraction of the
     // gaps between two frames that hold one of 8 bytes with its silences.
     double requestsInRoomyGaps = 0;
+    // Once the drive has gone silent, each copy of this request is followed by the next (or
+    // the loss) within a first wait and a pass, with the frames' time on the line.
+    QString copiesWithinPass;
     // The line and the scope are checked from the stream's frame of this index on: a
     // request handed over before the stream's pace could be known may meet a frame before.
     int lineCheckedFromFrame = 0;
@@ -1814,6 +1817,54 @@ void tst_LinkEngine::fieldFaults_data()
     spoiled.lossWithinBound = true;
     QTest::newRow("one reply in 40 spoiled for a minute, then a dead drive") << s << spoiled;
 
+    // The drive holds its replies for 0.3 s and releases them 60 ms apart, the settling read's
+    // two copies last, the second a second late; then it dies. The backlog's replies and the
+    // late one teach no more than the pace they came at: each copy of the request follows the
+    // last within a first wait and a pass, and the loss comes within the bound.
+    for (const int baud : {int(UsbBaudRate), 115200}) {
+        s = Script();
+        s.baud = baud;
+        s.requests = Continuous;
+        s.pollCycle = 1;
+        s.stallFromMs = 200;
+        s.stallForMs = 300;
+        s.stallEveryMs = 60;
+        s.silentFromMs = 1500;
+        s.silentForMs = 1e9;
+        s.endMs = 5500;
+        Expected released{QString(), true};
+        released.losses = 1;
+        released.notices = 1;
+        released.answers = Unchecked;
+        released.lossWithinBound = true;
+        released.copiesWithinPass = QStringLiteral("A0");
+        QTest::newRow(qPrintable(QStringLiteral("a backlog released 60 ms apart after a stall, then a dead drive, %1")
+                                     .arg(baud == UsbBaudRate ? QStringLiteral("USB") : QString::number(baud))))
+            << s << released;
+    }
+
+    // A drive that answers every copy 60 ms late teaches waits longer than a pass; when it
+    // dies, those waits count as the passes they last, and the loss still comes within the
+    // bound.
+    for (const int baud : {int(UsbBaudRate), 115200}) {
+        s = Script();
+        s.baud = baud;
+        s.everyCopyLateMs = 60;
+        s.requests = Continuous;
+        s.pollCycle = 1;
+        s.silentFromMs = 1000;
+        s.silentForMs = 1e9;
+        s.endMs = 5000;
+        Expected late{QString(), true};
+        late.losses = 1;
+        late.notices = 1;
+        late.answers = Unchecked;
+        late.lossWithinBound = true;
+        QTest::newRow(qPrintable(QStringLiteral("every copy answered after 60 ms, then a dead drive, %1")
+                                     .arg(baud == UsbBaudRate ? QStringLiteral("USB") : QString::number(baud))))
+            << s << late;
+    }
+
     // The windows withdraw what they asked while its copies are owed.
     const struct
     {
@@ -3025,6 +3076,25 @@ void tst_LinkEngine::verifyRow()
         }
         check(roomy >= 10 && used >= expected.requestsInRoomyGaps * roomy,
               QStringLiteral("requests in %1 of the %2 gaps that hold one").arg(used).arg(roomy));
+    }
+    if (!expected.copiesWithinPass.isEmpty()) {
+        Time longest{};
+        for (const OnLine &frame : std::as_const(bench.drive.sent))
+            longest = std::max(longest, frame.to - frame.from);
+        const Time bound = ms(Times.firstWaitMs) + pass + 2 * longest;
+        QList<Time> copies;
+        for (const OnLine &frame : std::as_const(bench.ours))
+            if (frame.label == expected.copiesWithinPass && frame.from >= ms(script.silentFromMs))
+                copies.append(frame.to);
+        check(!copies.isEmpty(), QStringLiteral("no copy written once the drive fell silent"));
+        for (int i = 0; i < copies.size(); ++i) {
+            Time next = i + 1 < copies.size() ? copies.at(i + 1) : ms(script.endMs);
+            for (Time loss : std::as_const(bench.lossTimes))
+                if (loss >= copies.at(i))
+                    next = std::min(next, loss);
+            check(next - copies.at(i) <= bound,
+                  QStringLiteral("the copy of %1 ms waited %2 ms").arg(copies.at(i).count() / 1000.0).arg((next - copies.at(i)).count() / 1000.0));
+        }
     }
     if (expected.lossWithinBound) {
         const auto loss = std::find_if(bench.lossTimes.begin(), bench.lossTimes.end(), [&](Time t) { return t >= ms(script.silentFromMs); });

@@ -32,6 +32,7 @@ private slots:
     void copiesHoldRequestsOfTheirShapeOnly();
     void copiesExpireAfterTheirBoundPushedOnceByAStreamFrame();
     void copiesLetGoStayCountedWhileRepliesOfTheirShapeCome();
+    void aStallsCopiesAndThoseQueuedBehindThemAreABacklog();
     void aLostRunsCopiesGetOneWholeBoundInTheNext();
     void oldCopiesWaitForTheDriveToServeALaterFrame();
     void oldCopiesAreBounded();
@@ -160,6 +161,42 @@ void tst_OwedReplies::copiesLetGoStayCountedWhileRepliesOfTheirShapeCome()
     owed.expire(ms(2300));
     QVERIFY(!owed.holds(ReadB, 2));
     QVERIFY(owed.awaited(2).isEmpty());
+}
+
+// A reply ended a stall: the copies on the line before it are a backlog, and so is every copy
+// written while one of them is still owed or let go; a settled copy tells which it was, and
+// when it was let go.
+void tst_OwedReplies::aStallsCopiesAndThoseQueuedBehindThemAreABacklog()
+{
+    OwedReplies owed;
+    owed.setLetGoWait(ms(1000));
+    owed.add(ReadA, 1, ms(0), ms(300));
+    owed.add(ReadA, 1, ms(20), ms(300));
+    QCOMPARE(owed.oldestAwaited(), ms(0));
+    owed.stalled();
+    owed.add(ReadTwo, 2, ms(50), ms(100));
+    owed.expire(ms(150));
+    const struct
+    {
+        QByteArray reply;
+        Time leftLine;
+        Time letGoAt;
+    } settled[] = {
+        {ReadA, ms(0), Time::max()},
+        {ReadA, ms(20), Time::max()},
+        {ReadTwo, ms(50), ms(150)},
+    };
+    for (const auto &row : settled) {
+        const std::optional<OwedReplies::Settled> copy = owed.settle(row.reply, 3, true, ms(400));
+        QVERIFY(copy);
+        QCOMPARE(copy->leftLine, row.leftLine);
+        QCOMPARE(copy->letGoAt, row.letGoAt);
+        QVERIFY(copy->backlog);
+    }
+    QCOMPARE(owed.oldestAwaited(), Time::max());
+    // Nothing of the backlog is owed any more: a new copy is served as it comes.
+    owed.add(ReadB, 3, ms(450), ms(300));
+    QVERIFY(!owed.settle(ReadB, 4, true, ms(460))->backlog);
 }
 
 void tst_OwedReplies::aLostRunsCopiesGetOneWholeBoundInTheNext()

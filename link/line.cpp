@@ -101,7 +101,7 @@ void Line::received(int bytes, Time now)
 // expected; every head the cut found where none is expected counts at once.
 void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
 {
-    const bool learntFrameCut = frontHeadLearnt && uncut.size() > left.size() && !result.pieces.isEmpty()
+    const bool learntFrameCut = frame.atFront && uncut.size() > left.size() && !result.pieces.isEmpty()
         && result.pieces.first().kind == ReceivedPiece::StreamFrame;
     if (learntFrameCut && arriving)
         boundFrameEnd(int(result.pieces.first().bytes.size()), 0);
@@ -110,7 +110,7 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     // The last bytes ended the frame learnt arriving, whose end its bytes have bounded
     // closer than the read that brought them: the line fell silent there.
     if (learntFrameCut && result.pieces.size() == 1 && left.isEmpty())
-        wholeFrameEnd = std::min(frameEndDue, lastBytes);
+        wholeFrameEnd = std::min(frame.endDue, lastBytes);
     // A stray stream is cut byte by byte: 01 14 among the samples of a stray frame, which
     // its length counts, is no head.
     int at = 0;
@@ -121,13 +121,13 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         at += piece.bytes.size();
     }
     // The stray frame arriving is bounded by its reads as a frame asked for is.
-    if (strayBytesLeft > 0 && arriving && !frontHeadLearnt)
-        boundFrameEnd(frameLength, strayBytesLeft);
-    if (streamExpected && result.streamIncomplete && !frontHeadLearnt && streamHeadLength(left) > 0) {
+    if (strayBytesLeft > 0 && arriving && !frame.atFront)
+        boundFrameEnd(frame.length, strayBytesLeft);
+    if (streamExpected && result.streamIncomplete && !frame.atFront && streamHeadLength(left) > 0) {
         // A frame held whole for what follows it was never seen arriving: the start
         // reckoned for the frame before is not its own.
-        frontHeadLearnt = streamHead(left) > left.size() && shared;
-    } else if (frontHeadLearnt && arriving) {
+        frame.atFront = streamHead(left) > left.size() && shared;
+    } else if (frame.atFront && arriving) {
         const int length = streamHeadLength(left);
         if (length >= left.size())
             boundFrameEnd(length, length - int(left.size()));
@@ -141,11 +141,11 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
 void Line::boundFrameEnd(int length, int toCome)
 {
     const Time end = lastBytes + onWireRoundedUp(toCome);
-    if (end < frameEndDue) {
-        frameEndDue = end;
-        frameStartedAt = end - onWire(length);
-    } else if (lastBytes - joinGap + onWire(toCome) > frameEndDue) {
-        frameEndDue = end;
+    if (end < frame.endDue) {
+        frame.endDue = end;
+        frame.start = end - onWire(length);
+    } else if (lastBytes - joinGap + onWire(toCome) > frame.endDue) {
+        frame.endDue = end;
     }
 }
 
@@ -157,12 +157,12 @@ void Line::frontDropped()
 // The front of what is carried moved on: a head learnt there was cut as a frame, or as none.
 void Line::frontCutOff(bool cutAsFrame)
 {
-    frontFrameStart = frontHeadLearnt && cutAsFrame ? frameStartedAt : -Never;
-    if (frontHeadLearnt && !cutAsFrame && arriving) {
+    frontFrameStart = frame.atFront && cutAsFrame ? frame.start : -Never;
+    if (frame.atFront && !cutAsFrame && arriving) {
         arriving = false;
-        frameEndDue = std::min(frameEndDue, lastBytes);
+        frame.endDue = std::min(frame.endDue, lastBytes);
     }
-    frontHeadLearnt = false;
+    frame.atFront = false;
 }
 
 // Returns the frame's length, 0 for no head.
@@ -177,12 +177,12 @@ int Line::streamHead(const QByteArray &fromHead)
     if (arriving) {
         // The head of the next frame while the last was thought to be arriving still.
         arriving = false;
-        lastFrameEnd = std::min(frameEndDue, started);
+        lastFrameEnd = std::min(frame.endDue, started);
     }
     arriving = true;
-    frameLength = length;
-    frameStartedAt = started;
-    frameEndDue = lastBytes + onWireRoundedUp(length - have);
+    frame.length = length;
+    frame.start = started;
+    frame.endDue = lastBytes + onWireRoundedUp(length - have);
     return length;
 }
 
@@ -197,13 +197,13 @@ void Line::streamCheck(bool expected, Time unknownPaceQuiet)
 void Line::frameEndedBy(Time now)
 {
     // A frame kept is on the line until its last byte has come.
-    if (!arriving || now < frameEndDue || keptUntil() != -Never)
+    if (!arriving || now < frame.endDue || keptUntil() != -Never)
         return;
     arriving = false;
-    lastFrameEnd = frameEndDue;
+    lastFrameEnd = frame.endDue;
     // A frame whose bytes came to its end, asked for or not, teaches the drive's pace.
-    if (lastBytes + joinGap >= frameEndDue)
-        frameSeen(frameStartedAt, frameEndDue - frameStartedAt, frameStartedAt);
+    if (lastBytes + joinGap >= frame.endDue)
+        frameSeen(frame.start, frame.endDue - frame.start, frame.start);
 }
 
 void Line::watch(Time now)
@@ -214,7 +214,7 @@ void Line::watch(Time now)
     frameEndedBy(now);
     // A frame is arriving while it is kept, or else while its bytes keep coming.
     if (arriving)
-        busyUntil = keptUntil() != -Never ? keptUntil() : std::min(frameEndDue, now + joinGap);
+        busyUntil = keptUntil() != -Never ? keptUntil() : std::min(frame.endDue, now + joinGap);
 }
 
 void Line::frameGivenUp()
@@ -223,7 +223,7 @@ void Line::frameGivenUp()
         return;
     arriving = false;
     busyUntil = -Never;
-    frameEndDue = std::min(frameEndDue, lastBytes);
+    frame.endDue = std::min(frame.endDue, lastBytes);
 }
 
 void Line::wholeFrame(Time started, Time took, Time earliest)
@@ -237,9 +237,9 @@ void Line::wholeFrame(Time started, Time took, Time earliest)
         earliest = started;
         frontFrameStart = -Never;
         // Cut whole, it has ended: it teaches the pace here, once.
-        if (arriving && frameStartedAt == started) {
+        if (arriving && frame.start == started) {
             arriving = false;
-            lastFrameEnd = std::max(lastFrameEnd, std::min(frameEndDue, lastBytes));
+            lastFrameEnd = std::max(lastFrameEnd, std::min(frame.endDue, lastBytes));
         }
     }
     // A frame read whole in one read was never seen arriving: its end is the line's last
@@ -247,8 +247,8 @@ void Line::wholeFrame(Time started, Time took, Time earliest)
     const Time end = started + took;
     if (!arriving) {
         lastFrameEnd = std::max(lastFrameEnd, end);
-        frameEndDue = std::max(frameEndDue, end);
-    } else if (end <= frameStartedAt) {
+        frame.endDue = std::max(frame.endDue, end);
+    } else if (end <= frame.start) {
         lastFrameEnd = std::max(lastFrameEnd, end);
     }
     frameSeen(started, took, earliest);
@@ -311,7 +311,7 @@ Line::Time Line::busyEnd() const
 Line::Time Line::frameOnLineEnd(Time now) const
 {
     if (arriving && (keptUntil() != -Never || lastBytes + joinGap > now))
-        return std::max(frameEndDue, ownLineEnd);
+        return std::max(frame.endDue, ownLineEnd);
     return std::max(lastBytesEnd(), ownLineEnd);
 }
 
@@ -375,7 +375,7 @@ Line::Time Line::streamQuietFrom() const
 {
     if (!schedule.seen())
         return -Never;
-    const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frameEndDue, unknownBytesAt});
+    const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frame.endDue, unknownBytesAt});
     const bool firstFrame = schedule.longestPeriod() <= Time::zero();
     const Time spacing = schedule.period() > Time::zero() ? schedule.longestPeriod()
                        : firstFrame && streamAwaited  ? awaitedQuiet
@@ -420,7 +420,7 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
     // the next begins as the last ends, unless the drive heard the stop before then; one it
     // began before it heard it shows by its bytes soon after.
     if (fillsLine(at)) {
-        const Time end = arriving ? frameEndDue : lastFrameEnd;
+        const Time end = arriving ? frame.endDue : lastFrameEnd;
         return at >= end && (end > noFramesFrom || (!arriving && at >= stopQuietFrom(noFramesFrom)));
     }
     // A frame due that has not shown yet may begin any moment. A frame whose bytes have
@@ -436,7 +436,7 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
     // drive has heard the stop before then, no frame is due; a frame it began before it
     // heard it shows by its bytes soon after.
     if (schedule.period() <= Time::zero())
-        return (arriving ? frameEndDue : later(schedule.lastFrameStart(), schedule.frameTime())) > noFramesFrom
+        return (arriving ? frame.endDue : later(schedule.lastFrameStart(), schedule.frameTime())) > noFramesFrom
             || (!arriving && at >= stopQuietFrom(noFramesFrom));
     if (next <= at + interFrameGap())
         return false;
@@ -472,7 +472,7 @@ Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom)
     if (period - schedule.frameTime() < interFrameGap() + length)
         return Never;
     Time next = schedule.nextDue();
-    if (arriving && frameStartedAt >= next - period / 2)
+    if (arriving && frame.start >= next - period / 2)
         next += period;
     else if (!arriving && next + frameLateBy() < now)
         next += period * ((now - next - frameLateBy()) / period + 1);

@@ -67,7 +67,7 @@ public:
     // A stream frame nobody asked for, counted by its length: its bytes still to come, and
     // the length of the frame arriving.
     int strayLeft() const { return strayBytesLeft; }
-    int frameBytes() const { return frameLength; }
+    int frameBytes() const { return frame.length; }
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
     void unknownBytes(Time at)
@@ -90,7 +90,7 @@ public:
     Time lastReception() const { return lastBytes; }
     Time ownEnd() const { return ownLineEnd; }
     bool frameArriving() const { return arriving; }
-    Time frameStart() const { return frameStartedAt; }
+    Time frameStart() const { return frame.start; }
     Time arrivingUntil() const { return busyUntil; }
     // The stream leaves no gap between its frames that holds a request with its silences.
     bool fillsLine(Time now) const;
@@ -143,23 +143,32 @@ private:
     bool shared = false;
     int baud = 0;
     Time joinGap{};
+    const Receiver *front = nullptr; // what is carried, and whether the frame arriving is kept
+
+    // The record of the wire: the link's own last frame...
     Time ownLineEnd = -Never;
+    // ...the drive's bytes as they came...
     Time lastBytes = -Never;
-    Time busyUntil = -Never;        // a stream frame arriving keeps the line busy until then
     bool lastWhole = true;
     Time unknownBytesAt = -Never;   // the last bytes that were no whole frame the link knows
+    Time replyFrom = -Never;        // the drive's last reply on the line
+    Time replyTo = -Never;
+    // ...the stream frame on the line, learnt from its head, and the last one's end...
+    struct DriveFrame
+    {
+        Time start = -Never;  // where it began, at the latest
+        Time endDue = -Never; // where its bytes say it ends
+        int length = 0;
+        bool atFront = false; // the frame at the front of what is carried
+    };
     bool arriving = false;
-    Time frameStartedAt = -Never;
-    Time frameEndDue = -Never;
-    const Receiver *front = nullptr; // what is carried, and whether the frame arriving is kept
-    int frameLength = 0;            // ...and its length
-    bool frontHeadLearnt = false;   // the frame arriving is the one at the front of what is carried
-    Time frontFrameStart = -Never;  // ...cut whole, where it began
+    DriveFrame frame;
+    Time busyUntil = -Never;        // it keeps the line busy until then
+    Time frontFrameStart = -Never;  // the frame at the front, cut whole, where it began
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
     int strayBytesLeft = 0;         // of a stray frame, by its length
     Time lastFrameEnd = -Never;
-    Time replyFrom = -Never;        // the drive's last reply on the line
-    Time replyTo = -Never;
+    // ...and the stream's schedule.
     StreamPace schedule;
     QList<Time> learnt;
     bool streamAwaited = false;     // a stream is expected...

@@ -8,6 +8,8 @@ namespace {
 // frames seen one after the other.
 constexpr int PaceFrames = 9;
 constexpr int FittedFrames = 2;
+// A frame off the grid lets older windows go down to this many.
+constexpr int KeptAfterJitter = 3;
 // Of them, the last this many frames whose start is known stay the longest.
 constexpr int PinningFrames = 2;
 // Bytes that were no frame stand for at most this many frames missed.
@@ -84,8 +86,10 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
     lastLatest = latest;
     lastEarliest = earliest;
     fit = fitFor();
-    // Older windows that no grid meets within the slack or half a gap let go.
-    while (windows.size() > 1 && fit.jitter * 2 > std::max(slack, (fit.shortest - took) / 2)) {
+    // Older windows that no grid meets within the slack or half a gap let go, but never down
+    // to a single distance: two windows always fit, and a frame off the schedule (held up, or
+    // read late) would pass for the pace. It shows as jitter instead.
+    while (windows.size() > KeptAfterJitter && fit.jitter * 2 > std::max(slack, (fit.shortest - took) / 2)) {
         windows.removeFirst();
         fit = fitFor();
     }

@@ -44,6 +44,7 @@ private slots:
     void aFrameSeenTwiceIsLearntOnce();
     void jitterWidensTheWindowAndNeverMovesTheSchedule();
     void theNarrowestGapIsMeasuredFromFrameEnds();
+    void aFrameOffTheScheduleNeverPassesForThePace();
 };
 
 void tst_StreamPace::nextFrameFollowsTheWindows_data()
@@ -141,6 +142,20 @@ void tst_StreamPace::theNarrowestGapIsMeasuredFromFrameEnds()
     pace.frameSeen(ms(30), ms(FrameMs), SameFrame, Slack, ms(17.3));
     QVERIFY(pace.fitted());
     QCOMPARE(pace.narrowestGap(), ms(17.3 - 10 - FrameMs));
+}
+
+// Frames 0.2 ms apart fill the line; one read 6 ms late (a thread held up) does not make
+// the distance to it the pace, with a gap that would hold a request.
+void tst_StreamPace::aFrameOffTheScheduleNeverPassesForThePace()
+{
+    StreamPace pace;
+    constexpr double Took = 56.77;
+    constexpr double Period = Took + 0.2;
+    for (int n = 0; n < 12; ++n) {
+        const double start = n * Period + (n == 10 ? 6 : 0);
+        pace.frameSeen(ms(start), ms(Took), SameFrame, Slack, ms(start));
+        QVERIFY2(pace.narrowestGap() < ms(0.5), qPrintable(QStringLiteral("frame %1: gap %2 ms").arg(n).arg(pace.narrowestGap().count() / 1000.0)));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_StreamPace)

@@ -1817,52 +1817,41 @@ void tst_LinkEngine::fieldFaults_data()
     spoiled.lossWithinBound = true;
     QTest::newRow("one reply in 40 spoiled for a minute, then a dead drive") << s << spoiled;
 
-    // The drive holds its replies for 0.3 s and releases them 60 ms apart, the settling read's
-    // two copies last, the second a second late; then it dies. The backlog's replies and the
-    // late one teach no more than the pace they came at: each copy of the request follows the
-    // last within a first wait and a pass, and the loss comes within the bound.
+    // Drives that teach waits longer than a pass, then die. One holds its replies for 0.3 s and
+    // releases them 60 ms apart, the settling read's two copies last, the second a second late:
+    // the backlog's replies and the late one teach no more than the pace they came at, so each
+    // copy of the request follows the last within a first wait and a pass. The other answers
+    // every copy 60 ms late: those waits count as the passes they last. Either way the loss
+    // comes within the bound.
     for (const int baud : {int(UsbBaudRate), 115200}) {
+        const QString line = baud == UsbBaudRate ? QStringLiteral("USB") : QString::number(baud);
         s = Script();
         s.baud = baud;
         s.requests = Continuous;
         s.pollCycle = 1;
-        s.stallFromMs = 200;
-        s.stallForMs = 300;
-        s.stallEveryMs = 60;
-        s.silentFromMs = 1500;
         s.silentForMs = 1e9;
-        s.endMs = 5500;
-        Expected released{QString(), true};
-        released.losses = 1;
-        released.notices = 1;
-        released.answers = Unchecked;
-        released.lossWithinBound = true;
-        released.copiesWithinPass = QStringLiteral("A0");
-        QTest::newRow(qPrintable(QStringLiteral("a backlog released 60 ms apart after a stall, then a dead drive, %1")
-                                     .arg(baud == UsbBaudRate ? QStringLiteral("USB") : QString::number(baud))))
-            << s << released;
-    }
+        Expected dead{QString(), true};
+        dead.losses = 1;
+        dead.notices = 1;
+        dead.answers = Unchecked;
+        dead.lossWithinBound = true;
 
-    // A drive that answers every copy 60 ms late teaches waits longer than a pass; when it
-    // dies, those waits count as the passes they last, and the loss still comes within the
-    // bound.
-    for (const int baud : {int(UsbBaudRate), 115200}) {
-        s = Script();
-        s.baud = baud;
-        s.everyCopyLateMs = 60;
-        s.requests = Continuous;
-        s.pollCycle = 1;
-        s.silentFromMs = 1000;
-        s.silentForMs = 1e9;
-        s.endMs = 5000;
-        Expected late{QString(), true};
-        late.losses = 1;
-        late.notices = 1;
-        late.answers = Unchecked;
-        late.lossWithinBound = true;
-        QTest::newRow(qPrintable(QStringLiteral("every copy answered after 60 ms, then a dead drive, %1")
-                                     .arg(baud == UsbBaudRate ? QStringLiteral("USB") : QString::number(baud))))
-            << s << late;
+        Script released = s;
+        released.stallFromMs = 200;
+        released.stallForMs = 300;
+        released.stallEveryMs = 60;
+        released.silentFromMs = 1500;
+        released.endMs = 5500;
+        Expected eachCopyWithinPass = dead;
+        eachCopyWithinPass.copiesWithinPass = QStringLiteral("A0");
+        QTest::newRow(qPrintable(QStringLiteral("a backlog released 60 ms apart after a stall, then a dead drive, %1").arg(line)))
+            << released << eachCopyWithinPass;
+
+        Script late = s;
+        late.everyCopyLateMs = 60;
+        late.silentFromMs = 1000;
+        late.endMs = 5000;
+        QTest::newRow(qPrintable(QStringLiteral("every copy answered after 60 ms, then a dead drive, %1").arg(line))) << late << dead;
     }
 
     // The windows withdraw what they asked while its copies are owed.

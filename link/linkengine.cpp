@@ -131,7 +131,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     std::optional<Request> dropped;
     // A settling read is the link's own: the request it stood in for is the one owed.
     // A command that moves the motor stays in its lane: the request it went before is owed.
-    Ticket back = request.motion ? parked : request.settler ? heldHead : request;
+    Ticket back = request.motion ? parked : request.settler ? (heldHead.motion ? parked : heldHead) : request;
     parked = Ticket();
     if (!back.isEmpty() && !back.probe) {
         if (back.copies > 0 && lostRun)
@@ -151,11 +151,12 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     }
     request = Ticket();
     heldHead = Ticket();
-    // A start does not wait out an outage: it would reach the drive late.
-    if (motion.pending() && motion.command().kind == MotionLane::Kind::Start) {
-        const std::optional<MotionLane::Command> start = motion.drop();
-        motionEvent(Event::MotionVoid, start->window, start->ticket);
-    }
+    // A start does not wait out an outage: it would reach the drive late. A stop waits for
+    // the next run, judged again there against a word nobody knows.
+    for (const MotionLane::Command &start : motion.endRun())
+        motionEvent(Event::MotionVoid, start.window, start.ticket);
+    carriedWrites = 0;
+    carriedWaits = Time::zero();
     return dropped;
 }
 
@@ -193,47 +194,89 @@ void LinkEngine::takeMotion(const QList<QByteArray> &frames, const QString &wind
     command.frames = frames;
     command.window = window;
     command.ticket = ticket;
-    command.kind = motion.kindOf(frames);
     const bool lineFull = captureFillsLine(now);
-    // A start the stream leaves no room for could only reach the drive after Stop: never.
-    if (command.kind == MotionLane::Kind::Start && lineFull) {
-        motionEvent(Event::MotionVoid, window, ticket);
-        return;
-    }
     // From the click: the drive's frame on the line ends first, and where the capture must
     // end first, the frame it may still send after it.
     const Time frameEnd = rs485() ? std::max(handedAt, line.frameOnLineEnd(now)) : handedAt;
     command.bound = Line::later(frameEnd, (lineFull ? onWire(streamFrameBytes) : Time::zero()) + ms(setup.times.motionMarginMs));
-    // The command replaced never reaches the drive after this one, not even a copy again.
-    if (motion.take(command) && request.motion)
-        request = Ticket();
-    if (lineFull) {
-        // The drive may not hear a frame that meets its stream: the capture ends, and the
-        // stop goes once the stream is quiet.
-        stops.stopHanded();
-        scopeStopped();
-        motionEvent(Event::CaptureEnded, window, ticket);
+    // A window's own later command supersedes its earlier one silently; another window
+    // whose command was replaced hears that it is void.
+    if (const std::optional<MotionLane::Command> replaced = motion.take(command)) {
+        if (replaced->window != window)
+            motionEvent(Event::MotionVoid, replaced->window, replaced->ticket);
     }
-    admitMotion();
+    admitMotion(now);
 }
 
-// A command that moves the motor goes before the window's request in flight, whose reply
-// already due it waits for; that request's copies stay owed, nobody's answer, and it is
-// written afresh once the command is through. The probe, a settling read and a frame of
-// the command's own ticket go first.
-void LinkEngine::admitMotion()
+// A motion request or a held one whose command is no longer the lane's head, or whose
+// frame was answered or withdrawn, is not written again; its copies stay owed, nobody's
+// answer, and the writes it counted towards a loss go on with whatever takes the line.
+void LinkEngine::dropStaleMotion()
+{
+    const auto stale = [&](const Ticket &held) {
+        return held.motion && (!motion.pending() || held.motionId != motion.head().id || held.frame != motion.headFrame());
+    };
+    const auto carry = [&](const Ticket &held) {
+        carriedWrites = std::max(carriedWrites, held.unanswered);
+        carriedWaits = std::max(carriedWaits, held.learnedWaits);
+    };
+    if (stale(heldHead)) {
+        carry(heldHead);
+        heldHead = Ticket();
+        if (request.settler && request.copies == 0)
+            request = Ticket();
+    }
+    if (stale(request)) {
+        carry(request);
+        request = Ticket();
+    }
+}
+
+// A command that moves the motor is judged when it reaches the head of the lane, once the
+// run's probe is answered: a start the stream leaves no room for, or past its bound, is
+// void; a stop on a full line ends the capture first. It goes before the window's request
+// in flight, whose reply already due it waits for; that request's copies stay owed,
+// nobody's answer, and it is written afresh once the lane is empty. The probe, a settling
+// read and a frame of the command's own ticket go first.
+void LinkEngine::admitMotion(Time now)
 {
     if (ended)
         return;
+    dropStaleMotion();
+    while (motion.pending() && !motion.head().judged && !probing) {
+        const MotionLane::Kind kind = motion.judgeHead();
+        const bool lineFull = captureFillsLine(now);
+        if (kind == MotionLane::Kind::Start && (lineFull || now >= motion.head().bound)) {
+            const std::optional<MotionLane::Command> start = motion.dropHead();
+            motionEvent(Event::MotionVoid, start->window, start->ticket);
+            continue;
+        }
+        if (kind == MotionLane::Kind::Stop && lineFull) {
+            // The drive may not hear a frame that meets its stream: the capture ends, and
+            // the stop goes once the stream is quiet.
+            stops.stopHanded();
+            scopeStopped();
+            motionEvent(Event::CaptureEnded, motion.head().window, motion.head().ticket);
+        }
+    }
     if (!motion.pending()) {
         if (request.isEmpty() && !parked.isEmpty()) {
             request = parked;
             parked = Ticket();
+            request.unanswered = std::max(request.unanswered, carriedWrites);
+            request.learnedWaits = std::max(request.learnedWaits, carriedWaits);
+            request.carriesWrites = request.unanswered > 0;
+            carriedWrites = 0;
+            carriedWaits = Time::zero();
         }
         return;
     }
-    const quint64 ticket = motion.command().ticket;
+    if (probing || motion.headFrame().isEmpty())
+        return;
+    const quint64 ticket = motion.head().ticket;
     if (request.motion || (!request.isEmpty() && (request.internal() || (ticket != 0 && request.ticket == ticket))))
+        return;
+    if (heldHead.motion)
         return;
     Time notBefore = -Never;
     if (!request.isEmpty()) {
@@ -246,34 +289,44 @@ void LinkEngine::admitMotion()
         fresh.address = request.address;
         fresh.lostRuns = request.lostRuns;
         fresh.serial = nextSerial++;
+        // The writes it waited through count on: a silent drive is lost whatever was clicked.
+        fresh.unanswered = request.unanswered;
+        fresh.learnedWaits = request.learnedWaits;
+        carriedWrites = std::max(carriedWrites, request.unanswered);
+        carriedWaits = std::max(carriedWaits, request.learnedWaits);
         parked = fresh;
     }
     request = Ticket();
-    request.frame = motion.head();
-    request.window = motion.command().window;
+    request.frame = motion.headFrame();
+    request.window = motion.head().window;
     request.ticket = ticket;
     request.address = requestRegister(request.frame);
     request.serial = nextSerial++;
     request.motion = true;
+    request.motionId = motion.head().id;
     request.notBefore = notBefore;
+    request.unanswered = carriedWrites;
+    request.learnedWaits = carriedWaits;
+    request.carriesWrites = carriedWrites > 0;
+    carriedWrites = 0;
+    carriedWaits = Time::zero();
 }
 
 // A start not through by its bound is void: nothing more of it is written. A stop not
-// written by then is reported once, and goes on waiting for the line.
+// answered by then is reported once, and goes on until it is.
 void LinkEngine::motionDue(Time now)
 {
-    if (!motion.pending() || now < motion.command().bound)
-        return;
-    if (motion.command().kind == MotionLane::Kind::Start) {
-        if (request.motion)
-            request = Ticket();
-        const std::optional<MotionLane::Command> dropped = motion.drop();
+    while (motion.pending() && now >= motion.head().bound && !motion.head().lateTold) {
+        const bool stop = motion.head().judged ? motion.head().kind == MotionLane::Kind::Stop : motion.stopsAt(0);
+        if (stop) {
+            motion.markLateTold();
+            motionEvent(Event::MotionStopLate, motion.head().window, motion.head().ticket);
+            break;
+        }
+        const std::optional<MotionLane::Command> dropped = motion.dropHead();
         motionEvent(Event::MotionVoid, dropped->window, dropped->ticket);
-        admitMotion();
-    } else if (!motion.command().wordWritten && !motion.command().lateTold) {
-        motion.markLateTold();
-        motionEvent(Event::MotionStopLate, motion.command().window, motion.command().ticket);
     }
+    admitMotion(now);
 }
 
 void LinkEngine::takeScopeFrame(const QByteArray &frame)
@@ -306,9 +359,10 @@ void LinkEngine::setScopeRunning(bool running, Time now)
 
 void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time now)
 {
-    Q_UNUSED(now)
+    // The lane decides for the commands that move the motor.
     const auto matches = [&](const Ticket &ticket) {
-        return !ticket.isEmpty() && !ticket.internal() && ticket.window == window && (frame.isEmpty() || ticket.frame == frame);
+        return !ticket.isEmpty() && !ticket.internal() && !ticket.motion && ticket.window == window
+            && (frame.isEmpty() || ticket.frame == frame);
     };
     if (matches(putBack))
         putBack = Ticket();
@@ -321,15 +375,8 @@ void LinkEngine::withdraw(const QString &window, const QByteArray &frame, Time n
         request = Ticket();
     if (request.settler && heldHead.isEmpty() && request.copies == 0)
         request = Ticket();
-    motionWithdrawn(motion.dropMatching(window, frame, 0));
-}
-
-// What was withdrawn of the command in flight is not written again.
-void LinkEngine::motionWithdrawn(bool dropped)
-{
-    if (dropped && request.motion && request.frame != motion.head())
-        request = Ticket();
-    admitMotion();
+    motion.withdraw(window, frame, 0);
+    admitMotion(now);
 }
 
 // The engine holds one window request at a time (in flight, held back behind an owed copy,
@@ -337,16 +384,16 @@ void LinkEngine::motionWithdrawn(bool dropped)
 // may still come: the ledger keeps them owed, nobody's answer.
 void LinkEngine::withdrawTicket(quint64 ticket, Time now)
 {
-    Q_UNUSED(now)
     if (ticket == 0)
         return;
     for (Ticket *held : {&putBack, &heldHead, &parked, &request}) {
-        if (!held->isEmpty() && !held->internal() && held->ticket == ticket)
+        if (!held->isEmpty() && !held->internal() && !held->motion && held->ticket == ticket)
             *held = Ticket();
     }
     if (request.settler && heldHead.isEmpty() && request.copies == 0)
         request = Ticket();
-    motionWithdrawn(motion.dropMatching(QString(), QByteArray(), ticket));
+    motion.withdraw(QString(), QByteArray(), ticket);
+    admitMotion(now);
 }
 
 QList<LinkEngine::Event> LinkEngine::takeEvents()
@@ -531,7 +578,6 @@ void LinkEngine::advance(Time now)
     }
     stops.streamEnded(streamQuiet);
     motionDue(now);
-    admitMotion();
 }
 
 bool LinkEngine::drainWanted(Time now) const
@@ -603,11 +649,8 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     request.pushedTo = -Never;
     request.backlogAt = -Never;
     request.gapWaitFrom = Never;
-    if (request.motion) {
+    if (request.motion)
         motion.headWritten();
-        if (motion.stopReachedAfterLate())
-            motionEvent(Event::MotionStopReached, request.window, request.ticket);
-    }
     // The probe's copies grow old like a window's: a drive that held them answers them
     // after the outage, and a reply nobody owed would pass for a repeat.
     owed.add(request.frame, request.serial, end, planner().giveUpWait(request), !request.settler);
@@ -618,6 +661,17 @@ std::optional<LinkEngine::Write> LinkEngine::closingWrite(bool dataWaiting) cons
 {
     if (dataWaiting || streamExpected() || stops.strayStreamRunning() || stops.handed() || !receiver.carried().isEmpty())
         return Write{scopeStopFrame(), true};
+    return std::nullopt;
+}
+
+std::optional<QByteArray> LinkEngine::closingMotionStop() const
+{
+    if (!motion.pending() || !motion.stopsAt(0))
+        return std::nullopt;
+    for (const QByteArray &frame : motion.head().frames) {
+        if (MotionCommand::inputWordWritten(frame))
+            return frame;
+    }
     return std::nullopt;
 }
 
@@ -639,9 +693,8 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     // The losses, also of frames the line's silence never came for.
     consider(lossDue(now).at);
     // A start void, a stop late.
-    if (motion.pending()
-        && (motion.command().kind == MotionLane::Kind::Start || (!motion.command().wordWritten && !motion.command().lateTold)))
-        consider(motion.command().bound);
+    if (motion.pending() && !motion.head().lateTold)
+        consider(motion.head().bound);
     return next;
 }
 
@@ -963,9 +1016,14 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     }
     if (ticket.settler)
         restoreHeldHead();
-    if (ticket.motion)
-        motion.headAnswered();
-    admitMotion();
+    // The drive is there: what waited behind the silence starts its count again.
+    carriedWrites = 0;
+    carriedWaits = Time::zero();
+    parked.unanswered = 0;
+    parked.learnedWaits = Time::zero();
+    if (ticket.motion && motion.headAnswered(ticket.motionId, isExceptionReply(reply)) && motion.stopReachedAfterLate())
+        motionEvent(Event::MotionStopReached, ticket.window, ticket.ticket);
+    admitMotion(now);
     if (answersThisRun <= QuietFirstAnswers)
         quietUntil = std::max(quietUntil, now + ms(setup.times.repeatQuietMinMs));
     keepRepeatQuiet(now);

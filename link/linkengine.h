@@ -150,6 +150,11 @@ public:
     void takeMotion(const QList<QByteArray> &frames, const QString &window, quint64 ticket, Time handedAt, Time now);
     // The stream fills the line: no gap between its frames holds a command.
     bool captureFillsLine(Time now) const;
+    // The inputs a command given now would find on in every word the drive may hold: one
+    // that switches on no other input is a stop.
+    quint16 inputsSurelyOn() const { return motion.inputsSurelyOnBehindLane(); }
+    // The input word of a stop still waiting, for the program's last write.
+    std::optional<QByteArray> closingMotionStop() const;
     void takeScopeFrame(const QByteArray &frame); // a configuration, not the stop frame
     void takeStopFrame();                         // the scope's own stop frame
     void scopeStopped();                          // the scope reported that it stopped
@@ -239,8 +244,8 @@ private:
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
     void countWrite(Ticket &ticket, Time learned, Time now);
     void restoreHeldHead();
-    void admitMotion();
-    void motionWithdrawn(bool dropped);
+    void admitMotion(Time now);
+    void dropStaleMotion();
     void motionDue(Time now);
     void motionEvent(Event::Kind kind, const QString &window, quint64 ticket);
     void settleBy(Time now);
@@ -269,6 +274,10 @@ private:
     // The commands that move the motor, and the window's request one of them went before.
     MotionLane motion;
     Ticket parked;
+    // The writes towards a loss of a request that gave the line to a command, or of a
+    // command replaced or void: they count on with what takes the line next.
+    int carriedWrites = 0;
+    Time carriedWaits{};
     int streamFrameBytes = 0; // the length of the stream's last frame
 
     // The last answer, for repeats.

@@ -184,7 +184,7 @@ LinkPlanner::Time LinkPlanner::retryWait(const LinkTicket &ticket, bool first, b
 // whatever it taught before it died.
 LinkPlanner::Time LinkPlanner::learnedWait(const LinkTicket &ticket) const
 {
-    const bool first = ticket.copies <= 1 || ticket.probe;
+    const bool first = (ticket.copies <= 1 && !ticket.carriesWrites) || ticket.probe;
     return retryWait(ticket, first) - retryWait(ticket, first, false);
 }
 
@@ -206,7 +206,7 @@ LinkPlanner::Time LinkPlanner::giveUpWait(const LinkTicket &ticket) const
 LinkPlanner::Time LinkPlanner::requestDue() const
 {
     const LinkTicket &request = in.request;
-    const bool first = request.copies <= 1 || request.probe;
+    const bool first = (request.copies <= 1 && !request.carriesWrites) || request.probe;
     Time due = Line::later(request.lastEnd, retryWait(request, first));
     if (request.pushedTo != -Never)
         due = std::max(due, Line::later(request.pushedTo, retryWait(request, first)));

@@ -28,7 +28,11 @@ struct LinkTicket
     quint64 serial = 0;    // the ledger's name for it
     bool probe = false;
     bool settler = false;  // the link's own read that settles an owed copy
-    bool motion = false;   // a frame of a command that moves the motor
+    bool motion = false;   // a frame of a command that moves the motor...
+    quint64 motionId = 0;  // ...the lane's name for that command
+    // It took the line from a frame still unanswered and counts on from its writes: its
+    // first copy gets a pass's wait, not a new frame's.
+    bool carriesWrites = false;
     Time notBefore = -Never; // not written before a reply already due to the request it went before
     int copies = 0;        // writes in this run
     int unanswered = 0;    // writes (and passes without a gap) that count towards a loss

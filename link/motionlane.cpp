@@ -1,41 +1,102 @@
 #include "motionlane.h"
 
-MotionLane::Kind MotionLane::kindOf(const QList<QByteArray> &frames) const
+#include <algorithm>
+
+namespace {
+
+bool leavesOffAll(quint16 word, quint16 other)
 {
-    for (const QByteArray &frame : frames) {
-        if (const std::optional<quint16> word = MotionCommand::inputWordWritten(frame))
-            return MotionCommand::kindOf(*word, lastWord);
-    }
-    return Kind::Stop;
+    return (word & ~other) == 0;
+}
+
+} // namespace
+
+quint16 MotionLane::inputsSurelyOn(int ahead) const
+{
+    if (!answered)
+        return 0;
+    quint16 on = *answered;
+    for (const quint16 word : writtenSince)
+        on &= word;
+    for (int i = 0; i < ahead && i < lane.size(); ++i)
+        on &= lane.at(i).word.value_or(0);
+    return on;
+}
+
+bool MotionLane::wordStops(quint16 word, int index) const
+{
+    return leavesOffAll(word, inputsSurelyOn(index));
+}
+
+bool MotionLane::stopsAt(int index) const
+{
+    const Command &command = lane.at(index);
+    // A command without an input word moves nothing.
+    return !command.word || wordStops(*command.word, index);
 }
 
 std::optional<MotionLane::Command> MotionLane::take(Command command)
 {
-    std::optional<Command> replaced = drop();
-    current = std::move(command);
+    command.id = nextId++;
+    for (const QByteArray &frame : std::as_const(command.frames)) {
+        if (const std::optional<quint16> word = MotionCommand::inputWordWritten(frame))
+            command.word = word;
+    }
+    std::optional<Command> replaced;
+    if (!lane.isEmpty()) {
+        const Command &last = lane.last();
+        const bool stricter = command.word && last.word && leavesOffAll(*command.word, *last.word);
+        if (stricter || (!last.begun && !stopsAt(lane.size() - 1))) {
+            if (stricter) {
+                command.bound = std::min(command.bound, last.bound);
+                command.lateTold = last.lateTold && last.window == command.window;
+            }
+            replaced = lane.takeLast();
+        }
+    }
+    lane.append(std::move(command));
     return replaced;
+}
+
+MotionLane::Kind MotionLane::judgeHead()
+{
+    Command &first = lane.first();
+    first.kind = stopsAt(0) ? Kind::Stop : Kind::Start;
+    first.judged = true;
+    return first.kind;
 }
 
 void MotionLane::headWritten()
 {
-    if (!pending() || current->frames.isEmpty())
+    if (!pending() || lane.first().frames.isEmpty())
         return;
-    if (const std::optional<quint16> word = MotionCommand::inputWordWritten(current->frames.first())) {
-        lastWord = word;
-        if (!current->wordWritten && current->lateTold)
-            reachedDue = true;
-        current->wordWritten = true;
+    Command &first = lane.first();
+    first.begun = true;
+    if (const std::optional<quint16> word = MotionCommand::inputWordWritten(first.frames.first())) {
+        if (writtenSince.isEmpty() || writtenSince.last() != *word)
+            writtenSince.append(*word);
+        first.wordWritten = true;
     }
 }
 
-bool MotionLane::headAnswered()
+bool MotionLane::headAnswered(quint64 id, bool refused)
 {
-    if (!pending() || current->frames.isEmpty())
+    if (!pending() || lane.first().id != id || lane.first().frames.isEmpty())
         return false;
-    current->frames.removeFirst();
-    if (!current->frames.isEmpty())
+    Command &first = lane.first();
+    const std::optional<quint16> word = MotionCommand::inputWordWritten(first.frames.first());
+    if (word && !refused) {
+        // The drive holds it, and may hold whatever was written after it.
+        const int at = int(writtenSince.indexOf(*word));
+        answered = word;
+        writtenSince = at < 0 ? QList<quint16>() : writtenSince.mid(at + 1);
+    }
+    first.frames.removeFirst();
+    if (!first.frames.isEmpty())
         return false;
-    current.reset();
+    if (first.lateTold)
+        reachedDue = true;
+    lane.removeFirst();
     return true;
 }
 
@@ -46,28 +107,48 @@ bool MotionLane::stopReachedAfterLate()
     return due;
 }
 
-std::optional<MotionLane::Command> MotionLane::drop()
-{
-    std::optional<Command> dropped;
-    dropped.swap(current);
-    return dropped;
-}
-
-bool MotionLane::dropMatching(const QString &window, const QByteArray &frame, quint64 ticket)
+std::optional<MotionLane::Command> MotionLane::dropHead()
 {
     if (!pending())
-        return false;
-    if (ticket != 0 ? current->ticket == ticket : current->window == window && frame.isEmpty()) {
-        current.reset();
-        return true;
+        return std::nullopt;
+    return lane.takeFirst();
+}
+
+QList<MotionLane::Command> MotionLane::withdraw(const QString &window, const QByteArray &frame, quint64 ticket)
+{
+    QList<Command> removed;
+    for (int i = lane.size() - 1; i >= 0; --i) {
+        Command &command = lane[i];
+        const bool ours = ticket != 0 ? command.ticket == ticket : command.window == window;
+        if (!ours || stopsAt(i))
+            continue;
+        if (ticket != 0 || frame.isEmpty()) {
+            removed.prepend(lane.takeAt(i));
+            continue;
+        }
+        const int index = int(command.frames.indexOf(frame));
+        if (index < 0)
+            continue;
+        command.frames.removeAt(index);
+        if (command.frames.isEmpty())
+            removed.prepend(lane.takeAt(i));
     }
-    if (ticket != 0 || current->window != window)
-        return false;
-    const int index = current->frames.indexOf(frame);
-    if (index < 0)
-        return false;
-    current->frames.removeAt(index);
-    if (current->frames.isEmpty())
-        current.reset();
-    return true;
+    return removed;
+}
+
+QList<MotionLane::Command> MotionLane::endRun()
+{
+    QList<Command> voided;
+    for (int i = lane.size() - 1; i >= 0; --i) {
+        if (!stopsAt(i))
+            voided.prepend(lane.takeAt(i));
+    }
+    answered.reset();
+    writtenSince.clear();
+    for (Command &command : lane) {
+        command.begun = false;
+        command.wordWritten = false;
+        command.judged = false;
+    }
+    return voided;
 }

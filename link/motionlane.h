@@ -10,11 +10,18 @@
 #include <chrono>
 #include <optional>
 
-// The commands that move the motor, beside the windows' other requests: the last input word
-// written to the drive, and the one command not yet through, with the frames handed over
-// with its ticket before it and the time by which it must have reached the drive. A command
-// replaces the one before it that is not yet through, so nothing reaches the drive after a
-// later command that undoes it.
+// The commands that move the motor, beside the windows' other requests, in the order they
+// were given, and what the drive may hold of the input word.
+//
+// What the drive may hold: the last word it answered and every word written since; none
+// is known when a run begins. A command is a stop when it switches on no input that is off
+// in any of those words, nor in any word of a command ahead of it; anything else is a
+// start. The head is judged when it reaches the line.
+//
+// No stop is ever dropped. A later command replaces the last one waiting only when it
+// leaves off every input that one leaves off (it keeps the earlier bound), or when that
+// one is a start not yet written; otherwise it waits behind it. A stop leaves the lane
+// only when answered; a withdrawal removes starts only; a run's end voids the starts.
 class MotionLane
 {
 public:
@@ -27,36 +34,57 @@ public:
         QList<QByteArray> frames; // still to be answered, in order
         QString window;
         quint64 ticket = 0;
-        Kind kind = Kind::Stop;
+        quint64 id = 0;           // the lane's own name for it
+        std::optional<quint16> word; // the input word among its frames
         Time bound = Never;
-        bool wordWritten = false; // the input word has gone on the line
-        bool lateTold = false;    // a stop not written by its bound was reported
+        bool begun = false;       // a frame of it went on the line in this run
+        bool wordWritten = false; // the input word went on the line in this run
+        bool judged = false;      // judged at the head in this run
+        Kind kind = Kind::Stop;   // as judged
+        bool lateTold = false;    // a stop not through by its bound was reported
     };
 
-    // What `frames` would be against the last word written: the input word among them
-    // decides; without one, nothing moves.
-    Kind kindOf(const QList<QByteArray> &frames) const;
-    // Takes a new command; returns the one it replaces, if any.
+    // Takes a new command (its id is given here); returns the one it replaced, if any.
     std::optional<Command> take(Command command);
-    bool pending() const { return current.has_value(); }
-    const Command &command() const { return *current; }
-    // The first frame still to go, and its fate.
-    QByteArray head() const { return pending() && !current->frames.isEmpty() ? current->frames.first() : QByteArray(); }
+    bool pending() const { return !lane.isEmpty(); }
+    const Command &head() const { return lane.first(); }
+    // The head judged against what the drive may hold; returns its kind.
+    Kind judgeHead();
+    // The first frame of the head still to go.
+    QByteArray headFrame() const { return pending() && !head().frames.isEmpty() ? head().frames.first() : QByteArray(); }
     void headWritten();
-    // Returns true when the command is through.
-    bool headAnswered();
-    // A stop reported late was written: returns true once, for the report that it reached the drive.
+    // The answer to the head's first frame came (`id` names the command the copy was of;
+    // `refused`: an exception, which leaves the drive's word as it was); returns true when
+    // that finished the command.
+    bool headAnswered(quint64 id, bool refused);
+    std::optional<Command> dropHead();
+    void markLateTold() { lane.first().lateTold = true; }
+    // A stop reported late was answered: returns true once, for the report that it reached the drive.
     bool stopReachedAfterLate();
-    void markLateTold() { current->lateTold = true; }
-    std::optional<Command> drop();
-    // Drops the frames matching (all of `window`'s, or `frame` of it, or those of `ticket`).
-    bool dropMatching(const QString &window, const QByteArray &frame, quint64 ticket);
+    // Removes the starts matching (all of `window`'s, or `frame` of it, or those of `ticket`);
+    // returns those removed whole. A stop stays.
+    QList<Command> withdraw(const QString &window, const QByteArray &frame, quint64 ticket);
+    // A run ended: its starts are void and returned; the stops wait for the next run, where
+    // they are judged again; nothing is known of the drive's word any more.
+    QList<Command> endRun();
 
-    std::optional<quint16> lastWordWritten() const { return lastWord; }
+    // The inputs on in every word the drive may hold and in the words of the first `ahead`
+    // commands: a word behind them that switches on nothing else is a stop. 0 while
+    // nothing is known.
+    quint16 inputsSurelyOn(int ahead = 0) const;
+    // What a command given now would be judged against, behind every command waiting.
+    quint16 inputsSurelyOnBehindLane() const { return inputsSurelyOn(int(lane.size())); }
+    // Whether the command at `index` is a stop against the words the drive may hold and
+    // those of the commands ahead of it.
+    bool stopsAt(int index) const;
 
 private:
-    std::optional<quint16> lastWord;
-    std::optional<Command> current;
+    bool wordStops(quint16 word, int index) const;
+
+    QList<Command> lane;
+    std::optional<quint16> answered;
+    QList<quint16> writtenSince; // words written since the last answered
+    quint64 nextId = 1;
     bool reachedDue = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include <QMutexLocker>
 #include <QSerialPort>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
@@ -293,6 +294,7 @@ void SerialPort::run()
     const bool wakeable = waiter.canWake(port);
     // A scope stopped between two runs reaches the engine at the run's first hand-off.
     engine.startRun(setup, now());
+    linkOnRs485 = setup.baudRate != UsbBaudRate;
     const auto endsWait = [this] { return stopRequested || scopeHandOff || withdrawHandOff || motionHandOff || engine.idle(); };
 
     bool lookAgain = false;
@@ -329,6 +331,7 @@ void SerialPort::run()
         }
         perform(engine.takeEvents());
         captureFillsLine = engine.captureFillsLine(now());
+        driveInputsSurelyOn = engine.inputsSurelyOn();
         if (engine.runEnded() || stopRequested)
             break;
 
@@ -351,8 +354,13 @@ void SerialPort::run()
         }
     }
 
-    // The program closes: a drive still sending is told to stop.
+    // The program closes: a stop still waiting goes first, and a drive still sending is
+    // told to stop.
     if (closing && linkOpen) {
+        if (const std::optional<QByteArray> stop = engine.closingMotionStop()) {
+            sendStopFrame(port, *stop);
+            QThread::usleep(static_cast<unsigned long>(engine.interFrameGap().count()));
+        }
         if (const std::optional<LinkEngine::Write> write = engine.closingWrite(dataWaiting(port)))
             sendStopFrame(port, write->bytes);
     }
@@ -364,6 +372,7 @@ void SerialPort::run()
         perform(engine.takeEvents());
     linkOpen = false;
     captureFillsLine = false;
+    driveInputsSurelyOn = 0;
     stopRequested = false;
     if (!keepOnline)
         emit servoONOFFLine(false);

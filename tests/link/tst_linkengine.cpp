@@ -1006,6 +1006,7 @@ private:
                 handOver(w);
         for (int m = motionsGiven; m < s.motions.size() && now >= ms(s.motions.at(m).first); m = ++motionsGiven) {
             ++activity;
+            trace("motion", QByteArray::number(s.motions.at(m).second, 16) + (engine.captureFillsLine(now) ? " full" : " room"));
             engine.takeMotion({writeSingleRequest(MotionCommand::InputWordRegister, s.motions.at(m).second)},
                               QStringLiteral("Trial Run"), quint64(1000 + m), now, now);
         }
@@ -1125,11 +1126,13 @@ private:
                 motionsVoid.append(event.ticket - 1000);
                 break;
             case LinkEngine::Event::MotionStopLate:
+                trace("stop late", QByteArray::number(event.ticket - 1000));
                 motionsLate.append(event.ticket - 1000);
                 break;
             case LinkEngine::Event::MotionStopReached:
                 break;
             case LinkEngine::Event::CaptureEnded:
+                trace("capture ended", QByteArray());
                 captureEndedAt = now;
                 // As the program's scope does: it stops.
                 engine.setScopeRunning(false, now);
@@ -1852,6 +1855,15 @@ void tst_LinkEngine::fieldFaults_data()
         late.silentFromMs = 1000;
         late.endMs = 5000;
         QTest::newRow(qPrintable(QStringLiteral("every copy answered after 60 ms, then a dead drive, %1").arg(line))) << late << dead;
+
+        // Commands that move the motor replace each other while the drive is dead: the
+        // writes of each count on with the next, and with the poll they went before.
+        Script replaced = s;
+        replaced.silentFromMs = 1000;
+        replaced.motions = {{1050, 0x0101}, {1200, 0x0001}, {1300, 0x0000}};
+        replaced.endMs = 4000;
+        QTest::newRow(qPrintable(QStringLiteral("commands replacing each other before a dead drive, %1").arg(line)))
+            << replaced << dead;
     }
 
     // The windows withdraw what they asked while its copies are owed.
@@ -2771,6 +2783,12 @@ void tst_LinkEngine::motionCommandsMeetTheCapture_data()
     undone.motions = {{150, 0x0001}, {2200, 0x0101}, {2300, 0x0001}};
     QTest::newRow("a jog released before it could go, 9600, 2 wires")
         << undone << QList<quint16>{0x0001, 0x0001} << QList<quint64>{} << false << QList<quint64>{};
+    // The release waits for the gap, then the other arrow: the stop goes first, and the
+    // start only behind it, within its own bound.
+    Script stopThenStart = undone;
+    stopThenStart.motions = {{150, 0x0001}, {2200, 0x0101}, {2250, 0x0001}, {2260, 0x0201}};
+    QTest::newRow("a release, then the other arrow, before the gap, 9600, 2 wires")
+        << stopThenStart << QList<quint16>{0x0001, 0x0001, 0x0201} << QList<quint64>{} << false << QList<quint64>{};
     s.streamEveryMs = 10;
     QTest::newRow("USB") << s << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
 }

@@ -2,6 +2,8 @@
 // from them, and the close that waits for the write-back.
 #include "trialrun.h"
 
+#include "linkflags.h"
+
 #include "taskwindow.h"
 #include "trialrunbuilders.h"
 #include "trialrunframes.h"
@@ -110,19 +112,23 @@ void TrialRun::motionCommandVoid(quint64 ticket)
     session->motionVoid(ticket);
 }
 
+// A note, not a box: it says what the drive did, and goes once the drive has the stop.
 void TrialRun::motionStopLate(quint64 ticket)
 {
     Q_UNUSED(ticket)
-    // Queued: the box waits in its own loop, which must not run inside the link's notice.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            UserDialogs::show(UserDialogs::okBox(
-                QMessageBox::Warning, this, tr("Trial Run"),
-                tr("The stop has not reached the drive yet: the capture's stream holds the RS-485 line. Switch the "
-                   "drive off if the motor must stop now.")));
-        },
-        Qt::QueuedConnection);
+    const QString text = linkOnRs485 ? tr("The stop has not reached the drive yet: the capture's stream holds the RS-485 line. "
+                                          "Switch the drive off if the motor must stop now.")
+                                     : tr("The stop has not reached the drive yet: the drive does not answer over USB. Switch "
+                                          "the drive off if the motor must stop now.");
+    stopLateNote->setText(text);
+    stopLateNote->setToolTip(text);
+}
+
+void TrialRun::motionStopReached(quint64 ticket)
+{
+    Q_UNUSED(ticket)
+    stopLateNote->clear();
+    stopLateNote->setToolTip(QString());
 }
 
 void TrialRun::saveInitValue()

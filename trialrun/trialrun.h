@@ -50,6 +50,7 @@ public slots:
     // write in time, and never will; a stop it has not yet got to the drive.
     void motionCommandVoid(quint64 ticket);
     void motionStopLate(quint64 ticket);
+    void motionStopReached(quint64 ticket);
     void saveInitValue();
     void initWrite();
     void readJogValues();
@@ -111,6 +112,10 @@ private:
     bool releasePositionButton();
     void showMovesStopped();
     void servoOFFLook();
+    // Hands the input word the window shows.
+    void handInputs(quint64 press = 0);
+    bool pressJog(ShownInputs::Held arrow);
+    bool releaseJog(ShownInputs::Held arrow);
 
     // Layout.
     void initUi();
@@ -135,6 +140,10 @@ private:
     bool servoOnWaitsForLink = false;
     // A move button's press was handed over: its release drops the trigger.
     bool positionMoveHeld = false;
+    // The virtual inputs as shown: the one source of every input word handed over.
+    ShownInputs inputs;
+    // The switch-off box is queued or up: further notices of the same switch-off add none.
+    bool switchedOffBoxDue = false;
 
     const QSize buttonSize{46, 46};
     QWidget *contentWidget;
@@ -156,6 +165,9 @@ private:
     QRadioButton *onceRadio = nullptr, *continuousRadio = nullptr;
     QPushButton *positionForwardButton = nullptr, *runPauseButton = nullptr, *positionRollbackButton = nullptr;
     QPushButton *jogRunButton = nullptr, *positionRunButton = nullptr;
+    // Beside the step buttons, on a line that is always there: a late stop is told without
+    // moving anything under the pointer.
+    QLabel *stopLateNote = nullptr;
 };
 
 #endif // TRIALRUN_H

@@ -116,6 +116,11 @@ bool TrialRunEngine::pressUnconfirmed() const
         || std::any_of(outstanding.cbegin(), outstanding.cend(), ofPress);
 }
 
+bool TrialRunEngine::handedOver(quint64 ticket) const
+{
+    return std::any_of(outstanding.cbegin(), outstanding.cend(), [ticket](const Frame &frame) { return frame.ticket() == ticket; });
+}
+
 void TrialRunEngine::withdrawOutstanding(const QList<Frame> &frames)
 {
     QList<quint64> tickets;

@@ -64,6 +64,8 @@ public:
 
     // A frame of a press that starts motion is queued or still waits for its answer.
     bool pressUnconfirmed() const;
+    // A frame handed over with `ticket` still waits for its answer.
+    bool handedOver(quint64 ticket) const;
     // While set, every Pn-202 write handed over switches the inputs off, whatever it asked.
     void setInputsForcedOff(bool on) { inputsForcedOff = on; }
     bool inputsAreForcedOff() const { return inputsForcedOff; }

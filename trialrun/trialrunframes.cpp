@@ -74,6 +74,31 @@ QByteArray inputWordFrame(quint16 word)
     return writeSingleRequest(TrialRunRegister::Pn202, word);
 }
 
+quint16 ShownInputs::word() const
+{
+    if (!on)
+        return InputWord::Off;
+    switch (button) {
+    case Held::ForwardJog:
+        return InputWord::ForwardJog;
+    case Held::ReverseJog:
+        return InputWord::ReverseJog;
+    case Held::PositionTrigger:
+        return InputWord::PositionTrigger;
+    case Held::None:
+        break;
+    }
+    return InputWord::ServoOn;
+}
+
+bool ShownInputs::release(Held released)
+{
+    if (released == Held::None || button != released)
+        return false;
+    button = Held::None;
+    return true;
+}
+
 bool isReadRequest(const QByteArray &frame)
 {
     return frame.size() >= 2 && static_cast<quint8>(frame.at(1)) == ReadHolding;

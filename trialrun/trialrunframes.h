@@ -33,6 +33,37 @@ constexpr quint16 ReverseJog = 0x0201;
 constexpr quint16 PositionTrigger = 0x0401;
 } // namespace InputWord
 
+// The virtual inputs as the window shows them: every Pn-202 word the window hands over is
+// computed here from what it shows, so a release after Servo OFF, or after a press that
+// never went, switches nothing on.
+class ShownInputs
+{
+public:
+    enum class Held { None, ForwardJog, ReverseJog, PositionTrigger };
+
+    bool servoOn() const { return on; }
+    Held held() const { return button; }
+    quint16 word() const;
+
+    void switchServo(bool servoOn)
+    {
+        on = servoOn;
+        button = Held::None;
+    }
+    // A press that went: its input is held, with the servo on.
+    void press(Held pressed)
+    {
+        on = true;
+        button = pressed;
+    }
+    // Returns whether the release changed what is shown: only the button held lets go.
+    bool release(Held released);
+
+private:
+    bool on = false;
+    Held button = Held::None;
+};
+
 // The absolute position read, sent directly while the servo is on.
 constexpr char PositionPollFrame[] = "010325eb0002bf33";
 

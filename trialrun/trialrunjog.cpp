@@ -36,6 +36,11 @@ bool TrialRun::checkInputValue(const QString &range, const QString &text)
 
 // Servo and jog ---------------------------------------------------------------------------------
 
+void TrialRun::handInputs(quint64 press)
+{
+    session->sendDirect(inputWordFrame(inputs.word()), press);
+}
+
 void TrialRun::servoOnSlt()
 {
     const quint64 press = session->pressServoOn();
@@ -45,7 +50,8 @@ void TrialRun::servoOnSlt()
     servoOnButton->setEnabled(false);
     servoOffButton->setEnabled(true);
     session->setRequestMode(RequestMode::ServoOnWrite);
-    session->sendDirect(inputWordFrame(InputWord::ServoOn), press);
+    inputs.switchServo(true);
+    handInputs(press);
     readAbsolutePosition();
     jogForwardButton->setEnabled(true);
     jogRollbackButton->setEnabled(true);
@@ -58,7 +64,8 @@ void TrialRun::servoOnSlt()
 void TrialRun::servoOFFSlt()
 {
     session->setRequestMode(RequestMode::ServoOffWrite);
-    session->sendDirect(inputWordFrame(InputWord::Off));
+    inputs.switchServo(false);
+    handInputs();
     session->setPositionPolling(false);
     servoOFFLook();
 }
@@ -73,38 +80,55 @@ void TrialRun::servoOFFLook()
     jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
 }
 
-void TrialRun::jogforewardPressedSlt()
+bool TrialRun::pressJog(ShownInputs::Held arrow)
 {
+    // Only an arrow the servo is on for: a press the window shows as nothing sends nothing.
+    if (!inputs.servoOn())
+        return false;
     const quint64 press = session->beginMotionPress();
     if (press == 0)
-        return;
-    session->sendDirect(inputWordFrame(InputWord::ForwardJog), press);
+        return false;
+    inputs.press(arrow);
+    handInputs(press);
     QTimer::singleShot(times.jogPollDelayMs, this, &TrialRun::readAbsolutePosition);
     setPositionInfoStepEnabled(true);
-    jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
+    return true;
+}
+
+// A release lets go only of the arrow the window shows held: after Servo OFF, after a
+// refused or void press, it hands nothing. After a loss the inputs go off instead.
+bool TrialRun::releaseJog(ShownInputs::Held arrow)
+{
+    if (!inputs.release(arrow))
+        return false;
+    if (session->switchedOffForLoss())
+        return false;
+    handInputs();
+    return true;
+}
+
+void TrialRun::jogforewardPressedSlt()
+{
+    if (pressJog(ShownInputs::Held::ForwardJog))
+        jogForwardButton->setStyleSheet(QLatin1String(JogForwardPressedStyle));
 }
 
 void TrialRun::jogforewardReleasedSlt()
 {
-    session->sendDirect(inputWordFrame(InputWord::ServoOn));
-    jogForwardButton->setStyleSheet(QLatin1String(JogForwardStyle));
+    if (releaseJog(ShownInputs::Held::ForwardJog))
+        jogForwardButton->setStyleSheet(QLatin1String(JogForwardStyle));
 }
 
 void TrialRun::jogrollbackPressedSlt()
 {
-    const quint64 press = session->beginMotionPress();
-    if (press == 0)
-        return;
-    session->sendDirect(inputWordFrame(InputWord::ReverseJog), press);
-    QTimer::singleShot(times.jogPollDelayMs, this, &TrialRun::readAbsolutePosition);
-    setPositionInfoStepEnabled(true);
-    jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackPressedStyle));
+    if (pressJog(ShownInputs::Held::ReverseJog))
+        jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackPressedStyle));
 }
 
 void TrialRun::jogrollbackReleasedSlt()
 {
-    session->sendDirect(inputWordFrame(InputWord::ServoOn));
-    jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackStyle));
+    if (releaseJog(ShownInputs::Held::ReverseJog))
+        jogRollbackButton->setStyleSheet(QLatin1String(JogRollbackStyle));
 }
 
 void TrialRun::jogitemChanged(QTableWidgetItem *item)
@@ -154,8 +178,13 @@ void TrialRun::handleAbsolutePosition(const QByteArray &answer)
 // press will reach it.
 void TrialRun::showServoSwitchedOff()
 {
+    inputs.switchServo(false);
     servoOFFLook();
     showMovesStopped();
+    // One box for one switch-off, however many notices the link gives for the press.
+    if (switchedOffBoxDue)
+        return;
+    switchedOffBoxDue = true;
     // Queued: the box waits in its own loop, which must not run inside the link's report.
     QMetaObject::invokeMethod(this, &TrialRun::tellServoSwitchedOff, Qt::QueuedConnection);
 }
@@ -164,6 +193,7 @@ void TrialRun::tellServoSwitchedOff()
 {
     UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, this, tr("Trial Run"),
                                          tr("The drive did not confirm the command: the servo has been switched off.")));
+    switchedOffBoxDue = false;
 }
 
 void TrialRun::tellRefusedForCapture()
@@ -195,6 +225,8 @@ void TrialRun::nextStepSlt()
         return;
     }
     session->setPositionPolling(false);
+    // The step's entry frames end with the inputs off.
+    inputs.switchServo(false);
     setOperationStepEnabled(true);
     setJogStepEnabled(false);
     setPositionInfoStepEnabled(false);
@@ -212,7 +244,8 @@ void TrialRun::nextStepSlt()
 
 void TrialRun::previousStepSlt()
 {
-    session->sendDirect(inputWordFrame(InputWord::Off));
+    inputs.switchServo(false);
+    handInputs();
     jogStepLabel->setEnabled(true);
     jogRunButton->setEnabled(false);
     positionInfoStepLabel->setEnabled(false);

@@ -41,8 +41,11 @@ void TrialRun::initUi()
     positionRunButton = textButton(tr("Position RUN"));
     connect(positionRunButton, &QPushButton::clicked, this, &TrialRun::nextStepSlt);
 
+    stopLateNote = new QLabel;
+    stopLateNote->setObjectName(QStringLiteral("stopLateNote"));
+    stopLateNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *stepButtons = new QHBoxLayout;
-    stepButtons->addStretch();
+    stepButtons->addWidget(stopLateNote, 1);
     stepButtons->addWidget(jogRunButton);
     stepButtons->addWidget(positionRunButton);
 

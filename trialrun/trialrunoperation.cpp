@@ -49,7 +49,8 @@ void TrialRun::continuousBtnToggledSlt(bool checked)
     }
     writeContinuousOperationTable();
     session->setRequestMode(RequestMode::ServoOffWrite);
-    session->sendDirect(inputWordFrame(InputWord::Off));
+    inputs.switchServo(false);
+    handInputs();
 }
 
 // Once moves with the forward and rollback buttons; Continuous runs and pauses, and only
@@ -180,6 +181,7 @@ void TrialRun::positionforewardPressedSlt()
     if (press == 0)
         return;
     positionMoveHeld = true;
+    inputs.press(ShownInputs::Held::PositionTrigger);
     continuousRadio->setEnabled(false);
     movingDistance = forwardDistance(movingDistance);
     session->queueFrames(RequestMode::PositionForwardWrite, positionMoveFrames(movingDistance), press);
@@ -192,6 +194,7 @@ void TrialRun::positionrollbackPressedSlt()
     if (press == 0)
         return;
     positionMoveHeld = true;
+    inputs.press(ShownInputs::Held::PositionTrigger);
     continuousRadio->setEnabled(false);
     movingDistance = rollbackDistance(movingDistance);
     session->queueFrames(RequestMode::PositionRollbackWrite, positionMoveFrames(movingDistance), press);
@@ -218,8 +221,10 @@ bool TrialRun::releasePositionButton()
     positionMoveHeld = false;
     continuousRadio->setEnabled(true);
     session->setRequestMode(RequestMode::Idle);
+    if (!inputs.release(ShownInputs::Held::PositionTrigger) || session->switchedOffForLoss())
+        return true;
     // Behind its press's frames while they wait, so that the trigger input ends switched off.
-    session->sendBehindQueue(inputWordFrame(InputWord::ServoOn));
+    session->sendBehindQueue(inputWordFrame(inputs.word()));
     return true;
 }
 
@@ -235,7 +240,8 @@ void TrialRun::positionPauseBtnSlt()
     jogRunButton->setEnabled(!run);
     session->setRequestMode(run ? RequestMode::RunWrite : RequestMode::PauseWrite);
     runPauseButton->setObjectName(QLatin1String(run ? PauseName : RunName));
-    session->sendDirect(inputWordFrame(run ? InputWord::ServoOn : InputWord::Off), press);
+    inputs.switchServo(run);
+    handInputs(press);
     runPauseButton->setStyleSheet(QLatin1String(run ? PauseStyle : RunStyle));
 }
 

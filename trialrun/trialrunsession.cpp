@@ -9,7 +9,7 @@
 TrialRunSession::TrialRunSession(const TrialRunTimes &times, QObject *parent)
     : QObject(parent), times(times), engine(new TrialRunEngine(times.inputRestoreGapMs, this)),
       shownLost(!linkOpen || linkFailed), saveInitTimer(new QTimer(this)), closeTimer(new QTimer(this)),
-      positionWaitTimer(new QTimer(this))
+      positionWaitTimer(new QTimer(this)), positionRetryTimer(new QTimer(this))
 {
     connect(engine, &TrialRunEngine::frameReady, this, [this](const QByteArray &frame, quint64 ticket) {
         // The restore frames put back what was there; every other write is the trial run's.
@@ -47,6 +47,12 @@ TrialRunSession::TrialRunSession(const TrialRunTimes &times, QObject *parent)
 
     positionWaitTimer->setSingleShot(true);
     connect(positionWaitTimer, &QTimer::timeout, this, &TrialRunSession::updatePositionWait);
+    positionRetryTimer->setSingleShot(true);
+    connect(positionRetryTimer, &QTimer::timeout, this, [this] {
+        if (positionPolling && !closing())
+            sendPositionPoll();
+        updatePositionWait();
+    });
 }
 
 // Sending -----------------------------------------------------------------------------------
@@ -115,6 +121,14 @@ quint64 TrialRunSession::beginMotionPress()
     return TrialRunEngine::newPress();
 }
 
+bool TrialRunSession::switchedOffForLoss()
+{
+    if (closing() || !shownLost)
+        return false;
+    switchOff();
+    return true;
+}
+
 quint64 TrialRunSession::pressServoOn()
 {
     const quint64 press = beginMotionPress();
@@ -157,9 +171,9 @@ void TrialRunSession::linkReported(bool online)
 
 void TrialRunSession::motionVoid(quint64 ticket)
 {
-    Q_UNUSED(ticket)
-    // The write-back is bounded by its own timer; anything else void switches the servo off.
-    if (!closing())
+    // The write-back is bounded by its own timer; anything else void switches the servo off,
+    // once: a notice for a frame a switch-off already withdrew changes nothing.
+    if (!closing() && engine->handedOver(ticket))
         switchOff();
 }
 
@@ -195,7 +209,11 @@ void TrialRunSession::sendBehindQueue(const QByteArray &frame)
 
 void TrialRunSession::handleTrialRun(const QByteArray &answer)
 {
+    const bool pollOnItsWay = engine->positionPollOutstanding();
     engine->handleAnswer(answer);
+    // A position brings the next poll at once; a poll that ended without one would end the chain.
+    if (pollOnItsWay && !engine->positionPollOutstanding())
+        pollAgainAfterRefusal();
     updatePositionWait();
 }
 
@@ -241,6 +259,7 @@ void TrialRunSession::decodeAnswer(RequestMode decoder, quint16 reg, const QByte
         emit continuousAnswer(reg, answer);
         break;
     case RequestMode::PositionPoll:
+        positionRefused = false;
         // The chain of polls goes on for as long as the servo is on, whatever else was done.
         if (positionPolling) {
             emit positionAnswer(answer);
@@ -303,16 +322,32 @@ void TrialRunSession::sendPositionPoll()
     // poll the line holds would have the next ones queued behind it.
     if (engine->positionPollOutstanding())
         return;
+    // A press during the pause after a refusal polls at once; the pause has nothing left to do.
+    positionRetryTimer->stop();
     positionPollClock.start();
     engine->sendDirect(literalFrame(PositionPollFrame), RequestMode::PositionPoll);
 }
 
+void TrialRunSession::pollAgainAfterRefusal()
+{
+    if (!positionPolling || closing())
+        return;
+    positionRefused = true;
+    positionRetryTimer->start(times.positionRetryPauseMs);
+}
+
 void TrialRunSession::updatePositionWait()
 {
+    const bool polling = positionPolling && !closing();
+    if (!polling) {
+        // A chain that has ended retries nothing; the next one starts afresh.
+        positionRetryTimer->stop();
+        positionRefused = false;
+    }
     // Only one poll is ever on its way, so the clock of the last one sent is its own.
-    const bool polled = positionPolling && !closing() && engine->positionPollOutstanding();
+    const bool polled = polling && engine->positionPollOutstanding();
     const qint64 due = polled ? times.positionWaitNoticeMs - positionPollClock.elapsed() : 0;
-    const bool waiting = polled && due <= 0;
+    const bool waiting = (polled && due <= 0) || positionRefused;
     if (polled && !waiting)
         positionWaitTimer->start(int(due));
     else

@@ -71,6 +71,9 @@ public:
     // Servo ON, which the position step does not have.
     // Returns the ticket for the move's frames, or 0 when it is refused.
     quint64 beginPositionMove();
+    // While the link is shown lost, a release switches the inputs off as a press would, and
+    // returns true: nothing it hands may switch an input on.
+    bool switchedOffForLoss();
     // What the main window's online indicator shows: a report of the link.
     void linkReported(bool online);
     // The link could not write a press in time, and never will: the servo is switched off
@@ -93,8 +96,9 @@ public:
     void readAbsolutePosition();
     // While set, each position answered brings the next poll.
     void setPositionPolling(bool on);
-    // True while the position is polled and the poll in flight has waited
-    // positionWaitNoticeMs for its answer: the position shown is not live.
+    // True while the position is polled and either the poll in flight has waited
+    // positionWaitNoticeMs for its answer, or the drive refused a poll and no position has
+    // come since: the position shown is not live.
     bool positionWaiting() const { return positionWaitTold; }
 
     // Starts the opening reads once the link is open; called every tick of the link check.
@@ -158,6 +162,9 @@ private:
     void queueDrained(RequestMode drained);
     void saveInitReply(quint16 reg, const QByteArray &answer);
     void sendPositionPoll();
+    // A poll ended without a position (an exception answer): the chain would end with it,
+    // so the next poll goes after positionRetryPauseMs.
+    void pollAgainAfterRefusal();
     // Tells when the poll in flight has waited too long and when it no longer does (its
     // answer, its giving up, or the end of polling); arms the timer for the moment it falls due.
     void updatePositionWait();
@@ -185,6 +192,9 @@ private:
     QElapsedTimer positionPollClock;
     QTimer *positionWaitTimer;
     bool positionWaitTold = false;
+    QTimer *positionRetryTimer;
+    // A poll was refused and no position has come since.
+    bool positionRefused = false;
 };
 
 #endif // TRIALRUNSESSION_H

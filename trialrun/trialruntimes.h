@@ -17,6 +17,9 @@ struct TrialRunTimes
     // How long the position poll in flight may wait for its answer before the window says
     // that the position shown is not live (a capture that fills the line holds it).
     int positionWaitNoticeMs = 2000;
+    // From an exception answer to the position poll to the next poll: a drive that refuses
+    // it is asked again, but not at the pace of its answers.
+    int positionRetryPauseMs = 500;
 };
 
 #endif // TRIALRUNTIMES_H

@@ -27,6 +27,7 @@ Min:%1</source><translation>输入超过最大、最小值范围
     <message><source>The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.</source><translation>通讯中断时伺服已关闭。如需运行，请依次按 JOG RUN、Servo ON、Position RUN。</translation></message>
     <message><source>The capture fills the RS-485 line: stop the Scope to move the motor.</source><translation>示波器采集占满了RS-485线路：请先停止示波器再运行电机。</translation></message>
     <message><source>The stop has not reached the drive yet: the capture&apos;s stream holds the RS-485 line. Switch the drive off if the motor must stop now.</source><translation>停止命令尚未到达驱动器：示波器采集的数据流占用着RS-485线路。如需立即停止电机，请关闭驱动器。</translation></message>
+    <message><source>The stop has not reached the drive yet: the drive does not answer over USB. Switch the drive off if the motor must stop now.</source><translation>停止命令尚未到达驱动器：驱动器未通过USB应答。如需立即停止电机，请关闭驱动器。</translation></message>
     <message><source>Waiting for the drive: the position shown is not live.</source><translation>正在等待驱动器：显示的位置不是实时值。</translation></message>
 </context>
 </TS>

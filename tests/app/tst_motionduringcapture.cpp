@@ -36,8 +36,6 @@ namespace {
 constexpr int Bound = 60000;
 constexpr int JogHeldMs = 1500;
 constexpr char RefusedText[] = "The capture fills the RS-485 line: stop the Scope to move the motor.";
-constexpr char LateText[] = "The stop has not reached the drive yet: the capture's stream holds the RS-485 line. Switch "
-                            "the drive off if the motor must stop now.";
 
 // Microseconds that `characters` take on the line at `baud`, ten bits a character.
 qint64 lineUs(int characters, int baud)
@@ -387,16 +385,27 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
         QElapsedTimer held;
         held.start();
         QVERIFY(QTest::qWaitFor([&] { return held.elapsed() >= JogHeldMs && (jogRefused || read()); }, Bound));
-        click("jog released", InputWord::ServoOn, [&] { emit jog->released(); });
-        QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
-        if (clicks.last().captureMustEnd) {
-            endedTheCapture(scope, captureEnded);
-            if (QTest::currentTestFailed())
-                return;
+        if (jogRefused) {
+            // The box took the arrow's release: the button is still down when Servo OFF
+            // disables it, which releases it. The press never went, so that release lets go
+            // of nothing the window shows held and hands nothing over.
+            jog->setDown(true);
+        } else {
+            click("jog released", InputWord::ServoOn, [&] { emit jog->released(); });
+            QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
+            if (clicks.last().captureMustEnd) {
+                endedTheCapture(scope, captureEnded);
+                if (QTest::currentTestFailed())
+                    return;
+            }
         }
     }
     QVERIFY(trialRun.button("Servo OFF")->isEnabled());
     click("Servo OFF", InputWord::Off, [&] { trialRun.button("Servo OFF")->click(); });
+    for (const QList<QVariant> &handed : qAsConst(handedOver)) {
+        const std::optional<quint16> word = MotionCommand::inputWordWritten(handed.first().toByteArray());
+        QVERIFY(!word || *word == InputWord::Off);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(read(), Bound);
     if (clicks.last().captureMustEnd) {
         endedTheCapture(scope, captureEnded);
@@ -433,7 +442,7 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
               made.start ? "start" : "stop", made.captureMustEnd ? " that ends the capture" : "",
               (answer->us - made.atUs) / 1000.0, (bound - made.atUs) / 1000.0);
         // A stop the link has not written by B is told from B on, by the window and the Scope.
-        const bool told = !made.start && !late.isEmpty() && boxes.texts().contains(QString::fromLatin1(LateText));
+        const bool told = !made.start && !late.isEmpty();
         if (answer->us > bound && !told)
             QFAIL(qPrintable(QStringLiteral("%1 read after B: %2").arg(made.what, lineAround(made, answer->us, frames, drive))));
         // A stop holds until B, or the next click if that comes first.
@@ -447,15 +456,11 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound()
         for (const InputWordRead &read : reads)
             QVERIFY2(read.us < refusal.atUs || (read.word & wouldSwitchOn) == 0, refusal.what);
     }
-    QStringList expectedBoxes = rs485 ? QStringList{QString::fromLatin1(RefusedText)} : QStringList();
-    for (int i = 0; i < late.size(); ++i)
-        expectedBoxes.append(QString::fromLatin1(LateText));
-    QStringList shown = boxes.texts();
-    std::stable_sort(shown.begin(), shown.end(), [](const QString &a, const QString &b) {
-        return a == QLatin1String(RefusedText) && b != QLatin1String(RefusedText);
-    });
-    QCOMPARE(shown, expectedBoxes);
+    // A late stop is a note beside the step buttons, gone once the drive has it: no box.
+    const QStringList expectedBoxes = rs485 ? QStringList{QString::fromLatin1(RefusedText)} : QStringList();
+    QCOMPARE(boxes.texts(), expectedBoxes);
     QCOMPARE(drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+    QTRY_VERIFY_WITH_TIMEOUT(trialRun.window->findChild<QLabel *>(QStringLiteral("stopLateNote"))->text().isEmpty(), Bound);
     serial->stopLink();
     serial->wait(Bound);
 }

@@ -119,6 +119,8 @@ const Text Texts[] = {
     {"Parameter_Monitor", "Waiting for the drive: the values shown are not live.", "正在等待驱动器：显示的数值不是实时值。"},
     {"Scope", "A command that stops the motor has not reached the drive yet: the capture's stream holds the RS-485 line.",
      "电机停止命令尚未到达驱动器：示波器采集的数据流占用着RS-485线路。"},
+    {"TrialRun", "The stop has not reached the drive yet: the drive does not answer over USB. Switch the drive off if the motor must stop now.",
+     "停止命令尚未到达驱动器：驱动器未通过USB应答。如需立即停止电机，请关闭驱动器。"},
     {"TrialRun", "Waiting for the drive: the position shown is not live.", "正在等待驱动器：显示的位置不是实时值。"},
     {"TrialRun", "Fail to connect to the device via USB!", "连接设备失败！"},
     {"TrialRun", "The servo was switched off when the link was lost. To move, press JOG RUN, then Servo ON, then Position RUN.",
@@ -191,6 +193,8 @@ const Text Texts[] = {
     {"ParameterEditor", "Parameters writing completed", "参数写完成"},
     {"ParameterEditor", "Request Timeout!", "读取超时！"},
     {"ParameterEditor", "Write Timeout!", "写超时！"},
+    {"ParameterEditor", "The capture fills the RS-485 line: the request waits for the Scope's Stop.",
+     "示波器采集占满了RS-485线路：请求将在示波器停止后发送。"},
     {"ParameterEditor", "Reserved", "保留"},
 
     // The parameter editor's files and report.

@@ -47,6 +47,11 @@ struct DriveFixture : LinkFixture, TrialRunWidgets {
         QObject::connect(window, &TrialRun::writeToSerialPort, &link, &SerialPort::writeTicketed);
         QObject::connect(window, &TrialRun::withdrawTicket, &link, &SerialPort::withdrawTicket);
         QObject::connect(&link, &SerialPort::servoONOFFLine, window, &TrialRun::linkStateChanged);
+        // As the main window wires them: the link's word on the window's own commands.
+        QObject::connect(&link, &SerialPort::motionCommandVoid, window, [w = window](const QString &of, quint64 ticket) {
+            if (of == QLatin1String("Trial Run"))
+                w->motionCommandVoid(ticket);
+        });
         QObject::connect(&link, SIGNAL(handleTrialRun(QByteArray)), window, SLOT(handleTrialRun(QByteArray)));
         return true;
     }

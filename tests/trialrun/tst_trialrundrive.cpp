@@ -162,7 +162,7 @@ void tst_TrialRunDrive::pressWhoseAnswerWasLostEndsStoppedAndOff()
 }
 
 // Servo ON and a jog go into the silence and are void; the release made afterwards
-// switches off rather than on.
+// hands nothing: the window shows the servo off, and so the drive holds it.
 void tst_TrialRunDrive::releaseAfterAVoidServoOnSwitchesOff()
 {
     DialogRecorder boxes;
@@ -181,11 +181,10 @@ void tst_TrialRunDrive::releaseAfterAVoidServoOnSwitchesOff()
     emit f.jogButton(0)->released();
     QVERIFY(f.back(Bound));
 
-    // The window switches off twice: for the released jog and once the drive is back. A
-    // command the link has not yet written gives way to the next, so the drive reads "off"
-    // at least once (more when an answer is late), and nothing but "off" of the input word,
-    // first and last.
-    QTRY_COMPARE_WITH_TIMEOUT(handedOffs(), 2, Bound);
+    // The window switches off once, for the press the loss made void; the release lets go
+    // of no arrow the window shows held. The drive reads "off" at least once (more when an
+    // answer is late), and nothing but "off" of the input word, first and last.
+    QTRY_COMPARE_WITH_TIMEOUT(handedOffs(), 1, Bound);
     QTRY_VERIFY_WITH_TIMEOUT(sinceTheReturn(f.drive).count(off) >= 1, Bound);
     QCOMPARE(sinceTheReturn(f.drive).first(), off);
     QList<QByteArray> inputWords = sinceTheReturn(f.drive);
@@ -194,7 +193,7 @@ void tst_TrialRunDrive::releaseAfterAVoidServoOnSwitchesOff()
     QCOMPARE(inputWords.last(), off);
     for (const QByteArray &frame : inputWords)
         QCOMPARE(frame, off);
-    QCOMPARE(handedOffs(), 2);
+    QCOMPARE(handedOffs(), 1);
     QCOMPARE(f.drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
 }
 

@@ -24,6 +24,8 @@ private slots:
     void parameterWritesGoToTheWorkingRegister();
     void inputWordsGoToPn202_data();
     void inputWordsGoToPn202();
+    void shownInputsGiveEveryWord_data();
+    void shownInputsGiveEveryWord();
     void everyLiteralFrameCarriesItsCrc();
     void openingReadsCoverTheThirtyParameters();
     void restoreFrameWritesTheReadDataBack_data();
@@ -81,6 +83,53 @@ void tst_TrialRunFrames::inputWordsGoToPn202()
     QFETCH(int, word);
     QFETCH(QByteArray, frame);
     QCOMPARE(inputWordFrame(static_cast<quint16>(word)).toHex(), frame.toHex());
+}
+
+void tst_TrialRunFrames::shownInputsGiveEveryWord_data()
+{
+    // Steps: "on", "off" (the servo), "press <f|r|t>", "release <f|r|t>" (forward or reverse
+    // jog, the position trigger); the word after each, and whether each release let go.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("words");
+    QTest::addColumn<QList<bool>>("released");
+    QTest::newRow("servo on, a jog held and let go")
+        << QStringList{"on", "press f", "release f", "press r", "release r"}
+        << QList<int>{0x0001, 0x0101, 0x0001, 0x0201, 0x0001} << QList<bool>{true, true};
+    QTest::newRow("a release after Servo OFF lets go of nothing")
+        << QStringList{"on", "press f", "off", "release f"} << QList<int>{0x0001, 0x0101, 0x0000, 0x0000}
+        << QList<bool>{false};
+    QTest::newRow("a release of an arrow never pressed") << QStringList{"on", "release f", "press f", "release r"}
+                                                         << QList<int>{0x0001, 0x0001, 0x0101, 0x0101}
+                                                         << QList<bool>{false, false};
+    QTest::newRow("a position move and its release keep the servo on")
+        << QStringList{"off", "press t", "release t", "off"} << QList<int>{0x0000, 0x0401, 0x0001, 0x0000}
+        << QList<bool>{true};
+}
+
+void tst_TrialRunFrames::shownInputsGiveEveryWord()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, words);
+    QFETCH(QList<bool>, released);
+    const auto held = [](const QString &step) {
+        const QChar which = step.back();
+        return which == QLatin1Char('f') ? ShownInputs::Held::ForwardJog
+             : which == QLatin1Char('r') ? ShownInputs::Held::ReverseJog
+                                         : ShownInputs::Held::PositionTrigger;
+    };
+    ShownInputs inputs;
+    QList<bool> lets;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        if (step == QLatin1String("on") || step == QLatin1String("off"))
+            inputs.switchServo(step == QLatin1String("on"));
+        else if (step.startsWith(QLatin1String("press")))
+            inputs.press(held(step));
+        else
+            lets.append(inputs.release(held(step)));
+        QCOMPARE(int(inputs.word()), words.at(i));
+    }
+    QCOMPARE(lets, released);
 }
 
 void tst_TrialRunFrames::everyLiteralFrameCarriesItsCrc()

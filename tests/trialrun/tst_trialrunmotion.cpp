@@ -18,7 +18,7 @@ private slots:
     void manyJogPressesKeepOnePollOnThePty();
     void onceForwardMoveChangesThePositionByTheDistance();
     void continuousRunGoesBackAndForthAndStopsOnPause();
-    void positionPollAndJogReleaseGoOnAfterAnOutage();
+    void jogReleaseInAnOutageEndsWithTheServoOff();
     void positionRunInAnUnnoticedSilenceGoesAfterTheReturn();
 };
 
@@ -146,7 +146,7 @@ void tst_TrialRunMotion::continuousRunGoesBackAndForthAndStopsOnPause()
     QCOMPARE(f.driveValue(TrialRunRegister::Position), stopped);
 }
 
-void tst_TrialRunMotion::positionPollAndJogReleaseGoOnAfterAnOutage()
+void tst_TrialRunMotion::jogReleaseInAnOutageEndsWithTheServoOff()
 {
     DialogRecorder dialogs;
     DriveFixture f;
@@ -155,25 +155,25 @@ void tst_TrialRunMotion::positionPollAndJogReleaseGoOnAfterAnOutage()
     QTRY_COMPARE_WITH_TIMEOUT(f.jogTable()->item(3, 3)->text(), QString("100"), Bound);
     f.button("Servo ON")->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(1), QString("0"), Bound);
-    const QByteArray release = inputWordFrame(InputWord::ServoOn);
-    const quint16 inputWord = requestRegister(release);
+    const quint16 inputWord = TrialRunRegister::Pn202;
     emit f.jogButton(0)->pressed();
     QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(inputWord), InputWord::ForwardJog, Bound);
     // A position read after the jog has its answer, so the jog's came before it: the press is
     // confirmed, and the outage does not void it.
     QTRY_VERIFY_WITH_TIMEOUT(f.shown(1).toInt() > 0, Bound);
 
-    // The release is handed over while the drive is silent.
+    // The release is handed over while the drive is silent. In the next run nothing is known
+    // of the drive's word, so "servo on alone" would switch an input on long after the click:
+    // it is void, the window switches the servo off, and the drive stops jogging.
     const int from = f.onlineReports.size();
     f.drive.fallSilentFor(OutageMs);
     emit f.jogButton(0)->released();
     QVERIFY(f.lostSince(from, Bound));
     QVERIFY(f.back(Bound));
-    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(inputWord), InputWord::ServoOn, Bound);
-    // The poll goes on: the drive is asked for the position again and again.
-    f.drive.clearRequests();
-    const QByteArray poll = literalFrame(PositionPollFrame);
-    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(poll) >= 10, Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(f.drive.registerValue(inputWord), InputWord::Off, Bound);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.texts().contains(QLatin1String(SwitchedOffText)), Bound);
+    QVERIFY(f.button("Servo ON")->isEnabled());
+    QVERIFY(!f.jogButton(0)->isEnabled());
 }
 
 // Position RUN's frames are no motion: given in a silence not yet noticed they go after

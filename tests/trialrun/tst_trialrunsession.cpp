@@ -344,7 +344,8 @@ void tst_TrialRunSession::positionWaitIsToldWhileThePollWaits_data()
 {
     QTest::addColumn<int>("noticeMs");
     // "poll": the servo on, the position polled; "answer": the oldest frame answered;
-    // "drop": it given up; "press": a jog press asks for the position again; "stop": polling
+    // "drop": it given up; "refuse": it answered with an exception; "repoll": waits for the
+    // poll that follows a refusal; "press": a jog press asks for the position again; "stop": polling
     // stops (servo off, the next step); "void": a press the link voided switches off;
     // "close": the window is closed; "noticed": waits for the notice.
     QTest::addColumn<QStringList>("steps");
@@ -366,10 +367,19 @@ void tst_TrialRunSession::positionWaitIsToldWhileThePollWaits_data()
                                             << QList<bool>{true, false};
     QTest::newRow("the close clears it") << 20 << QStringList{"poll", "noticed", "close"} << ".10"
                                          << QList<bool>{true, false};
+    // The poll in flight never waits long enough here: what is told comes from the refusal.
+    QTest::newRow("a refusal is told until a position comes")
+        << Bound << QStringList{"poll", "refuse", "repoll", "refuse", "repoll", "answer"} << "011110"
+        << QList<bool>{true, false};
+    QTest::newRow("a press in the pause polls at once") << Bound << QStringList{"poll", "refuse", "press", "answer"}
+                                                        << "0110" << QList<bool>{true, false};
+    QTest::newRow("polling stopped in the pause clears it") << Bound << QStringList{"poll", "refuse", "stop"}
+                                                            << "010" << QList<bool>{true, false};
 }
 
 // A poll the link holds (a capture filling the line) is told once it has waited the notice
-// time, and no second one is handed over while it waits.
+// time, and no second one is handed over while it waits. One the drive refuses is polled
+// again after a pause, and told until a position comes.
 void tst_TrialRunSession::positionWaitIsToldWhileThePollWaits()
 {
     QFETCH(int, noticeMs);
@@ -378,6 +388,7 @@ void tst_TrialRunSession::positionWaitIsToldWhileThePollWaits()
     QFETCH(QList<bool>, told);
     TrialRunTimes times = generousTimes();
     times.positionWaitNoticeMs = noticeMs;
+    times.positionRetryPauseMs = 20;
     Session s(times);
     QSignalSpy changes(&s.session, &TrialRunSession::positionWaitingChanged);
     const QByteArray poll = literalFrame(PositionPollFrame);
@@ -393,12 +404,22 @@ void tst_TrialRunSession::positionWaitIsToldWhileThePollWaits()
         } else if (step == QLatin1String("drop")) {
             s.session.requestDropped(s.frame(s.answered++));
             ++pollsDone;
+        } else if (step == QLatin1String("refuse")) {
+            s.session.handleTrialRun(DriveReplies::exception(s.frame(s.answered++)));
+            ++pollsDone;
+            // Not asked again at once.
+            QCOMPARE(s.frames().count(poll), pollsDone);
+        } else if (step == QLatin1String("repoll")) {
+            QTRY_COMPARE_WITH_TIMEOUT(s.frames().count(poll) - pollsDone, 1, Bound);
         } else if (step == QLatin1String("press")) {
             s.session.readAbsolutePosition();
+            QCOMPARE(s.frames().count(poll) - pollsDone, 1);
         } else if (step == QLatin1String("stop")) {
             s.session.setPositionPolling(false);
         } else if (step == QLatin1String("void")) {
-            s.session.motionVoid(0);
+            const quint64 press = s.session.pressServoOn();
+            s.session.sendDirect(inputWordFrame(InputWord::ServoOn), press);
+            s.session.motionVoid(press);
         } else if (step == QLatin1String("close")) {
             s.session.closeRequested();
         } else if (step == QLatin1String("noticed")) {

@@ -73,6 +73,10 @@ void wireMotionCommands(SerialPort *link, Window *window, const char *name)
         if (of == windowName)
             window->motionStopLate(ticket);
     });
+    QObject::connect(link, &SerialPort::motionStopReached, window, [window, windowName](const QString &of, quint64 ticket) {
+        if (of == windowName)
+            window->motionStopReached(ticket);
+    });
 }
 
 } // namespace
@@ -433,10 +437,6 @@ void MainWindow::on_actionParameter_Monitor_triggered()
     connect(serial, &SerialPort::handlefault, monitor, &Parameter_Monitor::handleFalutHistory);
     wireWindowRequests(serial, monitor, WindowNames::Monitor);
     wireMotionCommands(serial, monitor, WindowNames::Monitor);
-    connect(serial, &SerialPort::motionStopReached, monitor, [monitor](const QString &of, quint64 ticket) {
-        if (of == QLatin1String(WindowNames::Monitor))
-            monitor->motionStopReached(ticket);
-    });
     placeTaskWindow(addTaskWindow(monitor), ":/pic/pic/StatusMonitor.png",
                     QSize(mdiArea->width() - 50, int(0.99 * mdiArea->height())));
     // The wheel would change a drive setting by accident while the user scrolls the page.

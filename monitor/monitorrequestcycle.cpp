@@ -227,7 +227,9 @@ MonitorRequestCycle::WriteOutcome MonitorRequestCycle::requestWrite(MonitorWrite
         if (const std::optional<quint16> word = MotionCommand::inputWordWritten(*frame)) {
             // A start held behind the capture could only move the motor after Stop, long
             // after the click; a stop is never held back.
-            if (captureFillsLine && MotionCommand::kindOf(*word, lastInputWord) == MotionCommand::Kind::Start)
+            // Judged as the link judges it: against every word the drive may hold, and the
+            // commands still waiting, not against this window's own last word.
+            if (captureFillsLine && MotionCommand::kindOf(*word, quint16(driveInputsSurelyOn)) == MotionCommand::Kind::Start)
                 return WriteOutcome::Refused;
             handInputWord(*frame, *word);
             return WriteOutcome::Handed;
@@ -245,8 +247,7 @@ MonitorRequestCycle::WriteOutcome MonitorRequestCycle::requestWrite(MonitorWrite
 
 void MonitorRequestCycle::handInputWord(const QByteArray &frame, quint16 word)
 {
-    const bool start = MotionCommand::kindOf(word, lastInputWord) == MotionCommand::Kind::Start;
-    inputWrite = InputWordWrite{frame, start, lastInputWord};
+    inputWrite = InputWordWrite{frame};
     lastInputWord = word;
     emit frameReady(frame);
 }
@@ -264,18 +265,16 @@ bool MonitorRequestCycle::takeInputWordAnswer(const QByteArray &answer)
     return !isExceptionReply(answer) && MotionCommand::inputWordWritten(answer).has_value();
 }
 
-void MonitorRequestCycle::inputStartVoid()
+void MonitorRequestCycle::inputCommandVoid()
 {
-    if (!inputWrite || !inputWrite->start)
-        return;
-    // The drive may have read the start before the link gave it up: the word before it goes
-    // to the drive first (a stop, never held back), so the drive holds what the window shows.
-    const quint16 before = inputWrite->wordBefore.value_or(0);
+    // Whatever the word was, the drive may hold any word handed before it, or part of the
+    // way to it: every forced input goes off, a stop the link never holds back, so the
+    // drive ends holding what the window shows.
     inputWrite.reset();
-    if (const std::optional<QByteArray> frame = monitorWriteFrame(MonitorWrite::DIForcing, before))
-        handInputWord(*frame, before);
-    else
-        lastInputWord = before;
+    if (lastInputWord && *lastInputWord == 0)
+        return;
+    if (const std::optional<QByteArray> frame = monitorWriteFrame(MonitorWrite::DIForcing, 0))
+        handInputWord(*frame, 0);
 }
 
 void MonitorRequestCycle::requestFaultReset()

@@ -54,9 +54,9 @@ public:
     // The input word last handed over and not void: what the forcing shows. Nothing before
     // the first, which counts as every input off.
     std::optional<quint16> inputWord() const { return lastInputWord; }
-    // The link will never write a start of this window's: the start awaited is void, and
-    // the input word goes back to what it was before it.
-    void inputStartVoid();
+    // The link will never write a command of this window's (a start void, or a command
+    // another window's replaced): every forced input is switched off.
+    void inputCommandVoid();
     // The last input word handed over awaits its answer.
     bool inputWriteAwaited() const { return inputWrite.has_value(); }
 
@@ -99,8 +99,6 @@ private:
 
     struct InputWordWrite {
         QByteArray frame;
-        bool start;
-        std::optional<quint16> wordBefore; // the input word when it was handed over
     };
 
     void afterAnswer();

@@ -5,6 +5,7 @@
 #include "di_do_datastatus.h"
 #include "faulthistory.h"
 #include "io_control.h"
+#include "linkflags.h"
 #include "modbusframe.h"
 #include "monitoranswers.h"
 #include "parameter_status.h"
@@ -263,7 +264,7 @@ void Parameter_Monitor::showInputWord()
 
 void Parameter_Monitor::motionCommandVoid(quint64)
 {
-    cycle->inputStartVoid();
+    cycle->inputCommandVoid();
     showInputWord();
     // Queued: the box waits in its own loop, which must not run inside the link's notice.
     QMetaObject::invokeMethod(this, &Parameter_Monitor::tellStartNotConfirmed, Qt::QueuedConnection);
@@ -272,12 +273,13 @@ void Parameter_Monitor::motionCommandVoid(quint64)
 void Parameter_Monitor::tellStartNotConfirmed()
 {
     UserDialogs::show(UserDialogs::okBox(QMessageBox::Warning, this, windowTitle(),
-                                         tr("The drive did not confirm the command: the input was not switched on.")));
+                                         tr("The drive did not confirm the command: the forced inputs have been switched off.")));
 }
 
 void Parameter_Monitor::motionStopLate(quint64)
 {
-    stopLateLabel->setText(tr("The stop has not reached the drive yet: the capture's stream holds the RS-485 line."));
+    stopLateLabel->setText(linkOnRs485 ? tr("The stop has not reached the drive yet: the capture's stream holds the RS-485 line.")
+                                       : tr("The stop has not reached the drive yet: the drive does not answer over USB."));
     stopLateLabel->show();
 }
 

@@ -513,8 +513,13 @@ void Scope::linkEndedCapture()
 // A window whose quantities could not be read has no notes.
 void Scope::motionStopLate()
 {
-    if (motionStopNote)
-        motionStopNote->show();
+    if (!motionStopNote)
+        return;
+    motionStopNote->setText(linkOnRs485 ? tr("A command that stops the motor has not reached the drive yet: the capture's "
+                                             "stream holds the RS-485 line.")
+                                        : tr("A command that stops the motor has not reached the drive yet: the drive does "
+                                             "not answer over USB."));
+    motionStopNote->show();
 }
 
 void Scope::motionStopReached()

@@ -7,8 +7,9 @@
     <message><source>Fault History</source><translation>故障历史</translation></message>
     <message><source>Waiting for the drive: the values shown are not live.</source><translation>正在等待驱动器：显示的数值不是实时值。</translation></message>
     <message><source>The capture fills the RS-485 line: stop the Scope to move the motor.</source><translation>示波器采集占满了RS-485线路：请先停止示波器再运行电机。</translation></message>
-    <message><source>The drive did not confirm the command: the input was not switched on.</source><translation>驱动器未确认该命令，输入未被接通。</translation></message>
+    <message><source>The drive did not confirm the command: the forced inputs have been switched off.</source><translation>驱动器未确认该命令，强制输入已全部关闭。</translation></message>
     <message><source>The stop has not reached the drive yet: the capture&apos;s stream holds the RS-485 line.</source><translation>停止命令尚未到达驱动器：示波器采集的数据流占用着RS-485线路。</translation></message>
+    <message><source>The stop has not reached the drive yet: the drive does not answer over USB.</source><translation>停止命令尚未到达驱动器：驱动器未通过USB应答。</translation></message>
 </context>
 <context>
     <name>Parameter_Status</name>

@@ -205,8 +205,8 @@ private slots:
     void inputWordAnswerLeavesTheCycle_data();
     void inputWordAnswerLeavesTheCycle();
     void inputWordGoesBesideThePollInFlight();
-    void voidStartPutsTheWordBack_data();
-    void voidStartPutsTheWordBack();
+    void voidSwitchesTheInputsOff_data();
+    void voidSwitchesTheInputsOff();
     void stallHandsNoSecondPoll();
 
     void init();
@@ -495,6 +495,7 @@ void tst_MonitorRequestCycle::init()
 void tst_MonitorRequestCycle::cleanup()
 {
     captureFillsLine = false;
+    driveInputsSurelyOn = 0;
 }
 
 void tst_MonitorRequestCycle::inputWordAtTheClick_data()
@@ -523,6 +524,8 @@ void tst_MonitorRequestCycle::inputWordAtTheClick()
     for (const int earlier : settled)
         run.settle(earlier);
     const int before = run.handed.size();
+    // The link publishes what the drive holds; the window judges against that.
+    driveInputsSurelyOn = quint16(settled.value(settled.size() - 1, 0));
     captureFillsLine = fills;
     const MonitorRequestCycle::WriteOutcome outcome = run.cycle.requestWrite(MonitorWrite::DIForcing, word);
     QCOMPARE(outcome, handed ? MonitorRequestCycle::WriteOutcome::Handed : MonitorRequestCycle::WriteOutcome::Refused);
@@ -593,30 +596,28 @@ void tst_MonitorRequestCycle::inputWordGoesBesideThePollInFlight()
     QVERIFY(run.oneInFlightOverTheLast(run.sent.size()));
 }
 
-void tst_MonitorRequestCycle::voidStartPutsTheWordBack_data()
+void tst_MonitorRequestCycle::voidSwitchesTheInputsOff_data()
 {
     // The words handed over in turn, which of them were answered, the link's void notices,
-    // the word then considered written (-1: none), and whether it was handed over again: the
-    // drive may have read the start, so the word before it goes first.
+    // and whether the inputs' switch-off was handed over: whatever the window took the word
+    // for, the drive may hold any word before it, so every input goes off, once.
     QTest::addColumn<QList<int>>("words");
     QTest::addColumn<QList<int>>("answered");
     QTest::addColumn<int>("voids");
-    QTest::addColumn<int>("shown");
     QTest::addColumn<bool>("switchedOff");
-    QTest::newRow("the one start") << QList<int>{1} << QList<int>{} << 1 << 0 << true;
-    QTest::newRow("a start after an answered word") << QList<int>{1, 3} << QList<int>{0} << 1 << 1 << true;
-    QTest::newRow("a start after one it replaced") << QList<int>{1, 3} << QList<int>{} << 1 << 1 << true;
-    QTest::newRow("a second notice") << QList<int>{1, 3} << QList<int>{0} << 2 << 1 << true;
-    QTest::newRow("a start answered") << QList<int>{1} << QList<int>{0} << 1 << 1 << false;
-    QTest::newRow("a stop awaited") << QList<int>{3, 1} << QList<int>{0} << 1 << 1 << false;
+    QTest::newRow("the one start") << QList<int>{1} << QList<int>{} << 1 << true;
+    QTest::newRow("a start after an answered word") << QList<int>{1, 3} << QList<int>{0} << 1 << true;
+    QTest::newRow("a second notice") << QList<int>{1, 3} << QList<int>{0} << 2 << true;
+    QTest::newRow("a start answered, then a void of another") << QList<int>{1} << QList<int>{0} << 1 << true;
+    QTest::newRow("what the window took for a stop") << QList<int>{3, 1} << QList<int>{0} << 1 << true;
+    QTest::newRow("every input already off") << QList<int>{1, 0} << QList<int>{} << 1 << false;
 }
 
-void tst_MonitorRequestCycle::voidStartPutsTheWordBack()
+void tst_MonitorRequestCycle::voidSwitchesTheInputsOff()
 {
     QFETCH(QList<int>, words);
     QFETCH(QList<int>, answered);
     QFETCH(int, voids);
-    QFETCH(int, shown);
     QFETCH(bool, switchedOff);
     CycleByHand run;
     for (const int word : words)
@@ -625,10 +626,9 @@ void tst_MonitorRequestCycle::voidStartPutsTheWordBack()
         run.cycle.handleAnswer(inputWord(words.at(index)));
     const int handed = run.frames().size();
     for (int i = 0; i < voids; ++i)
-        run.cycle.inputStartVoid();
-    const std::optional<quint16> word = run.cycle.inputWord();
-    QCOMPARE(word ? int(*word) : -1, shown);
-    QCOMPARE(run.frames().mid(handed), switchedOff ? QList<QByteArray>{inputWord(shown)} : QList<QByteArray>());
+        run.cycle.inputCommandVoid();
+    QCOMPARE(int(run.cycle.inputWord().value_or(0xFFFF)), 0);
+    QCOMPARE(run.frames().mid(handed), switchedOff ? QList<QByteArray>{inputWord(0)} : QList<QByteArray>());
 }
 
 void tst_MonitorRequestCycle::stallHandsNoSecondPoll()

@@ -33,7 +33,7 @@ QByteArray poll(int entry)
 }
 
 const QString CaptureFillsTheLine = QStringLiteral("The capture fills the RS-485 line: stop the Scope to move the motor.");
-const QString StartNotConfirmed = QStringLiteral("The drive did not confirm the command: the input was not switched on.");
+const QString StartNotConfirmed = QStringLiteral("The drive did not confirm the command: the forced inputs have been switched off.");
 
 // Every page signal of the window as "<signal> <hex> <address>", in emission order.
 QStringList *logPageSignals(Parameter_Monitor &window, QObject *context)
@@ -597,6 +597,7 @@ void tst_Parameter_Monitor::readWaitsForALateStep()
 void tst_Parameter_Monitor::cleanup()
 {
     captureFillsLine = false;
+    linkOnRs485 = false;
 }
 
 void tst_Parameter_Monitor::forcingNotAppliedIsShownOff_data()
@@ -637,6 +638,8 @@ void tst_Parameter_Monitor::forcingNotAppliedIsShownOff()
         QVERIFY(control->servoButton()->isChecked());
         window.motionCommandVoid(0);
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.texts(), QStringList{StartNotConfirmed}, BoundMs);
+        // Every forced input goes off at the drive too: a stop, never held back.
+        QCOMPARE(sends.last().first().toByteArray(), framed("010620ca0000"));
     }
     QCOMPARE(dialogs.messages.first().icon, QMessageBox::Warning);
     QVERIFY(!input->isChecked());
@@ -675,6 +678,7 @@ void tst_Parameter_Monitor::stopNoteFollowsTheLink()
         window.requestCycle()->requestWrite(MonitorWrite::DIForcing, word);
     QLabel *note = window.stopLateNote();
     QVERIFY(!note->isVisible());
+    linkOnRs485 = true;
     window.motionStopLate(0);
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("The stop has not reached the drive yet: the capture's stream holds the RS-485 "

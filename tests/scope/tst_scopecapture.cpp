@@ -249,14 +249,20 @@ void tst_ScopeCapture::lateMotionStopIsShownUntilItReachesTheDrive()
     Scope scope;
     scope.runAction->trigger();
     QSignalSpy frames(&scope, &Scope::writeToSerialPort);
-    QVERIFY(scope.motionStopNote->isHidden());
-    scope.motionStopLate();
-    QVERIFY(!scope.motionStopNote->isHidden());
-    QCOMPARE(scope.motionStopNote->text(),
-             QStringLiteral("A command that stops the motor has not reached the drive yet: the capture's stream "
-                            "holds the RS-485 line."));
-    scope.motionStopReached();
-    QVERIFY(scope.motionStopNote->isHidden());
+    // The note names the line in use.
+    const QString lines[] = {QStringLiteral("the drive does not answer over USB."),
+                             QStringLiteral("the capture's stream holds the RS-485 line.")};
+    for (const bool rs485 : {false, true}) {
+        linkOnRs485 = rs485;
+        QVERIFY(scope.motionStopNote->isHidden());
+        scope.motionStopLate();
+        QVERIFY(!scope.motionStopNote->isHidden());
+        QCOMPARE(scope.motionStopNote->text(),
+                 QStringLiteral("A command that stops the motor has not reached the drive yet: ") + lines[rs485]);
+        scope.motionStopReached();
+        QVERIFY(scope.motionStopNote->isHidden());
+    }
+    linkOnRs485 = false;
     QVERIFY(frames.isEmpty());
     QVERIFY(!scope.scopeStopped);
     QVERIFY(messages.isEmpty());

@@ -1,9 +1,8 @@
 #include "editorrequestcycle.h"
 
 #include "grouptable.h"
+#include "linkflags.h"
 #include "modbusframe.h"
-
-#include <QTimer>
 
 namespace {
 
@@ -28,6 +27,7 @@ QString dataHexOf(const QByteArray &reply)
 EditorRequestCycle::EditorRequestCycle(QTimer &answerTimer, const QStringList &doubleWordCodes, QObject *parent)
     : QObject(parent), timer(answerTimer), doubleWordCodes(doubleWordCodes)
 {
+    connect(&lineLook, &QTimer::timeout, this, &EditorRequestCycle::lookAtLine);
 }
 
 // --- sending ---------------------------------------------------------------------------
@@ -43,7 +43,46 @@ void EditorRequestCycle::send(const QByteArray &frame, const QString &code)
     pendingRequest = frame;
     pendingCode = code;
     emit requestReady(frame);
+    startAnswerTimer();
+}
+
+void EditorRequestCycle::startAnswerTimer()
+{
     timer.start(times.answerTimeoutMs);
+    lineHeld = false;
+    lineLook.start(times.lineLookMs);
+    lookAtLine();
+}
+
+void EditorRequestCycle::stopAnswerTimer()
+{
+    timer.stop();
+    lineLook.stop();
+    lineHeld = false;
+    setWaiting(false);
+}
+
+// A request the capture holds has not reached the drive: counting its wait as the drive's
+// silence would call it timed out while it only waits for room.
+void EditorRequestCycle::lookAtLine()
+{
+    if (captureFillsLine) {
+        timer.stop();
+        lineHeld = true;
+        setWaiting(true);
+    } else if (lineHeld) {
+        // It may only now have been written: the drive has its whole time from here.
+        lineHeld = false;
+        timer.start(times.answerTimeoutMs);
+    }
+}
+
+void EditorRequestCycle::setWaiting(bool waiting)
+{
+    if (waiting == waitTold)
+        return;
+    waitTold = waiting;
+    emit requestWaitingChanged(waiting);
 }
 
 void EditorRequestCycle::sendRead(const QString &code)
@@ -72,7 +111,7 @@ void EditorRequestCycle::takeReply(const QByteArray &reply)
     // left alone and the answer timer runs on.
     if (state.requestState == Idle || !replyAnswers(reply, pendingRequest))
         return;
-    timer.stop();
+    stopAnswerTimer();
     switch (state.requestState) {
     case SingleRead:
         handleReadCurrentParameter(reply);
@@ -103,7 +142,7 @@ void EditorRequestCycle::takeReply(const QByteArray &reply)
 
 EditorRequestCycle::TimeoutMessage EditorRequestCycle::timeOut()
 {
-    timer.stop();
+    stopAnswerTimer();
     TimeoutMessage message = TimeoutMessage::None;
     switch (state.requestState) {
     case SingleRead:
@@ -128,7 +167,7 @@ EditorRequestCycle::TimeoutMessage EditorRequestCycle::timeOut()
 
 bool EditorRequestCycle::awaits(const QByteArray &frame) const
 {
-    return timer.isActive() && frame == pendingRequest;
+    return (timer.isActive() || lineHeld) && frame == pendingRequest;
 }
 
 // --- single read and write -------------------------------------------------------------
@@ -190,7 +229,7 @@ void EditorRequestCycle::readNextCsvParameter()
 void EditorRequestCycle::readNextOf(int total)
 {
     if (state.readQueue.isEmpty()) {
-        timer.stop();
+        stopAnswerTimer();
         state.progressCount = 0;
         emit readRunFinished(runProblems);
         return;
@@ -283,7 +322,7 @@ void EditorRequestCycle::writeNextParameter()
         emit progressAdvanced(++state.progressCount);
         return;
     }
-    timer.stop();
+    stopAnswerTimer();
     emit writeRunClosing(!state.batchWriteRun, state.writeTotal);
     state.batchWriteRun = false;
     state.requestState = Idle;

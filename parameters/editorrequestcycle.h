@@ -7,13 +7,15 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
-
-class QTimer;
+#include <QTimer>
 
 // The Parameter Editor's exchanges with the drive, without a widget: one request in
 // flight at a time, its reply decoded by what was asked, the answer timer, and the four
 // runs (page read and write, batch read and write) that work through a queue. It says
 // what to send and what came back by its signals; the editor sends, shows and tells.
+// The answer timer does not run while the link holds the request because the capture
+// fills the line: the request waits for room, is told waiting, and has its whole time
+// once the line is free. Only the link gives a held request up (requestDropped).
 class EditorRequestCycle : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     struct Timing
     {
         int answerTimeoutMs = 1000;
+        // How often a request awaited looks whether the capture holds it.
+        int lineLookMs = 100;
     };
 
     // `answerTimer` is started for every request and stopped by its reply; the editor
@@ -87,8 +91,11 @@ public:
 
     // The answer timer ran out: the run stops where it is, and the request awaited is given up.
     TimeoutMessage timeOut();
-    // True while `frame` is the request whose answer the timer waits for.
+    // True while `frame` is the request whose answer the timer waits for, also while the
+    // link holds it.
     bool awaits(const QByteArray &frame) const;
+    // True from when the request awaited is seen held by the capture until it ends.
+    bool requestWaiting() const { return waitTold; }
 
     // A value a run may write: a number text of its kind (anything else would encode as
     // 0), inside its row's Min and Max, and small enough for its registers.
@@ -117,9 +124,16 @@ signals:
     // A write run is over (`pageWrite` tells which), then it ends with the codes not written.
     void writeRunClosing(bool pageWrite, int total);
     void writeRunFinished(const QStringList &notWritten);
+    // requestWaiting() changed.
+    void requestWaitingChanged(bool waiting);
 
 private:
     void send(const QByteArray &frame, const QString &code);
+    void startAnswerTimer();
+    // The request awaited has been answered, timed out or given up.
+    void stopAnswerTimer();
+    void lookAtLine();
+    void setWaiting(bool waiting);
     void sendRead(const QString &code);
     int pendingRegister() const;
     void startReadRun(const QStringList &codes, RequestState run, int &total);
@@ -135,6 +149,10 @@ private:
     QString pendingCode;
     int refusedReadBacks = 0;
     QStringList runProblems;
+    QTimer lineLook;
+    // The capture held the request awaited at the last look; its answer timer is stopped.
+    bool lineHeld = false;
+    bool waitTold = false;
 };
 
 #endif // EDITORREQUESTCYCLE_H

@@ -177,6 +177,13 @@ ParameterEditor::ParameterEditor()
                             tr("edit parameter"), this);
     toolBar->addAction(editAction);
     connect(editAction, &QAction::triggered, this, &ParameterEditor::editParaSlot);
+    // In the tool bar's free room, so that it comes and goes without moving the tables; cut
+    // where the room ends rather than moved out of sight into the tool bar's overflow.
+    requestWaitNote = new QLabel;
+    requestWaitNote->setObjectName(QStringLiteral("requestWaitNote"));
+    requestWaitNote->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    requestWaitNote->setMinimumWidth(1);
+    toolBar->addWidget(requestWaitNote);
 
     reportEdit = new QTextEdit;
     reportEdit->setObjectName(QStringLiteral("reportEdit"));
@@ -475,6 +482,12 @@ void ParameterEditor::connectRequestCycle()
     connect(requestCycle, &Cycle::writeRunClosing, this, &ParameterEditor::closeWriteRun);
     connect(requestCycle, &Cycle::writeRunFinished, this, [this](const QStringList &notWritten) {
         showRunEnd(tr("Parameters writing completed"), tr("Not written: %1"), notWritten);
+    });
+    connect(requestCycle, &Cycle::requestWaitingChanged, this, [this](bool waiting) {
+        const QString note = waiting ? tr("The capture fills the RS-485 line: the request waits for the Scope's Stop.")
+                                     : QString();
+        requestWaitNote->setText(note);
+        requestWaitNote->setToolTip(note);
     });
 }
 

@@ -13,6 +13,7 @@
 class ParameterTable;
 class ReadXmlThread;
 class QAction;
+class QLabel;
 class QListWidget;
 
 class QPrinter;
@@ -120,6 +121,8 @@ private:
     QList<QStringList> groupCodes;
     QStringList doubleWordCodes;
     QTimer *requestTimer;
+    // Says when the capture holds the request awaited.
+    QLabel *requestWaitNote;
     QProgressDialog *requestProgress;
     QTextEdit *reportEdit;
     QProgressDialog *reportProgress;

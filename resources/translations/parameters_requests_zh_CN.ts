@@ -16,5 +16,6 @@
     <message><source>Not written: %1</source><translation>未写入：%1</translation></message>
     <message><source>The drive refused to read %1 (exception %2).</source><translation>驱动器拒绝读取%1（异常码%2）。</translation></message>
     <message><source>The drive refused to write %1 (exception %2).</source><translation>驱动器拒绝写入%1（异常码%2）。</translation></message>
+    <message><source>The capture fills the RS-485 line: the request waits for the Scope&apos;s Stop.</source><translation>示波器采集占满了RS-485线路：请求将在示波器停止后发送。</translation></message>
 </context>
 </TS>

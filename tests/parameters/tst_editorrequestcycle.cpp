@@ -74,6 +74,7 @@ class tst_EditorRequestCycle : public QObject
 
 private slots:
     void init() { linkOpen = false; linkFailed = false; }
+    void cleanup() { captureFillsLine = false; }
     void singleReadGivesGroupAndNumber_data();
     void singleReadGivesGroupAndNumber();
     void singleWritesGoToTheirRegister_data();
@@ -86,6 +87,9 @@ private slots:
     void unfitRepliesAreDropped();
     void timeoutsByState_data();
     void timeoutsByState();
+    void requestsTheCaptureHoldsCompleteAfterStop_data();
+    void requestsTheCaptureHoldsCompleteAfterStop();
+    void requestTheLinkGivesUpWhileHeldTimesOut();
     void valuesARunMustNotWrite_data();
     void valuesARunMustNotWrite();
 };
@@ -331,6 +335,82 @@ void tst_EditorRequestCycle::timeoutsByState()
         QCOMPARE(f.sent.size(), 1);
         QCOMPARE(progress.first().first().toInt(), 1);
     }
+}
+
+void tst_EditorRequestCycle::requestsTheCaptureHoldsCompleteAfterStop_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QList<QByteArray>>("answers"); // the drive's, in turn, after Stop
+    QTest::addColumn<QList<QVariantList>>("values");
+    QTest::newRow("read-all") << "pageRead" << QList<QByteArray>{framed("0103020064"), framed("01030400012345")}
+                              << QList<QVariantList>{{0, 7, QStringLiteral("0064"), true},
+                                                     {3, 4, QStringLiteral("00012345"), true}};
+    QTest::newRow("single write") << "write" << QList<QByteArray>{framed("011020070001")} << QList<QVariantList>{};
+}
+
+// While the capture fills the line the link holds the request: its answer timer does not
+// run, and the cycle says the request waits. After Stop the drive has its whole time.
+void tst_EditorRequestCycle::requestsTheCaptureHoldsCompleteAfterStop()
+{
+    QFETCH(QString, operation);
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(QList<QVariantList>, values);
+    constexpr int AnswerMs = 50;
+    CycleFixture f(false); // the test is the drive
+    f.cycle.setTiming({AnswerMs, 10});
+    QSignalSpy waiting(&f.cycle, &EditorRequestCycle::requestWaitingChanged);
+    QSignalSpy timerRanOut(&f.timer, &QTimer::timeout);
+    captureFillsLine = true;
+    if (operation == "pageRead")
+        f.cycle.startPageRead({"Pn-007", "Pn-304~Pn-305"});
+    else
+        f.cycle.writeParameter(CycleFixture::value("Pn-007", "250"), true);
+    QCOMPARE(f.sent.size(), 1);
+    QVERIFY(f.cycle.requestWaiting());
+    QVERIFY(!f.timer.isActive());
+    QVERIFY(f.cycle.awaits(f.sent.first()));
+    // Held many times the answer time, it is not given up.
+    QVERIFY(!timerRanOut.wait(10 * AnswerMs));
+    QVERIFY(f.timeouts.isEmpty());
+
+    captureFillsLine = false;
+    QTRY_VERIFY_WITH_TIMEOUT(f.timer.isActive(), Bound);
+    for (const QByteArray &answer : answers)
+        f.cycle.takeReply(answer);
+    QVERIFY(!f.timer.isActive());
+    QCOMPARE(f.sent.size(), answers.size());
+    QCOMPARE(f.values.size(), values.size());
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(f.values.at(i), values.at(i));
+    QCOMPARE(f.readEnds.size(), operation == "pageRead" ? 1 : 0);
+    if (!f.readEnds.isEmpty())
+        QCOMPARE(f.lastProblems(f.readEnds), QStringList());
+    QVERIFY(f.timeouts.isEmpty());
+    QCOMPARE(waiting.size(), 2);
+    QCOMPARE(waiting.at(0).at(0).toBool(), true);
+    QCOMPARE(waiting.at(1).at(0).toBool(), false);
+}
+
+// The link gives a held request up only when it loses the drive; the editor hears of it as
+// before and tells it timed out.
+void tst_EditorRequestCycle::requestTheLinkGivesUpWhileHeldTimesOut()
+{
+    CycleFixture f(false);
+    f.cycle.setTiming({50, 10});
+    QSignalSpy givenUp(&f.cycle, &EditorRequestCycle::requestGivenUp);
+    captureFillsLine = true;
+    f.cycle.startBatchRead({"Pn-007", "Pn-008"});
+    QVERIFY(f.cycle.requestWaiting());
+    QVERIFY(f.cycle.awaits(f.sent.first()));
+    QCOMPARE(f.cycle.timeOut(), EditorRequestCycle::TimeoutMessage::Request);
+    QVERIFY(!f.cycle.requestWaiting());
+    QVERIFY(!f.cycle.awaits(f.sent.first()));
+    QCOMPARE(givenUp.size(), 1);
+    // The run stops there, and stays stopped when the line is free again.
+    QSignalSpy timerRanOut(&f.timer, &QTimer::timeout);
+    captureFillsLine = false;
+    QVERIFY(!timerRanOut.wait(200));
+    QCOMPARE(f.sent.size(), 1);
 }
 
 void tst_EditorRequestCycle::valuesARunMustNotWrite_data()

@@ -7,6 +7,7 @@
 #include "resources.h"
 #include "settings.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -131,7 +132,7 @@ class tst_EditorRequests : public QObject
 
 private slots:
     void initTestCase();
-    void init() { linkOpen = false; linkFailed = false; }
+    void init() { linkOpen = false; linkFailed = false; captureFillsLine = false; }
     void singleReadsAndWrites_data();
     void singleReadsAndWrites();
     void pageReadNeedsTheLinkFollowsTheGroupsAndNamesRefusals();
@@ -145,6 +146,7 @@ private slots:
     void timeoutsByState_data();
     void timeoutsByState();
     void givenUpRequestTimesOutAtOnce();
+    void requestTheCaptureHoldsIsToldAndShowsItsValueAfterStop();
     void dialogWritesAndColoursTheCell();
     void dialogTakesEitherHexPrefixAndRefusesWhatRegistersCannotHold();
     void batchWriteSkipsValuesItMustNotWrite();
@@ -505,6 +507,31 @@ void tst_EditorRequests::givenUpRequestTimesOutAtOnce()
     // Its timer is stopped: it does not tell it a second time.
     QVERIFY(!answerTimerRuns());
     linkOpen = false;
+}
+
+// The cycle decides (tst_editorrequestcycle); the window says so in its tool bar, tells no
+// time-out, and shows the value that comes after Stop.
+void tst_EditorRequests::requestTheCaptureHoldsIsToldAndShowsItsValueAfterStop()
+{
+    constexpr int AnswerMs = 50;
+    EditorFixture f(false); // the test is the drive
+    f.editor.findChild<EditorRequestCycle *>()->setTiming({AnswerMs, 10});
+    auto *note = f.editor.findChild<QLabel *>(QStringLiteral("requestWaitNote"));
+    QVERIFY(note);
+    QVERIFY(note->text().isEmpty());
+    DialogRecorder boxes;
+    captureFillsLine = true;
+    emit f.table(0)->readCurrentVlue({"Pn-007"});
+    QCOMPARE(f.sent.size(), 1);
+    QCOMPARE(note->text(), QStringLiteral("The capture fills the RS-485 line: the request waits for the Scope's Stop."));
+    QTest::qWait(10 * AnswerMs);
+    QVERIFY(boxes.messages.isEmpty());
+
+    captureFillsLine = false;
+    f.reply(framed("0103020141"));
+    QCOMPARE(f.valueCell("Pn-007")->text(), QStringLiteral("321"));
+    QVERIFY(note->text().isEmpty());
+    QVERIFY(boxes.messages.isEmpty());
 }
 
 void tst_EditorRequests::dialogWritesAndColoursTheCell()

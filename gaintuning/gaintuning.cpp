@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 using namespace QtCharts;
@@ -92,8 +93,8 @@ GainTuning::GainTuning(QWidget *parent, const GainTuningTimes &times)
     connect(requests, &GainTuningRequests::notchBlockFinished, this, &GainTuning::notchBlockFinished);
     connect(requests, &GainTuningRequests::readBackAnswer, this, &GainTuning::showReadBack);
     connect(requests, &GainTuningRequests::singleWriteSettled, this, &GainTuning::settleAttempt);
-    connect(requests, &GainTuningRequests::writeWaitingChanged, writeWaitNote, &QWidget::setVisible);
-    connect(requests, &GainTuningRequests::readWaitingChanged, readWaitNote, &QWidget::setVisible);
+    connect(requests, &GainTuningRequests::writeWaitingChanged, this, &GainTuning::showWaitNote);
+    connect(requests, &GainTuningRequests::readWaitingChanged, this, &GainTuning::showWaitNote);
     // Queued: the box waits in its own loop, which must not run inside the answer that ended the block.
     connect(requests, &GainTuningRequests::writeRefused, this, &GainTuning::tellRefusedWrite, Qt::QueuedConnection);
     connect(requests, &GainTuningRequests::writeUnanswered, this, &GainTuning::tellUnansweredWrite,
@@ -184,21 +185,46 @@ void GainTuning::initGainGroup()
     ui->groupGainMode->setLayout(grid);
 }
 
-// Outside the scroll area, so that they show wherever the form is scrolled to.
+// Outside the scroll area, so that it shows wherever the form is scrolled to. Its line is
+// kept, empty while nothing waits: a note that came and went would move the fields under
+// the pointer.
 void GainTuning::initWaitNotes()
 {
-    const auto note = [this](const QString &text, const QString &name) {
-        auto *label = new QLabel(text, this);
-        label->setObjectName(name);
-        label->setWordWrap(true);
-        label->setContentsMargins(GroupMargin, GroupMargin / 2, GroupMargin, GroupMargin / 2);
-        label->hide();
-        return label;
-    };
-    writeWaitNote = note(tr("Waiting for the drive to take the write…"), QStringLiteral("writeWaitNote"));
-    readWaitNote = note(tr("Waiting for the drive: the values shown are not live."), QStringLiteral("readWaitNote"));
-    ui->verticalLayout->insertWidget(0, writeWaitNote);
-    ui->verticalLayout->insertWidget(1, readWaitNote);
+    waitNote = new QLabel(this);
+    waitNote->setObjectName(QStringLiteral("waitNote"));
+    waitNote->setContentsMargins(GroupMargin, GroupMargin / 2, GroupMargin, GroupMargin / 2);
+    // One line whatever it says: a note longer than the window is cut, not wrapped.
+    waitNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    waitNote->ensurePolished();
+    int lineHeight = 0;
+    for (const QString &text : {writeWaitText(), readWaitText()}) {
+        waitNote->setText(text);
+        lineHeight = std::max(lineHeight, waitNote->sizeHint().height());
+    }
+    waitNote->setFixedHeight(lineHeight);
+    waitNote->clear();
+    ui->verticalLayout->insertWidget(0, waitNote);
+}
+
+QString GainTuning::writeWaitText()
+{
+    return tr("Waiting for the drive to take the write…");
+}
+
+QString GainTuning::readWaitText()
+{
+    return tr("Waiting for the drive: the values shown are not live.");
+}
+
+// A write's wait is told first: the write is what the user has just done.
+void GainTuning::showWaitNote()
+{
+    if (requests->writeWaiting())
+        waitNote->setText(writeWaitText());
+    else if (requests->readWaiting())
+        waitNote->setText(readWaitText());
+    else
+        waitNote->clear();
 }
 
 void GainTuning::initInertiaGroup()

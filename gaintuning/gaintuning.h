@@ -78,6 +78,9 @@ private:
     void initVibrationGroup();
     void initRigidityChart();
     void initWaitNotes();
+    static QString writeWaitText();
+    static QString readWaitText();
+    void showWaitNote();
     void colourRigidityBars(int newGrade, int oldGrade);
     void setGainFieldsManual(bool manual);
     void applyRigidityGrade(int grade);
@@ -135,10 +138,9 @@ private:
     std::optional<GainAttempt> gradeAttempt;
     GainTuningRequests *requests;
     Ui::GainTuning *ui;
-    // Above the groups, shown while a write, or a read of the values shown, waits for the
-    // drive (the engine decides when).
-    QLabel *writeWaitNote = nullptr;
-    QLabel *readWaitNote = nullptr;
+    // Above the groups, in a line of its own: says when a write, or a read of the values
+    // shown, waits for the drive (the engine decides when).
+    QLabel *waitNote = nullptr;
     // The form's fields by id, bound once the form is built.
     std::unique_ptr<GainFieldWidgets> fields;
 };

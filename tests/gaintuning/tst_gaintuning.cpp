@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -69,8 +70,8 @@ private slots:
     void wheelLeavesFilteredWidgets_data();
     void wheelLeavesFilteredWidgets();
     void maximizingReportsTheTitle();
-    void waitNoteShowsUntilTheAnswer_data();
-    void waitNoteShowsUntilTheAnswer();
+    void waitNoteShowsInItsOwnLineUntilTheAnswer_data();
+    void waitNoteShowsInItsOwnLineUntilTheAnswer();
 
     void openingReadsEveryRegisterThenPolls();
     void pollingGoesOnAfterAnOutage();
@@ -318,43 +319,55 @@ void tst_GainTuning::pollingGoesOnAfterAnOutage()
     QVERIFY(f.driveRequests().contains(cycle.first()));
 }
 
-void tst_GainTuning::waitNoteShowsUntilTheAnswer_data()
+void tst_GainTuning::waitNoteShowsInItsOwnLineUntilTheAnswer_data()
 {
-    QTest::addColumn<QString>("noteName");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("frame"); // sent by the test; none: the load's first read
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("address");
-    QTest::newRow("a write") << "writeWaitNote" << "Waiting for the drive to take the write…" << write(0xE258, 1)
-                             << framed(write(0xE258, 1).left(6).toHex()) << 0xE258;
-    QTest::newRow("a read of the values shown")
-        << "readWaitNote" << "Waiting for the drive: the values shown are not live." << QByteArray()
-        << framed("0103020001") << 0x2259;
+    // Only the wait of the row is told: the other's notice never falls due.
+    QTest::addColumn<int>("writeNoticeMs");
+    QTest::addColumn<int>("readNoticeMs");
+    QTest::newRow("a write") << "Waiting for the drive to take the write…" << write(0xE258, 1)
+                             << framed(write(0xE258, 1).left(6).toHex()) << 0xE258 << 20 << Bound;
+    QTest::newRow("a read of the values shown") << "Waiting for the drive: the values shown are not live." << QByteArray()
+                                                << framed("0103020001") << 0x2259 << Bound << 20;
 }
 
-// The engine decides when a write or a read waits; the window shows it above its groups.
-void tst_GainTuning::waitNoteShowsUntilTheAnswer()
+// The engine decides when a write or a read waits; the window says so above its groups, in
+// a line kept for it: the fields stay where the pointer found them.
+void tst_GainTuning::waitNoteShowsInItsOwnLineUntilTheAnswer()
 {
-    QFETCH(QString, noteName);
     QFETCH(QString, text);
     QFETCH(QByteArray, frame);
     QFETCH(QByteArray, answer);
     QFETCH(int, address);
-    constexpr int NoticeMs = 20;
-    GainTuningTimes times{PollPauseMs, NotchIntervalMs, NoticeMs};
-    times.readWaitNoticeMs = NoticeMs;
+    QFETCH(int, writeNoticeMs);
+    QFETCH(int, readNoticeMs);
+    GainTuningTimes times{PollPauseMs, NotchIntervalMs, writeNoticeMs, readNoticeMs};
     GainTuning window(nullptr, times);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window, Bound));
-    auto *note = window.findChild<QLabel *>(noteName);
+    auto *note = window.findChild<QLabel *>(QStringLiteral("waitNote"));
     QVERIFY(note);
-    QCOMPARE(note->text(), text);
+    auto *area = window.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    auto *field = window.findChild<QLineEdit *>(QStringLiteral("setInertiaRatio"));
+    QVERIFY(area && field);
+    const auto placed = [&] {
+        window.layout()->activate();
+        return QList<QRect>{area->geometry(), QRect(field->mapTo(&window, QPoint()), field->size())};
+    };
+    const QList<QRect> before = placed();
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().isEmpty());
 
     if (!frame.isEmpty())
         window.requestEngine()->sendSingleWrite(frame);
-    QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), Bound);
+    QTRY_COMPARE_WITH_TIMEOUT(note->text(), text, Bound);
+    QCOMPARE(placed(), before);
     window.handleGaintuning(answer, address);
-    QVERIFY(!note->isVisible());
+    QVERIFY(note->text().isEmpty());
+    QCOMPARE(placed(), before);
 }
 
 void tst_GainTuning::openingReadsEveryRegisterThenPolls()

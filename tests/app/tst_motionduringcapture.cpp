@@ -262,6 +262,8 @@ private slots:
     void commandsReachTheDriveWithinTheirBound();
     void monitorServoReachesTheDriveWithinItsBound_data();
     void monitorServoReachesTheDriveWithinItsBound();
+    void driveHoldsTheLastClickOfAnyWindow_data();
+    void driveHoldsTheLastClickOfAnyWindow();
 
 private:
     QTemporaryDir workDir;
@@ -645,6 +647,109 @@ void tst_MotionDuringCapture::monitorServoReachesTheDriveWithinItsBound()
             QVERIFY(read.us < *refusedAtUs || (read.word & ServoWord) == 0);
     }
     QCOMPARE(boxes.texts().join(QLatin1Char('\n')), QString::fromLatin1(rs485 ? RefusedText : ""));
+    QCOMPARE(drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
+    serial->stopLink();
+    serial->wait(Bound);
+}
+
+void tst_MotionDuringCapture::driveHoldsTheLastClickOfAnyWindow_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("sequence");
+    const struct {
+        const char *name;
+        int baud;
+    } lines[] = {{"9600(485)", 9600}, {"115200(485)", 115200}, {"USB", SerialPort::UsbRate}};
+    for (const auto &line : lines) {
+        QTest::addRow("%s, Servo OFF right after a jog's release", line.name) << line.baud << "release then off";
+        QTest::addRow("%s, the Monitor's servo on, then the Trial Run's Servo OFF", line.name) << line.baud
+                                                                                               << "monitor on then off";
+        QTest::addRow("%s, the Trial Run closed while its stop waits in a capture", line.name) << line.baud
+                                                                                              << "off in a capture, closed";
+    }
+}
+
+// Whatever the windows and the order of clicks, the drive ends holding the word of the last
+// click, every input off here, and reads no word after it that switches one on.
+void tst_MotionDuringCapture::driveHoldsTheLastClickOfAnyWindow()
+{
+    QFETCH(int, baud);
+    QFETCH(QString, sequence);
+    const bool rs485 = baud != SerialPort::UsbRate;
+    Rig rig;
+    auto &[boxes, drive, shell, serial, times, captureEnded, late, streamed] = rig;
+    drive.loadTrialRunValues();
+    QVERIFY(rig.open(baud));
+    const auto wordRead = [&](quint16 word) { return !inputWordsRead(drive).isEmpty() && inputWordsRead(drive).last().word == word; };
+    qint64 lastClickUs = 0;
+
+    if (sequence.startsWith(QLatin1String("monitor"))) {
+        shell.action("actionParameter_Monitor")->trigger();
+        auto *monitor = shell.window.findChild<Parameter_Monitor *>();
+        QVERIFY(monitor);
+        auto *io = monitor->findChild<io_control *>();
+        auto *control = monitor->findChild<Control_Run *>();
+        QList<QByteArray> polls;
+        for (const QString &code : monitorPollList())
+            polls.append(monitorReadFrame(code));
+        // DI1 enables the servo, from the PC, once a cycle has answered.
+        QTRY_VERIFY_WITH_TIMEOUT(drive.countOf(polls.last()) >= 1 && drive.countOf(polls.first()) >= 2, Bound);
+        io->sourceCombo(false)->setCurrentIndex(1);
+        io->functionCombo(false, 0)->setCurrentIndex(1);
+        const int cycles = drive.countOf(polls.last());
+        QTRY_VERIFY_WITH_TIMEOUT(drive.countOf(polls.last()) >= cycles + 2, Bound);
+        control->servoButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(wordRead(0x0001), Bound);
+    }
+    shell.action("actionTrial_run")->trigger();
+    TrialRunWidgets trialRun{shell.window.findChild<TrialRun *>()};
+    QVERIFY(trialRun.window);
+    QTRY_VERIFY_WITH_TIMEOUT(trialRun.jogTable()->item(3, 3)->text() == QLatin1String("100"), Bound);
+    trialRun.button("Servo ON")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(wordRead(InputWord::ServoOn), Bound);
+
+    if (sequence == QLatin1String("release then off")) {
+        QPushButton *jog = trialRun.imageButton(0);
+        emit jog->pressed();
+        QTRY_VERIFY_WITH_TIMEOUT(wordRead(InputWord::ForwardJog), Bound);
+        // The release and Servo OFF in the same turn of the event loop.
+        emit jog->released();
+        lastClickUs = steadyNowUs();
+        trialRun.button("Servo OFF")->click();
+    } else if (sequence == QLatin1String("monitor on then off")) {
+        lastClickUs = steadyNowUs();
+        trialRun.button("Servo OFF")->click();
+    } else {
+        Scope *scope = openFourChannelScope(shell);
+        QVERIFY(scope);
+        startCapture(scope, streamed, rs485);
+        if (QTest::currentTestFailed())
+            return;
+        const int clickAt = inputWordsRead(drive).size();
+        lastClickUs = steadyNowUs();
+        trialRun.button("Servo OFF")->click();
+        // Closed before the stop could reach the drive on a full line: the stop is not the
+        // window's to take back.
+        trialRun.window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(inputWordsRead(drive).size() > clickAt, Bound);
+        if (scope->runAction->text() == QLatin1String("Stop"))
+            scope->runAction->trigger();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(drive.registerValue(TrialRunRegister::Pn202), InputWord::Off, Bound);
+    // A read handed over now reaches the drive after anything handed over before it.
+    const QByteArray last = readRequest(0x2000, 1);
+    serial->writeSlot(last, QLatin1String(WindowNames::Editor));
+    QTRY_VERIFY_WITH_TIMEOUT(drive.countOf(last) >= 1, Bound);
+    // From the first "off" after the last click, nothing switched an input on.
+    bool off = false;
+    for (const InputWordRead &read : inputWordsRead(drive)) {
+        if (read.us < lastClickUs)
+            continue;
+        off = off || read.word == InputWord::Off;
+        if (off)
+            QCOMPARE(read.word, InputWord::Off);
+    }
+    QVERIFY(off);
     QCOMPARE(drive.registerValue(TrialRunRegister::Pn202), InputWord::Off);
     serial->stopLink();
     serial->wait(Bound);

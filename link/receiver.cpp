@@ -35,8 +35,22 @@ void Receiver::restart(Time joinGapTime, Time streamFrameGap, std::function<Time
     onWire = std::move(wireTime);
 }
 
+// The marks follow the front: bytes cut or dropped from it shift every read's start, and a
+// read wholly gone is forgotten (the first kept may begin before the front).
+void Receiver::settleReads(int cut)
+{
+    const int shift = cutPending + cut;
+    cutPending = 0;
+    for (ReadMark &mark : reads)
+        mark.from -= shift;
+    while (reads.size() > 1 && reads.at(1).from <= 0)
+        reads.removeFirst();
+}
+
 void Receiver::take(const QByteArray &read, Time before)
 {
+    settleReads(0);
+    reads.append({int(bytes.size()), before});
     freshFrom = int(bytes.size());
     freshAfter = before;
     bytes += read;
@@ -59,6 +73,8 @@ bool Receiver::abandonedAt(const QByteArray &from, const StreamRules &rules) con
 
 void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, const LineFacts &facts, Time now)
 {
+    // The cut before this one is over: its positions give way to this one's.
+    settleReads(0);
     const int frontInRead = freshFrom < 0 ? -1 : cutBytes - freshFrom; // where the front lies in the read being cut
     // A read's first byte began after a silence when even bytes held by an adapter for a join
     // gap began a silence after the read before.
@@ -159,6 +175,7 @@ bool Receiver::giveUpBy(Time now, Time lastReception)
 
 void Receiver::dropFront()
 {
+    settleReads(1);
     bytes.remove(0, 1);
     streamOnlyBytes = std::max(0, streamOnlyBytes - 1);
     if (const Skipping *skip = std::get_if<Skipping>(&front))
@@ -169,15 +186,19 @@ void Receiver::dropFront()
 
 void Receiver::cutDone(int cutBytes, bool replyLeft)
 {
+    // Positions stay as this cut found them until the next change of what is carried.
+    cutPending += cutBytes;
     streamOnlyBytes = std::max(0, streamOnlyBytes - cutBytes);
     replyIncomplete = replyLeft;
 }
 
 Time Receiver::earliestStart(int at) const
 {
-    if (freshFrom < 0 || at < freshFrom || freshAfter == -Never)
-        return -Never;
-    return freshAfter + onWire(at - freshFrom) - onWire(1);
+    for (auto mark = reads.crbegin(); mark != reads.crend(); ++mark) {
+        if (mark->from <= at)
+            return mark->after == -Never ? -Never : mark->after + onWire(at - mark->from) - onWire(1);
+    }
+    return -Never;
 }
 
 void Receiver::flush()

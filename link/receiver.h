@@ -4,6 +4,7 @@
 #include "receivedbytes.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <chrono>
 #include <functional>
@@ -86,8 +87,9 @@ public:
     // Returns whether a frame kept was given up.
     bool advance(Time now, Time lastReception, const std::function<void(bool dropped)> &cutAgain);
 
-    // The earliest a frame that begins `at` bytes into what is carried can have begun:
-    // after the read before the one being cut; -Never for bytes carried from earlier reads.
+    // The earliest a frame that begins `at` bytes into what the cut under way started from
+    // can have begun: after the read before the one that brought its first byte, however
+    // many reads ago that was; -Never only before the run's first read.
     Time earliestStart(int at) const;
     int streamOnly() const { return streamOnlyBytes; }
     bool replyJoining() const { return replyIncomplete && !bytes.isEmpty(); }
@@ -108,6 +110,16 @@ private:
     State front = AtBoundary{};
     int freshFrom = -1;       // where the read being cut begins in what is carried
     Time freshAfter = -Never; // ...and when the read before it came
+    // Where each read still carried begins, and when the read before it came; positions as
+    // the cut under way found them, `cutPending` bytes of which it took from the front.
+    struct ReadMark
+    {
+        int from = 0;
+        Time after = -Never;
+    };
+    QList<ReadMark> reads;
+    int cutPending = 0;
+    void settleReads(int cut);
     int streamOnlyBytes = 0;
     bool replyIncomplete = false;
 };

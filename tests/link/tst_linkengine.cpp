@@ -2551,6 +2551,14 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         if (row.configAtMs > 0)
             name += QStringLiteral(", stream from %1 ms").arg(row.configAtMs);
         QTest::newRow(qPrintable(name)) << s << polled;
+        // A stream without a checksum: each frame is cut only once what follows it lines up,
+        // reads after the one that brought its first byte; its start window keeps its
+        // earliest bound, and the pace is learnt as with one.
+        if (row.baud == 115200 && row.adapterMs == 16 && row.withinPeriods > 0 && row.slowFrames == 0
+            && std::fmod(row.everyMs, 16.0) == 0) {
+            s.streamCrc = false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", no checksum"))) << s << polled;
+        }
     }
 
     // Frame starts a fifth of the gap between frames early or late, around a schedule that

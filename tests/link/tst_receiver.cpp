@@ -167,7 +167,9 @@ void tst_Receiver::frontFollowsTheReads()
     QCOMPARE(reader.pieces, pieces);
 }
 
-// Handed over whole 300 ms after a reply, a frame began somewhere after that reply's read.
+// Handed over whole 300 ms after a reply, a frame began somewhere after that reply's read;
+// cut only once later reads came (a stream without a checksum waits for what follows), it
+// still did: a start window always has its earliest bound.
 void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
 {
     Reader reader(true);
@@ -175,7 +177,10 @@ void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
     reader.receiver.take(Frame, reader.lastRead);
     QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));
     reader.receiver.readDone();
-    QCOMPARE(reader.receiver.earliestStart(0), -Receiver::Never);
+    QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));
+    reader.receiver.take(Frame, ms(400));
+    QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));
+    QCOMPARE(reader.receiver.earliestStart(int(Frame.size()) + 2), ms(400) + onWire(2) - onWire(1));
 }
 
 QTEST_APPLESS_MAIN(tst_Receiver)

@@ -86,8 +86,11 @@ bool TrialRun::pressJog(ShownInputs::Held arrow)
     if (!inputs.servoOn())
         return false;
     const quint64 press = session->beginMotionPress();
-    if (press == 0)
+    if (press == 0) {
+        // The box that says why opens next: it must not leave the arrow down beneath it.
+        (arrow == ShownInputs::Held::ForwardJog ? jogForwardButton : jogRollbackButton)->setDown(false);
         return false;
+    }
     inputs.press(arrow);
     handInputs(press);
     QTimer::singleShot(times.jogPollDelayMs, this, &TrialRun::readAbsolutePosition);

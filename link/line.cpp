@@ -315,6 +315,28 @@ Line::Time Line::frameOnLineEnd(Time now) const
     return std::max(lastBytesEnd(), ownLineEnd);
 }
 
+Line::Time Line::pacedFrameOnLineEnd(Time now) const
+{
+    const Time end = frameOnLineEnd(now);
+    if (!arriving || !schedule.fitted() || end != frame.endDue)
+        return end;
+    const Time due = schedule.nextDue();
+    if (frame.start < due || frame.start - due >= schedule.period() / 2)
+        return end;
+    // A reply on the line since the frame before may have held this one back past its slot.
+    if (replyTo != -Never && replyTo + schedule.period() > frame.start)
+        return end;
+    return std::max(ownLineEnd, std::min(end, due + schedule.dueSpread() + schedule.frameTime()));
+}
+
+Line::Time Line::dueFrameEnd(Time now) const
+{
+    if (!shared || arriving || !schedule.fitted() || schedule.nextDue() > now)
+        return -Never;
+    const Time end = schedule.nextDue() + schedule.dueSpread() + schedule.frameTime();
+    return end > now ? end : -Never;
+}
+
 // Where the schedule puts a frame on the line at `at`, the end of its last byte at the
 // latest; `at` itself where it puts none there.
 Line::Time Line::scheduledFrameEnd(Time at) const

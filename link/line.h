@@ -101,6 +101,13 @@ public:
     // The predicted end of the frame on the line: a stream frame whose bytes keep coming
     // ends when its length says; otherwise the line's last byte.
     Time frameOnLineEnd(Time now) const;
+    // The predicted end of the frame on the line, where the pace pins the frame arriving
+    // closer than its reads: an adapter hands bytes over late, so its reads put its start
+    // later than the slot the pace says it took.
+    Time pacedFrameOnLineEnd(Time now) const;
+    // The latest end of a stream frame the pace says has begun by `now` though none of its
+    // bytes has come yet (an adapter holds them); -Never where none is due.
+    Time dueFrameEnd(Time now) const;
     // Where the stream's schedule puts a frame on the line at `at`, when its last byte has
     // come at the latest; `at` where the schedule puts none there.
     Time scheduledFrameEnd(Time at) const;

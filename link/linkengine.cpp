@@ -195,9 +195,10 @@ void LinkEngine::takeMotion(const QList<QByteArray> &frames, const QString &wind
     command.window = window;
     command.ticket = ticket;
     const bool lineFull = captureFillsLine(now);
-    // From the click: the drive's frame on the line ends first, and where the capture must
-    // end first, the frame it may still send after it.
-    const Time frameEnd = rs485() ? std::max(handedAt, line.frameOnLineEnd(now)) : handedAt;
+    // From the click: the drive's frame on the line ends first (one the pace says has begun
+    // though the adapter still holds its bytes too), and where the capture must end first,
+    // the frame it may still send after it.
+    const Time frameEnd = rs485() ? std::max({handedAt, line.frameOnLineEnd(now), line.dueFrameEnd(now)}) : handedAt;
     command.bound = Line::later(frameEnd, (lineFull ? onWire(streamFrameBytes) : Time::zero()) + ms(setup.times.motionMarginMs));
     // A window's own later command supersedes its earlier one silently; another window
     // whose command was replaced hears that it is void.
@@ -255,6 +256,7 @@ void LinkEngine::admitMotion(Time now)
             // The drive may not hear a frame that meets its stream: the capture ends, and
             // the stop goes once the stream is quiet.
             stops.stopHanded();
+            stops.stopForMotion();
             scopeStopped();
             motionEvent(Event::CaptureEnded, motion.head().window, motion.head().ticket);
         }

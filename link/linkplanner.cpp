@@ -64,6 +64,8 @@ LinkPlanner::Time LinkPlanner::stopPassEnd(const Slot &stop) const
     const Time since = in.stops->stopDueSince();
     if (since == Never)
         return Never;
+    if (in.stops->stopsMotion())
+        return since;
     return !in.stops->wanted() && stop.wanted ? since : Line::later(since, passWait());
 }
 
@@ -71,7 +73,7 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
 {
     if (passEnd == Never || !rs485())
         return passEnd;
-    const Time afterFrame = std::max(passEnd, afterFrameEnd(in.line->frameOnLineEnd(now), now));
+    const Time afterFrame = std::max(passEnd, afterFrameEnd(in.line->pacedFrameOnLineEnd(now), now));
     // On a full line it goes where a frame ends, as the next begins: never into one.
     if (in.line->fillsLine(now))
         return in.line->scheduledFrameEnd(afterFrame);

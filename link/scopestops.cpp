@@ -9,6 +9,7 @@ void ScopeStops::restart()
     strayReported = false;
     beforeConfiguration = false;
     sinceConfiguration = false;
+    forMotion = false;
     dueSince = Never;
     forcedAt = Never;
     firstWrite = -Never;
@@ -53,6 +54,7 @@ void ScopeStops::stopWritten(Time now)
     configurationSinceStop = false;
     beforeConfiguration = false;
     sinceConfiguration = true;
+    forMotion = false;
     noStopDue();
     if (firstWrite == -Never)
         firstWrite = now;

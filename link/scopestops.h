@@ -26,6 +26,10 @@ public:
     bool scopeRunning() const { return running; }
     // The scope's own stop frame was handed over; it goes once data has come.
     void stopHanded();
+    // A command that stops the motor waits for the stop frame: it goes where the frame on
+    // the line ends, without first waiting a pass for room the stream leaves none of.
+    void stopForMotion() { forMotion = true; }
+    bool stopsMotion() const { return forMotion; }
     // A configuration was handed over: a stop frame handed before it and not yet written
     // is no longer owed, for the last of Run and Stop wins.
     void runHanded() { handedOver = false; }
@@ -71,6 +75,7 @@ public:
 
 private:
     bool running = false;
+    bool forMotion = false;
     bool asked = false;              // a configuration was written and the scope has not stopped since
     bool configurationSinceStop = false;
     bool handedOver = false;         // the scope's stop frame waits for data

@@ -2797,6 +2797,23 @@ void tst_LinkEngine::motionCommandsMeetTheCapture_data()
     stopThenStart.motions = {{150, 0x0001}, {2200, 0x0101}, {2250, 0x0001}, {2260, 0x0201}};
     QTest::newRow("a release, then the other arrow, before the gap, 9600, 2 wires")
         << stopThenStart << QList<quint16>{0x0001, 0x0001, 0x0201} << QList<quint64>{} << false << QList<quint64>{};
+    // Servo OFF clicked at every phase of a frame that fills the line, behind an adapter that
+    // hands bytes over every 16 ms: the capture ends and the stop frame goes where the frame
+    // on the line ends (where the pace pins it, not where late reads put it), never after the
+    // frame that follows; the word reaches the drive within the bound and is not told late.
+    for (const int baud : {9600, 115200}) {
+        Script phases = s;
+        phases.baud = baud;
+        phases.twoWire = false;
+        phases.adapterMs = 16;
+        phases.streamEveryMs = 654 * 10 * 1000.0 / baud + (baud == 9600 ? 5 : 2);
+        for (int step = 0; step < 17; ++step) {
+            const double into = step * phases.streamEveryMs / 17;
+            phases.motions = {{150, 0x0001}, {2000 + into, 0x0000}};
+            QTest::newRow(qPrintable(QStringLiteral("Servo OFF at phase %1/17 of a %2 frame, 16 ms adapter").arg(step).arg(baud)))
+                << phases << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << true << QList<quint64>{};
+        }
+    }
     s.streamEveryMs = 10;
     QTest::newRow("USB") << s << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
 }

@@ -636,10 +636,15 @@ void tst_Parameter_Monitor::forcingNotAppliedIsShownOff()
         QCOMPARE(sends.at(before).first().toByteArray(), framed("010620ca0001"));
         QVERIFY(input->isChecked());
         QVERIFY(control->servoButton()->isChecked());
+        const int beforeVoid = sends.size();
         window.motionCommandVoid(0);
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.texts(), QStringList{StartNotConfirmed}, BoundMs);
-        // Every forced input goes off at the drive too: a stop, never held back.
-        QCOMPARE(sends.last().first().toByteArray(), framed("010620ca0000"));
+        // Every forced input goes off at the drive too: a stop, never held back (the polls
+        // go on beside it).
+        QList<QByteArray> afterVoid;
+        for (int i = beforeVoid; i < sends.size(); ++i)
+            afterVoid.append(sends.at(i).first().toByteArray());
+        QCOMPARE(afterVoid.count(framed("010620ca0000")), 1);
     }
     QCOMPARE(dialogs.messages.first().icon, QMessageBox::Warning);
     QVERIFY(!input->isChecked());

@@ -94,6 +94,9 @@ public:
     Time arrivingUntil() const { return busyUntil; }
     // The stream leaves no gap between its frames that holds a request with its silences.
     bool fillsLine(Time now) const;
+    // A gap between two of the stream's frames has been measured (or a pace fitted): before
+    // that the line counts as full only because nothing shows room yet.
+    bool gapMeasured() const { return schedule.fitted() || schedule.narrowestGap() != -Time::max(); }
     const StreamPace &pace() const { return schedule; }
 
     // The end of the last frame on the line, the drive's or the link's own.

@@ -155,6 +155,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     // the next run, judged again there against a word nobody knows.
     for (const MotionLane::Command &start : motion.endRun())
         motionEvent(Event::MotionVoid, start.window, start.ticket);
+    stopWaitsForGapUntil = Never;
     carriedWrites = 0;
     carriedWaits = Time::zero();
     return dropped;
@@ -253,12 +254,12 @@ void LinkEngine::admitMotion(Time now)
             continue;
         }
         if (kind == MotionLane::Kind::Stop && lineFull) {
-            // The drive may not hear a frame that meets its stream: the capture ends, and
-            // the stop goes once the stream is quiet.
-            stops.stopHanded();
-            stops.stopForMotion();
-            scopeStopped();
-            motionEvent(Event::CaptureEnded, motion.head().window, motion.head().ticket);
+            // In a capture's first frames no gap has shown yet: the stop waits for the first
+            // one measured, which may hold it, a while within its bound.
+            if (!line.gapMeasured())
+                stopWaitsForGapUntil = now + ms(setup.times.motionMarginMs) / 2;
+            else
+                endCaptureForStop();
         }
     }
     if (!motion.pending()) {
@@ -314,10 +315,30 @@ void LinkEngine::admitMotion(Time now)
     carriedWaits = Time::zero();
 }
 
+// The drive may not hear a frame that meets its stream: the capture ends, and the stop goes
+// once the stream is quiet.
+void LinkEngine::endCaptureForStop()
+{
+    stopWaitsForGapUntil = Never;
+    stops.stopHanded();
+    stops.stopForMotion();
+    scopeStopped();
+    motionEvent(Event::CaptureEnded, motion.head().window, motion.head().ticket);
+}
+
 // A start not through by its bound is void: nothing more of it is written. A stop not
-// answered by then is reported once, and goes on until it is.
+// answered by then is reported once, and goes on until it is. A stop waiting for a capture's
+// first gap ends the capture once a gap measured shows no room, or its wait is over.
 void LinkEngine::motionDue(Time now)
 {
+    if (stopWaitsForGapUntil != Never) {
+        const bool waiting = motion.pending() && motion.head().judged && motion.head().kind == MotionLane::Kind::Stop
+            && !motion.head().wordWritten;
+        if (!waiting)
+            stopWaitsForGapUntil = Never;
+        else if (captureFillsLine(now) && (line.gapMeasured() || now >= stopWaitsForGapUntil))
+            endCaptureForStop();
+    }
     while (motion.pending() && now >= motion.head().bound && !motion.head().lateTold) {
         const bool stop = motion.head().judged ? motion.head().kind == MotionLane::Kind::Stop : motion.stopsAt(0);
         if (stop) {
@@ -697,6 +718,8 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     // A start void, a stop late.
     if (motion.pending() && !motion.head().lateTold)
         consider(motion.head().bound);
+    if (stopWaitsForGapUntil != Never)
+        consider(stopWaitsForGapUntil);
     return next;
 }
 

@@ -245,6 +245,7 @@ private:
     void countWrite(Ticket &ticket, Time learned, Time now);
     void restoreHeldHead();
     void admitMotion(Time now);
+    void endCaptureForStop();
     void dropStaleMotion();
     void motionDue(Time now);
     void motionEvent(Event::Kind kind, const QString &window, quint64 ticket);
@@ -278,6 +279,9 @@ private:
     // command replaced or void: they count on with what takes the line next.
     int carriedWrites = 0;
     Time carriedWaits{};
+    // A stop judged in a capture's first frames, before any gap was measured, waits for the
+    // first one until then before it ends the capture.
+    Time stopWaitsForGapUntil = Never;
     int streamFrameBytes = 0; // the length of the stream's last frame
 
     // The last answer, for repeats.

@@ -2814,6 +2814,20 @@ void tst_LinkEngine::motionCommandsMeetTheCapture_data()
                 << phases << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << true << QList<quint64>{};
         }
     }
+    // Servo OFF in a capture's first frames, on a line whose gaps hold it: before the
+    // second frame no gap has been measured, and the stop goes in the first one that holds
+    // it rather than ending the capture.
+    for (const double afterRun : {100.0, 140.0, 180.0, 220.0, 260.0}) {
+        Script first = s;
+        first.baud = 115200;
+        first.twoWire = true;
+        first.adapterMs = 16;
+        first.samples = 5;
+        first.streamEveryMs = 80;
+        first.motions = {{150, 0x0001}, {first.configAtMs + afterRun, 0x0000}};
+        QTest::newRow(qPrintable(QStringLiteral("Servo OFF %1 ms after Run, 80 ms frames at 115200, 16 ms adapter").arg(afterRun)))
+            << first << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
+    }
     s.streamEveryMs = 10;
     QTest::newRow("USB") << s << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
 }

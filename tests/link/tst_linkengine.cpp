@@ -55,6 +55,7 @@ struct Script
     double lagMaxMs = 0;        // ...up to this
     int spoilEvery = 0;         // every n-th reply sent with a spoiled CRC
     int spoilRequest = -1;      // the reply to the drive's n-th request sent spoiled
+    int headLostEvery = 0;      // every n-th reply loses its first three bytes on the line
     int repeatEvery = 0;        // every n-th reply sent again unasked
     double repeatAfterMs = 0;
     int repeatFrom = 0;         // repeats begin with the drive's n-th request
@@ -177,6 +178,7 @@ struct Expected
     bool requestsWaitForStop = false; // no request is written from the stream's first frame until Stop
     double answerAfterStopWithinMs = 0; // a request is answered within so long of the drive reading it
     bool lossAsFaultless = false;    // the same frames written and the loss within a pass
+    int copiesAtMost = 0;            // no request is written more often than this
     // Requests handed over once the stream's fourth frame began: each written once and
     // answered within so many of the stream's periods, or so long.
     double answeredWithinPeriods = 0;
@@ -418,6 +420,10 @@ private:
             QByteArray spoiled = reply;
             spoiled[spoiled.size() - 1] = char(spoiled.at(spoiled.size() - 1) ^ 0x5a);
             send(at2, spoiled);
+            return;
+        }
+        if (s.headLostEvery > 0 && replies % s.headLostEvery == 0) {
+            send(at2, reply.mid(3));
             return;
         }
         if (s.splitGapMs > 0) {
@@ -2386,6 +2392,21 @@ void tst_LinkEngine::streamMeetsTheLine_data()
     s.headsInData = false;
     s.crcHeadReply = 40;
     QTest::newRow("a reply whose CRC is 01 14, the next starting 01 03, at 115200") << s << heads;
+    // Over "USB" the same replies, every seventh losing its first three bytes: what is left
+    // spells a stream head nobody asked for, which holds no request back for long.
+    s.baud = UsbBaudRate;
+    s.crcHeadReply = -1;
+    s.headsInData = true;
+    s.headLostEvery = 7;
+    Expected headsLost = heads;
+    headsLost.copiesAtMost = 3;
+    headsLost.emptyBlocks = Unchecked; // a head nobody asked for is told to stop
+    headsLost.withoutFault = [](Script &faultless) {
+        faultless.headsInData = false;
+        faultless.headLostEvery = 7;
+    };
+    headsLost.rateOfFaultless = 0;
+    QTest::newRow("replies spelling a head over USB, every seventh losing its first three bytes") << s << headsLost;
 
     // What a stream that filled the line taught ends with it.
     s = Script();
@@ -2944,6 +2965,16 @@ void tst_LinkEngine::verifyRow()
     if (expected.answers != Unchecked)
         same(bench.answers, expected.answers >= 0 ? expected.answers : handedOver, "bench.answers");
     check(bench.wrong.isEmpty(), (bench.wrong.join(QStringLiteral(", "))));
+    if (expected.copiesAtMost > 0) {
+        QMap<QString, int> copies;
+        for (const QString &frame : std::as_const(bench.written))
+            ++copies[frame];
+        // The link's own frames aside: the probe, the stop frame and its settling reads.
+        const QStringList own{QStringLiteral("P"), QStringLiteral("S"), bench.label(readRequest(requestRegister(Probe), 1))};
+        for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+            check(own.contains(it.key()) || it.value() <= expected.copiesAtMost,
+                  QStringLiteral("%1 written %2 times").arg(it.key()).arg(it.value()));
+    }
     if (expected.repeatsUnseen)
         check(bench.repeatsSeenAt == LinkEngine::Never,
               QStringLiteral("a reply taken for a repeat at %1 ms").arg(bench.repeatsSeenAt.count() / 1000.0));

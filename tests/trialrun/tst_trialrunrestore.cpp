@@ -2,6 +2,7 @@
 // whatever the drive's timing, refusals and silences.
 #include "dialogrecorder.h"
 #include "drivefixture.h"
+#include "motioncommand.h"
 #include "windownames.h"
 
 #include <QSignalSpy>
@@ -204,7 +205,8 @@ void tst_TrialRunRestore::openingCompletesAfterAnOutage()
 }
 
 // Closed while the drive is silent, after trial settings and a jog were handed over: once
-// the window has gone, nothing of it reaches the drive when it comes back.
+// the window has gone, nothing of it reaches the drive when it comes back but a stop it
+// handed before (the inputs off): closing a window takes back its starts, never a stop.
 void tst_TrialRunRestore::closedDuringAnOutageSendsNothingAfterTheReturn()
 {
     DialogRecorder dialogs;
@@ -233,8 +235,11 @@ void tst_TrialRunRestore::closedDuringAnOutageSendsNothingAfterTheReturn()
     // Back: the link serves another window, and nothing of the Trial Run's.
     f.link.writeSlot(readRequest(0x2000, 1), QLatin1String(WindowNames::Editor));
     QTRY_VERIFY_WITH_TIMEOUT(!f.routed.filter(QStringLiteral("Editor:")).isEmpty(), Bound);
-    for (const QByteArray &frame : f.drive.requests())
-        QVERIFY2(frame == readRequest(0x2000, 1) || frame == literalFrame(ProbeFrame), frame.toHex().constData());
+    for (const QByteArray &frame : f.drive.requests()) {
+        const std::optional<quint16> inputs = MotionCommand::inputWordWritten(frame);
+        QVERIFY2(frame == readRequest(0x2000, 1) || frame == literalFrame(ProbeFrame) || (inputs && *inputs == 0),
+                 frame.toHex().constData());
+    }
 }
 
 // Closed in a silence not yet noticed, after a Servo ON that went into it: the write-back

@@ -326,15 +326,21 @@ Line::Time Line::pacedFrameOnLineEnd(Time now) const
     // A reply on the line since the frame before may have held this one back past its slot.
     if (replyTo != -Never && replyTo + schedule.period() > frame.start)
         return end;
-    return std::max(ownLineEnd, std::min(end, due + schedule.dueSpread() + schedule.frameTime()));
+    return std::max(ownLineEnd, std::min(end, dueSlotEnd()));
 }
 
 Line::Time Line::dueFrameEnd(Time now) const
 {
     if (!shared || arriving || !schedule.fitted() || schedule.nextDue() > now)
         return -Never;
-    const Time end = schedule.nextDue() + schedule.dueSpread() + schedule.frameTime();
+    const Time end = dueSlotEnd();
     return end > now ? end : -Never;
+}
+
+// The latest end of the frame due next: its slot's latest start and a frame's time.
+Line::Time Line::dueSlotEnd() const
+{
+    return schedule.nextDue() + schedule.dueSpread() + schedule.frameTime();
 }
 
 // Where the schedule puts a frame on the line at `at`, the end of its last byte at the

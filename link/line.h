@@ -138,6 +138,7 @@ private:
     Time keptUntil() const { return front ? front->keptUntil(lastBytes) : -Never; }
     void frameEndedBy(Time now);
     Time lastBytesEnd() const;
+    Time dueSlotEnd() const;
     Time characters(int bytes, int bitsEach, bool roundedUp) const;
     Time onWireRoundedUp(int bytes) const;
     int streamHead(const QByteArray &fromHead);

@@ -156,8 +156,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     for (const MotionLane::Command &start : motion.endRun())
         motionEvent(Event::MotionVoid, start.window, start.ticket);
     stopWaitsForGapUntil = Never;
-    carriedWrites = 0;
-    carriedWaits = Time::zero();
+    carriedCount = CarriedWrites();
     return dropped;
 }
 
@@ -218,18 +217,14 @@ void LinkEngine::dropStaleMotion()
     const auto stale = [&](const Ticket &held) {
         return held.motion && (!motion.pending() || held.motionId != motion.head().id || held.frame != motion.headFrame());
     };
-    const auto carry = [&](const Ticket &held) {
-        carriedWrites = std::max(carriedWrites, held.unanswered);
-        carriedWaits = std::max(carriedWaits, held.learnedWaits);
-    };
     if (stale(heldHead)) {
-        carry(heldHead);
+        carriedCount.take(heldHead);
         heldHead = Ticket();
         if (request.settler && request.copies == 0)
             request = Ticket();
     }
     if (stale(request)) {
-        carry(request);
+        carriedCount.take(request);
         request = Ticket();
     }
 }
@@ -266,11 +261,7 @@ void LinkEngine::admitMotion(Time now)
         if (request.isEmpty() && !parked.isEmpty()) {
             request = parked;
             parked = Ticket();
-            request.unanswered = std::max(request.unanswered, carriedWrites);
-            request.learnedWaits = std::max(request.learnedWaits, carriedWaits);
-            request.carriesWrites = request.unanswered > 0;
-            carriedWrites = 0;
-            carriedWaits = Time::zero();
+            carriedCount.giveTo(request);
         }
         return;
     }
@@ -293,10 +284,7 @@ void LinkEngine::admitMotion(Time now)
         fresh.lostRuns = request.lostRuns;
         fresh.serial = nextSerial++;
         // The writes it waited through count on: a silent drive is lost whatever was clicked.
-        fresh.unanswered = request.unanswered;
-        fresh.learnedWaits = request.learnedWaits;
-        carriedWrites = std::max(carriedWrites, request.unanswered);
-        carriedWaits = std::max(carriedWaits, request.learnedWaits);
+        carriedCount.take(request);
         parked = fresh;
     }
     request = Ticket();
@@ -308,11 +296,7 @@ void LinkEngine::admitMotion(Time now)
     request.motion = true;
     request.motionId = motion.head().id;
     request.notBefore = notBefore;
-    request.unanswered = carriedWrites;
-    request.learnedWaits = carriedWaits;
-    request.carriesWrites = carriedWrites > 0;
-    carriedWrites = 0;
-    carriedWaits = Time::zero();
+    carriedCount.giveTo(request);
 }
 
 // The drive may not hear a frame that meets its stream: the capture ends, and the stop goes
@@ -1042,12 +1026,12 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     if (ticket.settler)
         restoreHeldHead();
     // The drive is there: what waited behind the silence starts its count again.
-    carriedWrites = 0;
-    carriedWaits = Time::zero();
-    parked.unanswered = 0;
-    parked.learnedWaits = Time::zero();
-    if (ticket.motion && motion.headAnswered(ticket.motionId, isExceptionReply(reply)) && motion.stopReachedAfterLate())
-        motionEvent(Event::MotionStopReached, ticket.window, ticket.ticket);
+    carriedCount = CarriedWrites();
+    if (ticket.motion) {
+        const std::optional<MotionLane::Command> through = motion.headAnswered(ticket.motionId, isExceptionReply(reply));
+        if (through && through->lateTold)
+            motionEvent(Event::MotionStopReached, ticket.window, ticket.ticket);
+    }
     admitMotion(now);
     if (answersThisRun <= QuietFirstAnswers)
         quietUntil = std::max(quietUntil, now + ms(setup.times.repeatQuietMinMs));

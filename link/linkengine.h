@@ -276,9 +276,26 @@ private:
     MotionLane motion;
     Ticket parked;
     // The writes towards a loss of a request that gave the line to a command, or of a
-    // command replaced or void: they count on with what takes the line next.
-    int carriedWrites = 0;
-    Time carriedWaits{};
+    // command replaced or void: they count on with what takes the line next, until the
+    // drive answers.
+    struct CarriedWrites
+    {
+        int writes = 0;
+        Time waits{};
+        void take(const Ticket &from)
+        {
+            writes = std::max(writes, from.unanswered);
+            waits = std::max(waits, from.learnedWaits);
+        }
+        void giveTo(Ticket &to)
+        {
+            to.unanswered = std::max(to.unanswered, writes);
+            to.learnedWaits = std::max(to.learnedWaits, waits);
+            to.carriesWrites = to.unanswered > 0;
+            *this = CarriedWrites();
+        }
+    };
+    CarriedWrites carriedCount;
     // A stop judged in a capture's first frames, before any gap was measured, waits for the
     // first one until then before it ends the capture.
     Time stopWaitsForGapUntil = Never;

@@ -79,10 +79,10 @@ void MotionLane::headWritten()
     }
 }
 
-bool MotionLane::headAnswered(quint64 id, bool refused)
+std::optional<MotionLane::Command> MotionLane::headAnswered(quint64 id, bool refused)
 {
     if (!pending() || lane.first().id != id || lane.first().frames.isEmpty())
-        return false;
+        return std::nullopt;
     Command &first = lane.first();
     const std::optional<quint16> word = MotionCommand::inputWordWritten(first.frames.first());
     if (word && !refused) {
@@ -93,18 +93,8 @@ bool MotionLane::headAnswered(quint64 id, bool refused)
     }
     first.frames.removeFirst();
     if (!first.frames.isEmpty())
-        return false;
-    if (first.lateTold)
-        reachedDue = true;
-    lane.removeFirst();
-    return true;
-}
-
-bool MotionLane::stopReachedAfterLate()
-{
-    const bool due = reachedDue;
-    reachedDue = false;
-    return due;
+        return std::nullopt;
+    return lane.takeFirst();
 }
 
 std::optional<MotionLane::Command> MotionLane::dropHead()

@@ -54,13 +54,11 @@ public:
     QByteArray headFrame() const { return pending() && !head().frames.isEmpty() ? head().frames.first() : QByteArray(); }
     void headWritten();
     // The answer to the head's first frame came (`id` names the command the copy was of;
-    // `refused`: an exception, which leaves the drive's word as it was); returns true when
-    // that finished the command.
-    bool headAnswered(quint64 id, bool refused);
+    // `refused`: an exception, which leaves the drive's word as it was); returns the command
+    // when that finished it.
+    std::optional<Command> headAnswered(quint64 id, bool refused);
     std::optional<Command> dropHead();
     void markLateTold() { lane.first().lateTold = true; }
-    // A stop reported late was answered: returns true once, for the report that it reached the drive.
-    bool stopReachedAfterLate();
     // Removes the starts matching (all of `window`'s, or `frame` of it, or those of `ticket`);
     // returns those removed whole. A stop stays.
     QList<Command> withdraw(const QString &window, const QByteArray &frame, quint64 ticket);
@@ -85,7 +83,6 @@ private:
     std::optional<quint16> answered;
     QList<quint16> writtenSince; // words written since the last answered
     quint64 nextId = 1;
-    bool reachedDue = false;
 };
 
 #endif // MOTIONLANE_H

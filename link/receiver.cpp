@@ -51,8 +51,7 @@ void Receiver::take(const QByteArray &read, Time before)
 {
     settleReads(0);
     reads.append({int(bytes.size()), before});
-    freshFrom = int(bytes.size());
-    freshAfter = before;
+    readBeingCut = true;
     bytes += read;
 }
 
@@ -75,6 +74,8 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
 {
     // The cut before this one is over: its positions give way to this one's.
     settleReads(0);
+    const int freshFrom = readBeingCut && !reads.isEmpty() ? reads.last().from : -1; // where the read being cut begins
+    const Time freshAfter = reads.isEmpty() ? -Never : reads.last().after;            // ...and when the read before it came
     const int frontInRead = freshFrom < 0 ? -1 : cutBytes - freshFrom; // where the front lies in the read being cut
     // A read's first byte began after a silence when even bytes held by an adapter for a join
     // gap began a silence after the read before.

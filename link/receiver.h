@@ -73,7 +73,7 @@ public:
     // ...and what it took no longer needs to be a stream frame; what is left may begin a reply.
     void cutDone(int cutBytes, bool replyLeft);
     // A cut again works on bytes carried from reads before.
-    void readDone() { freshFrom = -1; }
+    void readDone() { readBeingCut = false; }
 
     const State &state() const { return front; }
     bool kept() const { return std::holds_alternative<InFrame>(front); }
@@ -108,10 +108,9 @@ private:
     std::function<Time(int)> onWire;
     QByteArray bytes;
     State front = AtBoundary{};
-    int freshFrom = -1;       // where the read being cut begins in what is carried
-    Time freshAfter = -Never; // ...and when the read before it came
     // Where each read still carried begins, and when the read before it came; positions as
-    // the cut under way found them, `cutPending` bytes of which it took from the front.
+    // the cut under way found them, `cutPending` bytes of which it took from the front. The
+    // last is the read being cut, until a cut again works on what was carried.
     struct ReadMark
     {
         int from = 0;
@@ -119,6 +118,7 @@ private:
     };
     QList<ReadMark> reads;
     int cutPending = 0;
+    bool readBeingCut = false;
     void settleReads(int cut);
     int streamOnlyBytes = 0;
     bool replyIncomplete = false;

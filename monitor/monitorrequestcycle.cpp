@@ -247,14 +247,14 @@ MonitorRequestCycle::WriteOutcome MonitorRequestCycle::requestWrite(MonitorWrite
 
 void MonitorRequestCycle::handInputWord(const QByteArray &frame, quint16 word)
 {
-    inputWrite = InputWordWrite{frame};
+    inputWrite = frame;
     lastInputWord = word;
     emit frameReady(frame);
 }
 
 bool MonitorRequestCycle::takeInputWordAnswer(const QByteArray &answer)
 {
-    if (inputWrite && replyAnswers(answer, inputWrite->frame)) {
+    if (inputWrite && replyAnswers(answer, *inputWrite)) {
         inputWrite.reset();
         if (const std::optional<quint16> word = MotionCommand::inputWordWritten(answer))
             emit inputWordTaken(*word);
@@ -330,7 +330,7 @@ void MonitorRequestCycle::handleDropped(const QByteArray &frame)
     // An input word given up is done with, whatever the drive made of it; the cycle is
     // not concerned.
     if (MotionCommand::inputWordWritten(frame)) {
-        if (inputWrite && inputWrite->frame == frame)
+        if (inputWrite == frame)
             inputWrite.reset();
         return;
     }

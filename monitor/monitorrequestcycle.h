@@ -97,10 +97,6 @@ private:
         int readStep; // the step a read-sequence frame was sent for
     };
 
-    struct InputWordWrite {
-        QByteArray frame;
-    };
-
     void afterAnswer();
     void handInputWord(const QByteArray &frame, quint16 word);
     bool takeInputWordAnswer(const QByteArray &answer);
@@ -115,9 +111,9 @@ private:
     MonitorTimes times;
     std::array<std::optional<QByteArray>, MonitorWriteKinds> pendingWrites;
     QList<SentRequest> outstanding;
-    // The link holds one command that moves the motor: a new one replaces the one before
-    // it not yet through, of which nothing more is heard.
-    std::optional<InputWordWrite> inputWrite;
+    // The input word handed last, awaiting its answer; the link writes the ones before it
+    // in order, or replaces them, and says when one of them is void.
+    std::optional<QByteArray> inputWrite;
     std::optional<quint16> lastInputWord;
     int lost = 0;
     bool waiting = false;

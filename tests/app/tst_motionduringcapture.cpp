@@ -232,6 +232,43 @@ void startCapture(Scope *scope, const QSignalSpy &streamed, bool rs485)
     QVERIFY(!captureFillsLine || rs485);
 }
 
+// The rates the motion tests run at.
+struct LineRate
+{
+    const char *name;
+    int baud;
+};
+const LineRate Lines[] = {{"9600(485)", 9600}, {"57600(485)", 57600}, {"115200(485)", 115200}, {"USB", SerialPort::UsbRate}};
+
+QList<QByteArray> monitorPolls()
+{
+    QList<QByteArray> polls;
+    for (const QString &code : monitorPollList())
+        polls.append(monitorReadFrame(code));
+    return polls;
+}
+
+// The Monitor opened, DI1 made the input that enables the servo, from the PC: once a cycle
+// has answered, and read back over two more; nullptr if the drive never served them.
+Parameter_Monitor *openMonitorWithServoFromPc(Shell &shell, const SimulatedDrive &drive)
+{
+    shell.action("actionParameter_Monitor")->trigger();
+    auto *monitor = shell.window.findChild<Parameter_Monitor *>();
+    auto *io = monitor ? monitor->findChild<io_control *>() : nullptr;
+    if (!io)
+        return nullptr;
+    const QList<QByteArray> polls = monitorPolls();
+    const auto cyclesRead = [&] { return drive.countOf(polls.last()); };
+    if (!QTest::qWaitFor([&] { return cyclesRead() >= 1 && drive.countOf(polls.first()) >= 2; }, Bound))
+        return nullptr;
+    io->sourceCombo(false)->setCurrentIndex(1);
+    io->functionCombo(false, 0)->setCurrentIndex(1);
+    const int cyclesBefore = cyclesRead();
+    if (!QTest::qWaitFor([&] { return cyclesRead() >= cyclesBefore + 2; }, Bound))
+        return nullptr;
+    return monitor;
+}
+
 // A stop given while the stream filled the line ended the capture: the Scope says so and
 // stands stopped.
 void endedTheCapture(Scope *scope, const QSignalSpy &captureEnded)
@@ -280,11 +317,7 @@ void tst_MotionDuringCapture::commandsReachTheDriveWithinTheirBound_data()
 {
     QTest::addColumn<int>("baud");
     QTest::addColumn<bool>("servoOnBeforeRun"); // or during the capture
-    const struct {
-        const char *name;
-        int baud;
-    } lines[] = {{"9600(485)", 9600}, {"57600(485)", 57600}, {"115200(485)", 115200}, {"USB", SerialPort::UsbRate}};
-    for (const auto &line : lines) {
+    for (const LineRate &line : Lines) {
         QTest::addRow("%s, four channels, Servo ON before Run", line.name) << line.baud << true;
         QTest::addRow("%s, four channels, Servo ON during the capture", line.name) << line.baud << false;
     }
@@ -490,8 +523,7 @@ void tst_MotionDuringCapture::monitorServoReachesTheDriveWithinItsBound()
     QVERIFY(rig.open(baud));
 
     // The Monitor opens before Run: its action is off while the Scope runs.
-    shell.action("actionParameter_Monitor")->trigger();
-    auto *monitor = shell.window.findChild<Parameter_Monitor *>();
+    auto *monitor = openMonitorWithServoFromPc(shell, drive);
     QVERIFY(monitor);
     auto *io = monitor->findChild<io_control *>();
     auto *control = monitor->findChild<Control_Run *>();
@@ -502,17 +534,7 @@ void tst_MotionDuringCapture::monitorServoReachesTheDriveWithinItsBound()
     QList<bool> lateNoteShown;
     connect(serial, &SerialPort::motionStopLate, monitor,
             [&] { lateNoteShown.append(monitor->stopLateNote()->isVisible()); });
-    QList<QByteArray> polls;
-    for (const QString &code : monitorPollList())
-        polls.append(monitorReadFrame(code));
-    const auto cyclesRead = [&] { return drive.countOf(polls.last()); };
-    // DI1 enables the servo, from the PC, once a cycle has answered and before the next
-    // cycle brings the function back.
-    QTRY_VERIFY_WITH_TIMEOUT(cyclesRead() >= 1 && drive.countOf(polls.first()) >= 2, Bound);
-    io->sourceCombo(false)->setCurrentIndex(1);
-    io->functionCombo(false, 0)->setCurrentIndex(1);
-    const int cyclesBefore = cyclesRead();
-    QTRY_VERIFY_WITH_TIMEOUT(cyclesRead() >= cyclesBefore + 2, Bound);
+    const QList<QByteArray> polls = monitorPolls();
     QCOMPARE(io->functionCombo(false, 0)->currentIndex(), 1);
     QVERIFY(servo->isEnabled());
 
@@ -656,11 +678,7 @@ void tst_MotionDuringCapture::driveHoldsTheLastClickOfAnyWindow_data()
 {
     QTest::addColumn<int>("baud");
     QTest::addColumn<QString>("sequence");
-    const struct {
-        const char *name;
-        int baud;
-    } lines[] = {{"9600(485)", 9600}, {"115200(485)", 115200}, {"USB", SerialPort::UsbRate}};
-    for (const auto &line : lines) {
+    for (const LineRate &line : Lines) {
         QTest::addRow("%s, Servo OFF right after a jog's release", line.name) << line.baud << "release then off";
         QTest::addRow("%s, the Monitor's servo on, then the Trial Run's Servo OFF", line.name) << line.baud
                                                                                                << "monitor on then off";
@@ -684,21 +702,9 @@ void tst_MotionDuringCapture::driveHoldsTheLastClickOfAnyWindow()
     qint64 lastClickUs = 0;
 
     if (sequence.startsWith(QLatin1String("monitor"))) {
-        shell.action("actionParameter_Monitor")->trigger();
-        auto *monitor = shell.window.findChild<Parameter_Monitor *>();
+        auto *monitor = openMonitorWithServoFromPc(shell, drive);
         QVERIFY(monitor);
-        auto *io = monitor->findChild<io_control *>();
-        auto *control = monitor->findChild<Control_Run *>();
-        QList<QByteArray> polls;
-        for (const QString &code : monitorPollList())
-            polls.append(monitorReadFrame(code));
-        // DI1 enables the servo, from the PC, once a cycle has answered.
-        QTRY_VERIFY_WITH_TIMEOUT(drive.countOf(polls.last()) >= 1 && drive.countOf(polls.first()) >= 2, Bound);
-        io->sourceCombo(false)->setCurrentIndex(1);
-        io->functionCombo(false, 0)->setCurrentIndex(1);
-        const int cycles = drive.countOf(polls.last());
-        QTRY_VERIFY_WITH_TIMEOUT(drive.countOf(polls.last()) >= cycles + 2, Bound);
-        control->servoButton()->click();
+        monitor->findChild<Control_Run *>()->servoButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(wordRead(0x0001), Bound);
     }
     shell.action("actionTrial_run")->trigger();

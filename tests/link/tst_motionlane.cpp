@@ -98,7 +98,7 @@ void tst_MotionLane::commandsKeepTheirOrderAndNoStopIsDropped()
             motion.headWritten();
         } else if (verb == QLatin1String("answer")) {
             motion.judgeHead();
-            QVERIFY(motion.headAnswered(motion.head().id, parts.value(1) == QLatin1String("refused")));
+            QVERIFY(motion.headAnswered(motion.head().id, parts.value(1) == QLatin1String("refused")).has_value());
         } else if (verb == QLatin1String("drop")) {
             removed.append(*motion.dropHead());
         } else if (verb == QLatin1String("withdraw")) {

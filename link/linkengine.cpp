@@ -243,7 +243,7 @@ void LinkEngine::admitMotion(Time now)
     while (motion.pending() && !motion.head().judged && !probing) {
         const MotionLane::Kind kind = motion.judgeHead();
         const bool lineFull = captureFillsLine(now);
-        if (kind == MotionLane::Kind::Start && (lineFull || now >= motion.head().bound)) {
+        if (kind == MotionLane::Kind::Start && (lineFull || now >= motionHeadDue())) {
             const std::optional<MotionLane::Command> start = motion.dropHead();
             motionEvent(Event::MotionVoid, start->window, start->ticket);
             continue;
@@ -310,6 +310,21 @@ void LinkEngine::endCaptureForStop()
     motionEvent(Event::CaptureEnded, motion.head().window, motion.head().ticket);
 }
 
+// When the head of the lane is due: a stop at its bound, a start not yet written so much
+// earlier that its frame, with the silence after it, still reaches the drive by the bound.
+Time LinkEngine::motionHeadDue() const
+{
+    const MotionLane::Command &head = motion.head();
+    if (motionHeadStops() || head.wordWritten)
+        return head.bound;
+    return head.bound - line.onLine(motion.headFrame().size()) - line.interFrameGap();
+}
+
+bool LinkEngine::motionHeadStops() const
+{
+    return motion.head().judged ? motion.head().kind == MotionLane::Kind::Stop : motion.stopsAt(0);
+}
+
 // A start not through by its bound is void: nothing more of it is written. A stop not
 // answered by then is reported once, and goes on until it is. A stop waiting for a capture's
 // first gap ends the capture once a gap measured shows no room, or its wait is over.
@@ -323,11 +338,13 @@ void LinkEngine::motionDue(Time now)
         else if (captureFillsLine(now) && (line.gapMeasured() || now >= stopWaitsForGapUntil))
             endCaptureForStop();
     }
-    while (motion.pending() && now >= motion.head().bound && !motion.head().lateTold) {
-        const bool stop = motion.head().judged ? motion.head().kind == MotionLane::Kind::Stop : motion.stopsAt(0);
-        if (stop) {
+    while (motion.pending() && now >= motionHeadDue() && !motion.head().lateTold) {
+        if (motionHeadStops()) {
             motion.markLateTold();
             motionEvent(Event::MotionStopLate, motion.head().window, motion.head().ticket);
+            // A stream that left it no gap by then ends, whatever its pace was taken for.
+            if (!motion.head().wordWritten && rs485() && streamExpected() && !stops.stopsMotion())
+                endCaptureForStop();
             break;
         }
         const std::optional<MotionLane::Command> dropped = motion.dropHead();
@@ -701,7 +718,7 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     consider(lossDue(now).at);
     // A start void, a stop late.
     if (motion.pending() && !motion.head().lateTold)
-        consider(motion.head().bound);
+        consider(motionHeadDue());
     if (stopWaitsForGapUntil != Never)
         consider(stopWaitsForGapUntil);
     return next;

@@ -248,6 +248,8 @@ private:
     void endCaptureForStop();
     void dropStaleMotion();
     void motionDue(Time now);
+    Time motionHeadDue() const;
+    bool motionHeadStops() const;
     void motionEvent(Event::Kind kind, const QString &window, quint64 ticket);
     void settleBy(Time now);
     void connected();

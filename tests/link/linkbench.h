@@ -98,7 +98,8 @@ struct Script
     // The line.
     bool twoWire = false;       // half duplex: the drive hears nothing while it sends, the
                                 // link's frames closer than 3.5 characters merge
-    double adapterMs = 0;       // the adapter hands bytes over on this tick, or at 62 bytes
+    double adapterMs = 0;       // the adapter hands bytes over on this tick, or at 62 bytes...
+    double adapterPhaseMs = 0;  // ...its ticks this far past each multiple of it
     // The scope.
     double configAtMs = -1;     // the scope runs from here and hands its configuration over
     bool wide = false;          // 32-bit channels
@@ -153,6 +154,35 @@ struct OnLine
     bool ours;
 };
 
+// Frames on the line kept in the order they began, with the longest of them, so that what
+// overlaps a span is found without a walk over the whole record.
+class LineRecord
+{
+public:
+    void add(const OnLine &frame)
+    {
+        const auto place = std::upper_bound(frames.begin(), frames.end(), frame.from, [](Time t, const OnLine &f) { return t < f.from; });
+        frames.insert(place, frame);
+        longest = std::max(longest, frame.to - frame.from);
+    }
+
+    // The frame that began first of those sharing some of [from, to), or none.
+    const OnLine *overlapping(Time from, Time to) const
+    {
+        auto it = std::lower_bound(frames.begin(), frames.end(), from - longest, [](const OnLine &f, Time t) { return f.from < t; });
+        for (; it != frames.end() && it->from < to; ++it)
+            if (it->to > from)
+                return &*it;
+        return nullptr;
+    }
+
+    const QList<OnLine> &all() const { return frames; }
+
+private:
+    QList<OnLine> frames;
+    Time longest{};
+};
+
 // The drive, on the virtual clock. On RS-485 every frame takes its time on the line at
 // 10 bits a character; the drive acts on a frame once the line has been silent for
 // 3.5 characters after it, then after its turnaround.
@@ -191,7 +221,7 @@ public:
         // that follows within the silence merges with it, and the drive hears neither.
         const Time end = at + wire(frame.size());
         streamUntil(end + gap());
-        ourFrames.append({at, end, QString(), true});
+        ourFrames.add({at, end, QString(), true});
         if (pendingFrame && at < pendingEnd + gap()) {
             pendingMerged = true;
             pendingEnd = std::max(pendingEnd, end);
@@ -204,7 +234,7 @@ public:
         pendingEnd = end;
         pendingMerged = false;
         // A frame that meets one of the drive's on the line is lost in it.
-        pendingUnheard = std::any_of(sent.begin(), sent.end(), [&](const OnLine &other) { return at < other.to && other.from < end; });
+        pendingUnheard = onLine.overlapping(at, end) != nullptr;
     }
 
     // The next time the drive sends something, Never when it has nothing to send.
@@ -250,6 +280,7 @@ public:
     }
 
     QList<QByteArray> framesStreamed; // whole, as the scope should get them
+    QList<Time> streamedEnds;         // ...and when each ended, unless held behind a reply
     QList<OnLine> sent;               // the drive's frames on the line
     QList<Time> streamFrameStarts;    // when each stream frame began on the line
     QList<Time> stopsHeard;
@@ -427,8 +458,9 @@ private:
         }
         constexpr int AdapterPacket = 62;
         const Time tick = ms(s.adapterMs);
-        const Time first = line.first().at;
-        const Time flush = Time((first.count() + tick.count() - 1) / tick.count() * tick.count());
+        const Time phase = ms(std::fmod(s.adapterPhaseMs, s.adapterMs));
+        const Time first = line.first().at - phase;
+        const Time flush = Time((first.count() + tick.count() - 1) / tick.count() * tick.count()) + phase;
         int bytes = 0;
         for (int i = 0; i < line.size() && line.at(i).at <= flush; ++i) {
             bytes += line.at(i).bytes.size();
@@ -449,9 +481,8 @@ private:
         for (int i = 0; i < bytes.size(); ++i) {
             const Time from = piece.from + byteTime * i;
             const Time to = from + byteTime;
-            for (const OnLine &mine : ourFrames)
-                if (from < mine.to && mine.from < to)
-                    bytes[i] = char(bytes.at(i) ^ 0xa5);
+            if (ourFrames.overlapping(from, to))
+                bytes[i] = char(bytes.at(i) ^ 0xa5);
         }
         return bytes;
     }
@@ -477,19 +508,13 @@ private:
         // sends one frame at a time, so a reply never lands inside a slow frame's bytes.
         const Time length = span(bytes.size());
         Time start = at;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const OnLine &other : std::as_const(sent)) {
-                if (start < other.to && other.from < start + length) {
-                    start = other.to;
-                    moved = true;
-                }
-            }
-        }
+        while (const OnLine *other = onLine.overlapping(start, start + length))
+            start = other->to;
         lineFreeAt = std::max(lineFreeAt, start + length);
         if (start > at)
             ++delayed[label];
         sent.append({start, start + length, label, false});
+        onLine.add(sent.last());
         if (label == QLatin1String("stream"))
             streamFrameStarts.append(start);
         // A UART's receive FIFO hands over a few bytes at a time.
@@ -549,6 +574,7 @@ private:
             return send(at, frame, QStringLiteral("stream"), Time::zero(), ms(s.slicePauseMs), ms(s.pausedFrameMs));
         } else if ((s.trailerFrom < 0 || index < s.trailerFrom) && wanted) {
             framesStreamed.append(frame);
+            streamedEnds.append(end);
         }
         return send(at, frame, QStringLiteral("stream"), index < s.slowStreamFrames ? ms(1) : Time::zero(), ms(s.slicePauseMs));
     }
@@ -593,7 +619,8 @@ private:
 
     Script s;
     QList<Timed> line;
-    QList<OnLine> ourFrames;
+    LineRecord ourFrames;
+    LineRecord onLine; // the drive's frames, as `sent`
     Time lineFreeAt{};
     int received = 0;
     int framesHeard = 0;
@@ -1035,6 +1062,11 @@ private:
                 ++activity;
             switch (event.kind) {
             case LinkEngine::Event::Answer: {
+                if (event.address == MotionCommand::InputWordRegister) {
+                    // The echo of a motion command: the Trial Run's reads go on beside it.
+                    trace("motion answered", event.bytes.toHex());
+                    break;
+                }
                 ++answers;
                 trace("answer", QByteArray::number(event.address, 16) + ' ' + event.window.toLatin1() + ' ' + event.bytes.toHex());
                 const int w = event.address >= 0x2200 ? 1 : 0;

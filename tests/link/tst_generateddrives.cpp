@@ -1,0 +1,400 @@
+#include "linkbench.h"
+
+#include <QtTest>
+
+#include <random>
+
+// Drives drawn from a seed, by the thousand, on the virtual clock: a rate and a line, an
+// adapter and its phase, a reply delay, a stream and its pace, faults, the windows' polls
+// and motion commands at random times. Each run is held to the link's invariants, each
+// invariant where a precondition computed from the drawn drive says it applies, never by
+// what the run did.
+//
+// The fixed set runs in CI. GENERATED_DRIVES=n (and GENERATED_FROM=seed) runs as many as
+// asked, best in a Release build, and prints each failing seed with what it broke and the
+// share of drives each precondition exempts.
+
+using namespace LinkBench;
+
+namespace {
+
+// A seed's drive, drawn with one generator whose draws do not depend on the library.
+class Draw
+{
+public:
+    explicit Draw(quint32 seed) : random(seed) {}
+    int between(int low, int high) { return low + int(random() % quint32(high - low + 1)); }
+    double between(double low, double high) { return low + (high - low) * (random() / 4294967296.0); }
+    bool chance(double p) { return random() / 4294967296.0 < p; }
+    template <typename T> T among(std::initializer_list<T> choices) { return choices.begin()[between(0, int(choices.size()) - 1)]; }
+
+private:
+    std::mt19937 random;
+};
+
+constexpr quint16 Off = 0x0000;
+
+Script drawnDrive(quint32 seed)
+{
+    Draw d(seed);
+    Script s;
+    s.baud = d.among({UsbBaudRate, 9600, 19200, 38400, 57600, 115200});
+    const bool rs485 = s.baud != UsbBaudRate;
+    s.twoWire = rs485 && d.chance(0.5);
+    if (d.chance(0.7)) {
+        s.adapterMs = d.between(1, 16);
+        s.adapterPhaseMs = d.between(0.0, s.adapterMs);
+    }
+    s.lagMs = d.between(0.5, 12.0);
+    // The windows poll until the end: the Monitor and the Trial Run, each a read at a time.
+    s.requests = 100000;
+    s.registers = d.chance(0.3) ? 4 : 1;
+    s.pollCycle = 16;
+    s.pollPauseMs = d.chance(0.5) ? 0 : d.between(1.0, 100.0);
+    s.windowsFromMs = d.between(1.0, 300.0);
+    s.headsInData = s.registers == 4 && d.chance(0.3);
+    // The stream.
+    double streamFrameMs = 0;
+    if (d.chance(0.8)) {
+        s.configAtMs = d.between(50.0, 400.0);
+        s.wide = d.chance(0.2);
+        s.samples = d.between(1, 61);
+        s.streamCrc = d.chance(0.7);
+        const int bytes = 4 + (s.streamCrc ? 2 : 0) + 4 * (2 + s.samples * (s.wide ? 4 : 2));
+        streamFrameMs = rs485 ? bytes * 10000.0 / s.baud : 0;
+        // Now and then a stream that fills the line: its frames back to back.
+        s.streamEveryMs = d.chance(0.1) ? std::max(streamFrameMs / 2, 1.0) : streamFrameMs + d.between(1.0, 200.0);
+        s.streamJitter = d.chance(0.5) ? 0 : d.between(0.0, 0.3);
+        s.slowStreamFrames = d.chance(0.2) ? d.between(1, 3) : 0;
+        s.samplesHoldHeads = d.chance(0.1);
+        s.cutShortFrame = d.chance(0.1) ? d.between(2, 20) : -1;
+        if (d.chance(0.3))
+            s.stopAtMs = s.configAtMs + d.between(300.0, 3000.0);
+    }
+    double busyUntil = std::max(s.configAtMs, 0.0) + 10 * std::max(s.streamEveryMs, streamFrameMs) + 500;
+    if (d.chance(0.1)) {
+        s.silentFromMs = d.between(200.0, 2000.0);
+        s.silentForMs = d.between(20.0, 3000.0);
+        busyUntil = std::max(busyUntil, s.silentFromMs + s.silentForMs + 2000);
+    }
+    // The Trial Run's clicks: servo on, a jog, a release, and Servo OFF last.
+    const int clicks = d.chance(0.6) ? d.between(1, 6) : 0;
+    double at = d.between(1.0, 600.0);
+    for (int c = 0; c < clicks; ++c) {
+        const quint16 word = c + 1 == clicks ? Off : d.among<quint16>({0x0001, 0x0003, 0x0005, 0x0001, Off});
+        s.motions.append({at, word});
+        at += d.among({d.between(0.1, 5.0), d.between(5.0, 100.0), d.between(100.0, 1500.0)});
+    }
+    busyUntil = std::max(busyUntil, at);
+    s.endMs = std::min(busyUntil, 9000.0) + 2000;
+    return s;
+}
+
+// What the drawn drive lets each invariant ask, computed before the run.
+struct Preconditions
+{
+    bool inside = false;   // no request begins inside a drive frame: on two wires
+    bool scope = false;    // every whole stream frame reaches the scope: a stream with no outage
+    bool answered = false; // requests answered within a few periods: the gaps hold one
+    bool noLoss = false;   // no loss: the drive answers throughout
+    bool stopsInTime = false; // every stop read within its bound: the drive hears throughout
+    int insideFromFrame = 0;  // ...from the stream frame whose pace the link can know
+};
+
+Time wireOf(const Script &s, int bytes)
+{
+    return s.baud == UsbBaudRate ? Time::zero() : Time(qint64(bytes) * 10 * 1000000 / s.baud);
+}
+
+Time silenceOf(const Script &s)
+{
+    if (s.baud == UsbBaudRate)
+        return Time::zero();
+    return s.baud > 19200 ? Time(1750) : Time(qint64(3.5 * 11 * 1000000 / s.baud));
+}
+
+// The room a request needs between two stream frames: the request, the drive's answer and
+// the silences around both.
+Time roundTripOf(const Script &s)
+{
+    return wireOf(s, 8) + wireOf(s, 5 + 2 * s.registers) + 3 * silenceOf(s) + ms(s.lagMs);
+}
+
+int streamFrameBytes(const Script &s)
+{
+    return 4 + (s.streamCrc ? 2 : 0) + 4 * (2 + s.samples * (s.wide ? 4 : 2));
+}
+
+Preconditions preconditionsOf(const Script &s)
+{
+    Preconditions p;
+    const bool stream = s.configAtMs >= 0;
+    const bool outage = s.silentFromMs >= 0;
+    p.noLoss = !outage;
+    p.stopsInTime = !outage;
+    p.inside = s.twoWire;
+    p.insideFromFrame = s.slowStreamFrames + 4;
+    p.scope = stream && !outage;
+    if (stream && !outage) {
+        const Time frame = wireOf(s, streamFrameBytes(s));
+        const Time gap = ms(s.streamEveryMs) - frame;
+        const Time jitter = Time(qint64(2 * s.streamJitter * gap.count()));
+        p.answered = gap - jitter - ms(s.adapterMs) >= roundTripOf(s);
+    }
+    return p;
+}
+
+// Where a drawn drive broke an invariant, one line each.
+QStringList brokenInvariants(const Script &s, Bench &bench)
+{
+    const Preconditions p = preconditionsOf(s);
+    QStringList broken;
+    const auto at = [](Time t) { return QString::number(t.count() / 1000.0); };
+    if (!bench.wrong.isEmpty() || !bench.wrongBefore.isEmpty())
+        broken.append(QStringLiteral("wrong answers: ") + (bench.wrongBefore + bench.wrong).mid(0, 3).join(QStringLiteral(", ")));
+    if (p.inside) {
+        const Time from = bench.drive.streamFrameStarts.value(p.insideFromFrame, LinkEngine::Never);
+        const Time checkedFrom = s.configAtMs >= 0 ? std::min(from, bench.drive.streamFrameStarts.value(0, LinkEngine::Never)) : -LinkEngine::Never;
+        // Before the stream's first frame nothing on the line is the drive's but its replies.
+        QStringList crowded = bench.crowdedFrames(-LinkEngine::Never);
+        crowded.erase(std::remove_if(crowded.begin(), crowded.end(), [&](const QString &what) {
+                          const double mine = what.section(QLatin1Char(' '), 2, 2).toDouble();
+                          return ms(mine) >= checkedFrom && ms(mine) < from;
+                      }),
+                      crowded.end());
+        if (!crowded.isEmpty())
+            broken.append(QStringLiteral("requests inside frames: ") + crowded.mid(0, 3).join(QStringLiteral("; ")));
+    }
+    if (p.scope) {
+        // Every frame the drive sent whole before the scope stopped reaches it (the link may
+        // end a capture for a stop); the last may still wait.
+        const QList<QByteArray> &streamed = bench.drive.framesStreamed;
+        const Time handOverTime = ms(s.adapterMs + Times.joinGapMs + 1);
+        QStringList lost;
+        for (int i = 0; i + 1 < streamed.size(); ++i)
+            if (bench.drive.streamedEnds.at(i) + handOverTime < bench.captureEndedAt && !bench.scopeFrames.contains(streamed.at(i)))
+                lost.append(QString::number(i));
+        if (!lost.isEmpty())
+            broken.append(QStringLiteral("stream frames lost: ") + lost.mid(0, 8).join(QLatin1Char(' ')));
+    }
+    for (const QByteArray &frame : std::as_const(bench.scopeFrames))
+        if (!bench.drive.framesStreamed.contains(frame)) {
+            broken.append(QStringLiteral("a frame the drive never sent whole reached the scope"));
+            break;
+        }
+    if (p.answered) {
+        const Time from = bench.drive.streamFrameStarts.value(3, LinkEngine::Never);
+        const Time bound = ms(4 * s.streamEveryMs);
+        for (const Bench::HandedOver &request : std::as_const(bench.handedOver)) {
+            if (request.at < from || request.at + bound > ms(s.endMs))
+                continue;
+            const Time took = request.answered - request.at;
+            if (took > bound) {
+                broken.append(QStringLiteral("a request handed over at %1 ms waited %2 ms").arg(at(request.at), request.answered == LinkEngine::Never ? QStringLiteral("for ever") : at(took)));
+                break;
+            }
+        }
+    }
+    if (p.noLoss && !bench.lossTimes.isEmpty())
+        broken.append(QStringLiteral("lost at %1 ms").arg(at(bench.lossTimes.first())));
+    // Motion: each word the drive reads follows a click for it within the bound, a start
+    // always, a stop where the drive hears throughout; the drive ends at the last click's stop.
+    const Time margin = ms(Times.motionMarginMs);
+    for (const auto &[read, word] : std::as_const(bench.drive.words)) {
+        int m = s.motions.size() - 1;
+        while (m > 0 && (s.motions.at(m).second != word || ms(s.motions.at(m).first) > read))
+            --m;
+        const Time click = ms(s.motions.at(m).first);
+        Time bound = click + margin;
+        const QList<OnLine> &sent = bench.drive.sent;
+        for (int f = 0; f < sent.size(); ++f)
+            if (sent.at(f).from <= click && sent.at(f).to > click && sent.at(f).label != QLatin1String("reply")) {
+                bound = sent.at(f).to + margin;
+                if (bench.captureEndedAt != LinkEngine::Never && f + 1 < sent.size())
+                    bound += sent.at(f + 1).to - sent.at(f + 1).from;
+            }
+        if (read > bound && (word != Off || p.stopsInTime)) {
+            broken.append(QStringLiteral("word %1 read at %2 ms, bound %3 ms").arg(word, 4, 16, QLatin1Char('0')).arg(at(read), at(bound)));
+            break;
+        }
+    }
+    if (!s.motions.isEmpty()) {
+        const Time lastClick = ms(s.motions.last().first);
+        const bool heard = !bench.drive.words.isEmpty() && bench.drive.words.last().first >= lastClick
+            && bench.drive.words.last().second == Off;
+        if (!heard)
+            broken.append(QStringLiteral("the drive does not end on the last Servo OFF"));
+    }
+    if (!bench.spins.isEmpty())
+        broken.append(QStringLiteral("the engine spins at %1 ms").arg(at(bench.spins.first())));
+    return broken;
+}
+
+QString described(const Script &s)
+{
+    QString line = s.baud == UsbBaudRate ? QStringLiteral("USB") : QStringLiteral("%1 %2").arg(s.baud).arg(s.twoWire ? "2-wire" : "4-wire");
+    if (s.adapterMs > 0)
+        line += QStringLiteral(", adapter %1 ms phase %2").arg(s.adapterMs).arg(s.adapterPhaseMs, 0, 'f', 2);
+    line += QStringLiteral(", lag %1 ms, %2 registers, poll pause %3 ms").arg(s.lagMs, 0, 'f', 2).arg(s.registers).arg(s.pollPauseMs, 0, 'f', 1);
+    if (s.configAtMs >= 0)
+        line += QStringLiteral(", stream at %1 ms: %2 bytes every %3 ms, jitter %4%5%6%7%8%9")
+                    .arg(s.configAtMs, 0, 'f', 1)
+                    .arg(streamFrameBytes(s))
+                    .arg(s.streamEveryMs, 0, 'f', 2)
+                    .arg(s.streamJitter, 0, 'f', 2)
+                    .arg(s.streamCrc ? "" : ", no checksum")
+                    .arg(s.slowStreamFrames > 0 ? QStringLiteral(", %1 slow first frames").arg(s.slowStreamFrames) : QString())
+                    .arg(s.samplesHoldHeads ? ", heads in samples" : "")
+                    .arg(s.cutShortFrame >= 0 ? QStringLiteral(", frame %1 cut short").arg(s.cutShortFrame) : QString())
+                    .arg(s.stopAtMs >= 0 ? QStringLiteral(", Stop at %1 ms").arg(s.stopAtMs, 0, 'f', 1) : QString());
+    if (s.headsInData)
+        line += QStringLiteral(", heads in replies");
+    if (s.silentFromMs >= 0)
+        line += QStringLiteral(", silent %1-%2 ms").arg(s.silentFromMs, 0, 'f', 1).arg(s.silentFromMs + s.silentForMs, 0, 'f', 1);
+    QStringList clicks;
+    for (const auto &[t, word] : s.motions)
+        clicks.append(QStringLiteral("%1@%2").arg(word, 4, 16, QLatin1Char('0')).arg(t, 0, 'f', 1));
+    if (!clicks.isEmpty())
+        line += QStringLiteral(", clicks ") + clicks.join(QLatin1Char(' '));
+    return line;
+}
+
+// The fixed set CI runs, and the seeds that once failed.
+constexpr quint32 FixedSetFrom = 1;
+constexpr int FixedSetSize = 1000;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(Preconditions)
+
+class tst_GeneratedDrives : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void preconditions_data();
+    void preconditions();
+    void failedOnce_data();
+    void failedOnce();
+    void drawnDrives();
+
+private:
+    static bool holds(quint32 seed, QString *why);
+};
+
+bool tst_GeneratedDrives::holds(quint32 seed, QString *why)
+{
+    const Script s = drawnDrive(seed);
+    Bench bench(s);
+    bench.run();
+    const QStringList broken = brokenInvariants(s, bench);
+    if (!broken.isEmpty())
+        *why = QStringLiteral("seed %1 (%2):\n   %3").arg(seed).arg(described(s), broken.join(QStringLiteral("\n   ")));
+    return broken.isEmpty();
+}
+
+void tst_GeneratedDrives::preconditions_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<Preconditions>("expected");
+
+    const auto stream = [](int baud, double everyMs) {
+        Script s;
+        s.baud = baud;
+        s.configAtMs = 100;
+        s.samples = 4; // 4 + 2 + 4 * 10 = 46 bytes: 4 ms at 115200, 47.9 ms at 9600
+        s.streamEveryMs = everyMs;
+        return s;
+    };
+    const auto expect = [](bool inside, bool scope, bool answered, bool calm) {
+        Preconditions p;
+        p.inside = inside;
+        p.scope = scope;
+        p.answered = answered;
+        p.noLoss = calm;
+        p.stopsInTime = calm;
+        return p;
+    };
+    Script s = stream(115200, 20);
+    QTest::newRow("4-wire: frames may overlap requests") << s << expect(false, true, true, true);
+    s.twoWire = true;
+    QTest::newRow("2-wire") << s << expect(true, true, true, true);
+    s = stream(9600, 60);
+    // 12 ms of gap; the round trip: 8 + 7 bytes, three silences of 4 ms, 2 ms lag = 29.6 ms.
+    QTest::newRow("9600, a gap thinner than a round trip") << s << expect(false, true, false, true);
+    s.streamEveryMs = 80;
+    QTest::newRow("9600, a gap that holds one") << s << expect(false, true, true, true);
+    s.adapterMs = 4;
+    QTest::newRow("...less an adapter's tick") << s << expect(false, true, false, true);
+    s.adapterMs = 0;
+    s.streamJitter = 0.1;
+    QTest::newRow("...less twice the jitter") << s << expect(false, true, false, true);
+    s = stream(UsbBaudRate, 10);
+    QTest::newRow("USB") << s << expect(false, true, true, true);
+    s.silentFromMs = 500;
+    s.silentForMs = 100;
+    QTest::newRow("an outage") << s << expect(false, false, false, false);
+    s = Script();
+    QTest::newRow("no stream") << s << expect(false, false, false, true);
+}
+
+void tst_GeneratedDrives::preconditions()
+{
+    QFETCH(Script, script);
+    QFETCH(Preconditions, expected);
+    const Preconditions p = preconditionsOf(script);
+    QCOMPARE(p.inside, expected.inside);
+    QCOMPARE(p.scope, expected.scope);
+    QCOMPARE(p.answered, expected.answered);
+    QCOMPARE(p.noLoss, expected.noLoss);
+    QCOMPARE(p.stopsInTime, expected.stopsInTime);
+}
+
+void tst_GeneratedDrives::failedOnce_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : std::initializer_list<quint32>{})
+        QTest::newRow(qPrintable(QString::number(seed))) << seed;
+}
+
+void tst_GeneratedDrives::failedOnce()
+{
+    QFETCH(quint32, seed);
+    QString why;
+    QVERIFY2(holds(seed, &why), qPrintable(why));
+}
+
+void tst_GeneratedDrives::drawnDrives()
+{
+    const bool longMode = qEnvironmentVariableIsSet("GENERATED_DRIVES");
+    const int count = longMode ? qEnvironmentVariableIntValue("GENERATED_DRIVES") : FixedSetSize;
+    const quint32 from = qEnvironmentVariableIsSet("GENERATED_FROM") ? quint32(qEnvironmentVariable("GENERATED_FROM").toULong()) : FixedSetFrom;
+    QStringList failures;
+    QMap<QString, int> exempt;
+    for (int i = 0; i < count; ++i) {
+        const quint32 seed = from + quint32(i);
+        const Preconditions p = preconditionsOf(drawnDrive(seed));
+        exempt[QStringLiteral("inside a frame")] += !p.inside;
+        exempt[QStringLiteral("every frame to the scope")] += !p.scope;
+        exempt[QStringLiteral("answered within periods")] += !p.answered;
+        exempt[QStringLiteral("no loss")] += !p.noLoss;
+        exempt[QStringLiteral("stops within the bound")] += !p.stopsInTime;
+        QString why;
+        if (!holds(seed, &why)) {
+            failures.append(why);
+            if (longMode)
+                qInfo("%s", qPrintable(why));
+        }
+    }
+    if (longMode) {
+        qInfo("%d drives from seed %u, %d broke an invariant", count, from, int(failures.size()));
+        for (auto it = exempt.cbegin(); it != exempt.cend(); ++it)
+            qInfo("  %-26s exempts %5.1f %%", qPrintable(it.key()), 100.0 * it.value() / count);
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 drives broke an invariant:\n%3")
+                                                .arg(failures.size()).arg(count).arg(failures.mid(0, 10).join(QLatin1Char('\n')))));
+}
+
+QTEST_GUILESS_MAIN(tst_GeneratedDrives)
+#include "tst_generateddrives.moc"

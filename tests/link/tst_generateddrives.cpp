@@ -98,6 +98,10 @@ struct Preconditions
     bool answered = false; // requests answered within a few periods: the gaps hold one
     bool noLoss = false;   // no loss: the drive answers throughout
     bool stopsInTime = false; // every stop read within its bound: the drive hears throughout
+    // The drive ends on the last Servo OFF: it hears throughout, or the outage ends in time;
+    // and on two wires its stream leaves a gap that holds a frame: one that fills the line
+    // garbles whatever the link sends, and nothing stops it.
+    bool stopsHeard = false;
     int insideFromFrame = 0;  // ...from the stream frame whose pace the link can know
 };
 
@@ -130,15 +134,17 @@ Preconditions preconditionsOf(const Script &s)
     Preconditions p;
     const bool stream = s.configAtMs >= 0;
     const bool outage = s.silentFromMs >= 0;
-    p.noLoss = !outage;
-    p.stopsInTime = !outage;
+    const Time frame = wireOf(s, streamFrameBytes(s));
+    const Time gap = ms(s.streamEveryMs) - frame;
+    const Time jitter = Time(qint64(2 * s.streamJitter * std::max(gap, Time::zero()).count()));
+    const bool deafToStop = stream && s.twoWire && gap - jitter < wireOf(s, 8) + 2 * silenceOf(s);
+    p.stopsHeard = !deafToStop;
+    p.noLoss = !outage && !deafToStop;
+    p.stopsInTime = !outage && !deafToStop;
     p.inside = s.twoWire;
     p.insideFromFrame = s.slowStreamFrames + 4;
     p.scope = stream && !outage;
     if (stream && !outage) {
-        const Time frame = wireOf(s, streamFrameBytes(s));
-        const Time gap = ms(s.streamEveryMs) - frame;
-        const Time jitter = Time(qint64(2 * s.streamJitter * gap.count()));
         p.answered = gap - jitter - ms(s.adapterMs) >= roundTripOf(s);
     }
     return p;
@@ -159,7 +165,8 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         QStringList crowded = bench.crowdedFrames(-LinkEngine::Never);
         crowded.erase(std::remove_if(crowded.begin(), crowded.end(), [&](const QString &what) {
                           const double mine = what.section(QLatin1Char(' '), 2, 2).toDouble();
-                          return ms(mine) >= checkedFrom && ms(mine) < from;
+                          const bool forcedStop = !p.stopsHeard && what.startsWith(QLatin1String("S "));
+                          return forcedStop || (ms(mine) >= checkedFrom && ms(mine) < from);
                       }),
                       crowded.end());
         if (!crowded.isEmpty())
@@ -218,7 +225,7 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
             break;
         }
     }
-    if (!s.motions.isEmpty()) {
+    if (!s.motions.isEmpty() && p.stopsHeard) {
         const Time lastClick = ms(s.motions.last().first);
         const bool heard = !bench.drive.words.isEmpty() && bench.drive.words.last().first >= lastClick
             && bench.drive.words.last().second == Off;
@@ -307,13 +314,14 @@ void tst_GeneratedDrives::preconditions_data()
         s.streamEveryMs = everyMs;
         return s;
     };
-    const auto expect = [](bool inside, bool scope, bool answered, bool calm) {
+    const auto expect = [](bool inside, bool scope, bool answered, bool calm, bool heard = true) {
         Preconditions p;
         p.inside = inside;
         p.scope = scope;
         p.answered = answered;
         p.noLoss = calm;
         p.stopsInTime = calm;
+        p.stopsHeard = heard;
         return p;
     };
     Script s = stream(115200, 20);
@@ -330,6 +338,13 @@ void tst_GeneratedDrives::preconditions_data()
     s.adapterMs = 0;
     s.streamJitter = 0.1;
     QTest::newRow("...less twice the jitter") << s << expect(false, true, false, true);
+    s.streamJitter = 0;
+    s.streamEveryMs = 48;
+    QTest::newRow("9600, a stream that fills four wires") << s << expect(false, true, false, true);
+    s.twoWire = true;
+    QTest::newRow("...or two: nothing stops it") << s << expect(true, true, false, false, false);
+    s.streamEveryMs = 65;
+    QTest::newRow("...a gap that holds a stop but not a request") << s << expect(true, true, false, true);
     s = stream(UsbBaudRate, 10);
     QTest::newRow("USB") << s << expect(false, true, true, true);
     s.silentFromMs = 500;
@@ -349,6 +364,7 @@ void tst_GeneratedDrives::preconditions()
     QCOMPARE(p.answered, expected.answered);
     QCOMPARE(p.noLoss, expected.noLoss);
     QCOMPARE(p.stopsInTime, expected.stopsInTime);
+    QCOMPARE(p.stopsHeard, expected.stopsHeard);
 }
 
 void tst_GeneratedDrives::failedOnce_data()
@@ -380,6 +396,7 @@ void tst_GeneratedDrives::drawnDrives()
         exempt[QStringLiteral("answered within periods")] += !p.answered;
         exempt[QStringLiteral("no loss")] += !p.noLoss;
         exempt[QStringLiteral("stops within the bound")] += !p.stopsInTime;
+        exempt[QStringLiteral("ends on Servo OFF")] += !p.stopsHeard;
         QString why;
         if (!holds(seed, &why)) {
             failures.append(why);

@@ -42,6 +42,7 @@ LinkPlanner LinkEngine::planner() const
     in.config = config;
     in.ended = ended;
     in.settling = settling;
+    in.motionStopFirst = request.motion && !request.written() && motion.pending() && motion.head().judged && motionHeadStops();
     in.runStart = runStart;
     in.quietUntil = quietUntil;
     in.recentServe = serveTimes.largest();
@@ -155,7 +156,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     // the next run, judged again there against a word nobody knows.
     for (const MotionLane::Command &start : motion.endRun())
         motionEvent(Event::MotionVoid, start.window, start.ticket);
-    stopWaitsForGapUntil = Never;
+    stopWait = StopUnderStream();
     carriedCount = CarriedWrites();
     return dropped;
 }
@@ -252,7 +253,7 @@ void LinkEngine::admitMotion(Time now)
             // In a capture's first frames no gap has shown yet: the stop waits for the first
             // one measured, which may hold it, a while within its bound.
             if (!line.gapMeasured())
-                stopWaitsForGapUntil = now + ms(setup.times.motionMarginMs) / 2;
+                stopWait = {motion.head().id, now + ms(setup.times.motionMarginMs) / 2, line.pace().lastFrameStart(), 0};
             else
                 endCaptureForStop();
         }
@@ -303,7 +304,7 @@ void LinkEngine::admitMotion(Time now)
 // once the stream is quiet.
 void LinkEngine::endCaptureForStop()
 {
-    stopWaitsForGapUntil = Never;
+    stopWait = StopUnderStream();
     stops.stopHanded();
     stops.stopForMotion();
     scopeStopped();
@@ -330,12 +331,20 @@ bool LinkEngine::motionHeadStops() const
 // first gap ends the capture once a gap measured shows no room, or its wait is over.
 void LinkEngine::motionDue(Time now)
 {
-    if (stopWaitsForGapUntil != Never) {
-        const bool waiting = motion.pending() && motion.head().judged && motion.head().kind == MotionLane::Kind::Stop
-            && !motion.head().wordWritten;
-        if (!waiting)
-            stopWaitsForGapUntil = Never;
-        else if (captureFillsLine(now) && (line.gapMeasured() || now >= stopWaitsForGapUntil))
+    const bool stopWaits = motion.pending() && motion.head().judged && motion.head().kind == MotionLane::Kind::Stop
+        && !motion.head().wordWritten && rs485() && streamExpected() && !stops.stopsMotion();
+    if (!stopWaits) {
+        stopWait = StopUnderStream();
+    } else {
+        const Time started = line.pace().lastFrameStart();
+        if (stopWait.id != motion.head().id)
+            stopWait = {motion.head().id, Never, started, 0};
+        else if (started != stopWait.lastStart) {
+            stopWait.lastStart = started;
+            ++stopWait.framesBegun;
+        }
+        const bool noGapShown = stopWait.gapUntil != Never && captureFillsLine(now) && (line.gapMeasured() || now >= stopWait.gapUntil);
+        if (noGapShown || stopWait.framesBegun >= 2)
             endCaptureForStop();
     }
     while (motion.pending() && now >= motionHeadDue() && !motion.head().lateTold) {
@@ -719,8 +728,8 @@ LinkEngine::Time LinkEngine::deadline(Time now) const
     // A start void, a stop late.
     if (motion.pending() && !motion.head().lateTold)
         consider(motionHeadDue());
-    if (stopWaitsForGapUntil != Never)
-        consider(stopWaitsForGapUntil);
+    if (stopWait.gapUntil != Never)
+        consider(stopWait.gapUntil);
     return next;
 }
 

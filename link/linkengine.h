@@ -298,9 +298,19 @@ private:
         }
     };
     CarriedWrites carriedCount;
-    // A stop judged in a capture's first frames, before any gap was measured, waits for the
-    // first one until then before it ends the capture.
-    Time stopWaitsForGapUntil = Never;
+    // A stop of the motor's waiting under a stream. One judged in a capture's first frames,
+    // before any gap was measured, waits for the first one until `gapUntil` before it ends
+    // the capture; and none waits through more than the gap after the frame it came in and
+    // the next one: once the second stream frame since it was judged begins, the capture
+    // ends for it, whatever room the pace promised.
+    struct StopUnderStream
+    {
+        quint64 id = 0;          // the lane's name for the stop
+        Time gapUntil = Never;
+        Time lastStart = -Never; // the last stream frame seen to begin
+        int framesBegun = 0;     // ...and how many began since the stop was judged
+    };
+    StopUnderStream stopWait;
     int streamFrameBytes = 0; // the length of the stream's last frame
 
     // The last answer, for repeats.

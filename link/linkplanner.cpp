@@ -94,8 +94,11 @@ LinkPlanner::Time LinkPlanner::afterFrameEnd(Time end, Time now) const
 LinkPlanner::Slot LinkPlanner::configSlot(Time now) const
 {
     Slot slot;
-    // Nothing goes before the probe's answer, nor while the stop frame it asked for waits.
+    // Nothing goes before the probe's answer, nor while the stop frame it asked for waits;
+    // a configuration not yet written waits for a stop of the motor's, which the stream it
+    // starts would leave no room for.
     if (in.config.isEmpty() || in.settling || in.request.probe || in.stops->waitsForConfiguration()
+        || (in.motionStopFirst && in.config.copies == 0)
         || unansweredAt(in.config, now) >= writeLimit(in.config))
         return slot;
     slot.wanted = true;
@@ -109,7 +112,8 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
     Slot slot;
     // A request waits while a configuration is in flight; the probe goes first, once the
     // line has settled.
-    if (in.request.isEmpty() || (in.settling && !in.request.probe) || (!in.config.isEmpty() && !in.request.probe))
+    const bool beforeConfiguration = in.request.probe || (in.motionStopFirst && in.config.copies == 0);
+    if (in.request.isEmpty() || (in.settling && !in.request.probe) || (!in.config.isEmpty() && !beforeConfiguration))
         return slot;
     int bytes = in.request.frame.size();
     if (in.settling) {

@@ -220,6 +220,14 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
                 if (bench.captureEndedAt != LinkEngine::Never && f + 1 < sent.size())
                     bound += sent.at(f + 1).to - sent.at(f + 1).from;
             }
+        // In a capture's first frames no gap has shown yet: a stop may wait for the frame
+        // that measures one, and go in the gap after it.
+        QList<const OnLine *> frames;
+        for (const OnLine &frame : sent)
+            if (frame.label == QLatin1String("stream") && frames.size() < 2)
+                frames.append(&frame);
+        if (word == Off && frames.size() == 2 && click >= frames.at(0)->from && click < frames.at(1)->from)
+            bound = std::max(bound, frames.at(1)->to + margin);
         if (read > bound && (word != Off || p.stopsInTime)) {
             broken.append(QStringLiteral("word %1 read at %2 ms, bound %3 ms").arg(word, 4, 16, QLatin1Char('0')).arg(at(read), at(bound)));
             break;

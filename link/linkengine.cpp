@@ -42,7 +42,7 @@ LinkPlanner LinkEngine::planner() const
     in.config = config;
     in.ended = ended;
     in.settling = settling;
-    in.motionStopFirst = request.motion && !request.written() && motion.pending() && motion.head().judged && motionHeadStops();
+    in.motionStopFirst = request.motion && motion.pending() && motion.head().judged && motionHeadStops();
     in.runStart = runStart;
     in.quietUntil = quietUntil;
     in.recentServe = serveTimes.largest();
@@ -157,6 +157,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     for (const MotionLane::Command &start : motion.endRun())
         motionEvent(Event::MotionVoid, start.window, start.ticket);
     stopWait = StopUnderStream();
+    staleReplyDue = -Never;
     carriedCount = CarriedWrites();
     return dropped;
 }
@@ -225,6 +226,10 @@ void LinkEngine::dropStaleMotion()
             request = Ticket();
     }
     if (stale(request)) {
+        // On two wires a frame written while the reply to the one it replaces is due may
+        // meet that reply on the line: it waits as a request parked behind a command does.
+        if (request.written())
+            staleReplyDue = std::max(staleReplyDue, planner().requestDue());
         carriedCount.take(request);
         request = Ticket();
     }
@@ -296,7 +301,8 @@ void LinkEngine::admitMotion(Time now)
     request.serial = nextSerial++;
     request.motion = true;
     request.motionId = motion.head().id;
-    request.notBefore = notBefore;
+    request.notBefore = std::max(notBefore, staleReplyDue);
+    staleReplyDue = -Never;
     carriedCount.giveTo(request);
 }
 

@@ -311,6 +311,9 @@ private:
         int framesBegun = 0;     // ...and how many began since the stop was judged
     };
     StopUnderStream stopWait;
+    // When the next copy of a motion frame replaced on the line was due: its successor is
+    // not written before.
+    Time staleReplyDue = -Never;
     int streamFrameBytes = 0; // the length of the stream's last frame
 
     // The last answer, for repeats.

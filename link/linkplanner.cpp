@@ -112,7 +112,8 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
     Slot slot;
     // A request waits while a configuration is in flight; the probe goes first, once the
     // line has settled.
-    const bool beforeConfiguration = in.request.probe || (in.motionStopFirst && in.config.copies == 0);
+    // A stop of the motor's does not wait for a configuration in flight.
+    const bool beforeConfiguration = in.request.probe || in.motionStopFirst;
     if (in.request.isEmpty() || (in.settling && !in.request.probe) || (!in.config.isEmpty() && !beforeConfiguration))
         return slot;
     int bytes = in.request.frame.size();

@@ -74,7 +74,7 @@ public:
         LinkTicket config;
         bool ended = false;
         bool settling = false;
-        bool motionStopFirst = false; // the request is a stop of the motor's, not yet written
+        bool motionStopFirst = false; // the request is a stop of the motor's
         Time runStart{};
         Time quietUntil{};
         Time recentServe{};   // the longest of the drive's recent serve times

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <optional>
 #include <random>
 
 // Drives drawn from a seed, by the thousand, on the virtual clock: a rate and a line, an
@@ -207,7 +208,12 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
     // Motion: each word the drive reads follows a click for it within the bound, a start
     // always, a stop where the drive hears throughout; the drive ends at the last click's stop.
     const Time margin = ms(Times.motionMarginMs);
+    // A word that switches on no input the drive held off is a stop; before the first
+    // word read, only 0000 is.
+    std::optional<quint16> held;
     for (const auto &[read, word] : std::as_const(bench.drive.words)) {
+        const bool start = held ? (word & ~*held) != 0 : word != Off;
+        held = word;
         int m = s.motions.size() - 1;
         while (m > 0 && (s.motions.at(m).second != word || ms(s.motions.at(m).first) > read))
             --m;
@@ -226,9 +232,9 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         for (const OnLine &frame : sent)
             if (frame.label == QLatin1String("stream") && frames.size() < 2)
                 frames.append(&frame);
-        if (word == Off && frames.size() == 2 && click >= frames.at(0)->from && click < frames.at(1)->from)
+        if (!start && frames.size() == 2 && click >= frames.at(0)->from && click < frames.at(1)->from)
             bound = std::max(bound, frames.at(1)->to + margin);
-        if (read > bound && (word != Off || p.stopsInTime)) {
+        if (read > bound && (start || p.stopsInTime)) {
             broken.append(QStringLiteral("word %1 read at %2 ms, bound %3 ms").arg(word, 4, 16, QLatin1Char('0')).arg(at(read), at(bound)));
             break;
         }

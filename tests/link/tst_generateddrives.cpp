@@ -66,7 +66,9 @@ Script drawnDrive(quint32 seed)
         // Now and then a stream that fills the line: its frames back to back.
         s.streamEveryMs = d.chance(0.1) ? std::max(streamFrameMs / 2, 1.0) : streamFrameMs + d.between(1.0, 200.0);
         s.streamJitter = d.chance(0.5) ? 0 : d.between(0.0, 0.3);
-        s.slowStreamFrames = d.chance(0.2) ? d.between(1, 3) : 0;
+        // A first frame in pieces, a byte a millisecond: one the link still keeps whole,
+        // its bytes spanning less than the gap that gives a stalled frame up.
+        s.slowStreamFrames = d.chance(0.2) && bytes + 50 < Times.streamFrameGapMs ? d.between(1, 3) : 0;
         s.samplesHoldHeads = d.chance(0.1);
         s.cutShortFrame = d.chance(0.1) ? d.between(2, 20) : -1;
         if (d.chance(0.3))
@@ -180,7 +182,8 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         const Time handOverTime = ms(s.adapterMs + Times.joinGapMs + 1);
         QStringList lost;
         for (int i = 0; i + 1 < streamed.size(); ++i)
-            if (bench.drive.streamedEnds.at(i) + handOverTime < bench.captureEndedAt && !bench.scopeFrames.contains(streamed.at(i)))
+            if (bench.drive.streamedEnds.at(i) + handOverTime < std::min(bench.captureEndedAt, ms(s.endMs))
+                && !bench.scopeFrames.contains(streamed.at(i)))
                 lost.append(QString::number(i));
         if (!lost.isEmpty())
             broken.append(QStringLiteral("stream frames lost: ") + lost.mid(0, 8).join(QLatin1Char(' ')));

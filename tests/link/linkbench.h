@@ -688,7 +688,10 @@ public:
             if (engine.runEnded()) {
                 if (now < restartAt) {
                     // Between runs what the drive sends waits in the port.
-                    const Time next = std::min(restartAt, ms(s.endMs) + ms(1));
+                    Time next = std::min(restartAt, ms(s.endMs) + ms(1));
+                    // The windows' clicks come at their times, run or not.
+                    if (motionsGiven < s.motions.size())
+                        next = std::min(next, std::max(now + Time(1), ms(s.motions.at(motionsGiven).first)));
                     now = next;
                     engineWoke = false;
                     continue;
@@ -981,7 +984,7 @@ private:
             ++activity;
             trace("motion", QByteArray::number(s.motions.at(m).second, 16) + (engine.captureFillsLine(now) ? " full" : " room"));
             engine.takeMotion({writeSingleRequest(MotionCommand::InputWordRegister, s.motions.at(m).second)},
-                              QStringLiteral("Trial Run"), quint64(1000 + m), now, now);
+                              QStringLiteral("Trial Run"), quint64(1000 + m), ms(s.motions.at(m).first), now);
         }
         if (s.configAtMs >= 0 && !configGiven && now >= ms(s.configAtMs)) {
             configGiven = true;

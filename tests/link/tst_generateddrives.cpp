@@ -283,9 +283,34 @@ QString described(const Script &s)
     return line;
 }
 
-// The fixed set CI runs, and the seeds that once failed.
+// The fixed set CI runs, sized to stay within a minute in the sanitized build.
 constexpr quint32 FixedSetFrom = 1;
-constexpr int FixedSetSize = 1000;
+constexpr int FixedSetSize = 800;
+
+// Every seed that once broke an invariant runs as a row of its own. Those the link does not
+// meet yet say what they break; the fixed set leaves them to this table, where one that
+// passes shows as an unexpected pass until its mark goes.
+struct FailedSeed
+{
+    quint32 seed;
+    const char *openFault; // nullptr once mended
+};
+const FailedSeed FailedSeeds[] = {
+    {4, nullptr},   // motion echoes taken for the Monitor's answers (the bench's own fault)
+    {19, nullptr},  // a stop under a stream that fills the line never ended the capture
+    {30, nullptr},  // a stop waited for a gap the pace promised but never gave
+    {57, nullptr},  // a start written at its bound, read by the drive after it
+    {68, nullptr},  // a stop in a capture's first frames, past the first gap measured
+    {103, nullptr}, // a stop clicked before Run waited behind the configuration
+    {145, nullptr}, // a stop replacing a start on the line met the start's reply
+    {9, nullptr},   // a stop parked behind a reply that had come waited for its next copy
+    {704, nullptr}, // clicks during an outage (the bench gave them at the next run)
+};
+
+bool openFault(quint32 seed)
+{
+    return std::any_of(std::begin(FailedSeeds), std::end(FailedSeeds), [seed](const FailedSeed &f) { return f.seed == seed && f.openFault; });
+}
 
 } // namespace
 
@@ -387,15 +412,20 @@ void tst_GeneratedDrives::preconditions()
 void tst_GeneratedDrives::failedOnce_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : std::initializer_list<quint32>{})
-        QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    QTest::addColumn<QString>("openFault");
+    for (const FailedSeed &failed : FailedSeeds)
+        QTest::newRow(qPrintable(QString::number(failed.seed))) << failed.seed << QString::fromLatin1(failed.openFault);
 }
 
 void tst_GeneratedDrives::failedOnce()
 {
     QFETCH(quint32, seed);
+    QFETCH(QString, openFault);
     QString why;
-    QVERIFY2(holds(seed, &why), qPrintable(why));
+    const bool held = holds(seed, &why);
+    if (!openFault.isEmpty())
+        QEXPECT_FAIL("", qPrintable(openFault), Continue);
+    QVERIFY2(held, qPrintable(why));
 }
 
 void tst_GeneratedDrives::drawnDrives()
@@ -407,6 +437,8 @@ void tst_GeneratedDrives::drawnDrives()
     QMap<QString, int> exempt;
     for (int i = 0; i < count; ++i) {
         const quint32 seed = from + quint32(i);
+        if (!longMode && openFault(seed))
+            continue;
         const Preconditions p = preconditionsOf(drawnDrive(seed));
         exempt[QStringLiteral("inside a frame")] += !p.inside;
         exempt[QStringLiteral("every frame to the scope")] += !p.scope;

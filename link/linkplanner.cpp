@@ -266,10 +266,11 @@ LinkPlanner::Time LinkPlanner::stopAllowedFrom() const
 }
 
 // A written request whose answer is awaited; while a configuration is in flight the
-// request waits for it and is neither written again nor given up.
+// request waits for it and is neither written again nor given up, but for a stop of the
+// motor's, which goes first and is given up as any request.
 bool LinkPlanner::requestAwaited() const
 {
-    return in.request.written() && (in.config.isEmpty() || in.request.probe);
+    return in.request.written() && (in.config.isEmpty() || in.request.probe || in.motionStopFirst);
 }
 
 // A window's request not yet written whose reply could be taken for a copy still owed.

@@ -238,7 +238,8 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         if (!start && frames.size() == 2 && click >= frames.at(0)->from && click < frames.at(1)->from)
             bound = std::max(bound, frames.at(1)->to + margin);
         if (read > bound && (start || p.stopsInTime)) {
-            broken.append(QStringLiteral("word %1 read at %2 ms, bound %3 ms").arg(word, 4, 16, QLatin1Char('0')).arg(at(read), at(bound)));
+            broken.append(QStringLiteral("%1 %2 read at %3 ms, bound %4 ms")
+                              .arg(start ? "start" : "stop").arg(word, 4, 16, QLatin1Char('0')).arg(at(read), at(bound)));
             break;
         }
     }

@@ -1,6 +1,8 @@
 #include "streampace.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -137,28 +139,43 @@ StreamPace::Fit StreamPace::fitFor() const
     }
     const Time best = lo + (hi - lo) / 2;
     const Time least = mismatch(best);
-    Time shortest = best;
-    Time longest = best;
-    if (least <= Time::zero()) {
-        // Every period whose grid meets all windows as they are.
+    // The periods whose grid meets every window widened so that the slots lie `allowed`
+    // apart at most, from the shortest to the longest.
+    const auto periodsWithin = [&](Time allowed) {
         Time a = lowest;
         Time b = best;
         while (b - a > Time(1)) {
             const Time m = a + (b - a) / 2;
-            (mismatch(m) <= Time::zero() ? b : a) = m;
+            (mismatch(m) <= allowed ? b : a) = m;
         }
-        shortest = mismatch(a) <= Time::zero() ? a : b;
+        const Time shortest = mismatch(a) <= allowed ? a : b;
         a = best;
         b = highest;
         while (b - a > Time(1)) {
             const Time m = a + (b - a) / 2;
-            (mismatch(m) <= Time::zero() ? a : b) = m;
+            (mismatch(m) <= allowed ? a : b) = m;
         }
-        longest = mismatch(b) <= Time::zero() ? b : a;
-    }
+        return std::make_pair(shortest, mismatch(b) <= allowed ? b : a);
+    };
+    Time shortest = best;
+    Time longest = best;
+    // Every period whose grid meets all windows as they are.
+    if (least <= Time::zero())
+        std::tie(shortest, longest) = periodsWithin(Time::zero());
     result.shortest = shortest;
     result.longest = longest;
     result.jitter = least > Time::zero() ? (least + Time(1)) / 2 : Time::zero();
+    // The windows show the least a jittering drive strays from its slots, not the most: the
+    // one grid that meets them with the least jitter misses the next frame by its period's
+    // error, counted over every slot back to the window that pins it. The next frame is
+    // placed by every grid that meets them with half as much jitter again. Frames that come
+    // back to back have no gap to stray in: what jitter they show is the reads'.
+    Time spread = result.jitter;
+    if (least > Time::zero() && best - took > least) {
+        const Time allowed = least + least / 2;
+        std::tie(shortest, longest) = periodsWithin(allowed);
+        spread = (allowed + Time(1)) / 2;
+    }
     const Time::rep next = last.slot + 1;
     Time nextEarliest = Unbounded;
     Time nextLatest = Time::max();
@@ -167,11 +184,11 @@ StreamPace::Fit StreamPace::fitFor() const
             nextEarliest = std::max(nextEarliest, window.earliest + shortest * (next - window.slot));
         nextLatest = std::min(nextLatest, window.latest + longest * (next - window.slot));
     }
-    // The grid's phase is known to the jitter, and the next frame jitters about its slot as
-    // much again. No frame begins before the last has ended.
-    nextEarliest = std::max(nextEarliest - 2 * result.jitter, (last.bounded() ? last.earliest : last.latest) + took);
+    // The grid's phase is known to the jitter allowed, and the next frame jitters about its
+    // slot as much again. No frame begins before the last has ended.
+    nextEarliest = std::max(nextEarliest - 2 * spread, (last.bounded() ? last.earliest : last.latest) + took);
     result.nextEarliest = nextEarliest;
-    result.nextLatest = std::max(nextEarliest, nextLatest + 2 * result.jitter);
+    result.nextLatest = std::max(nextEarliest, nextLatest + 2 * spread);
     result.valid = windows.size() >= FittedFrames;
     return result;
 }

@@ -75,6 +75,13 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0;
     QTest::newRow("a pause of two and a half periods")
         << QList<double>{0, 20, 40, 90, 110} << QList<double>{0, 20, 40, 90, 110} << -1 << 130.0 << 130.0;
+    // Starts that stray up to a millisecond from a 20 ms grid, the second early and the last
+    // two late: the grid that meets them with the least jitter is a steeper one, whose next
+    // slot lies late by its period's error over four slots. The window is placed by every
+    // grid that meets them with half as much jitter again, and holds a next frame that
+    // strays early by as much as the second did (99 ms).
+    const QList<double> straying{0, 19, 39.4, 60.5, 80.3};
+    QTest::newRow("starts that stray, read as a steeper grid") << straying << straying << -1 << 98.5 << 102.562;
 }
 
 void tst_StreamPace::nextFrameFollowsTheWindows()

@@ -352,6 +352,8 @@ void LinkEngine::motionDue(Time now)
         const bool noGapShown = stopWait.gapUntil != Never && captureFillsLine(now) && (line.gapMeasured() || now >= stopWait.gapUntil);
         if (noGapShown || stopWait.framesBegun >= 2)
             endCaptureForStop();
+        else if (now >= stopWait.gapUntil)
+            stopWait.gapUntil = Never; // the line shows room: the stop waits for it as any frame
     }
     while (motion.pending() && now >= motionHeadDue() && !motion.head().lateTold) {
         if (motionHeadStops()) {

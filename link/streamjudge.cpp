@@ -101,6 +101,13 @@ bool StreamJudge::checksumFits(const QByteArray &frame, int trailing, bool learn
         }
         return false;
     }
+    // Before the CRC is trusted, a frame that fails it right after frames that carried one
+    // was most likely spoiled on the line (on two wires, under a frame of the link's): it is
+    // refused. A drive that sends no CRC passes one only by chance, and loses the frame after.
+    if (!good && checksumPasses > 0) {
+        checksumPasses = 0;
+        return false;
+    }
     checksumPasses = good ? checksumPasses + 1 : 0;
     if (checksumPasses >= ChecksumPassesToTrust) {
         checksummed = true;

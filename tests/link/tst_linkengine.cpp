@@ -420,6 +420,9 @@ void tst_LinkEngine::timedScripts_data()
     s.spoilStreamFrame = 6;
     s.stopAtMs = 400;
     QTest::newRow("a CRC-spoiled stream frame after four good ones") << s << Expected();
+    // ...or after two, before the CRC is trusted: frames that carried one show it is spoiled.
+    s.spoilStreamFrame = 2;
+    QTest::newRow("a CRC-spoiled stream frame after two good ones") << s << Expected();
 
     s = Script();
     s.requests = 1;

@@ -268,6 +268,24 @@ public:
 
     bool streamingAtEnd() const { return streamOnFrom != LinkEngine::Never && streamOffFrom == LinkEngine::Never; }
 
+    // The frames the drive streamed whole that a frame of the link's ran over on two wires,
+    // as the line carried them.
+    QList<QByteArray> streamedSpoiled() const
+    {
+        QList<QByteArray> spoiled;
+        for (const QList<Timed> &pieces : streamPieces) {
+            QByteArray frame;
+            QByteArray carried;
+            for (const Timed &piece : pieces) {
+                frame += piece.bytes;
+                carried += garbled(piece);
+            }
+            if (carried != frame && framesStreamed.contains(frame))
+                spoiled.append(carried);
+        }
+        return spoiled;
+    }
+
     // The drive's frames that one of the link's frames of `label` ran over.
     int framesGarbledBy(const QList<OnLine> &links, const QString &label) const
     {
@@ -515,15 +533,20 @@ private:
             ++delayed[label];
         sent.append({start, start + length, label, false});
         onLine.add(sent.last());
-        if (label == QLatin1String("stream"))
+        if (label == QLatin1String("stream")) {
             streamFrameStarts.append(start);
+            streamPieces.append(QList<Timed>());
+        }
         // A UART's receive FIFO hands over a few bytes at a time.
         const int piece = slow ? 1 : FifoPiece;
         for (int from = 0; from < bytes.size(); from += piece) {
             const int count = std::min<int>(piece, bytes.size() - from);
             const Time arrives = start + span(from + count);
             auto place = std::upper_bound(line.begin(), line.end(), arrives, [](Time t, const Timed &item) { return t < item.at; });
-            line.insert(place, {arrives, bytes.mid(from, count), start + begins(from)});
+            const Timed arriving{arrives, bytes.mid(from, count), start + begins(from)};
+            line.insert(place, arriving);
+            if (label == QLatin1String("stream"))
+                streamPieces.last().append(arriving);
         }
         return length;
     }
@@ -621,6 +644,7 @@ private:
     QList<Timed> line;
     LineRecord ourFrames;
     LineRecord onLine; // the drive's frames, as `sent`
+    QList<QList<Timed>> streamPieces; // each stream frame's pieces, as they left the drive
     Time lineFreeAt{};
     int received = 0;
     int framesHeard = 0;

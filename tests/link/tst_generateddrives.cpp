@@ -106,6 +106,10 @@ struct Preconditions
     // garbles whatever the link sends, and nothing stops it.
     bool stopsHeard = false;
     int insideFromFrame = 0;  // ...from the stream frame whose pace the link can know
+    // On two wires a frame of the link's spoils the stream frame it runs over; without a CRC
+    // nothing the link receives shows it. Whether the link should have written there is for
+    // the check of requests inside frames.
+    bool spoiledUnseen = false;
 };
 
 Time wireOf(const Script &s, int bytes)
@@ -147,6 +151,7 @@ Preconditions preconditionsOf(const Script &s)
     p.inside = s.twoWire;
     p.insideFromFrame = s.slowStreamFrames + 4;
     p.scope = stream && !outage;
+    p.spoiledUnseen = stream && s.twoWire && !s.streamCrc;
     if (stream && !outage) {
         p.answered = gap - jitter - ms(s.adapterMs) >= roundTripOf(s);
     }
@@ -188,8 +193,11 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         if (!lost.isEmpty())
             broken.append(QStringLiteral("stream frames lost: ") + lost.mid(0, 8).join(QLatin1Char(' ')));
     }
+    // The scope gets only frames the drive sent whole, or, where nothing can show it, one
+    // as the line spoiled it.
+    const QList<QByteArray> spoiled = p.spoiledUnseen ? bench.drive.streamedSpoiled() : QList<QByteArray>();
     for (const QByteArray &frame : std::as_const(bench.scopeFrames))
-        if (!bench.drive.framesStreamed.contains(frame)) {
+        if (!bench.drive.framesStreamed.contains(frame) && !spoiled.contains(frame)) {
             broken.append(QStringLiteral("a frame the drive never sent whole reached the scope"));
             break;
         }
@@ -447,6 +455,7 @@ void tst_GeneratedDrives::drawnDrives()
         exempt[QStringLiteral("no loss")] += !p.noLoss;
         exempt[QStringLiteral("stops within the bound")] += !p.stopsInTime;
         exempt[QStringLiteral("ends on Servo OFF")] += !p.stopsHeard;
+        exempt[QStringLiteral("spoiled frames unseen")] += p.spoiledUnseen;
         QString why;
         if (!holds(seed, &why)) {
             failures.append(why);

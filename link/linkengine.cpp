@@ -197,10 +197,13 @@ void LinkEngine::takeMotion(const QList<QByteArray> &frames, const QString &wind
     command.window = window;
     command.ticket = ticket;
     const bool lineFull = captureFillsLine(now);
-    // From the click: the drive's frame on the line ends first (one the pace says has begun
-    // though the adapter still holds its bytes too), and where the capture must end first,
-    // the frame it may still send after it.
-    const Time frameEnd = rs485() ? std::max({handedAt, line.frameOnLineEnd(now), line.dueFrameEnd(now)}) : handedAt;
+    // From the click: the drive's frame on the line ends first, and where the capture must
+    // end first, the frame it may still send after it. A stop's bound also lets a frame the
+    // pace says has begun end, though the adapter still holds its bytes; a start's counts
+    // only a frame whose bytes came, for the pace may put a frame on the line that is not.
+    const Time surelyOnLine = rs485() ? std::max(handedAt, line.frameOnLineEnd(now)) : handedAt;
+    const Time frameEnd = rs485() ? std::max(surelyOnLine, line.dueFrameEnd(now)) : handedAt;
+    command.startBound = Line::later(surelyOnLine, ms(setup.times.motionMarginMs));
     command.bound = Line::later(frameEnd, (lineFull ? onWire(streamFrameBytes) : Time::zero()) + ms(setup.times.motionMarginMs));
     // A window's own later command supersedes its earlier one silently; another window
     // whose command was replaced hears that it is void.
@@ -322,9 +325,11 @@ void LinkEngine::endCaptureForStop()
 Time LinkEngine::motionHeadDue() const
 {
     const MotionLane::Command &head = motion.head();
-    if (motionHeadStops() || head.wordWritten)
+    if (motionHeadStops())
         return head.bound;
-    return head.bound - line.onLine(motion.headFrame().size()) - line.interFrameGap();
+    if (head.wordWritten)
+        return head.startBound;
+    return head.startBound - line.onLine(motion.headFrame().size()) - line.interFrameGap();
 }
 
 bool LinkEngine::motionHeadStops() const

@@ -49,6 +49,7 @@ std::optional<MotionLane::Command> MotionLane::take(Command command)
         if (stricter || (!last.begun && !stopsAt(lane.size() - 1))) {
             if (stricter) {
                 command.bound = std::min(command.bound, last.bound);
+                command.startBound = std::min(command.startBound, last.startBound);
                 command.lateTold = last.lateTold && last.window == command.window;
             }
             replaced = lane.takeLast();

@@ -37,6 +37,10 @@ public:
         quint64 id = 0;           // the lane's own name for it
         std::optional<quint16> word; // the input word among its frames
         Time bound = Never;
+        // A start's bound: it never waits for a capture to end, so the stream frame a stop's
+        // bound leaves room for after the capture's end is not in it, nor a frame only the
+        // pace puts on the line.
+        Time startBound = Never;
         bool begun = false;       // a frame of it went on the line in this run
         bool wordWritten = false; // the input word went on the line in this run
         bool judged = false;      // judged at the head in this run

@@ -186,6 +186,13 @@ int Line::streamHead(const QByteArray &fromHead)
     return length;
 }
 
+Line::Time Line::gapBeforeArriving() const
+{
+    if (!shared || !arriving || lastFrameEnd == -Never || !schedule.seen() || frame.start < lastFrameEnd - joinGap)
+        return Never;
+    return frame.start - lastFrameEnd;
+}
+
 // While a stream is expected, its first frame is followed by the next within
 // `unknownPaceQuiet`: before its pace is known it may be slow.
 void Line::streamCheck(bool expected, Time unknownPaceQuiet)

@@ -97,6 +97,10 @@ public:
     // A gap between two of the stream's frames has been measured (or a pace fitted): before
     // that the line counts as full only because nothing shows room yet.
     bool gapMeasured() const { return schedule.fitted() || schedule.narrowestGap() != -Time::max(); }
+    // The silence before the stream frame arriving, from the end of the one before, both
+    // reckoned from their reads; Never where no frame arrives after one seen. It shows a
+    // gap a frame before the pace learns it from the frame's end.
+    Time gapBeforeArriving() const;
     const StreamPace &pace() const { return schedule; }
 
     // The end of the last frame on the line, the drive's or the link's own.

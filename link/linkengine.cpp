@@ -355,7 +355,11 @@ void LinkEngine::motionDue(Time now)
             ++stopWait.framesBegun;
         }
         const bool noGapShown = stopWait.gapUntil != Never && captureFillsLine(now) && (line.gapMeasured() || now >= stopWait.gapUntil);
-        if (noGapShown || stopWait.framesBegun >= 2)
+        // In a capture's first frames the next frame's head already shows the gap before it.
+        const Time headGap = line.gapBeforeArriving();
+        const bool noRoomAtHead = !line.gapMeasured() && headGap != Never
+            && headGap < 2 * line.interFrameGap() + line.onLine(MotionFrameBytes);
+        if (noGapShown || noRoomAtHead || stopWait.framesBegun >= 2)
             endCaptureForStop();
         else if (now >= stopWait.gapUntil)
             stopWait.gapUntil = Never; // the line shows room: the stop waits for it as any frame

@@ -893,12 +893,18 @@ void LinkEngine::cut(Time now, bool lineEnded)
             else if (piece.request >= 0 && role == Owed)
                 owed.settle(awaited.at(piece.request), request.written() ? request.serial : 0, oldCopiesTakeReplies(), now);
             break;
-        case ReceivedPiece::StrayHead:
+        case ReceivedPiece::StrayHead: {
+            // A frame the drive began before it could have heard the last stop frame says
+            // nothing of that stop: the next frame due shows whether it went unheard.
+            const Time heardBy = planner().noFramesFrom();
+            if (rs485() && heardBy != Never && line.frameArriving() && line.frameStart() <= heardBy)
+                break;
             // The first of a run is a stream an earlier session left running: the scope
             // learns of it, empty.
             if (stops.strayHead())
                 events.append({Event::StreamBlock, {}, {}, 0, 0});
             break;
+        }
         case ReceivedPiece::Reply:
             switch (role) {
             case InFlight:

@@ -140,6 +140,8 @@ public:
     Time passesRunOut(const LinkTicket &ticket) const;
 
     static const QByteArray &scopeStopFrame();
+    // The drive sends no stream frame due after this: it heard the last stop frame.
+    Time noFramesFrom() const;
 
 private:
     bool rs485() const { return in.line->rs485(); }
@@ -147,7 +149,6 @@ private:
     Time forcedStop(Time passEnd, Time now) const;
     Time afterFrameEnd(Time end, Time now) const;
     Time lineFree(Time from, int bytes, Time now) const;
-    Time noFramesFrom() const;
     Time configTurnaround() const;
 
     Input in;

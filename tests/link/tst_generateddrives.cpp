@@ -173,7 +173,9 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         QStringList crowded = bench.crowdedFrames(-LinkEngine::Never);
         crowded.erase(std::remove_if(crowded.begin(), crowded.end(), [&](const QString &what) {
                           const double mine = what.section(QLatin1Char(' '), 2, 2).toDouble();
-                          const bool forcedStop = !p.stopsHeard && what.startsWith(QLatin1String("S "));
+                          // A stream that fills two wires is stopped, if ever, only by frames
+                          // squeezed between its own: the stop frame and the motor's stop.
+                          const bool forcedStop = !p.stopsHeard && (what.startsWith(QLatin1String("S ")) || what.startsWith(QLatin1String("A202 ")));
                           return forcedStop || (ms(mine) >= checkedFrom && ms(mine) < from);
                       }),
                       crowded.end());

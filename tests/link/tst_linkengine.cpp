@@ -308,8 +308,9 @@ void tst_LinkEngine::timedScripts_data()
         s.streamAtStart = true;
         s.failedBefore = true;
         // At 19200 the stream fills the line: the forced stop frame starts where a frame
-        // ends, with the next, which the drive still sends and which is stopped once more.
-        Expected strayFailed{baud == 19200 ? "S P S A0 B0 A1 B1 A2 B2" : "S P A0 B0 A1 B1 A2 B2"};
+        // ends, with the next, which the drive still sends; begun before it could hear the
+        // stop frame, that frame asks for no other.
+        Expected strayFailed{"S P A0 B0 A1 B1 A2 B2"};
         strayFailed.scopeFrames = 0;
         strayFailed.emptyBlocks = 1;
         QTest::newRow(qPrintable(QStringLiteral("a failure with a stray stream still running at %1").arg(baud)))

@@ -207,9 +207,9 @@ void LinkEngine::takeMotion(const QList<QByteArray> &frames, const QString &wind
     command.bound = Line::later(frameEnd, (lineFull ? onWire(streamFrameBytes) : Time::zero()) + ms(setup.times.motionMarginMs));
     // A window's own later command supersedes its earlier one silently; another window
     // whose command was replaced hears that it is void.
-    if (const std::optional<MotionLane::Command> replaced = motion.take(command)) {
-        if (replaced->window != window)
-            motionEvent(Event::MotionVoid, replaced->window, replaced->ticket);
+    for (const MotionLane::Command &replaced : motion.take(command)) {
+        if (replaced.window != window)
+            motionEvent(Event::MotionVoid, replaced.window, replaced.ticket);
     }
     admitMotion(now);
 }

@@ -35,25 +35,27 @@ bool MotionLane::stopsAt(int index) const
     return !command.word || wordStops(*command.word, index);
 }
 
-std::optional<MotionLane::Command> MotionLane::take(Command command)
+QList<MotionLane::Command> MotionLane::take(Command command)
 {
     command.id = nextId++;
     for (const QByteArray &frame : std::as_const(command.frames)) {
         if (const std::optional<quint16> word = MotionCommand::inputWordWritten(frame))
             command.word = word;
     }
-    std::optional<Command> replaced;
-    if (!lane.isEmpty()) {
+    // Replacing the last command, it may leave the one before it last: a word stricter
+    // than every command waiting replaces them all, so the drive gets the last click first.
+    QList<Command> replaced;
+    while (!lane.isEmpty()) {
         const Command &last = lane.last();
         const bool stricter = command.word && last.word && leavesOffAll(*command.word, *last.word);
-        if (stricter || (!last.begun && !stopsAt(lane.size() - 1))) {
-            if (stricter) {
-                command.bound = std::min(command.bound, last.bound);
-                command.startBound = std::min(command.startBound, last.startBound);
-                command.lateTold = last.lateTold && last.window == command.window;
-            }
-            replaced = lane.takeLast();
+        if (!stricter && (!replaced.isEmpty() || last.begun || stopsAt(lane.size() - 1)))
+            break;
+        if (stricter) {
+            command.bound = std::min(command.bound, last.bound);
+            command.startBound = std::min(command.startBound, last.startBound);
+            command.lateTold = last.lateTold && last.window == command.window;
         }
+        replaced.append(lane.takeLast());
     }
     lane.append(std::move(command));
     return replaced;

@@ -48,8 +48,8 @@ public:
         bool lateTold = false;    // a stop not through by its bound was reported
     };
 
-    // Takes a new command (its id is given here); returns the one it replaced, if any.
-    std::optional<Command> take(Command command);
+    // Takes a new command (its id is given here); returns those it replaced, the last first.
+    QList<Command> take(Command command);
     bool pending() const { return !lane.isEmpty(); }
     const Command &head() const { return lane.first(); }
     // The head judged against what the drive may hold; returns its kind.

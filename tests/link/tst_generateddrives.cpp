@@ -242,13 +242,16 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
                     bound += sent.at(f + 1).to - sent.at(f + 1).from;
             }
         // In a capture's first frames no gap has shown yet: a stop may wait for the frame
-        // that measures one, and go in the gap after it.
+        // that measures one, and go in the gap after it; where that frame shows none, the
+        // capture ends after it, and the drive may begin one more before it hears the stop.
         QList<const OnLine *> frames;
         for (const OnLine &frame : sent)
-            if (frame.label == QLatin1String("stream") && frames.size() < 2)
+            if (frame.label == QLatin1String("stream") && frames.size() < 3)
                 frames.append(&frame);
-        if (!start && frames.size() == 2 && click >= frames.at(0)->from && click < frames.at(1)->from)
-            bound = std::max(bound, frames.at(1)->to + margin);
+        if (!start && frames.size() >= 2 && click >= frames.at(0)->from && click < frames.at(1)->from) {
+            const bool oneMore = bench.captureEndedAt != LinkEngine::Never && frames.size() == 3;
+            bound = std::max(bound, (oneMore ? frames.at(2)->to : frames.at(1)->to) + margin);
+        }
         if (read > bound && (start || p.stopsInTime)) {
             broken.append(QStringLiteral("%1 %2 read at %3 ms, bound %4 ms")
                               .arg(start ? "start" : "stop").arg(word, 4, 16, QLatin1Char('0')).arg(at(read), at(bound)));

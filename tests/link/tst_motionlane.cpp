@@ -58,6 +58,9 @@ void tst_MotionLane::commandsKeepTheirOrderAndNoStopIsDropped_data()
         << servoOn + "give 101 T 100; write; give 1 T 200" << "1" << "101" << "stop" << 1 << 100;
     QTest::newRow("a later start replaces a start not yet written")
         << servoOn + "give 101 T 100; give 201 T 200" << "201" << "101" << "start" << 1 << 200;
+    QTest::newRow("a stop stricter than every command waiting replaces them all, keeping the earliest bound")
+        << "give 3 T 0; write; answer; give 5 T 100; give 3 T 200; give 5 T 300; give 1 T 400; give 0 T 500" << "0" << "5 5 3 1"
+        << "stop" << 3 << 200;
     QTest::newRow("a start on the line is not replaced by another")
         << servoOn + "give 101 T 100; write; give 201 T 200" << "101 201" << "" << "start" << 1 << 100;
     QTest::newRow("a word written and unanswered may be held: the same word again is a start")
@@ -92,8 +95,7 @@ void tst_MotionLane::commandsKeepTheirOrderAndNoStopIsDropped()
             command.frames = {wordFrame(quint16(parts.at(1).toUInt(nullptr, 16)))};
             command.window = parts.at(2);
             command.bound = std::chrono::milliseconds(parts.value(3).toInt());
-            if (const std::optional<MotionLane::Command> gone = motion.take(command))
-                removed.append(*gone);
+            removed.append(motion.take(command));
         } else if (verb == QLatin1String("write")) {
             motion.headWritten();
         } else if (verb == QLatin1String("answer")) {

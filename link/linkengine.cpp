@@ -342,8 +342,10 @@ bool LinkEngine::motionHeadStops() const
 // first gap ends the capture once a gap measured shows no room, or its wait is over.
 void LinkEngine::motionDue(Time now)
 {
+    // A stop written but not answered may have met a frame on two wires: it waits as one
+    // never written.
     const bool stopWaits = motion.pending() && motion.head().judged && motion.head().kind == MotionLane::Kind::Stop
-        && !motion.head().wordWritten && rs485() && streamExpected() && !stops.stopsMotion();
+        && rs485() && streamExpected() && !stops.stopsMotion();
     if (!stopWaits) {
         stopWait = StopUnderStream();
     } else {
@@ -369,7 +371,7 @@ void LinkEngine::motionDue(Time now)
             motion.markLateTold();
             motionEvent(Event::MotionStopLate, motion.head().window, motion.head().ticket);
             // A stream that left it no gap by then ends, whatever its pace was taken for.
-            if (!motion.head().wordWritten && rs485() && streamExpected() && !stops.stopsMotion())
+            if (rs485() && streamExpected() && !stops.stopsMotion())
                 endCaptureForStop();
             break;
         }

@@ -13,7 +13,7 @@
 //
 // The fixed set runs in CI. GENERATED_DRIVES=n (and GENERATED_FROM=seed) runs as many as
 // asked, best in a Release build, and prints each failing seed with what it broke and the
-// share of drives each precondition exempts.
+// share of drives each precondition exempts; GENERATED_SHOW prints every drive drawn.
 
 using namespace LinkBench;
 
@@ -321,6 +321,19 @@ const FailedSeed FailedSeeds[] = {
     {145, nullptr}, // a stop replacing a start on the line met the start's reply
     {9, nullptr},   // a stop parked behind a reply that had come waited for its next copy
     {704, nullptr}, // clicks during an outage (the bench gave them at the next run)
+    {8760, nullptr},  // a stop written while a configuration waited was never given up: the link slept
+    // A stop's wait for a capture's first gap ended with room: the engine spun (mended).
+    {2726, "a frame after slow first frames without a checksum never reaches the scope"},
+    {9007, nullptr},  // a start's bound grew by the frame a capture's end leaves room for
+    {9349, nullptr},  // a start's bound grew by a frame only the pace put on the line
+    {455, nullptr},   // a stop in a capture's first frames waited a frame past the head that showed no gap
+    {940, nullptr},   // the same, behind a 10 ms adapter
+    // Servo OFF queued behind an older stop instead of replacing it (mended).
+    {3270, "a stop waits two frames for gaps the pace promised behind a 9 ms adapter, and is late"},
+    {1501, nullptr},  // a frame begun before the drive could hear the stop frame asked for another
+    // A stop lost in a frame on two wires waited for an answer that never came (mended: the
+    // drive ends on Servo OFF).
+    {13075, "the motor's stop written into a slow first frame's head on two wires, before its bytes came"},
 };
 
 bool openFault(quint32 seed)
@@ -463,6 +476,8 @@ void tst_GeneratedDrives::drawnDrives()
         exempt[QStringLiteral("stops within the bound")] += !p.stopsInTime;
         exempt[QStringLiteral("ends on Servo OFF")] += !p.stopsHeard;
         exempt[QStringLiteral("spoiled frames unseen")] += p.spoiledUnseen;
+        if (longMode && qEnvironmentVariableIsSet("GENERATED_SHOW"))
+            qInfo("seed %u: %s", seed, qPrintable(described(drawnDrive(seed))));
         QString why;
         if (!holds(seed, &why)) {
             failures.append(why);

@@ -206,8 +206,15 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
     if (p.answered) {
         const Time from = bench.drive.streamFrameStarts.value(3, LinkEngine::Never);
         const Time bound = ms(4 * s.streamEveryMs);
+        // A click goes before the windows' requests: one handed over within the bound of a
+        // click, either side, may wait for the motor's commands.
+        const auto nearClick = [&](Time handed) {
+            return std::any_of(s.motions.begin(), s.motions.end(), [&](const QPair<double, quint16> &click) {
+                return std::chrono::abs(ms(click.first) - handed) <= bound + ms(Times.motionMarginMs);
+            });
+        };
         for (const Bench::HandedOver &request : std::as_const(bench.handedOver)) {
-            if (request.at < from || request.at + bound > ms(s.endMs))
+            if (request.at < from || request.at + bound > ms(s.endMs) || nearClick(request.at))
                 continue;
             const Time took = request.answered - request.at;
             if (took > bound) {

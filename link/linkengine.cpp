@@ -510,6 +510,8 @@ StreamRules LinkEngine::streamRules(bool lineEnded)
     };
     rules.lineUp = judge.lineUpNeeded();
     rules.lineEnded = lineEnded;
+    if (!heldAtWrite.isEmpty() && receiver.carried().startsWith(heldAtWrite))
+        rules.frontWhole = int(heldAtWrite.size());
     return rules;
 }
 
@@ -667,6 +669,12 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
                       : *kind == WriteKind::Configuration ? Write{config.frame, false}
                                                            : Write{request.frame, false};
     drainDone = false;
+    // A whole stream frame held for what follows it ended before the silence the link
+    // writes into: what follows need not line up, for on two wires the link's own frame
+    // spoils it.
+    const QByteArray &carried = receiver.carried();
+    if (rs485() && !carried.isEmpty() && streamHeadLength(carried) == carried.size())
+        heldAtWrite = QByteArray(carried.constData(), carried.size());
     const Time end = line.written(write.bytes.size(), now);
 
     if (*kind == WriteKind::Stop) {
@@ -829,6 +837,8 @@ void LinkEngine::cut(Time now, bool lineEnded)
     const bool lastBytesWhole = line.lastBytesWhole();
     lastJudged.clear();
     const CutResult result = cutReceived(carried, awaited, rules);
+    if (rules.frontWhole == 0 || before != carried.size())
+        heldAtWrite.clear();
     line.cutMade(result, uncut, carried, rules.expected);
     receiver.cutMade(result, before - int(carried.size()), rules, lineFacts(lastBytesWhole, now), now);
     // A whole frame left at the front awaits what follows it: it has taught the judge.

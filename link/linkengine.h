@@ -344,6 +344,7 @@ private:
     Time lastStream{};
     StreamJudge judge;
     QByteArray judgedFront; // a whole frame judged at the front of what is carried
+    QByteArray heldAtWrite; // a whole frame held at the front when the link last wrote
     QByteArray lastJudged;
 
     // What has been read and not yet cut, and where a frame may begin in it.

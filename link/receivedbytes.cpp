@@ -124,7 +124,7 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, con
             if (!rules.fits(whole ? rest.left(length) : rest, whole))
                 stream = Fit::No;
         }
-        if (stream == Fit::Whole && rules.lineUp) {
+        if (stream == Fit::Whole && rules.lineUp && !(start == 0 && length == rules.frontWhole)) {
             const QByteArray follower = QByteArray::fromRawData(rest.constData() + length, rest.size() - length);
             const Fit lined = followerLinesUp(follower, awaited, rules.lineEnded);
             if (lined == Fit::Incomplete) {

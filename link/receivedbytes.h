@@ -58,6 +58,9 @@ struct StreamRules
     // head or a reply, or the end of the line once it has fallen silent (`lineEnded`).
     bool lineUp = false;
     bool lineEnded = false;
+    // A whole frame of this many bytes at the front needs nothing to line up after it: the
+    // link wrote into the silence after it, and on two wires its own frame spoils what follows.
+    int frontWhole = 0;
 };
 
 // Cuts whole pieces off the front of `carried` (the bytes left by earlier reads followed by

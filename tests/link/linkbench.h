@@ -286,6 +286,24 @@ public:
         return spoiled;
     }
 
+    // The frames the drive streamed whole that a frame of the link's ran over on two wires,
+    // as the drive sent them: no link receives them whole.
+    QList<QByteArray> streamedRunOver() const
+    {
+        QList<QByteArray> runOver;
+        for (const QList<Timed> &pieces : streamPieces) {
+            QByteArray frame;
+            QByteArray carried;
+            for (const Timed &piece : pieces) {
+                frame += piece.bytes;
+                carried += garbled(piece);
+            }
+            if (carried != frame && framesStreamed.contains(frame))
+                runOver.append(frame);
+        }
+        return runOver;
+    }
+
     // The drive's frames that one of the link's frames of `label` ran over.
     int framesGarbledBy(const QList<OnLine> &links, const QString &label) const
     {

@@ -184,13 +184,16 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
     }
     if (p.scope) {
         // Every frame the drive sent whole before the scope stopped reaches it (the link may
-        // end a capture for a stop); the last may still wait.
+        // end a capture for a stop); the last may still wait. One a frame of the link's ran
+        // over on two wires reaches nobody whole: whether the link should have written there
+        // is for the check of requests inside frames.
         const QList<QByteArray> &streamed = bench.drive.framesStreamed;
+        const QList<QByteArray> runOver = s.twoWire ? bench.drive.streamedRunOver() : QList<QByteArray>();
         const Time handOverTime = ms(s.adapterMs + Times.joinGapMs + 1);
         QStringList lost;
         for (int i = 0; i + 1 < streamed.size(); ++i)
             if (bench.drive.streamedEnds.at(i) + handOverTime < std::min(bench.captureEndedAt, ms(s.endMs))
-                && !bench.scopeFrames.contains(streamed.at(i)))
+                && !bench.scopeFrames.contains(streamed.at(i)) && !runOver.contains(streamed.at(i)))
                 lost.append(QString::number(i));
         if (!lost.isEmpty())
             broken.append(QStringLiteral("stream frames lost: ") + lost.mid(0, 8).join(QLatin1Char(' ')));

@@ -740,6 +740,7 @@ public:
                 }
                 ++activity;
                 engine.startRun(setup, now);
+                runStarts.append(now);
                 engine.setLinkFailed(linkFailed);
                 restartAt = LinkEngine::Never;
                 const QByteArray waiting = pending + drive.takeDue(now);
@@ -944,6 +945,7 @@ public:
     int refusals = 0;
     bool lost = false;
     QList<Time> lossTimes;
+    QList<Time> runStarts; // of the runs after the first
     int notices = 0;
     int answers = 0;
     QStringList dropped;

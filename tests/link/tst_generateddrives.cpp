@@ -169,6 +169,25 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
     if (p.inside) {
         const Time from = bench.drive.streamFrameStarts.value(p.insideFromFrame, LinkEngine::Never);
         const Time checkedFrom = s.configAtMs >= 0 ? std::min(from, bench.drive.streamFrameStarts.value(0, LinkEngine::Never)) : -LinkEngine::Never;
+        // An outage that swallows a stream frame leaves the stream quiet to the link, and a
+        // long one loses the run: once the drive speaks again the link learns the pace afresh
+        // from the frames after the outage (or after the run that follows it), as at the start.
+        Time resumed = LinkEngine::Never;
+        Time resumedFrom = LinkEngine::Never;
+        if (s.configAtMs >= 0 && s.silentFromMs >= 0 && s.silentForMs >= s.streamEveryMs) {
+            resumed = ms(s.silentFromMs + s.silentForMs);
+            Time relearnFrom = resumed;
+            for (Time run : std::as_const(bench.runStarts))
+                if (run >= ms(s.silentFromMs)) {
+                    relearnFrom = std::max(relearnFrom, run);
+                    break;
+                }
+            QList<Time> after;
+            for (Time start : std::as_const(bench.drive.streamFrameStarts))
+                if (start >= relearnFrom)
+                    after.append(start);
+            resumedFrom = after.value(p.insideFromFrame - s.slowStreamFrames, LinkEngine::Never);
+        }
         // Before the stream's first frame nothing on the line is the drive's but its replies.
         QStringList crowded = bench.crowdedFrames(-LinkEngine::Never);
         crowded.erase(std::remove_if(crowded.begin(), crowded.end(), [&](const QString &what) {
@@ -176,7 +195,7 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
                           // A stream that fills two wires is stopped, if ever, only by frames
                           // squeezed between its own: the stop frame and the motor's stop.
                           const bool forcedStop = !p.stopsHeard && (what.startsWith(QLatin1String("S ")) || what.startsWith(QLatin1String("A202 ")));
-                          return forcedStop || (ms(mine) >= checkedFrom && ms(mine) < from);
+                          return forcedStop || (ms(mine) >= checkedFrom && ms(mine) < from) || (ms(mine) >= resumed && ms(mine) < resumedFrom);
                       }),
                       crowded.end());
         if (!crowded.isEmpty())

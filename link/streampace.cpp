@@ -70,6 +70,17 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
         else if (earliest != Unbounded)
             lastGap = earliest - (lastLatest + took);
     }
+    // A frame in the slot a fit of a full set of windows placed, that surely began outside
+    // the window it gave by more than the slack, strayed further than the windows showed:
+    // every later window is widened by as much, for the rest of the run. A stream's first
+    // frames, fitted while few, may miss by the reads' error alone.
+    if (fit.valid && windows.size() >= PaceFrames - 1 && slot == windows.last().slot + 1) {
+        const Time early = fit.nextEarliest - latest;
+        const Time late = earliest != Unbounded ? earliest - fit.nextLatest : Time::zero();
+        const Time missed = std::max({early, late, Time::zero()});
+        if (missed > slack && fit.shortest - frameTook > 2 * (fit.spread + missed))
+            strayed = std::max(strayed, fit.spread + missed);
+    }
     maybeMissed = false;
     windows.append({earliest, latest, slot});
     // The last two frames whose start is known stay among them: they pin the grid closest.
@@ -168,14 +179,17 @@ StreamPace::Fit StreamPace::fitFor() const
     // The windows show the least a jittering drive strays from its slots, not the most: the
     // one grid that meets them with the least jitter misses the next frame by its period's
     // error, counted over every slot back to the window that pins it. The next frame is
-    // placed by every grid that meets them with half as much jitter again. Frames that come
+    // placed by every grid that meets them with half as much jitter again, and never by less
+    // than the furthest a frame has strayed beyond such a window before. Frames that come
     // back to back have no gap to stray in: what jitter they show is the reads'.
     Time spread = result.jitter;
-    if (least > Time::zero() && best - took > least) {
-        const Time allowed = least + least / 2;
+    const Time shown = std::max(least, 2 * strayed);
+    if (shown > Time::zero() && best - took > shown) {
+        const Time allowed = std::max(least + least / 2, 2 * strayed);
         std::tie(shortest, longest) = periodsWithin(allowed);
         spread = (allowed + Time(1)) / 2;
     }
+    result.spread = spread;
     const Time::rep next = last.slot + 1;
     Time nextEarliest = Unbounded;
     Time nextLatest = Time::max();

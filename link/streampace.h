@@ -66,6 +66,7 @@ private:
         Time shortest{};
         Time longest{};
         Time jitter{}; // each slot widened by this either way
+        Time spread{}; // ...and the next frame's window, by the most it may stray
         Time nextEarliest{};
         Time nextLatest{};
     };
@@ -78,6 +79,7 @@ private:
     Time lastGap = -Time::max(); // the last frame's earliest start after the end of the one before
     Time lastSpan{};             // the longest the last two frames may lie apart
     Time took{};
+    Time strayed{}; // the widest a window had to be to hold a frame that missed it
     bool maybeMissed = false;
     Fit fit;
 };

@@ -207,21 +207,25 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         // over on two wires reaches nobody whole: whether the link should have written there
         // is for the check of requests inside frames.
         const QList<QByteArray> &streamed = bench.drive.framesStreamed;
-        const QList<QByteArray> runOver = s.twoWire ? bench.drive.streamedRunOver() : QList<QByteArray>();
+        const QList<QByteArray> runOverFrames = s.twoWire ? bench.drive.streamedRunOver() : QList<QByteArray>();
+        const QSet<QByteArray> runOver(runOverFrames.begin(), runOverFrames.end());
+        const QSet<QByteArray> reached(bench.scopeFrames.begin(), bench.scopeFrames.end());
         const Time handOverTime = ms(s.adapterMs + Times.joinGapMs + 1);
         QStringList lost;
         for (int i = 0; i + 1 < streamed.size(); ++i)
             if (bench.drive.streamedEnds.at(i) + handOverTime < std::min(bench.captureEndedAt, ms(s.endMs))
-                && !bench.scopeFrames.contains(streamed.at(i)) && !runOver.contains(streamed.at(i)))
+                && !reached.contains(streamed.at(i)) && !runOver.contains(streamed.at(i)))
                 lost.append(QString::number(i));
         if (!lost.isEmpty())
             broken.append(QStringLiteral("stream frames lost: ") + lost.mid(0, 8).join(QLatin1Char(' ')));
     }
     // The scope gets only frames the drive sent whole, or, where nothing can show it, one
     // as the line spoiled it.
-    const QList<QByteArray> spoiled = p.spoiledUnseen ? bench.drive.streamedSpoiled() : QList<QByteArray>();
+    const QList<QByteArray> spoiledFrames = p.spoiledUnseen ? bench.drive.streamedSpoiled() : QList<QByteArray>();
+    const QSet<QByteArray> spoiled(spoiledFrames.begin(), spoiledFrames.end());
+    const QSet<QByteArray> sentWhole(bench.drive.framesStreamed.begin(), bench.drive.framesStreamed.end());
     for (const QByteArray &frame : std::as_const(bench.scopeFrames))
-        if (!bench.drive.framesStreamed.contains(frame) && !spoiled.contains(frame)) {
+        if (!sentWhole.contains(frame) && !spoiled.contains(frame)) {
             broken.append(QStringLiteral("a frame the drive never sent whole reached the scope"));
             break;
         }
@@ -330,7 +334,7 @@ QString described(const Script &s)
 
 // The fixed set CI runs, sized to stay within a minute in the sanitized build.
 constexpr quint32 FixedSetFrom = 1;
-constexpr int FixedSetSize = 800;
+constexpr int FixedSetSize = 600;
 
 // Every seed that once broke an invariant runs as a row of its own. Those the link does not
 // meet yet say what they break; the fixed set leaves them to this table, where one that

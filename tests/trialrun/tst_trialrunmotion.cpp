@@ -142,7 +142,9 @@ void tst_TrialRunMotion::continuousRunGoesBackAndForthAndStopsOnPause()
     constexpr int MoreProbes = 5;
     for (int i = 0; i < MoreProbes; ++i)
         f.link.writeSlot(probe, QStringLiteral("Position probe"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.drive.countOf(probe), probes + MoreProbes, MotionBound);
+    // The window's own last poll may still be on its way, or copied on a machine that stalls
+    // the link: at least the probes asked for reach the drive, and the motor has not moved.
+    QTRY_VERIFY_WITH_TIMEOUT(f.drive.countOf(probe) >= probes + MoreProbes, MotionBound);
     QCOMPARE(f.driveValue(TrialRunRegister::Position), stopped);
 }
 

@@ -258,6 +258,7 @@ void Line::wholeFrame(Time started, Time took, Time earliest)
     } else if (end <= frame.start) {
         lastFrameEnd = std::max(lastFrameEnd, end);
     }
+    endSeenLate(started, took);
     frameSeen(started, took, earliest);
 }
 
@@ -484,8 +485,32 @@ bool Line::gapsHold(int bytes, Time now) const
         return true;
     if (fillsLine(now))
         return false;
+    // A frame goes once the link has seen the frame before it end, which an adapter may
+    // show well after the pace put it: the gap holds it only after that much.
+    const Time late = std::max(interFrameGap(), *std::max_element(std::begin(seenLate), std::end(seenLate)));
     return schedule.period() <= Time::zero()
-        || schedule.period() - schedule.frameTime() >= 2 * interFrameGap() + onLine(bytes);
+        || schedule.period() - schedule.frameTime() >= late + interFrameGap() + onLine(bytes);
+}
+
+// How long after the earliest end the pace put a frame in the link could write after it:
+// once the read that brought its last bytes had come, and a silence after the latest end
+// its bytes allow. The last few frames count, for an adapter's ticks drift across the
+// stream's. Only a frame near the start of its slot is measured.
+void Line::endSeenLate(Time started, Time took)
+{
+    const Time period = schedule.period();
+    if (period <= Time::zero())
+        return;
+    // The pace may have learnt the frame from its head already and moved on to the next.
+    Time due = schedule.nextDue();
+    if (started < due)
+        due -= period * ((due - started + period - Time(1)) / period);
+    if (started - due >= period / 2)
+        return;
+    const Time earliestEnd = due + took;
+    const Time canWrite = std::max(lastBytes, started + took + interFrameGap());
+    seenLate[seenLateAt] = canWrite - earliestEnd;
+    seenLateAt = (seenLateAt + 1) % SeenLateFrames;
 }
 
 // When a stream whose pace is not known, told to stop, has begun no frame it would show.

@@ -154,6 +154,7 @@ private:
     Time stopQuietFrom(Time noFramesFrom) const;
     Time heldFrom(Time started) const;
     Time beganInLastRead(Time earliest) const;
+    void endSeenLate(Time started, Time took);
 
     bool shared = false;
     int baud = 0;
@@ -186,6 +187,10 @@ private:
     // ...and the stream's schedule.
     StreamPace schedule;
     QList<Time> learnt;
+    // How late the link could write after each of the last frames in their slots.
+    static constexpr int SeenLateFrames = 4;
+    Time seenLate[SeenLateFrames] = {};
+    int seenLateAt = 0;
     bool streamAwaited = false;     // a stream is expected...
     Time awaitedQuiet{};            // ...and this long silent loses the run
 };

@@ -361,7 +361,9 @@ void LinkEngine::motionDue(Time now)
         const Time headGap = line.gapBeforeArriving();
         const bool noRoomAtHead = !line.gapMeasured() && headGap != Never
             && headGap < 2 * line.interFrameGap() + line.onLine(MotionFrameBytes);
-        if (noGapShown || noRoomAtHead || stopWait.framesBegun >= 2)
+        // Once the gaps measured no longer hold it, the stop would only wait for a frame more.
+        const bool gapsGone = line.gapMeasured() && captureFillsLine(now);
+        if (noGapShown || noRoomAtHead || gapsGone || stopWait.framesBegun >= 2)
             endCaptureForStop();
         else if (now >= stopWait.gapUntil)
             stopWait.gapUntil = Never; // the line shows room: the stop waits for it as any frame

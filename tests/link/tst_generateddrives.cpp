@@ -356,13 +356,15 @@ const FailedSeed FailedSeeds[] = {
     {704, nullptr}, // clicks during an outage (the bench gave them at the next run)
     {8760, nullptr},  // a stop written while a configuration waited was never given up: the link slept
     // A stop's wait for a capture's first gap ended with room: the engine spun (mended).
-    {2726, "a frame after slow first frames without a checksum never reaches the scope"},
+    // A frame after slow first frames without a checksum never reached the scope (mended
+    // with the stop that no longer waits a frame for a gap the link cannot see in time).
+    {2726, nullptr},
     {9007, nullptr},  // a start's bound grew by the frame a capture's end leaves room for
     {9349, nullptr},  // a start's bound grew by a frame only the pace put on the line
     {455, nullptr},   // a stop in a capture's first frames waited a frame past the head that showed no gap
     {940, nullptr},   // the same, behind a 10 ms adapter
     // Servo OFF queued behind an older stop instead of replacing it (mended).
-    {3270, "a stop waits two frames for gaps the pace promised behind a 9 ms adapter, and is late"},
+    {3270, nullptr},  // a stop waited two frames for gaps the pace promised behind a 9 ms adapter, and was late
     {1501, nullptr},  // a frame begun before the drive could hear the stop frame asked for another
     // A stop lost in a frame on two wires waited for an answer that never came (mended: the
     // drive ends on Servo OFF).

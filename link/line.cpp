@@ -352,13 +352,17 @@ Line::Time Line::dueSlotEnd() const
 }
 
 // Where the schedule puts a frame on the line at `at`, the end of its last byte at the
-// latest; `at` itself where it puts none there.
+// latest; `at` itself where it puts none there. A frame due to begin no more than its slot's
+// spread and a character before `at` is the next one beginning as the last ends: `at` is
+// where they meet, not a frame's time before its end.
 Line::Time Line::scheduledFrameEnd(Time at) const
 {
     const Time period = schedule.period();
     if (!shared || period <= Time::zero() || at == Never || at < schedule.nextDue())
         return at;
     const Time start = schedule.nextDue() + period * ((at - schedule.nextDue()) / period);
+    if (at <= start + schedule.dueSpread() + onWire(1))
+        return at;
     return std::max(at, start + schedule.dueSpread() + schedule.frameTime());
 }
 

@@ -369,6 +369,7 @@ const FailedSeed FailedSeeds[] = {
     // A stop lost in a frame on two wires waited for an answer that never came (mended: the
     // drive ends on Servo OFF).
     {13075, "the motor's stop written into a slow first frame's head on two wires, before its bytes came"},
+    {1718, nullptr},  // a stop frame forced on a full line waited out the frame beginning where the last ended
 };
 
 bool openFault(quint32 seed)

@@ -1018,8 +1018,10 @@ void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Tim
     }
     if (settled)
         lastOwedReply = now;
-    // The reply the motion frame waited for has come: nothing of it is due any more.
-    if (settled && request.motion && !request.written() && frame == parked.frame && !owed.holds(frame, request.serial))
+    // The reply the motion frame waited for has come: nothing of it is due any more. So too
+    // when the frame it replaced is answered and no other reply is owed: it waited for that.
+    if (settled && request.motion && !request.written() && (frame == parked.frame || owed.isEmpty())
+        && !owed.holds(frame, request.serial))
         request.notBefore = -Never;
     // A copy of an earlier run waited through the outage: its reply says nothing of the pace.
     if (!settled || stallEnded || burst || settled->leftLine < runStart)

@@ -370,6 +370,7 @@ const FailedSeed FailedSeeds[] = {
     // drive ends on Servo OFF).
     {13075, "the motor's stop written into a slow first frame's head on two wires, before its bytes came"},
     {1718, nullptr},  // a stop frame forced on a full line waited out the frame beginning where the last ended
+    {38384, nullptr}, // a stop that replaced a start waited for its reply long after it had come
 };
 
 bool openFault(quint32 seed)

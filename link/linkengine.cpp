@@ -201,7 +201,10 @@ void LinkEngine::takeMotion(const QList<QByteArray> &frames, const QString &wind
     // end first, the frame it may still send after it. A stop's bound also lets a frame the
     // pace says has begun end, though the adapter still holds its bytes; a start's counts
     // only a frame whose bytes came, for the pace may put a frame on the line that is not.
-    const Time surelyOnLine = rs485() ? std::max(handedAt, line.frameOnLineEnd(now)) : handedAt;
+    // The frame's end is reckoned from reads an adapter may have held back: a start counts
+    // from the earliest it may have ended.
+    const Time lineEnd = rs485() ? line.frameOnLineEnd(now) : -Never;
+    const Time surelyOnLine = lineEnd > handedAt ? std::max(handedAt, lineEnd - ms(setup.times.joinGapMs)) : handedAt;
     const Time frameEnd = rs485() ? std::max(surelyOnLine, line.dueFrameEnd(now)) : handedAt;
     command.startBound = Line::later(surelyOnLine, ms(setup.times.motionMarginMs));
     command.bound = Line::later(frameEnd, (lineFull ? onWire(streamFrameBytes) : Time::zero()) + ms(setup.times.motionMarginMs));

@@ -371,6 +371,10 @@ const FailedSeed FailedSeeds[] = {
     {13075, "the motor's stop written into a slow first frame's head on two wires, before its bytes came"},
     {1718, nullptr},  // a stop frame forced on a full line waited out the frame beginning where the last ended
     {38384, nullptr}, // a stop that replaced a start waited for its reply long after it had come
+    // A start's bound counted from a frame's end reckoned from reads an adapter held back.
+    {50040, nullptr},
+    {50588, nullptr},
+    {59537, nullptr},
     // The fixed set's drives the link does not meet yet.
     {49, "a request written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},

@@ -348,7 +348,7 @@ void LinkEngine::motionDue(Time now)
     // A stop written but not answered may have met a frame on two wires: it waits as one
     // never written.
     const bool stopWaits = motion.pending() && motion.head().judged && motion.head().kind == MotionLane::Kind::Stop
-        && rs485() && streamExpected() && !stops.stopsMotion();
+        && rs485() && streamExpected() && !stops.captureEndedForMotion();
     if (!stopWaits) {
         stopWait = StopUnderStream();
     } else {
@@ -376,7 +376,7 @@ void LinkEngine::motionDue(Time now)
             motion.markLateTold();
             motionEvent(Event::MotionStopLate, motion.head().window, motion.head().ticket);
             // A stream that left it no gap by then ends, whatever its pace was taken for.
-            if (rs485() && streamExpected() && !stops.stopsMotion())
+            if (rs485() && streamExpected() && !stops.captureEndedForMotion())
                 endCaptureForStop();
             break;
         }

@@ -2,6 +2,7 @@
 
 void ScopeStops::restart()
 {
+    endedForMotion = false;
     asked = false;
     configurationSinceStop = false;
     handedOver = false;
@@ -40,6 +41,7 @@ bool ScopeStops::strayHead()
 
 void ScopeStops::configurationWritten()
 {
+    endedForMotion = false;
     // A stream that runs on is the configuration's to answer now, not a stray one.
     stray = false;
     asked = true;

@@ -28,8 +28,11 @@ public:
     void stopHanded();
     // A command that stops the motor waits for the stop frame: it goes where the frame on
     // the line ends, without first waiting a pass for room the stream leaves none of.
-    void stopForMotion() { forMotion = true; }
+    void stopForMotion() { forMotion = endedForMotion = true; }
     bool stopsMotion() const { return forMotion; }
+    // The link ended this capture for a stop of the motor's: until the next configuration,
+    // however late the scope hears of it, there is nothing more to end.
+    bool captureEndedForMotion() const { return endedForMotion; }
     // A configuration was handed over: a stop frame handed before it and not yet written
     // is no longer owed, for the last of Run and Stop wins.
     void runHanded() { handedOver = false; }
@@ -76,6 +79,7 @@ public:
 private:
     bool running = false;
     bool forMotion = false;
+    bool endedForMotion = false;
     bool asked = false;              // a configuration was written and the scope has not stopped since
     bool configurationSinceStop = false;
     bool handedOver = false;         // the scope's stop frame waits for data

@@ -359,14 +359,14 @@ void LinkEngine::motionDue(Time now)
             stopWait.lastStart = started;
             ++stopWait.framesBegun;
         }
-        const bool noGapShown = stopWait.gapUntil != Never && captureFillsLine(now) && (line.gapMeasured() || now >= stopWait.gapUntil);
+        // Once the gaps measured no longer hold it (or, in a capture's first frames, none
+        // showed by the end of its wait), the stop would only wait for a frame more.
+        const bool noGapShown = captureFillsLine(now) && (line.gapMeasured() || (stopWait.gapUntil != Never && now >= stopWait.gapUntil));
         // In a capture's first frames the next frame's head already shows the gap before it.
         const Time headGap = line.gapBeforeArriving();
         const bool noRoomAtHead = !line.gapMeasured() && headGap != Never
             && headGap < 2 * line.interFrameGap() + line.onLine(MotionFrameBytes);
-        // Once the gaps measured no longer hold it, the stop would only wait for a frame more.
-        const bool gapsGone = line.gapMeasured() && captureFillsLine(now);
-        if (noGapShown || noRoomAtHead || gapsGone || stopWait.framesBegun >= 2)
+        if (noGapShown || noRoomAtHead || stopWait.framesBegun >= 2)
             endCaptureForStop();
         else if (now >= stopWait.gapUntil)
             stopWait.gapUntil = Never; // the line shows room: the stop waits for it as any frame

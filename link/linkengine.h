@@ -298,11 +298,10 @@ private:
         }
     };
     CarriedWrites carriedCount;
-    // A stop of the motor's waiting under a stream. One judged in a capture's first frames,
-    // before any gap was measured, waits for the first one until `gapUntil` before it ends
-    // the capture; and none waits through more than the gap after the frame it came in and
-    // the next one: once the second stream frame since it was judged begins, the capture
-    // ends for it, whatever room the pace promised.
+    // A stop of the motor's, written or not, unanswered under a stream. The capture ends for
+    // it once the gaps measured no longer hold it; in a capture's first frames, once the next
+    // frame's head shows a gap too short, or no gap showed by `gapUntil`; and whatever room
+    // the pace promised, once the second stream frame since it was judged begins.
     struct StopUnderStream
     {
         quint64 id = 0;          // the lane's name for the stop

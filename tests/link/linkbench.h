@@ -268,37 +268,24 @@ public:
 
     bool streamingAtEnd() const { return streamOnFrom != LinkEngine::Never && streamOffFrom == LinkEngine::Never; }
 
-    // The frames the drive streamed whole that a frame of the link's ran over on two wires,
-    // as the line carried them.
-    QList<QByteArray> streamedSpoiled() const
+    // The frames the drive streamed whole that a frame of the link's ran over on two wires:
+    // each as the drive sent it (no link receives it whole) and as the line carried it.
+    struct RunOver
     {
-        QList<QByteArray> spoiled;
-        for (const QList<Timed> &pieces : streamPieces) {
-            QByteArray frame;
-            QByteArray carried;
-            for (const Timed &piece : pieces) {
-                frame += piece.bytes;
-                carried += garbled(piece);
-            }
-            if (carried != frame && framesStreamed.contains(frame))
-                spoiled.append(carried);
-        }
-        return spoiled;
-    }
-
-    // The frames the drive streamed whole that a frame of the link's ran over on two wires,
-    // as the drive sent them: no link receives them whole.
-    QList<QByteArray> streamedRunOver() const
+        QByteArray sent;
+        QByteArray carried;
+    };
+    QList<RunOver> streamedRunOver() const
     {
-        QList<QByteArray> runOver;
+        const QSet<QByteArray> whole(framesStreamed.begin(), framesStreamed.end());
+        QList<RunOver> runOver;
         for (const QList<Timed> &pieces : streamPieces) {
-            QByteArray frame;
-            QByteArray carried;
+            RunOver frame;
             for (const Timed &piece : pieces) {
-                frame += piece.bytes;
-                carried += garbled(piece);
+                frame.sent += piece.bytes;
+                frame.carried += garbled(piece);
             }
-            if (carried != frame && framesStreamed.contains(frame))
+            if (frame.carried != frame.sent && whole.contains(frame.sent))
                 runOver.append(frame);
         }
         return runOver;

@@ -207,8 +207,9 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         // over on two wires reaches nobody whole: whether the link should have written there
         // is for the check of requests inside frames.
         const QList<QByteArray> &streamed = bench.drive.framesStreamed;
-        const QList<QByteArray> runOverFrames = s.twoWire ? bench.drive.streamedRunOver() : QList<QByteArray>();
-        const QSet<QByteArray> runOver(runOverFrames.begin(), runOverFrames.end());
+        QSet<QByteArray> runOver;
+        for (const Drive::RunOver &frame : s.twoWire ? bench.drive.streamedRunOver() : QList<Drive::RunOver>())
+            runOver.insert(frame.sent);
         const QSet<QByteArray> reached(bench.scopeFrames.begin(), bench.scopeFrames.end());
         const Time handOverTime = ms(s.adapterMs + Times.joinGapMs + 1);
         QStringList lost;
@@ -221,8 +222,9 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
     }
     // The scope gets only frames the drive sent whole, or, where nothing can show it, one
     // as the line spoiled it.
-    const QList<QByteArray> spoiledFrames = p.spoiledUnseen ? bench.drive.streamedSpoiled() : QList<QByteArray>();
-    const QSet<QByteArray> spoiled(spoiledFrames.begin(), spoiledFrames.end());
+    QSet<QByteArray> spoiled;
+    for (const Drive::RunOver &frame : p.spoiledUnseen ? bench.drive.streamedRunOver() : QList<Drive::RunOver>())
+        spoiled.insert(frame.carried);
     const QSet<QByteArray> sentWhole(bench.drive.framesStreamed.begin(), bench.drive.framesStreamed.end());
     for (const QByteArray &frame : std::as_const(bench.scopeFrames))
         if (!sentWhole.contains(frame) && !spoiled.contains(frame)) {

@@ -7,8 +7,10 @@
 namespace {
 
 // The fit keeps the windows of this many frames, and stands from two: a distance between
-// frames seen one after the other.
-constexpr int PaceFrames = 9;
+// frames seen one after the other. A drive that strays from its slots shows how far only
+// over many frames: over fewer, the grid that meets them with the least jitter tilts to
+// take part of the stray for its period, and misses the next frame by more.
+constexpr int PaceFrames = 13;
 constexpr int FittedFrames = 2;
 // A frame off the grid lets older windows go down to this many.
 constexpr int KeptAfterJitter = 3;

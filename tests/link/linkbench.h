@@ -885,8 +885,10 @@ public:
                 if (other->from == mine.from && other->label == mine.label && other->ours)
                     continue;
                 // A forced stop may start where a frame of a stream that fills the line ends
-                // (to the microseconds the engine predicts that end in), never inside one.
-                constexpr Time Boundary{10};
+                // (to the microseconds the engine predicts that end in: its pace is known to
+                // a microsecond, and it misses by as much for each frame it is fitted over),
+                // never inside one.
+                constexpr Time Boundary{20};
                 const bool startsOnIt = forcedStop ? mine.from > other->from + Boundary && mine.from < other->to - Boundary
                                                    : mine.from >= other->from && mine.from < other->to + drive.gap();
                 const bool runsIntoIt = other->from >= mine.from && other->from < mine.to + (other->ours ? drive.gap() : Time::zero());

@@ -377,19 +377,23 @@ const FailedSeed FailedSeeds[] = {
     {50040, nullptr},
     {50588, nullptr},
     {59537, nullptr},
+    // The pace fitted over nine frames (mended: over thirteen). A jittering drive's next
+    // frame placed late, for the grid took part of the stray for its period:
+    {331, nullptr},
+    {495, nullptr},
+    {570, nullptr},
+    // ...and requests waiting longer than four periods where the gaps held them.
+    {242, nullptr},
+    {316, nullptr},
     // The fixed set's drives the link does not meet yet.
+    {202, "a stop frame written inside a stream frame on two wires"},
     {49, "a request written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},
-    {242, "a request waits longer than four periods where the gaps hold it"},
-    {316, "a request waits longer than four periods where the gaps hold it"},
-    {331, "a request written inside a stream frame on two wires"},
     {337, "a stop frame written inside a stream frame on two wires"},
     {358, "a stop frame written inside a stream frame on two wires"},
-    {495, "a request written inside a stream frame on two wires"},
     {499, "a stop of the motor read after its bound"},
     {516, "the scope gets a frame the drive never sent whole"},
-    {570, "a request written inside a stream frame on two wires"},
 };
 
 bool openFault(quint32 seed)

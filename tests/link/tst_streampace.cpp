@@ -82,12 +82,14 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     // strays early by as much as the second did (99 ms).
     const QList<double> straying{0, 19, 39.4, 60.5, 80.3};
     QTest::newRow("starts that stray, read as a steeper grid") << straying << straying << -1 << 98.5 << 102.562;
-    // Eight frames on a 20 ms grid, then one 4 ms early, outside the window they gave, and
-    // nine more on the grid: once that frame has left the fit, the windows hold no jitter
+    // Twelve frames on a 20 ms grid, then one 4 ms early, outside the window they gave, and
+    // thirteen more on the grid: once that frame has left the fit, the windows hold no jitter
     // at all, yet the drive has shown it strays. The next window still reaches as far early
     // again, past the grid's phase known only to as much.
-    const QList<double> strayedOnce{0, 20, 40, 60, 80, 100, 120, 140, 160, 176, 200, 220, 240, 260, 280, 300, 320, 340, 360};
-    QTest::newRow("a frame that strayed once, long gone from the fit") << strayedOnce << strayedOnce << -1 << 371.0 << 389.0;
+    QList<double> strayedOnce;
+    for (int slot = 0; slot < 26; ++slot)
+        strayedOnce.append(slot == 12 ? 236 : slot * 20.0);
+    QTest::newRow("a frame that strayed once, long gone from the fit") << strayedOnce << strayedOnce << -1 << 511.334 << 528.666;
 }
 
 void tst_StreamPace::nextFrameFollowsTheWindows()

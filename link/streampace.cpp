@@ -12,6 +12,8 @@ namespace {
 // take part of the stray for its period, and misses the next frame by more.
 constexpr int PaceFrames = 13;
 constexpr int FittedFrames = 2;
+// A frame that misses the window of a fit over this many frames has strayed.
+constexpr int StrayFrames = 3;
 // A frame off the grid lets older windows go down to this many.
 constexpr int KeptAfterJitter = 3;
 // Of them, the last this many frames whose start is known stay the longest.
@@ -72,11 +74,11 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
         else if (earliest != Unbounded)
             lastGap = earliest - (lastLatest + took);
     }
-    // A frame in the slot a fit of a full set of windows placed, that surely began outside
-    // the window it gave by more than the slack, strayed further than the windows showed:
-    // every later window is widened by as much, for the rest of the run. A stream's first
-    // frames, fitted while few, may miss by the reads' error alone.
-    if (fit.valid && windows.size() >= PaceFrames - 1 && slot == windows.last().slot + 1) {
+    // A frame in the slot a fit placed, that surely began outside the window it gave by more
+    // than the slack, strayed further than the windows showed: every later window is widened
+    // by as much, for the rest of the run. The fit counts from three frames, whose windows
+    // show how well one grid meets them; two always meet one.
+    if (fit.valid && windows.size() >= StrayFrames && slot == windows.last().slot + 1) {
         const Time early = fit.nextEarliest - latest;
         const Time late = earliest != Unbounded ? earliest - fit.nextLatest : Time::zero();
         const Time missed = std::max({early, late, Time::zero()});

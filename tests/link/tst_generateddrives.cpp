@@ -385,9 +385,10 @@ const FailedSeed FailedSeeds[] = {
     // ...and requests waiting longer than four periods where the gaps held them.
     {242, nullptr},
     {316, nullptr},
+    // A jittering drive's frame that missed a fit over its first frames taught no stray.
+    {49, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
-    {49, "a request written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},
     {337, "a stop frame written inside a stream frame on two wires"},

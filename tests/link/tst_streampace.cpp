@@ -90,6 +90,12 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     for (int slot = 0; slot < 26; ++slot)
         strayedOnce.append(slot == 12 ? 236 : slot * 20.0);
     QTest::newRow("a frame that strayed once, long gone from the fit") << strayedOnce << strayedOnce << -1 << 511.334 << 528.666;
+    // The same from a fit over the first three frames: the fourth strays from the window
+    // they gave, and the drive has shown it strays as surely.
+    QList<double> strayedEarly;
+    for (int slot = 0; slot < 17; ++slot)
+        strayedEarly.append(slot == 3 ? 56 : slot * 20.0);
+    QTest::newRow("a frame that strayed from the first three, long gone from the fit") << strayedEarly << strayedEarly << -1 << 331.334 << 348.666;
 }
 
 void tst_StreamPace::nextFrameFollowsTheWindows()

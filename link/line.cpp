@@ -441,7 +441,7 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
     if ((schedule.period() <= Time::zero() || fillsLine(at)) && !arriving && stopQuiet > at && stopQuiet < quiet
         && roomBefore(stopQuiet, bytes, noFramesFrom))
         return stopQuiet;
-    const Time notShown = later(schedule.nextDue(), frameLateBy() + Time(1));
+    const Time notShown = later(dueAt(at), frameLateBy() + Time(1));
     if (schedule.period() > Time::zero() && !arriving && notShown > at && notShown < quiet
         && roomBefore(notShown, bytes, noFramesFrom))
         return notShown;
@@ -452,6 +452,18 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
 // link's own goes between two stream frames only where it ends, with the line's silence,
 // before the next is due. Until the stream's pace is known, one frame's time of silence
 // shows there is room.
+// A frame due that has not shown yet may begin any moment. A frame whose bytes have not
+// come well after it was due is not on the line: the next one on the schedule is the one
+// to leave room for at `at`.
+Line::Time Line::dueAt(Time at) const
+{
+    Time next = schedule.nextDue();
+    const Time seen = frameLateBy();
+    if (schedule.period() > Time::zero() && !arriving && next + seen < at)
+        next += schedule.period() * ((at - next - seen) / schedule.period() + 1);
+    return next;
+}
+
 bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
 {
     if (!shared || !schedule.seen() || at >= streamQuietFrom())
@@ -463,13 +475,7 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
         const Time end = arriving ? frame.endDue : lastFrameEnd;
         return at >= end && (end > noFramesFrom || (!arriving && at >= stopQuietFrom(noFramesFrom)));
     }
-    // A frame due that has not shown yet may begin any moment. A frame whose bytes have
-    // not come well after it was due is not on the line: the next one on the schedule is
-    // the one to leave room for.
-    Time next = schedule.nextDue();
-    const Time seen = frameLateBy();
-    if (schedule.period() > Time::zero() && !arriving && next + seen < at)
-        next += schedule.period() * ((at - next - seen) / schedule.period() + 1);
+    const Time next = dueAt(at);
     if (next > noFramesFrom)
         return true;
     // Without a pace the next frame begins no sooner than the last one ends: once the

@@ -149,6 +149,7 @@ private:
     void frontCutOff(bool cutAsFrame);
     void frameSeen(Time started, Time took, Time earliest);
     Time frameLateBy() const;
+    Time dueAt(Time at) const;
     Time requestRoom() const;
     void boundFrameEnd(int length, int toCome);
     Time stopQuietFrom(Time noFramesFrom) const;

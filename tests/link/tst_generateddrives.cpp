@@ -387,6 +387,12 @@ const FailedSeed FailedSeeds[] = {
     {316, nullptr},
     // A jittering drive's frame that missed a fit over its first frames taught no stray.
     {49, nullptr},
+    // Frames garbled by the link's own writes kept the stream running on a pace learnt long
+    // before: the time a frame due counted as not shown was taken from the pace's stale slot,
+    // so the link planned no room, and found it when woken for something else, just as the
+    // drive began a frame.
+    {2915, nullptr},
+    {4394, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},

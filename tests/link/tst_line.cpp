@@ -71,6 +71,7 @@ private slots:
     void framesReadWholeEndTheLastFrame();
     void aStopHeardEndsAStreamOfUnknownPace();
     void aHeadReadLateLeavesAFullLineFull();
+    void roomIsNeverFoundBeforeTheTimeGiven();
 };
 
 void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving_data()
@@ -199,6 +200,37 @@ void tst_Line::aHeadReadLateLeavesAFullLineFull()
                     line.wholeFrame(now - took, took, now - took);
         }
         QVERIFY2(line.fillsLine(now), qPrintable(QStringLiteral("frame %1").arg(n)));
+    }
+}
+
+// A paced stream whose frames show only as bytes that are no frame: asked again at any time before the time it gave,
+// with nothing new read, the line gives no earlier room. (A link woken for another reason
+// would otherwise write where the schedule still puts a frame it never planned around.)
+void tst_Line::roomIsNeverFoundBeforeTheTimeGiven()
+{
+    Line line;
+    line.restart(19200, Time::zero());
+    const Time period(100000);
+    const Time took = line.onWire(FrameHoldingHead.size());
+    for (int n = 0; n < 3; ++n) {
+        const Time start = period * (n + 1);
+        line.received(FrameHoldingHead.size(), start + took);
+        line.watch(start + took);
+        line.wholeFrame(start, took, start);
+    }
+    QVERIFY(line.pace().fitted());
+    // The next frame's head came garbled: bytes that were no frame keep the stream running.
+    const Time garbled = period * 4 + took;
+    line.received(FrameHoldingHead.size(), garbled);
+    line.unknownBytes(garbled);
+    Time given = Line::Never;
+    for (Time at = garbled; at < line.streamQuietFrom(); at += Time(250)) {
+        line.watch(at);
+        const Time free = line.freeFrom(at, 8, at, Line::Never);
+        if (given != Line::Never && at < given)
+            QVERIFY2(free >= given, qPrintable(QStringLiteral("asked at %1 us: room from %2 us, not %3 us").arg(at.count()).arg(free.count()).arg(given.count())));
+        else
+            given = free;
     }
 }
 

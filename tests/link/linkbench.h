@@ -303,7 +303,7 @@ public:
     }
 
     QList<QByteArray> framesStreamed; // whole, as the scope should get them
-    QList<Time> streamedEnds;         // ...and when each ended, unless held behind a reply
+    QList<Time> streamedEnds;         // ...and when each ended on the line
     QList<OnLine> sent;               // the drive's frames on the line
     QList<Time> streamFrameStarts;    // when each stream frame began on the line
     QList<Time> stopsHeard;
@@ -584,11 +584,7 @@ private:
         if (s.streamCrc)
             appendCrc(frame);
         const int index = streamIndex++;
-        // What the scope should get: frames whole before the user stopped it, and after
-        // the drive took the configuration of a new Run.
-        const Time end = at + wire(frame.size());
-        const bool wanted = s.stopAtMs < 0 || end < ms(s.stopAtMs)
-            || (s.rerunAtMs >= 0 && configHeardAt >= ms(s.rerunAtMs) && at >= configHeardAt);
+        bool whole = false;
         if (index == s.spoilStreamFrame) {
             frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x5a);
         } else if (index == s.garbleHeadFrame) {
@@ -600,11 +596,21 @@ private:
             frame.truncate(frame.size() / 2);
         } else if (index == s.pausedFrame) {
             return send(at, frame, QStringLiteral("stream"), Time::zero(), ms(s.slicePauseMs), ms(s.pausedFrameMs));
-        } else if ((s.trailerFrom < 0 || index < s.trailerFrom) && wanted) {
+        } else {
+            whole = s.trailerFrom < 0 || index < s.trailerFrom;
+        }
+        const Time onLineFor = send(at, frame, QStringLiteral("stream"), index < s.slowStreamFrames ? ms(1) : Time::zero(), ms(s.slicePauseMs));
+        // What the scope should get: frames whole before the user stopped it, and after
+        // the drive took the configuration of a new Run. A frame ends with its last byte on
+        // the line, however slowly it came or long it waited behind a reply.
+        const Time end = sent.last().to;
+        const bool wanted = s.stopAtMs < 0 || end < ms(s.stopAtMs)
+            || (s.rerunAtMs >= 0 && configHeardAt >= ms(s.rerunAtMs) && at >= configHeardAt);
+        if (whole && wanted) {
             framesStreamed.append(frame);
             streamedEnds.append(end);
         }
-        return send(at, frame, QStringLiteral("stream"), index < s.slowStreamFrames ? ms(1) : Time::zero(), ms(s.slicePauseMs));
+        return onLineFor;
     }
 
     QByteArray replyTo(const QByteArray &request)

@@ -500,18 +500,18 @@ bool LinkEngine::passWithoutGapCounts() const
 
 // Judging a whole frame learns its trailer and CRC once: a frame left at the front of
 // what is carried, awaiting what follows it, is judged again without learning.
-StreamRules LinkEngine::streamRules(bool lineEnded)
+StreamRules LinkEngine::streamRules(bool lineEnded, bool runOver)
 {
     StreamRules rules;
     rules.expected = streamExpected();
-    rules.fits = [this](const QByteArray &frame, bool whole) {
+    rules.fits = [this, runOver](const QByteArray &frame, bool whole) {
         if (whole && !judgedFront.isEmpty() && frame == judgedFront) {
             judgedFront.clear();
-            return judge.accepts(frame, whole, false);
+            return judge.accepts(frame, whole, false, runOver);
         }
         if (whole)
             lastJudged = QByteArray(frame.constData(), frame.size()); // a deep copy: `frame` may point into what is cut
-        return judge.accepts(frame, whole, true);
+        return judge.accepts(frame, whole, true, runOver);
     };
     rules.lineUp = judge.lineUpNeeded();
     rules.lineEnded = lineEnded;
@@ -833,7 +833,10 @@ void LinkEngine::cut(Time now, bool lineEnded)
             await(Configuration, config.frame);
     }
 
-    StreamRules rules = streamRules(lineEnded);
+    // A frame of the link's left the line after the first byte carried may have begun: on
+    // two wires it spoiled whatever the drive sent meanwhile.
+    const bool runOver = rs485() && line.ownEnd() > receiver.earliestStart(0);
+    StreamRules rules = streamRules(lineEnded, runOver);
     rules.streamOnlyBytes = receiver.streamOnly();
 
     QByteArray &carried = receiver.carried();
@@ -948,7 +951,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
     // What a cut again finds was carried from reads before.
     receiver.readDone();
     if (!frames.isEmpty())
-        streamFrames(frames, frameEnds, frameEarliest, now);
+        streamFrames(frames, frameEnds, frameEarliest, now, runOver);
     // The frame that taught the judge to trust the drive's CRC waits for nothing more.
     if (rules.lineUp && !judge.lineUpNeeded() && result.streamIncomplete && !ended) {
         cut(now, lineEnded);
@@ -1142,7 +1145,7 @@ void LinkEngine::countFramesAfterStop()
     }
 }
 
-void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now)
+void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now, bool runOver)
 {
     QByteArray block;
     for (int i = 0; i < frames.size(); ++i) {
@@ -1156,8 +1159,9 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time>
             owed.streamFrame(now);
         }
         // A frame of the layout before the configuration written last is not decoded under
-        // the new channel map, and does not answer the configuration.
-        if (!judge.newestLayout(frame))
+        // the new channel map, and does not answer the configuration. One a frame of the
+        // link's spoiled was on the line all the same.
+        if (!judge.newestLayout(frame) || (runOver && judge.spoiled(frame)))
             continue;
         block += frame;
     }

@@ -224,7 +224,7 @@ private:
     void keepRepeatQuiet(Time now);
     bool oldCopiesTakeReplies() const;
     bool passWithoutGapCounts() const;
-    StreamRules streamRules(bool lineEnded);
+    StreamRules streamRules(bool lineEnded, bool runOver);
     bool streamExpected() const;
 
     void pushRequest(Time start, Time end);
@@ -237,8 +237,8 @@ private:
     bool alreadyTaken(const QByteArray &reply) const;
     bool beganBeforeWritten(int bytesToEnd) const;
     // Whole stream frames, where each ended on the line at the latest and where it began
-    // at the earliest.
-    void streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now);
+    // at the earliest; a frame of the link's may have run over them when `runOver`.
+    void streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now, bool runOver);
     void countFramesAfterStop();
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);

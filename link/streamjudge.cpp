@@ -10,6 +10,7 @@ constexpr int LongestTrailerOnTrust = 4;
 constexpr int TrailerConfirmations = 2;
 constexpr int ChecksumPassesToTrust = 4;
 constexpr int ChecksumFailuresToForget = 8;
+constexpr int CrcBytes = 2;
 
 } // namespace
 
@@ -34,7 +35,7 @@ void StreamJudge::restart()
     checksumFailures = 0;
 }
 
-bool StreamJudge::accepts(const QByteArray &bytes, bool whole, bool learn)
+bool StreamJudge::accepts(const QByteArray &bytes, bool whole, bool learn, bool runOver)
 {
     if (!known)
         return true;
@@ -45,7 +46,21 @@ bool StreamJudge::accepts(const QByteArray &bytes, bool whole, bool learn)
         return false;
     if (!whole)
         return true;
+    // Spoiled under a frame of the link's, a frame may still walk: the link cannot tell two
+    // wires from four, so the CRC judges it wherever there is room for one.
+    if (runOver && walked >= CrcBytes && !hasValidCrc(bytes))
+        return trailerFits(walked, false);
     return trailerFits(walked, learn) && checksumFits(bytes, walked, learn);
+}
+
+bool StreamJudge::spoiled(const QByteArray &frame) const
+{
+    if (!known)
+        return false;
+    int walked = streamFrameTrailer(frame, types, true);
+    if (walked < 0 && previousKnown)
+        walked = streamFrameTrailer(frame, previousTypes, true);
+    return walked >= CrcBytes && !hasValidCrc(frame);
 }
 
 bool StreamJudge::startWalks(const QByteArray &start) const
@@ -87,7 +102,7 @@ bool StreamJudge::trailerFits(int trailing, bool learn)
 
 bool StreamJudge::checksumFits(const QByteArray &frame, int trailing, bool learn)
 {
-    const bool good = trailing >= 2 && hasValidCrc(frame);
+    const bool good = trailing >= CrcBytes && hasValidCrc(frame);
     if (!learn)
         return !checksummed || good;
     if (checksummed) {

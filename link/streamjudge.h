@@ -20,8 +20,13 @@ public:
 
     bool layoutKnown() const { return known; }
     // A whole frame or the start of one; judging a whole frame with `learn` learns its
-    // trailer and CRC, so each frame the drive sent teaches once.
-    bool accepts(const QByteArray &bytes, bool whole, bool learn = true);
+    // trailer and CRC, so each frame the drive sent teaches once. A whole frame a frame of
+    // the link's may have run over (`runOver`) that came spoiled is still the drive's frame
+    // on the line, and teaches nothing.
+    bool accepts(const QByteArray &bytes, bool whole, bool learn = true, bool runOver = false);
+    // Whether a whole frame a frame of the link's may have run over came spoiled (on two
+    // wires it does): it ends in room for a CRC, and that is not its CRC. It is for no scope.
+    bool spoiled(const QByteArray &frame) const;
     // Whether the start of a frame still arriving may be one of the drive's.
     bool startWalks(const QByteArray &start) const;
     // Whether a whole frame walks under the newest layout, not only under the one before.

@@ -393,6 +393,10 @@ const FailedSeed FailedSeeds[] = {
     // drive began a frame.
     {2915, nullptr},
     {4394, nullptr},
+    // A first frame a frame of the link's spoiled on two wires reached the scope; one kept
+    // from it taught the pace no longer.
+    {1889, nullptr},
+    {16284, nullptr},
     // A slow first frame counted as ended a frame's wire time after its start, though its
     // last byte came as the capture ended (the bench's own fault).
     {774, nullptr},
@@ -403,7 +407,7 @@ const FailedSeed FailedSeeds[] = {
     {337, "a stop frame written inside a stream frame on two wires"},
     {358, "a stop frame written inside a stream frame on two wires"},
     {499, "a stop of the motor read after its bound"},
-    {516, "the scope gets a frame the drive never sent whole"},
+    {516, nullptr}, // the first frame, spoiled on two wires by the motor's command, reached the scope
 };
 
 bool openFault(quint32 seed)

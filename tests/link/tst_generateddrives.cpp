@@ -202,8 +202,9 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
             broken.append(QStringLiteral("requests inside frames: ") + crowded.mid(0, 3).join(QStringLiteral("; ")));
     }
     if (p.scope) {
-        // Every frame the drive sent whole before the scope stopped reaches it (the link may
-        // end a capture for a stop); the last may still wait. One a frame of the link's ran
+        // Every frame the drive sent whole before the scope stopped reaches it (the user's
+        // Stop, or the link's end of a capture for a stop); the last may still wait, and so
+        // may one an adapter still held when the scope stopped. One a frame of the link's ran
         // over on two wires reaches nobody whole: whether the link should have written there
         // is for the check of requests inside frames.
         const QList<QByteArray> &streamed = bench.drive.framesStreamed;
@@ -212,9 +213,10 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
             runOver.insert(frame.sent);
         const QSet<QByteArray> reached(bench.scopeFrames.begin(), bench.scopeFrames.end());
         const Time handOverTime = ms(s.adapterMs + Times.joinGapMs + 1);
+        const Time scopeStopped = std::min({bench.captureEndedAt, s.stopAtMs >= 0 ? ms(s.stopAtMs) : LinkEngine::Never, ms(s.endMs)});
         QStringList lost;
         for (int i = 0; i + 1 < streamed.size(); ++i)
-            if (bench.drive.streamedEnds.at(i) + handOverTime < std::min(bench.captureEndedAt, ms(s.endMs))
+            if (bench.drive.streamedEnds.at(i) + handOverTime < scopeStopped
                 && !reached.contains(streamed.at(i)) && !runOver.contains(streamed.at(i)))
                 lost.append(QString::number(i));
         if (!lost.isEmpty())
@@ -397,6 +399,8 @@ const FailedSeed FailedSeeds[] = {
     // from it taught the pace no longer.
     {1889, nullptr},
     {16284, nullptr},
+    // A frame an adapter held over the user's Stop counted as lost (the bench's own fault).
+    {9474, nullptr},
     // A slow first frame counted as ended a frame's wire time after its start, though its
     // last byte came as the capture ended (the bench's own fault).
     {774, nullptr},

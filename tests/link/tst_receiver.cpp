@@ -39,14 +39,20 @@ struct Step
     QByteArray bytes;
 };
 
+// What the link asked of the drive's stream: a stream expected, none (and none sending),
+// or none while a stream nobody asked for still sends.
+enum StreamAsked { Expected, Stopped, Stray };
+
 // The receiver as the engine drives it: each read taken and cut, each silence advanced,
-// the line's last bytes whole when what was cut ended with a whole frame.
+// the line's last bytes whole when what was cut ended with a whole frame, and a stray
+// frame counted by its length as the line counts it.
 struct Reader
 {
-    explicit Reader(bool streamExpected)
+    explicit Reader(StreamAsked asked)
     {
         receiver.restart(JoinGap, FrameGap, onWire);
-        rules.expected = streamExpected;
+        rules.expected = asked == Expected;
+        straySending = asked == Stray;
     }
 
     void step(const Step &step)
@@ -67,11 +73,27 @@ struct Reader
         rules.lineEnded = lineEnded;
         QByteArray &carried = receiver.carried();
         const int before = int(carried.size());
+        const QByteArray uncut = carried;
         const CutResult result = cutReceived(carried, {ReadOne}, rules);
+        int at = 0;
+        for (const ReceivedPiece &piece : result.pieces) {
+            if (piece.kind == ReceivedPiece::StrayHead && strayLeft == 0) {
+                strayLength = std::max(0, streamHeadLength(uncut.mid(at)));
+                strayLeft = strayLength;
+                strayStart = lastRead - onWire(int(uncut.size()) - at);
+            }
+            strayLeft = std::max(0, strayLeft - int(piece.bytes.size()));
+            at += piece.bytes.size();
+        }
         Receiver::LineFacts facts;
         facts.interFrameGap = onWire(4);
         facts.lastReception = lastRead;
         facts.lastBytesWhole = lastWhole;
+        facts.streamSending = straySending;
+        facts.strayLeft = strayLeft;
+        facts.strayArriving = strayLeft > 0;
+        facts.strayLength = strayLength;
+        facts.strayStart = strayStart;
         const int cutBytes = before - int(carried.size());
         receiver.cutMade(result, cutBytes, rules, facts, now);
         receiver.cutDone(cutBytes, result.replyIncomplete);
@@ -97,6 +119,10 @@ struct Reader
 
     Receiver receiver;
     StreamRules rules;
+    bool straySending = false;
+    int strayLeft = 0;
+    int strayLength = 0;
+    Time strayStart{};
     Time lastRead = -Receiver::Never;
     bool lastWhole = true;
     QString pieces;
@@ -105,6 +131,7 @@ struct Reader
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
+Q_DECLARE_METATYPE(StreamAsked)
 
 class tst_Receiver : public QObject
 {
@@ -118,7 +145,7 @@ private slots:
 
 void tst_Receiver::frontFollowsTheReads_data()
 {
-    QTest::addColumn<bool>("streamExpected");
+    QTest::addColumn<StreamAsked>("asked");
     QTest::addColumn<QList<Step>>("steps");
     QTest::addColumn<QStringList>("states"); // after each step
     QTest::addColumn<QString>("pieces");
@@ -127,39 +154,50 @@ void tst_Receiver::frontFollowsTheReads_data()
     const QByteArray b = Frame.mid(18, 18);
     const QByteArray c = Frame.mid(36);
     QTest::newRow("a frame in slices 25 ms apart is kept whole")
-        << true << QList<Step>{{100, a}, {125, b}, {150, c}} << QStringList{"frame 54", "frame 54", "boundary"} << "S54 ";
+        << Expected << QList<Step>{{100, a}, {125, b}, {150, c}} << QStringList{"frame 54", "frame 54", "boundary"} << "S54 ";
     // Past the stream frame gap it is given up; what comes after the pause is its rest,
     // counted out by its length, and the next frame begins where it ends.
     QTest::newRow("a frame paused 300 ms is given up and counted out")
-        << true << QList<Step>{{100, a}, {400, {}}, {410, b + c + Frame}}
+        << Expected << QList<Step>{{100, a}, {400, {}}, {410, b + c + Frame}}
         << QStringList{"frame 54", "skip 36", "boundary"} << "D17 D36 S54 ";
     // A drive that abandoned a frame begins anew: a head that walks after the silence is
     // a new frame, kept whole however it is sliced.
     QTest::newRow("a frame abandoned, then a new one after a silence")
-        << true << QList<Step>{{100, a}, {400, {}}, {500, a}, {525, b}, {550, c}}
+        << Expected << QList<Step>{{100, a}, {400, {}}, {500, a}, {525, b}, {550, c}}
         << QStringList{"frame 54", "skip 36", "frame 54", "frame 54", "boundary"} << "D17 S54 ";
     // A reply whose data hold 01 14 00 20 is cut as the reply it is.
     QTest::newRow("a false head in a reply")
-        << true << QList<Step>{{100, framed("01030401140020")}} << QStringList{"boundary"} << "R9 ";
+        << Expected << QList<Step>{{100, framed("01030401140020")}} << QStringList{"boundary"} << "R9 ";
     // A stream nobody asked for is thrown away as it comes, its head at once.
     QTest::newRow("a stray frame after the stop")
-        << false << QList<Step>{{100, a}, {125, b + c}, {400, {}}} << QStringList{"hunting", "hunting", "hunting"}
+        << Stopped << QList<Step>{{100, a}, {125, b + c}, {400, {}}} << QStringList{"hunting", "hunting", "hunting"}
         << "H1 D17 D36 ";
+    // A stream nobody asked for that still sends: its frame is counted out by its length
+    // however it is sliced; the 01 14 among its samples, a stray head to the cutter, begins
+    // no frame, and the next frame begins where it ends.
+    const QByteArray heads = SimulatedScopeStream::frame({QByteArray("\x10"), QByteArray(), QByteArray(), QByteArray()},
+                                                         {QByteArray::fromHex("01140020").repeated(10), QByteArray(), QByteArray(), QByteArray()});
+    QTest::newRow("a stray frame counted out by its length")
+        << Stray << QList<Step>{{100, heads.left(18)}, {125, heads.mid(18, 18)}, {150, heads.mid(36) + a}}
+        << QStringList{"frame 54", "frame 54", "frame 54"} << "H1 D5 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D11 H1 D17 ";
+    // ...and given up once its bytes stop for the stream frame gap.
+    QTest::newRow("a stray frame whose bytes stop")
+        << Stray << QList<Step>{{100, a}, {400, {}}} << QStringList{"frame 54", "hunting"} << "H1 D17 ";
     // Bytes that begin no frame are dropped after the join gap; the read after a silence
     // begins at a boundary.
     QTest::newRow("noise, then a frame after a silence")
-        << true << QList<Step>{{100, QByteArray::fromHex("ff00ff")}, {130, {}}, {200, Frame}}
+        << Expected << QList<Step>{{100, QByteArray::fromHex("ff00ff")}, {130, {}}, {200, Frame}}
         << QStringList{"hunting", "hunting", "boundary"} << "D3 S54 ";
 }
 
 void tst_Receiver::frontFollowsTheReads()
 {
-    QFETCH(bool, streamExpected);
+    QFETCH(StreamAsked, asked);
     QFETCH(QList<Step>, steps);
     QFETCH(QStringList, states);
     QFETCH(QString, pieces);
 
-    Reader reader(streamExpected);
+    Reader reader(asked);
     for (int i = 0; i < steps.size(); ++i) {
         reader.step(steps.at(i));
         QCOMPARE(reader.state(), states.at(i));
@@ -172,7 +210,7 @@ void tst_Receiver::frontFollowsTheReads()
 // still did: a start window always has its earliest bound.
 void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
 {
-    Reader reader(true);
+    Reader reader(Expected);
     reader.step({100, framed("0103041234abcd")});
     reader.receiver.take(Frame, reader.lastRead);
     QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));

@@ -48,7 +48,7 @@ bool StreamJudge::accepts(const QByteArray &bytes, bool whole, bool learn, bool 
         return true;
     // Spoiled under a frame of the link's, a frame may still walk: the link cannot tell two
     // wires from four, so the CRC judges it wherever there is room for one.
-    if (runOver && walked >= CrcBytes && !hasValidCrc(bytes))
+    if (runOver && spoiled(bytes))
         return trailerFits(walked, false);
     return trailerFits(walked, learn) && checksumFits(bytes, walked, learn);
 }

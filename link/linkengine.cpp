@@ -515,8 +515,12 @@ StreamRules LinkEngine::streamRules(bool lineEnded, bool runOver)
     };
     rules.lineUp = judge.lineUpNeeded();
     rules.lineEnded = lineEnded;
-    if (!heldAtWrite.isEmpty() && receiver.carried().startsWith(heldAtWrite))
+    const QByteArray &carried = receiver.carried();
+    if (!heldAtWrite.isEmpty() && carried.startsWith(heldAtWrite))
         rules.frontWhole = int(heldAtWrite.size());
+    const int frontLength = streamHeadLength(carried);
+    if (runOver && frontLength > 0 && frontLength <= carried.size() && judge.endsInCrc(carried.left(frontLength)))
+        rules.frontChecked = frontLength;
     return rules;
 }
 

@@ -132,7 +132,7 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, con
                 result.replyIncomplete = false;
                 break;
             }
-            if (lined == Fit::No)
+            if (lined == Fit::No && !(start == 0 && length == rules.frontChecked))
                 stream = Fit::No;
         }
         if (stream == Fit::Whole) {

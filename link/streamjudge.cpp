@@ -53,14 +53,24 @@ bool StreamJudge::accepts(const QByteArray &bytes, bool whole, bool learn, bool 
     return trailerFits(walked, learn) && checksumFits(bytes, walked, learn);
 }
 
-bool StreamJudge::spoiled(const QByteArray &frame) const
+bool StreamJudge::roomForCrc(const QByteArray &frame) const
 {
     if (!known)
         return false;
     int walked = streamFrameTrailer(frame, types, true);
     if (walked < 0 && previousKnown)
         walked = streamFrameTrailer(frame, previousTypes, true);
-    return walked >= CrcBytes && !hasValidCrc(frame);
+    return walked >= CrcBytes;
+}
+
+bool StreamJudge::spoiled(const QByteArray &frame) const
+{
+    return roomForCrc(frame) && !hasValidCrc(frame);
+}
+
+bool StreamJudge::endsInCrc(const QByteArray &frame) const
+{
+    return roomForCrc(frame) && hasValidCrc(frame);
 }
 
 bool StreamJudge::startWalks(const QByteArray &start) const

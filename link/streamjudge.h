@@ -27,6 +27,8 @@ public:
     // Whether a whole frame a frame of the link's may have run over came spoiled (on two
     // wires it does): it ends in room for a CRC, and that is not its CRC. It is for no scope.
     bool spoiled(const QByteArray &frame) const;
+    // Whether a whole frame ends in its CRC: it shows itself whole, whatever follows it.
+    bool endsInCrc(const QByteArray &frame) const;
     // Whether the start of a frame still arriving may be one of the drive's.
     bool startWalks(const QByteArray &start) const;
     // Whether a whole frame walks under the newest layout, not only under the one before.
@@ -38,6 +40,7 @@ public:
     bool lineUpNeeded() const { return known && !checksummed; }
 
 private:
+    bool roomForCrc(const QByteArray &frame) const;
     bool trailerFits(int trailing, bool learn);
     bool checksumFits(const QByteArray &frame, int trailing, bool learn);
 

@@ -399,6 +399,9 @@ const FailedSeed FailedSeeds[] = {
     // from it taught the pace no longer.
     {1889, nullptr},
     {16284, nullptr},
+    // A frame that ended in its CRC, before the CRC was learnt, was dropped for the bytes
+    // after it, which the link's own frame had spoiled on two wires.
+    {97015, nullptr},
     // A frame an adapter held over the user's Stop counted as lost (the bench's own fault).
     {9474, nullptr},
     // A slow first frame counted as ended a frame's wire time after its start, though its

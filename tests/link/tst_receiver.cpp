@@ -180,6 +180,9 @@ void tst_Receiver::frontFollowsTheReads_data()
     QTest::newRow("a stray frame counted out by its length")
         << Stray << QList<Step>{{100, heads.left(18)}, {125, heads.mid(18, 18)}, {150, heads.mid(36) + a}}
         << QStringList{"frame 54", "frame 54", "frame 54"} << "H1 D5 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D11 H1 D17 ";
+    // ...its count ending with a read, where a frame may begin...
+    QTest::newRow("a stray frame whose count ends with a read")
+        << Stray << QList<Step>{{100, a}, {125, b + c}} << QStringList{"frame 54", "boundary"} << "H1 D17 D36 ";
     // ...and given up once its bytes stop for the stream frame gap.
     QTest::newRow("a stray frame whose bytes stop")
         << Stray << QList<Step>{{100, a}, {400, {}}} << QStringList{"frame 54", "hunting"} << "H1 D17 ";

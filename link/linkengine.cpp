@@ -515,12 +515,10 @@ StreamRules LinkEngine::streamRules(bool lineEnded, bool runOver)
     };
     rules.lineUp = judge.lineUpNeeded();
     rules.lineEnded = lineEnded;
-    const QByteArray &carried = receiver.carried();
-    if (!heldAtWrite.isEmpty() && carried.startsWith(heldAtWrite))
+    if (!heldAtWrite.isEmpty() && receiver.carried().startsWith(heldAtWrite))
         rules.frontWhole = int(heldAtWrite.size());
-    const int frontLength = streamHeadLength(carried);
-    if (runOver && frontLength > 0 && frontLength <= carried.size() && judge.endsInCrc(carried.left(frontLength)))
-        rules.frontChecked = frontLength;
+    if (runOver)
+        rules.showsItselfWhole = [this](const QByteArray &frame) { return judge.endsInCrc(frame); };
     return rules;
 }
 

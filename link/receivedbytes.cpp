@@ -132,7 +132,7 @@ CutResult cutReceived(QByteArray &carried, const QList<QByteArray> &awaited, con
                 result.replyIncomplete = false;
                 break;
             }
-            if (lined == Fit::No && !(start == 0 && length == rules.frontChecked))
+            if (lined == Fit::No && !(rules.showsItselfWhole && rules.showsItselfWhole(rest.left(length))))
                 stream = Fit::No;
         }
         if (stream == Fit::Whole) {

@@ -61,9 +61,10 @@ struct StreamRules
     // A whole frame of this many bytes at the front needs nothing to line up after it: the
     // link wrote into the silence after it, and on two wires its own frame spoils what follows.
     int frontWhole = 0;
-    // A whole frame of this many bytes at the front ends in its CRC, and a frame of the
-    // link's may have spoiled what follows it: what follows need not line up once it has come.
-    int frontChecked = 0;
+    // Whether a whole frame shows itself whole, whatever follows it: one that ends in its CRC
+    // where a frame of the link's may have spoiled what follows. What follows it need not
+    // line up once it has come; unset, it must.
+    std::function<bool(const QByteArray &frame)> showsItselfWhole;
 };
 
 // Cuts whole pieces off the front of `carried` (the bytes left by earlier reads followed by

@@ -236,7 +236,7 @@ void tst_ReceivedBytes::streamRulesDecideWhatIsAFrame_data()
         << Frame + Garbage << readOne << rules(true, 0, true, true) << QStringList{D(Frame + Garbage)} << QByteArray();
     // ...unless the frame ends in its CRC and a frame of the link's may have spoiled them.
     StreamRules spoiledAfter = rules(true, 0, true, true);
-    spoiledAfter.frontChecked = int(Frame.size());
+    spoiledAfter.showsItselfWhole = [](const QByteArray &frame) { return hasValidCrc(frame); };
     QTest::newRow("CRC not learnt: bytes the link spoiled after a frame that ends in its CRC")
         << Frame + Garbage << readOne << spoiledAfter << QStringList{S(Frame), D(Garbage)} << QByteArray();
 }

@@ -35,8 +35,17 @@ void StreamPace::restart()
 
 void StreamPace::relearn()
 {
-    windows.clear();
+    letWindowsGo();
     fit = Fit();
+}
+
+// The windows go, but not what they showed of the drive's stray: after a pause, a frame
+// missed or under a new layout the drive strays from its slots as far as it did before.
+void StreamPace::letWindowsGo()
+{
+    if (fit.valid && windows.size() >= StrayFrames)
+        strayed = std::max(strayed, fit.spread);
+    windows.clear();
 }
 
 bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time slack, Time earliest)
@@ -60,9 +69,9 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
         const Time::rep beyond = std::max<Time::rep>(0, (at - due + period / 2) / period);
         slot += beyond;
         if (beyond >= MostSlotsMissed || std::chrono::abs(at - due - period * beyond) > period / 4)
-            windows.clear();
+            letWindowsGo();
     } else if (maybeMissed || (fit.valid && earliest != Unbounded && earliest > fit.nextLatest + fit.shortest / 2)) {
-        windows.clear();
+        letWindowsGo();
     }
     if (windows.isEmpty())
         slot = 0;

@@ -14,7 +14,8 @@
 // next frame's earliest and latest start. Every frame re-anchors it; jitter widens the next
 // frame's window, it never moves the schedule. Windows that fit no grid with the newer ones
 // (a pause, a frame missed, a new layout) are let go, as are all of them for a frame that
-// surely began beyond the next slot.
+// surely began beyond the next slot; how far the drive strayed from its slots stays for the
+// run, and so does a frame that strayed outside the window a fit gave.
 class StreamPace
 {
 public:
@@ -70,6 +71,7 @@ private:
         Time nextEarliest{};
         Time nextLatest{};
     };
+    void letWindowsGo();
     Fit fitFor() const;
     Time mismatch(Time period) const;
 

@@ -73,6 +73,10 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     // A frame that surely began beyond the next slot shows a pause: the pace is learnt
     // again, from it on.
     QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0;
+    // Frames that strayed, then a pause: the windows are let go, what they showed of the
+    // stray is not.
+    QTest::newRow("a pause after frames that strayed")
+        << QList<double>{0, 20, 43, 60, 500, 520} << QList<double>{0, 20, 43, 60, 500, 520} << -1 << 531.0 << 549.0;
     QTest::newRow("a pause of two and a half periods")
         << QList<double>{0, 20, 40, 90, 110} << QList<double>{0, 20, 40, 90, 110} << -1 << 130.0 << 130.0;
     // Starts that stray up to a millisecond from a 20 ms grid, the second early and the last

@@ -43,6 +43,8 @@ LinkPlanner LinkEngine::planner() const
     in.ended = ended;
     in.settling = settling;
     in.motionStopFirst = request.motion && motion.pending() && motion.head().judged && motionHeadStops();
+    if (request.motion && motion.pending() && motion.head().judged && !motionHeadStops())
+        in.latestStart = startLatest();
     in.runStart = runStart;
     in.quietUntil = quietUntil;
     in.recentServe = serveTimes.largest();
@@ -323,8 +325,9 @@ void LinkEngine::endCaptureForStop()
     motionEvent(Event::CaptureEnded, motion.head().window, motion.head().ticket);
 }
 
-// When the head of the lane is due: a stop at its bound, a start not yet written so much
-// earlier that its frame, with the silence after it, still reaches the drive by the bound.
+// When the head of the lane is due: a stop at its bound, a start not yet written at the
+// latest it may start. One written may have been heard: it stands until its bound, and no
+// copy of it goes after the latest it may start.
 Time LinkEngine::motionHeadDue() const
 {
     const MotionLane::Command &head = motion.head();
@@ -332,7 +335,14 @@ Time LinkEngine::motionHeadDue() const
         return head.bound;
     if (head.wordWritten)
         return head.startBound;
-    return head.startBound - line.onLine(motion.headFrame().size()) - line.interFrameGap();
+    return startLatest();
+}
+
+// The latest a start may start: its frame, with the silence after it, reaches the drive by
+// the bound.
+Time LinkEngine::startLatest() const
+{
+    return motion.head().startBound - line.onLine(motion.headFrame().size()) - line.interFrameGap();
 }
 
 bool LinkEngine::motionHeadStops() const

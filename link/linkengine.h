@@ -249,6 +249,7 @@ private:
     void dropStaleMotion();
     void motionDue(Time now);
     Time motionHeadDue() const;
+    Time startLatest() const;
     bool motionHeadStops() const;
     void motionEvent(Event::Kind kind, const QString &window, quint64 ticket);
     void settleBy(Time now);

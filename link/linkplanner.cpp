@@ -140,6 +140,9 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
         slot.ready = std::max(slot.ready, Line::later(stop.goAt(), in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap()));
     slot.wanted = slot.ready != Never;
     slot.onLine = lineFree(slot.ready, bytes, now);
+    // A start of the motor's the drive would read past its bound is not written again.
+    if (slot.onLine > in.latestStart)
+        slot.onLine = Never;
     return slot;
 }
 

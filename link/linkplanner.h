@@ -75,6 +75,7 @@ public:
         bool ended = false;
         bool settling = false;
         bool motionStopFirst = false; // the request is a stop of the motor's
+        Time latestStart = Never;     // ...or a start of it, which goes no later than this
         Time runStart{};
         Time quietUntil{};
         Time recentServe{};   // the longest of the drive's recent serve times

@@ -407,6 +407,7 @@ const FailedSeed FailedSeeds[] = {
     // A slow first frame counted as ended a frame's wire time after its start, though its
     // last byte came as the capture ended (the bench's own fault).
     {774, nullptr},
+    {43910, nullptr}, // a start's copy, after the first met a frame, read by the drive past its bound
     {516, nullptr}, // the first frame, spoiled on two wires by the motor's command, reached the scope
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},

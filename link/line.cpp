@@ -285,8 +285,8 @@ void Line::frameSeen(Time started, Time took, Time earliest)
 {
     // A frame seen arriving and again whole is reckoned from the same bytes both times.
     const Time sameFrame = onWire(1) + Time(1);
-    // A frame carried from reads before the one that ended it was reckoned from that read:
-    // where it lies is no bound for a pace fitted from windows.
+    // A frame the run's first read brought has no earliest bound: its bytes may have waited
+    // in an adapter since before the run. It teaches the pace no window.
     const bool bounded = earliest != -Never;
     if (!bounded)
         earliest = heldFrom(started);
@@ -407,8 +407,8 @@ Line::Time Line::frameLateBy() const
 // A period after the last frame ended (the distance seen while the pace is a guess from
 // it), or, before the pace is known, twice a frame's time or the longest the last two
 // frames may lie apart; after the first frame of a stream expected, whose next frame may
-// come at any pace and lie hidden in an adapter, the quiet a stream expected keeps before
-// the run is lost;
+// come at any pace and lie hidden in an adapter, and after frames whose starts no read
+// bounds, the quiet a stream expected keeps before the run is lost;
 // a frame whose head came garbled is still the stream's, so bytes the link did not know
 // count as a frame's.
 Line::Time Line::streamQuietFrom() const
@@ -417,9 +417,10 @@ Line::Time Line::streamQuietFrom() const
         return -Never;
     const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frame.endDue, unknownBytesAt});
     const bool firstFrame = schedule.longestPeriod() <= Time::zero();
+    const bool nextMayLieHidden = (firstFrame && streamAwaited) || schedule.spanHidden();
     const Time spacing = schedule.period() > Time::zero() ? schedule.longestPeriod()
-                       : firstFrame && streamAwaited  ? awaitedQuiet
-                                                      : std::max(2 * schedule.frameTime(), schedule.longestPeriod());
+                       : nextMayLieHidden                 ? awaitedQuiet
+                                                          : std::max(2 * schedule.frameTime(), schedule.longestPeriod());
     return end + spacing + joinGap;
 }
 

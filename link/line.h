@@ -122,9 +122,10 @@ public:
     Time gapEnd(Time now) const;
     // When the stream counts as no longer running: the longest period the pace allows after
     // its last frame ended; before a pace is known, the longest the last two frames may lie
-    // apart (after the first frame of a stream awaited, only once the next one shows). A
-    // stream whose pace is not known is also quiet once the drive heard the stop frame
-    // before the last frame ended, or long enough ago that a frame begun since would show.
+    // apart (after the first frame of a stream awaited, or frames whose starts no read
+    // bounds, only once the next ones show). A stream whose pace is not known is also quiet
+    // once the drive heard the stop frame before the last frame ended, or long enough ago
+    // that a frame begun since would show.
     Time streamQuietFrom() const;
     // The earliest a frame of `bytes` may start from `from`, where the stream leaves room
     // for it. The drive sends no frame due after `noFramesFrom` (it heard the stop frame).

@@ -57,31 +57,44 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
     // report stands.
     if (seen() && latest < lastLatest + sameFrame)
         return false;
+    // A frame whose start has no earliest bound (bytes a run's first read brought may have
+    // waited in an adapter since before the run) measures no distance: it gives no window,
+    // and the pace is learnt again from the frames after it.
+    if (earliest == Unbounded) {
+        letWindowsGo();
+        fit = Fit();
+        maybeMissed = false;
+        lastSpan = Unbounded;
+        lastGap = Unbounded;
+        took = frameTook;
+        lastLatest = latest;
+        lastEarliest = Unbounded;
+        return true;
+    }
 
     // Frames seen one after another take the grid's slots one after another. After bytes that
     // were no frame, the slot nearest its start, where the grid still meets it; a frame that
     // surely began beyond the next slot shows a pause. Otherwise the pace is learnt again.
     Time::rep slot = windows.isEmpty() ? 0 : windows.last().slot + 1;
     if (fit.valid && maybeMissed) {
-        const Time at = earliest != Unbounded ? earliest + (latest - earliest) / 2 : latest;
+        const Time at = earliest + (latest - earliest) / 2;
         const Time due = fit.nextEarliest + (fit.nextLatest - fit.nextEarliest) / 2;
         const Time period = std::max(Time(1), fit.shortest);
         const Time::rep beyond = std::max<Time::rep>(0, (at - due + period / 2) / period);
         slot += beyond;
         if (beyond >= MostSlotsMissed || std::chrono::abs(at - due - period * beyond) > period / 4)
             letWindowsGo();
-    } else if (maybeMissed || (fit.valid && earliest != Unbounded && earliest > fit.nextLatest + fit.shortest / 2)) {
+    } else if (maybeMissed || (fit.valid && earliest > fit.nextLatest + fit.shortest / 2)) {
         letWindowsGo();
     }
     if (windows.isEmpty())
         slot = 0;
     if (seen()) {
-        lastSpan = latest - (lastEarliest != Unbounded ? lastEarliest : lastLatest);
-        // Over frames that may have been missed no gap is measured.
-        if (maybeMissed)
-            lastGap = Unbounded;
-        else if (earliest != Unbounded)
-            lastGap = earliest - (lastLatest + took);
+        // From a frame whose start has no earliest bound no span is measured; over frames that
+        // may have been missed no gap is.
+        const bool measured = lastEarliest != Unbounded;
+        lastSpan = measured ? latest - lastEarliest : Unbounded;
+        lastGap = measured && !maybeMissed ? earliest - (lastLatest + took) : Unbounded;
     }
     // A frame in the slot a fit placed, that surely began outside the window it gave by more
     // than the slack, strayed further than the windows showed: every later window is widened
@@ -89,7 +102,7 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
     // show how well one grid meets them; two always meet one.
     if (fit.valid && windows.size() >= StrayFrames && slot == windows.last().slot + 1) {
         const Time early = fit.nextEarliest - latest;
-        const Time late = earliest != Unbounded ? earliest - fit.nextLatest : Time::zero();
+        const Time late = earliest - fit.nextLatest;
         const Time missed = std::max({early, late, Time::zero()});
         if (missed > slack && fit.shortest - frameTook > 2 * (fit.spread + missed))
             strayed = std::max(strayed, fit.spread + missed);
@@ -129,12 +142,9 @@ StreamPace::Time StreamPace::mismatch(Time period) const
     Time lowest = Unbounded;
     Time highest = Time::max();
     for (const Window &window : windows) {
-        if (window.bounded())
-            lowest = std::max(lowest, window.earliest - period * window.slot);
+        lowest = std::max(lowest, window.earliest - period * window.slot);
         highest = std::min(highest, window.latest - period * window.slot);
     }
-    if (lowest == Unbounded)
-        return Unbounded;
     return lowest - highest;
 }
 
@@ -149,7 +159,7 @@ StreamPace::Fit StreamPace::fitFor() const
     const Window &last = windows.last();
     const Time::rep slots = std::max<Time::rep>(1, last.slot - first.slot);
     const Time lowest = std::max(Time(1), took);
-    const Time highest = std::max(lowest + Time(1), 2 * (last.latest - (first.bounded() ? first.earliest : first.latest)) / slots + took);
+    const Time highest = std::max(lowest + Time(1), 2 * (last.latest - first.earliest) / slots + took);
     // The mismatch is convex in the period: its least lies between the two ends.
     Time lo = lowest;
     Time hi = highest;
@@ -207,13 +217,12 @@ StreamPace::Fit StreamPace::fitFor() const
     Time nextEarliest = Unbounded;
     Time nextLatest = Time::max();
     for (const Window &window : windows) {
-        if (window.bounded())
-            nextEarliest = std::max(nextEarliest, window.earliest + shortest * (next - window.slot));
+        nextEarliest = std::max(nextEarliest, window.earliest + shortest * (next - window.slot));
         nextLatest = std::min(nextLatest, window.latest + longest * (next - window.slot));
     }
     // The grid's phase is known to the jitter allowed, and the next frame jitters about its
     // slot as much again. No frame begins before the last has ended.
-    nextEarliest = std::max(nextEarliest - 2 * spread, (last.bounded() ? last.earliest : last.latest) + took);
+    nextEarliest = std::max(nextEarliest - 2 * spread, last.earliest + took);
     result.nextEarliest = nextEarliest;
     result.nextLatest = std::max(nextEarliest, nextLatest + 2 * spread);
     result.valid = windows.size() >= FittedFrames;
@@ -222,7 +231,7 @@ StreamPace::Fit StreamPace::fitFor() const
 
 StreamPace::Time StreamPace::longestPeriod() const
 {
-    return fit.valid ? fit.longest + 2 * fit.jitter : lastSpan;
+    return fit.valid ? fit.longest + 2 * fit.jitter : std::max(lastSpan, Time::zero());
 }
 
 StreamPace::Time StreamPace::narrowestGap() const

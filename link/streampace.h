@@ -6,12 +6,13 @@
 #include <chrono>
 
 // The drive's stream schedule on RS-485, fitted to where its frames began. Each frame gives
-// a window for its start: a start known from its head is a window of width 0, a frame an
-// adapter handed over whole long after its end a window back to the read before, one that
-// began as a reply ended a window back to the reply's start. The fit is one grid of slots a
-// period apart that every window meets, each slot widened by the drive's jitter where no
-// grid meets them all: it gives the shortest and longest period the windows allow, and the
-// next frame's earliest and latest start. Every frame re-anchors it; jitter widens the next
+// a window for its start, bounded both ways: a start known from its head is a window of
+// width 0, a frame an adapter handed over whole long after its end a window back to the read
+// before, one that began as a reply ended a window back to the reply's start; a frame with
+// no earliest bound gives none. The fit is one grid of slots a period apart that every
+// window meets, each slot widened by the drive's jitter where no grid meets them all: it
+// gives the shortest and longest period the windows allow, and the next frame's earliest
+// and latest start. Every frame re-anchors it; jitter widens the next
 // frame's window, it never moves the schedule. Windows that fit no grid with the newer ones
 // (a pause, a frame missed, a new layout) are let go, as are all of them for a frame that
 // surely began beyond the next slot; how far the drive strayed from its slots stays for the
@@ -26,9 +27,10 @@ public:
     // The drive's pace is learnt again under a new layout; what was seen last stays.
     void relearn();
     // A frame that began between `earliest` and `latest` (`earliest` -Time::max(): at any
-    // time before) and took `took` on the line. A start within `sameFrame` of the last is
-    // that frame seen again: its window narrows, and false is returned. `slack` is the
-    // jitter a grid may show before the older windows are let go.
+    // time before, which measures nothing: the pace is learnt again from the frames after
+    // it) and took `took` on the line. A start within `sameFrame` of the last is that frame
+    // seen again: its window narrows, and false is returned. `slack` is the jitter a grid
+    // may show before the older windows are let go.
     // Bytes came that were no frame the link knows: a frame's head may have been lost, so
     // the next frame takes the slot nearest its start.
     void frameMayBeMissed() { maybeMissed = true; }
@@ -42,14 +44,19 @@ public:
     // The shortest period the fit allows; zero before a fit.
     Time period() const { return fit.valid ? fit.shortest : Time::zero(); }
     // The longest the drive may take between two frames as far as is known: the fit's, or
-    // before a fit the longest the last two frames may lie apart.
+    // before a fit the longest the last two frames may lie apart (zero while that is not
+    // known).
     Time longestPeriod() const;
+    // Before a fit, frames whose starts have no earliest bound were seen and no two frames
+    // since measured how far apart they lie: nothing bounds when the next one comes.
+    bool spanHidden() const { return !fit.valid && lastSpan == -Time::max(); }
     // The next frame's earliest start; the last frame's start before a fit.
     Time nextDue() const { return fit.valid ? fit.nextEarliest : lastLatest; }
     // How much later than nextDue() the next frame may begin.
     Time dueSpread() const { return fit.valid ? fit.nextLatest - fit.nextEarliest : Time::zero(); }
     // The narrowest silence between one frame's end and the next frame's start: the fit's,
-    // or before a fit the last gap measured; -Time::max() before two frames.
+    // or before a fit the last gap measured; -Time::max() before two frames whose starts
+    // are bounded.
     Time narrowestGap() const;
 
 private:
@@ -59,7 +66,6 @@ private:
         Time earliest;
         Time latest;
         Time::rep slot;
-        bool bounded() const { return earliest != -Time::max(); }
     };
     struct Fit
     {
@@ -79,7 +85,7 @@ private:
     Time lastLatest = -Time::max();
     Time lastEarliest = -Time::max();
     Time lastGap = -Time::max(); // the last frame's earliest start after the end of the one before
-    Time lastSpan{};             // the longest the last two frames may lie apart
+    Time lastSpan{};             // the longest the last two frames may lie apart; -Time::max(): hidden
     Time took{};
     Time strayed{}; // the widest a window had to be to hold a frame that missed it
     bool maybeMissed = false;

@@ -156,16 +156,28 @@ void tst_StreamPace::jitterWidensTheWindowAndNeverMovesTheSchedule()
 }
 
 // Before a fit the gap is the last one measured, from the end of a frame at its latest
-// to the next frame's earliest start; before two frames no gap has shown.
+// to the next frame's earliest start; before two frames no gap has shown. Frames with no
+// earliest bound (a run's first read brought them, back to back as reckoned from it) measure
+// no gap, no span and no fit: their windows cannot reach it, however closely their latest
+// starts lie.
 void tst_StreamPace::theNarrowestGapIsMeasuredFromFrameEnds()
 {
     StreamPace pace;
+    for (const double latest : {-14.1, -9.4, -4.7}) {
+        pace.frameSeen(ms(latest), ms(FrameMs), SameFrame, Slack, -Time::max());
+        QVERIFY(!pace.fitted());
+        QCOMPARE(pace.narrowestGap(), -Time::max());
+        QVERIFY(pace.spanHidden());
+    }
     pace.frameSeen(ms(10), ms(FrameMs), SameFrame, Slack, ms(4));
+    QVERIFY(!pace.fitted());
+    QVERIFY(pace.spanHidden());
     QCOMPARE(pace.narrowestGap(), -Time::max());
     // Read late, its start could be as late as 17.3: the gap before it is 2.6 ms at the
     // least, however wide it looked from the reads.
     pace.frameSeen(ms(30), ms(FrameMs), SameFrame, Slack, ms(17.3));
     QVERIFY(pace.fitted());
+    QVERIFY(!pace.spanHidden());
     QCOMPARE(pace.narrowestGap(), ms(17.3 - 10 - FrameMs));
 }
 

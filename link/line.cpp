@@ -374,7 +374,7 @@ Line::Time Line::gapEnd(Time now) const
     const Time last = busyEnd();
     if (last == -Never)
         return -Never;
-    const bool partial = fillsLine(now) || !lastWhole;
+    const bool partial = mayFillLine(now) || !lastWhole;
     const Time silence = partial && shared ? std::max(interFrameGap(), joinGap) : interFrameGap();
     return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytesEnd() + silence);
 }
@@ -386,15 +386,39 @@ Line::Time Line::requestRoom() const
     return 2 * interFrameGap() + onLine(ShortestRequestBytes);
 }
 
-// The stream's narrowest gap, fitted or, before a fit, the last one measured (from a frame's
-// end to the next frame's earliest start, never from a read time), holds no request with its
-// silences. Before two frames no gap has shown: the stream may fill the line. A stream gone
-// quiet fills nothing.
+// The stream's narrowest gap holds no request with its silences: the fit's, pinned by the
+// distances between frames whose starts are bounded both ways; before a fit, the gap seen
+// last. Before any gap has shown nothing says the line is full: the next frame may still
+// leave room. A stream gone quiet fills nothing.
 bool Line::fillsLine(Time now) const
 {
     if (!shared || !schedule.seen() || now >= streamQuietFrom())
         return false;
-    return schedule.narrowestGap() < requestRoom();
+    const Time gap = gapSeen();
+    return gap != Never && gap < requestRoom();
+}
+
+// Where a frame of the link's goes, the stream is taken to fill the line until its pace or a
+// gap measured between two frames' bounds shows room: its next frame may begin as the last
+// ends, and a gap reckoned from the reads of a head is no bound.
+bool Line::mayFillLine(Time now) const
+{
+    if (!shared || !schedule.seen() || now >= streamQuietFrom())
+        return false;
+    return schedule.narrowestGap() < requestRoom() || fillsLine(now);
+}
+
+// The fit's narrowest gap; before a fit, the silence before the frame arriving or else the
+// last gap measured (from a frame's end to the next frame's earliest start, never from a read
+// time); Never before any has shown.
+Line::Time Line::gapSeen() const
+{
+    if (schedule.fitted())
+        return schedule.narrowestGap();
+    const Time beforeHead = gapBeforeArriving();
+    if (beforeHead != Never)
+        return beforeHead;
+    return schedule.narrowestGap() != -Time::max() ? schedule.narrowestGap() : Never;
 }
 
 // How late a frame due may show: a join gap, a head's time, an eighth of the pace the
@@ -439,7 +463,7 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
     const Time stopQuiet = stopQuietFrom(noFramesFrom);
     // So does a stream told to stop whose pace is not known, or which fills the line: its
     // next frame would have shown by then.
-    if ((schedule.period() <= Time::zero() || fillsLine(at)) && !arriving && stopQuiet > at && stopQuiet < quiet
+    if ((schedule.period() <= Time::zero() || mayFillLine(at)) && !arriving && stopQuiet > at && stopQuiet < quiet
         && roomBefore(stopQuiet, bytes, noFramesFrom))
         return stopQuiet;
     const Time notShown = later(dueAt(at), frameLateBy() + Time(1));
@@ -472,7 +496,7 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
     // A stream that fills the line leaves no gap, wherever its schedule puts the next frame:
     // the next begins as the last ends, unless the drive heard the stop before then; one it
     // began before it heard it shows by its bytes soon after.
-    if (fillsLine(at)) {
+    if (mayFillLine(at)) {
         const Time end = arriving ? frame.endDue : lastFrameEnd;
         return at >= end && (end > noFramesFrom || (!arriving && at >= stopQuietFrom(noFramesFrom)));
     }

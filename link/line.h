@@ -92,11 +92,11 @@ public:
     bool frameArriving() const { return arriving; }
     Time frameStart() const { return frame.start; }
     Time arrivingUntil() const { return busyUntil; }
-    // The stream leaves no gap between its frames that holds a request with its silences.
+    // The stream leaves no gap between its frames that holds a request with its silences, as
+    // far as its pace or a gap seen shows; before any gap has shown it may, and a frame of
+    // the link's is placed as if it did.
     bool fillsLine(Time now) const;
-    // A gap between two of the stream's frames has been measured (or a pace fitted): before
-    // that the line counts as full only because nothing shows room yet.
-    bool gapMeasured() const { return schedule.fitted() || schedule.narrowestGap() != -Time::max(); }
+    bool mayFillLine(Time now) const;
     // The silence before the stream frame arriving, from the end of the one before, both
     // reckoned from their reads; Never where no frame arrives after one seen. It shows a
     // gap a frame before the pace learns it from the frame's end.
@@ -141,6 +141,7 @@ public:
 
 private:
     Time keptUntil() const { return front ? front->keptUntil(lastBytes) : -Never; }
+    Time gapSeen() const;
     void frameEndedBy(Time now);
     Time lastBytesEnd() const;
     Time dueSlotEnd() const;

@@ -192,6 +192,13 @@ bool LinkEngine::captureFillsLine(Time now) const
     return rs485() && streamExpected() && !line.gapsHold(MotionFrameBytes, now);
 }
 
+// A capture's first frames: the stream runs, and its pace, which places the gaps a frame of
+// the link's goes in, is not known yet.
+bool LinkEngine::paceUnknownYet(Time now) const
+{
+    return rs485() && streamExpected() && line.pace().seen() && !line.pace().fitted() && now < line.streamQuietFrom();
+}
+
 void LinkEngine::takeMotion(const QList<QByteArray> &frames, const QString &window, quint64 ticket, Time handedAt, Time now)
 {
     MotionLane::Command command;
@@ -262,14 +269,12 @@ void LinkEngine::admitMotion(Time now)
             motionEvent(Event::MotionVoid, start->window, start->ticket);
             continue;
         }
-        if (kind == MotionLane::Kind::Stop && lineFull) {
-            // In a capture's first frames no gap has shown yet: the stop waits for the first
-            // one measured, which may hold it, a while within its bound.
-            if (!line.gapMeasured())
-                stopWait = {motion.head().id, now + ms(setup.times.motionMarginMs) / 2, line.pace().lastFrameStart(), 0};
-            else
-                endCaptureForStop();
-        }
+        if (kind == MotionLane::Kind::Stop && lineFull)
+            endCaptureForStop();
+        // In a capture's first frames the pace is not known yet: the stop waits for the first
+        // gap it measures, which may hold it, a while within its bound.
+        else if (kind == MotionLane::Kind::Stop && paceUnknownYet(now))
+            stopWait = {motion.head().id, now + ms(setup.times.motionMarginMs) / 2, line.pace().lastFrameStart(), 0};
     }
     if (!motion.pending()) {
         if (request.isEmpty() && !parked.isEmpty()) {
@@ -369,14 +374,11 @@ void LinkEngine::motionDue(Time now)
             stopWait.lastStart = started;
             ++stopWait.framesBegun;
         }
-        // Once the gaps measured no longer hold it (or, in a capture's first frames, none
-        // showed by the end of its wait), the stop would only wait for a frame more.
-        const bool noGapShown = captureFillsLine(now) && (line.gapMeasured() || (stopWait.gapUntil != Never && now >= stopWait.gapUntil));
-        // In a capture's first frames the next frame's head already shows the gap before it.
-        const Time headGap = line.gapBeforeArriving();
-        const bool noRoomAtHead = !line.gapMeasured() && headGap != Never
-            && headGap < 2 * line.interFrameGap() + line.onLine(MotionFrameBytes);
-        if (noGapShown || noRoomAtHead || stopWait.framesBegun >= 2)
+        // Once the gaps seen no longer hold it (in a capture's first frames, the gap before
+        // the next frame's head already shows it), or no pace placed a gap by the end of its
+        // wait, the stop would only wait for a frame more.
+        const bool noGapShown = captureFillsLine(now) || (paceUnknownYet(now) && stopWait.gapUntil != Never && now >= stopWait.gapUntil);
+        if (noGapShown || stopWait.framesBegun >= 2)
             endCaptureForStop();
         else if (now >= stopWait.gapUntil)
             stopWait.gapUntil = Never; // the line shows room: the stop waits for it as any frame

@@ -226,6 +226,7 @@ private:
     bool passWithoutGapCounts() const;
     StreamRules streamRules(bool lineEnded, bool runOver);
     bool streamExpected() const;
+    bool paceUnknownYet(Time now) const;
 
     void pushRequest(Time start, Time end);
     Receiver::LineFacts lineFacts(bool lastBytesWhole, Time now) const;

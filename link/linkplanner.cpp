@@ -74,8 +74,9 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
     if (passEnd == Never || !rs485())
         return passEnd;
     const Time afterFrame = std::max(passEnd, afterFrameEnd(in.line->pacedFrameOnLineEnd(now), now));
-    // On a full line it goes where a frame ends, as the next begins: never into one.
-    if (in.line->fillsLine(now))
+    // On a line the stream may fill it goes where a frame ends, as the next begins: never
+    // into one.
+    if (in.line->mayFillLine(now))
         return in.line->scheduledFrameEnd(afterFrame);
     // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
     // frame a reply held back ends late, but the next comes on schedule.
@@ -84,11 +85,11 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
 }
 
 // Where a forced stop frame may start after a frame on the line that ends at `end`: a stream
-// that fills the line leaves no silence after a frame, so there it starts where the frame
+// that may fill the line leaves no silence after a frame, so there it starts where the frame
 // ends, with the next.
 LinkPlanner::Time LinkPlanner::afterFrameEnd(Time end, Time now) const
 {
-    return Line::later(end, in.line->fillsLine(now) ? Time::zero() : in.line->interFrameGap());
+    return Line::later(end, in.line->mayFillLine(now) ? Time::zero() : in.line->interFrameGap());
 }
 
 LinkPlanner::Slot LinkPlanner::configSlot(Time now) const

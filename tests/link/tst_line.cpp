@@ -175,8 +175,9 @@ void tst_Line::aStopHeardEndsAStreamOfUnknownPace()
 }
 
 // Frames 0.2 ms apart at 115200, handed over in 62-byte slices as they cross the line: the
-// stream fills it. A head read 5 ms late makes the gap before it look wide enough for a
-// request; the line stays full all the same.
+// stream fills it. After the first frame no gap has shown, and a frame of the link's is
+// placed as if the line were full; from the second on it is. A head read 5 ms late makes the
+// gap before it look wide enough for a request; the line stays full all the same.
 void tst_Line::aHeadReadLateLeavesAFullLineFull()
 {
     OneChannelCut cutter;
@@ -199,7 +200,8 @@ void tst_Line::aHeadReadLateLeavesAFullLineFull()
                 if (piece.kind == ReceivedPiece::StreamFrame)
                     line.wholeFrame(now - took, took, now - took);
         }
-        QVERIFY2(line.fillsLine(now), qPrintable(QStringLiteral("frame %1").arg(n)));
+        QVERIFY2(line.mayFillLine(now), qPrintable(QStringLiteral("frame %1").arg(n)));
+        QVERIFY2(line.fillsLine(now) == (n > 0), qPrintable(QStringLiteral("frame %1").arg(n)));
     }
 }
 

@@ -1709,16 +1709,30 @@ void tst_LinkEngine::motionCommandsMeetTheCapture_data()
     }
     // Servo OFF in a capture's first frames, on a line whose gaps hold it: before the
     // second frame no gap has been measured, and the stop goes in the first one that holds
-    // it rather than ending the capture.
-    for (const double afterRun : {100.0, 140.0, 180.0, 220.0, 260.0}) {
-        Script first = s;
-        first.baud = 115200;
-        first.twoWire = true;
-        first.adapterMs = 16;
-        first.samples = 5;
-        first.streamEveryMs = 80;
-        first.motions = {{150, 0x0001}, {first.configAtMs + afterRun, 0x0000}};
-        QTest::newRow(qPrintable(QStringLiteral("Servo OFF %1 ms after Run, 80 ms frames at 115200, 16 ms adapter").arg(afterRun)))
+    // it rather than ending the capture. Without the stream's checksum each frame is cut
+    // only once what follows it lines up, from bytes already read: the same.
+    Script first = s;
+    first.baud = 115200;
+    first.twoWire = true;
+    first.adapterMs = 16;
+    first.samples = 5;
+    first.streamEveryMs = 80;
+    for (const bool checksum : {true, false}) {
+        for (const double afterRun : {100.0, 140.0, 180.0, 220.0, 260.0}) {
+            first.streamCrc = checksum;
+            first.motions = {{150, 0x0001}, {first.configAtMs + afterRun, 0x0000}};
+            QTest::newRow(qPrintable(QStringLiteral("Servo OFF %1 ms after Run, 80 ms frames at 115200, 16 ms adapter%2")
+                                         .arg(afterRun)
+                                         .arg(checksum ? "" : ", no checksum")))
+                << first << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
+        }
+    }
+    // Servo ON between a capture's first two frames: one frame shows no gap, so nothing says
+    // the line is full; the start waits for the gap the pace then places, within its bound.
+    first.streamCrc = true;
+    for (const double afterRun : {60.0, 80.0}) {
+        first.motions = {{first.configAtMs + afterRun, 0x0001}, {first.configAtMs + 2000, 0x0000}};
+        QTest::newRow(qPrintable(QStringLiteral("Servo ON %1 ms after Run, 80 ms frames at 115200, 16 ms adapter").arg(afterRun)))
             << first << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
     }
     s.streamEveryMs = 10;

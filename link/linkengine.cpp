@@ -1115,6 +1115,7 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
         restoreHeldHead();
     // The drive is there: what waited behind the silence starts its count again.
     carriedCount = CarriedWrites();
+    stops.driveAnswered(ticket.lastWrite);
     if (ticket.motion) {
         const std::optional<MotionLane::Command> through = motion.headAnswered(ticket.motionId, isExceptionReply(reply));
         if (through && through->lateTold)

@@ -73,6 +73,15 @@ void ScopeStops::watchStream(bool quiet)
         unheeded = firstWrite;
 }
 
+void ScopeStops::driveAnswered(Time written)
+{
+    if (firstWrite == -Never || written <= firstWrite)
+        return;
+    firstWrite = -Never;
+    framesAfter = 0;
+    unheeded = Never;
+}
+
 void ScopeStops::streamEnded(bool quiet)
 {
     if (unheeded != Never && (quiet || !sinceConfiguration))

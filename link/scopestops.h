@@ -63,6 +63,10 @@ public:
     // configured again; one it outlived is unheeded from the first.
     void watchStream(bool quiet);
     Time unheededSince() const { return unheeded; }
+    // The drive answered a frame of the link's written at `written`: it hears the link, so a
+    // stop frame written before that frame and outlived by the stream was lost on the line.
+    // The stop frames are counted anew from the next one.
+    void driveAnswered(Time written);
     void streamEnded(bool quiet);
 
     // A stream may come: the scope runs, or a configuration was asked for and no stop since.

@@ -17,11 +17,13 @@ OwedReplies::Time saturatedAdd(OwedReplies::Time a, OwedReplies::Time b)
 
 } // namespace
 
-bool OwedReplies::owedTo(const Copy &copy, quint64 except, bool old)
+bool OwedReplies::owedTo(const Copy &copy, quint64 except, bool old, const QByteArray &probe)
 {
     switch (copy.state) {
     case State::Owed:
-        return copy.owner != except;
+        // A lost run's copy still in its bound whose reply would pass for the probe's is a
+        // guess too: it leaves the probe its answer.
+        return copy.owner != except && (old || !fromLostRun(copy) || !sameAnswerShape(copy.frame, probe));
     case State::LetGo:
         // A guess, as an old copy is: it leaves the probe its answer.
         return old && copy.owner != except;
@@ -31,6 +33,11 @@ bool OwedReplies::owedTo(const Copy &copy, quint64 except, bool old)
         break;
     }
     return false;
+}
+
+bool OwedReplies::fromLostRun(const Copy &copy)
+{
+    return copy.state == State::Old || (copy.state == State::Owed && copy.carried && !copy.recalled);
 }
 
 bool OwedReplies::holdsBack(const Copy &copy, const QByteArray &request, quint64 except)
@@ -54,18 +61,20 @@ void OwedReplies::add(const QByteArray &frame, quint64 owner, Time leftLine, Tim
 
 QList<QByteArray> OwedReplies::awaited(quint64 except, bool old) const
 {
+    const QByteArray probe = old ? QByteArray() : frameOf(except);
     QList<QByteArray> frames;
     for (const Copy &copy : copies)
-        if (owedTo(copy, except, old) && !frames.contains(copy.frame))
+        if (owedTo(copy, except, old, probe) && !frames.contains(copy.frame))
             frames.append(copy.frame);
     return frames;
 }
 
 std::optional<OwedReplies::Settled> OwedReplies::settle(const QByteArray &frame, quint64 except, bool old, Time now)
 {
+    const QByteArray probe = old ? QByteArray() : frameOf(except);
     for (int i = 0; i < copies.size(); ++i) {
         const Copy &copy = copies.at(i);
-        if (owedTo(copy, except, old) && copy.frame == frame) {
+        if (owedTo(copy, except, old, probe) && copy.frame == frame) {
             const Settled settled{copy.leftLine, copy.state == State::Old,
                                   copy.state == State::LetGo ? copy.letGoAt : Time::max(),
                                   copy.backlog};
@@ -151,6 +160,12 @@ OwedReplies::Time OwedReplies::oldestHolding(const QByteArray &request, quint64 
     return Time::max();
 }
 
+QByteArray OwedReplies::frameOf(quint64 owner) const
+{
+    const auto copy = std::find_if(copies.begin(), copies.end(), [owner](const Copy &c) { return c.owner == owner; });
+    return copy != copies.end() ? copy->frame : QByteArray();
+}
+
 int OwedReplies::count(quint64 owner) const
 {
     return int(std::count_if(copies.begin(), copies.end(), [owner](const Copy &copy) { return copy.owner == owner; }));
@@ -215,12 +230,11 @@ void OwedReplies::forgetExpired()
 void OwedReplies::forgetOld(const QByteArray &probe, Time now)
 {
     const auto oldestOfItsShape = std::find_if(copies.begin(), copies.end(), [&](const Copy &copy) {
-        return copy.state == State::Old && sameAnswerShape(copy.frame, probe);
+        return fromLostRun(copy) && sameAnswerShape(copy.frame, probe);
     });
-    copies.erase(std::remove_if(copies.begin(), oldestOfItsShape, [](const Copy &copy) { return copy.state == State::Old; }),
-                 oldestOfItsShape);
+    copies.erase(std::remove_if(copies.begin(), oldestOfItsShape, fromLostRun), oldestOfItsShape);
     for (Copy &copy : copies) {
-        if (copy.state != State::Old)
+        if (!fromLostRun(copy))
             continue;
         copy.state = State::Owed;
         copy.owner = Nobody;
@@ -249,5 +263,5 @@ void OwedReplies::forgetUpTo(int index, bool keepOld)
         copies.erase(copies.begin(), last);
         return;
     }
-    copies.erase(std::remove_if(copies.begin(), last, [](const Copy &copy) { return copy.state != State::Old; }), last);
+    copies.erase(std::remove_if(copies.begin(), last, [](const Copy &copy) { return !fromLostRun(copy); }), last);
 }

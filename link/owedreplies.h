@@ -24,7 +24,9 @@
 // nobody's (even the request put back takes none of its replies), takes a reply that fits
 // it (unless the probe asks otherwise), and holds back requests of its shape until the
 // drive answers a frame written after it. The probe's answer may be one of theirs, so it
-// settles them by its own rule (forgetOld).
+// settles them by its own rule (forgetOld). A lost run's copy still in its bound whose reply
+// would pass for the probe's leaves the probe its answer too, and is settled by the same rule:
+// a drive that never heard it answers only the probe.
 //
 // A copy the drive held through a stall, or one written while such a copy is still owed or
 // let go, belongs to a backlog: its reply comes at the pace the drive releases what it held.
@@ -64,8 +66,8 @@ public:
     void add(const QByteArray &frame, quint64 owner, Time leftLine, Time giveUpWait, bool mayGrowOld = true);
 
     // The frames whose replies are owed to requests other than `except`, oldest first, one
-    // per frame: the cutter tells their replies apart from the others. Old copies and those
-    // let go count where `old` says so.
+    // per frame: the cutter tells their replies apart from the others. Old copies, those
+    // let go, and a lost run's in the probe's shape count where `old` says so.
     QList<QByteArray> awaited(quint64 except, bool old = true) const;
     struct Settled
     {
@@ -76,13 +78,13 @@ public:
     };
     // A reply (or a spoiled one) in the shape of `frame` came for another request than
     // `except` at `now`: it settles the oldest such copy, and every copy written before it
-    // is forgotten (but the old ones where `old` is false). The copies forgetOld recalled
+    // is forgotten (but a lost run's where `old` is false). The copies forgetOld recalled
     // are owed a whole bound from it, and those let go in its shape stay counted a whole
     // give-up wait from it.
     // Returns the copy settled, if one was owed.
     std::optional<Settled> settle(const QByteArray &frame, quint64 except, bool old = true, Time now = Time::min());
     // The request `owner` was answered: its oldest copy is taken as the one answered, and
-    // every copy written before it is forgotten (but the old ones where `keepOld`); its
+    // every copy written before it is forgotten (but a lost run's where `keepOld`); its
     // other copies stay owed.
     void answered(quint64 owner, bool keepOld = false);
     // One reply to a copy of `owner` came spoiled: it settles that copy.
@@ -114,17 +116,23 @@ public:
     // lost run's become old.
     void expire(Time now);
     // The probe (`probe`) was answered at `now`, after answered(): the answer is its own
-    // reply or one owed to an old copy of its shape, and the drive serves in order, so the
-    // old copies written before the oldest of that shape are forgotten (all of them where
-    // none has it). Those from it on are owed again, to nobody, for a whole bound from
-    // `now`, pushed by each reply settled, then let go: a drive releasing what it held sends
-    // the rest at its pace, the probe's own reply last. So no old copy outlives a run's
-    // probe, and the request put back takes none of their replies.
+    // reply or one owed to a lost run's copy of its shape (old, or still in its bound), and
+    // the drive serves in order, so a lost run's copies written before the oldest of that
+    // shape are forgotten (all of them where none has it). Those from it on are owed again,
+    // to nobody, for a whole bound from `now`, pushed by each reply settled, then let go: a
+    // drive releasing what it held sends the rest at its pace, the probe's own reply last.
+    // So no old copy outlives a run's probe, and the request put back takes none of their
+    // replies.
     void forgetOld(const QByteArray &probe, Time now);
     int oldCount() const;
 
 private:
-    static bool owedTo(const Copy &copy, quint64 except, bool old);
+    // Old, or a lost run's still in its bound: a guess the probe's answer settles.
+    static bool fromLostRun(const Copy &copy);
+    // Whether `copy` may take a reply for a request other than `except`; where `old` is false,
+    // `except` is the probe in flight, written as `probe`.
+    static bool owedTo(const Copy &copy, quint64 except, bool old, const QByteArray &probe = QByteArray());
+    QByteArray frameOf(quint64 owner) const;
     static bool holdsBack(const Copy &copy, const QByteArray &request, quint64 except);
     bool backlogAwaited() const;
     void forgetUpTo(int index, bool keepOld = false);

@@ -412,6 +412,9 @@ const FailedSeed FailedSeeds[] = {
     {85322, nullptr}, // a probe after an outage went into a frame: frames the run's first read brought, with no earliest bound, passed for a pace
     {6070, nullptr},  // a start between a capture's first two frames was void as if one frame filled the line, and the stop behind it late
     {683, nullptr},   // a stop frame lost in a frame lost the link, though the drive answered frames after it
+    // After an outage the new run's probe answers were taken for the outage's own probe
+    // frames: the run was lost again and again, and the drive never heard the last Servo OFF.
+    {32164, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},

@@ -215,6 +215,22 @@ void tst_OwedReplies::aLostRunsCopiesGetOneWholeBoundInTheNext()
     QCOMPARE(owed.oldCount(), 1);
     QCOMPARE(owed.heldUntil(ReadB, 0), Time::max());
     QVERIFY(!owed.holds(ReadTwo, 0));
+
+    // Within it a copy whose reply would pass for the probe's leaves the probe in flight its
+    // answer, as an old one does (a drive that never heard it answers only the probe); one of
+    // another shape still takes its reply.
+    OwedReplies probed;
+    probed.add(ReadA, 1, ms(0), ms(300));
+    probed.add(ReadTwo, 2, ms(0), ms(300), false); // the link's own read
+    probed.carryOver(ms(1400));
+    probed.add(ReadTwo, 3, ms(1450), ms(150)); // the probe
+    QCOMPARE(probed.awaited(3, false), (QList<QByteArray>{ReadA}));
+    QVERIFY(!probed.settle(ReadTwo, 3, false));
+    // The probe's answer may still be the copy's: from it on the copy is nobody's, a bound long.
+    probed.answered(3, true);
+    probed.forgetOld(ReadTwo, ms(1460));
+    QCOMPARE(probed.awaited(0), (QList<QByteArray>{ReadTwo}));
+    QCOMPARE(probed.heldUntil(ReadTwo, 0), ms(1760));
 }
 
 // A backlog the drive held through an outage comes after the copies' bounds: the old

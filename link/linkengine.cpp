@@ -816,7 +816,7 @@ void LinkEngine::pushRequest(Time start, Time end)
     if (request.pushStart == -Never) {
         request.pushStart = start;
         request.pushedTo = end;
-    } else if (std::chrono::abs(start - request.pushStart) < onWire(StreamFrameMinBytes)) {
+    } else if (std::chrono::abs(start - request.pushStart) <= onWire(StreamFrameMinBytes)) {
         request.pushedTo = end;
     }
 }
@@ -857,6 +857,8 @@ void LinkEngine::cut(Time now, bool lineEnded)
     const int before = carried.size();
     const QByteArray uncut = carried;
     const bool lastBytesWhole = line.lastBytesWhole();
+    const Receiver::InFrame *kept = std::get_if<Receiver::InFrame>(&receiver.state());
+    const Time keptFrom = kept ? kept->from : Never;
     lastJudged.clear();
     const CutResult result = cutReceived(carried, awaited, rules);
     if (rules.frontWhole == 0 || before != carried.size())
@@ -879,6 +881,11 @@ void LinkEngine::cut(Time now, bool lineEnded)
     countFramesAfterStop();
     if (line.frameArriving())
         pushRequest(line.frameStart(), line.arrivingUntil());
+    // Over "USB" the line shows no frame, but the drive still sends one frame at a time: a
+    // stream frame arriving after the copy was written holds its reply back until the
+    // frame's last bytes have come (pushRequest() keeps to the first such frame).
+    else if (!rs485() && keptFrom != Never)
+        pushRequest(keptFrom, now);
     receiver.cutDone(before - int(carried.size()), result.replyIncomplete);
 
     QList<QByteArray> frames;

@@ -47,7 +47,9 @@
 //   a reply to an owed copy that comes on its own (not in a burst after a stall, nor to a
 //   copy of a lost run): no retry comes faster than the drive has lately served a frame,
 //   and a spoiled or lost reply does not lengthen them. While replies owed to earlier
-//   copies come, the request in flight waits behind them at their pace.
+//   copies come, the request in flight waits behind them at their pace. The drive sends one
+//   frame at a time, over "USB" too: the first stream frame that holds the drive after a
+//   copy was written holds its reply back, and the copy's wait counts from that frame's end.
 // - The frame to write and the time to wake come from one plan over one model of the
 //   line, so the link thread is never woken with nothing to do.
 // - A run begins with a quiet line and the probe. The request in flight when a run ends

@@ -415,6 +415,9 @@ const FailedSeed FailedSeeds[] = {
     // After an outage the new run's probe answers were taken for the outage's own probe
     // frames: the run was lost again and again, and the drive never heard the last Servo OFF.
     {32164, nullptr},
+    // Over "USB" replies held behind a slow stream frame counted as unanswered copies, pass
+    // after pass, until the link was lost.
+    {19476, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},

@@ -11,6 +11,8 @@ constexpr int TrailerConfirmations = 2;
 constexpr int ChecksumPassesToTrust = 4;
 constexpr int ChecksumFailuresToForget = 8;
 constexpr int CrcBytes = 2;
+// Frames failing the CRC refused after frames that carried one, before it is trusted.
+constexpr int RefusalsBeforeTrust = 2;
 
 } // namespace
 
@@ -126,13 +128,19 @@ bool StreamJudge::checksumFits(const QByteArray &frame, int trailing, bool learn
         }
         return false;
     }
-    // Before the CRC is trusted, a frame that fails it right after frames that carried one
-    // was most likely spoiled on the line (on two wires, under a frame of the link's): it is
-    // refused. A drive that sends no CRC passes one only by chance, and loses the frame after.
+    // Before the CRC is trusted, frames that fail it right after frames that carried one
+    // were most likely spoiled on the line (on two wires, under frames of the link's, which
+    // a pace not yet learnt may put into two frames in a row): they are refused. A drive
+    // that sends no CRC passes one only by chance, and loses the frames after.
     if (!good && checksumPasses > 0) {
-        checksumPasses = 0;
+        if (++checksumFailures >= RefusalsBeforeTrust) {
+            checksumPasses = 0;
+            checksumFailures = 0;
+        }
         return false;
     }
+    if (good)
+        checksumFailures = 0;
     checksumPasses = good ? checksumPasses + 1 : 0;
     if (checksumPasses >= ChecksumPassesToTrust) {
         checksummed = true;

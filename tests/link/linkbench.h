@@ -126,6 +126,7 @@ struct Script
     int loseByteInFrame = -1;      // this stream frame loses a byte of its samples...
     int lostByteAt = 7;            // ...at this position
     int spoilStreamFrame = -1;     // this stream frame has a spoiled CRC
+    int spoiledInARow = 1;         // ...and so have as many as this from it
     int garbleHeadFrame = -1;      // this stream frame comes with a garbled head
     int trailerFrom = -1;          // from this stream frame on, two bytes more after the samples
     double silenceFromMs = -1;     // the stream pauses...
@@ -585,7 +586,7 @@ private:
             appendCrc(frame);
         const int index = streamIndex++;
         bool whole = false;
-        if (index == s.spoilStreamFrame) {
+        if (index >= s.spoilStreamFrame && index < s.spoilStreamFrame + s.spoiledInARow) {
             frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x5a);
         } else if (index == s.garbleHeadFrame) {
             frame[0] = char(0x55);

@@ -418,6 +418,9 @@ const FailedSeed FailedSeeds[] = {
     // Over "USB" replies held behind a slow stream frame counted as unanswered copies, pass
     // after pass, until the link was lost.
     {19476, nullptr},
+    // A frame spoiled under a frame of the link's reached the scope: the CRC was not trusted
+    // yet, and the frame before it had been spoiled too.
+    {51238, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},

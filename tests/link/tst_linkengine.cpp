@@ -424,6 +424,10 @@ void tst_LinkEngine::timedScripts_data()
     // ...or after two, before the CRC is trusted: frames that carried one show it is spoiled.
     s.spoilStreamFrame = 2;
     QTest::newRow("a CRC-spoiled stream frame after two good ones") << s << Expected();
+    // ...and so is the next, which a frame of the link's spoils as well where the pace is
+    // not learnt yet.
+    s.spoiledInARow = 2;
+    QTest::newRow("two CRC-spoiled stream frames after two good ones") << s << Expected();
 
     s = Script();
     s.requests = 1;

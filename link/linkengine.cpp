@@ -926,8 +926,13 @@ void LinkEngine::cut(Time now, bool lineEnded)
             frameEarliest.append(receiver.earliestStart(pieceAt - int(piece.bytes.size())));
             break;
         case ReceivedPiece::Dropped:
-            if (piece.request < 0)
+            // Bytes that are no frame the link knows are counted as the stream's, as the line
+            // counts them: frames spoiled on the line (on two wires, under the link's own) or
+            // cut short say the stream runs on, not that it fell silent.
+            if (piece.request < 0) {
                 line.unknownBytes(now);
+                lastStream = now;
+            }
             // A reply that came spoiled still came: it counts for the copy it answered.
             if (piece.request >= 0 && role == InFlight)
                 owed.spoiled(request.serial);

@@ -421,6 +421,18 @@ const FailedSeed FailedSeeds[] = {
     // A frame spoiled under a frame of the link's reached the scope: the CRC was not trusted
     // yet, and the frame before it had been spoiled too.
     {51238, nullptr},
+    // The link woke for a frame that never showed only when the stream counted as quiet,
+    // though a slot further on left room: a drive's frame woke it there, and it wrote into
+    // the frame that began then. The settling read went into a frame (1612); requests
+    // spoiled frame after frame until the stream counted as silent and the link was lost
+    // (10752).
+    {1612, nullptr},
+    {10752, nullptr},
+    // Stream frames the link could not take (spoiled under its own frames on two wires, or
+    // cut short) counted as a stream fallen silent: the link was lost though the drive
+    // answered.
+    {25947, nullptr},
+    {40236, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},

@@ -193,8 +193,12 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         crowded.erase(std::remove_if(crowded.begin(), crowded.end(), [&](const QString &what) {
                           const double mine = what.section(QLatin1Char(' '), 2, 2).toDouble();
                           // A stream that fills two wires is stopped, if ever, only by frames
-                          // squeezed between its own: the stop frame and the motor's stop.
-                          const bool forcedStop = !p.stopsHeard && (what.startsWith(QLatin1String("S ")) || what.startsWith(QLatin1String("A202 ")));
+                          // squeezed between its own: the stop frame and the motor's stop. The
+                          // runs it loses begin with the probe, as long as the stop frame, which
+                          // finds no more room.
+                          const bool forcedStop = !p.stopsHeard
+                              && (what.startsWith(QLatin1String("S ")) || what.startsWith(QLatin1String("A202 "))
+                                  || what.startsWith(QLatin1String("P ")));
                           return forcedStop || (ms(mine) >= checkedFrom && ms(mine) < from) || (ms(mine) >= resumed && ms(mine) < resumedFrom);
                       }),
                       crowded.end());

@@ -399,6 +399,8 @@ const FailedSeed FailedSeeds[] = {
     // drive began a frame.
     {2915, nullptr},
     {4394, nullptr},
+    {1612, nullptr},  // ...the probe written so, again and again, until the run was lost
+    {10752, nullptr},
     // A first frame a frame of the link's spoiled on two wires reached the scope; one kept
     // from it taught the pace no longer.
     {1889, nullptr},

@@ -221,7 +221,7 @@ void Line::watch(Time now)
     frameEndedBy(now);
     // A frame is arriving while it is kept, or else while its bytes keep coming.
     if (arriving)
-        busyUntil = keptUntil() != -Never ? keptUntil() : std::min(frame.endDue, now + joinGap);
+        busyUntil = keptUntil() != -Never ? keptUntil() : std::min(frame.endDue, lastBytes + joinGap);
 }
 
 void Line::frameGivenUp()

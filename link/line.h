@@ -50,8 +50,8 @@ public:
     // While a stream is expected, its first frame is followed by the next within
     // `unknownPaceQuiet`.
     void streamCheck(bool expected, Time unknownPaceQuiet);
-    // The time has come to `now`: a frame whose end was due has ended. Then, while a
-    // stream frame's bytes keep coming, the line is busy until its end.
+    // The time has come to `now`, with bytes or without: a frame whose end was due has
+    // ended. Then, while a stream frame's bytes keep coming, the line is busy until its end.
     void watch(Time now);
     // What came last ended a whole frame the link knows (a reply, a stream frame).
     void setLastBytesWhole(bool whole) { lastWhole = whole; }

@@ -45,6 +45,7 @@ LinkPlanner LinkEngine::planner() const
     in.motionStopFirst = request.motion && motion.pending() && motion.head().judged && motionHeadStops();
     if (request.motion && motion.pending() && motion.head().judged && !motionHeadStops())
         in.latestStart = startLatest();
+    in.replyStillDue = replyStillDueUntil();
     in.runStart = runStart;
     in.quietUntil = quietUntil;
     in.recentServe = serveTimes.largest();
@@ -159,7 +160,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     for (const MotionLane::Command &start : motion.endRun())
         motionEvent(Event::MotionVoid, start.window, start.ticket);
     stopWait = StopUnderStream();
-    staleReplyDue = -Never;
+    replyStillDue = ReplyStillDue();
     carriedCount = CarriedWrites();
     return dropped;
 }
@@ -244,10 +245,26 @@ void LinkEngine::dropStaleMotion()
         // On two wires a frame written while the reply to the one it replaces is due may
         // meet that reply on the line: it waits as a request parked behind a command does.
         if (request.written())
-            staleReplyDue = std::max(staleReplyDue, planner().requestDue());
+            awaitReplyOfRequest();
         carriedCount.take(request);
         request = Ticket();
     }
+}
+
+// The request in flight, written, gives the line to a command: its reply may still come.
+void LinkEngine::awaitReplyOfRequest()
+{
+    if (replyStillDueUntil() == -Never)
+        replyStillDue = ReplyStillDue();
+    const LinkPlanner plans = planner();
+    replyStillDue.await(plans.requestDue(), plans.replyWait(request), request.serial);
+}
+
+// Nothing is due once no copy of that request is owed: its reply, or one to a later frame,
+// came.
+Time LinkEngine::replyStillDueUntil() const
+{
+    return owed.count(replyStillDue.owner) > 0 ? replyStillDue.due : -Never;
 }
 
 // A command that moves the motor is judged when it reaches the head of the lane, once the
@@ -291,10 +308,9 @@ void LinkEngine::admitMotion(Time now)
         return;
     if (heldHead.motion)
         return;
-    Time notBefore = -Never;
     if (!request.isEmpty()) {
         if (request.written())
-            notBefore = planner().requestDue();
+            awaitReplyOfRequest();
         Ticket fresh;
         fresh.frame = request.frame;
         fresh.window = request.window;
@@ -314,8 +330,6 @@ void LinkEngine::admitMotion(Time now)
     request.serial = nextSerial++;
     request.motion = true;
     request.motionId = motion.head().id;
-    request.notBefore = std::max(notBefore, staleReplyDue);
-    staleReplyDue = -Never;
     carriedCount.giveTo(request);
 }
 
@@ -592,6 +606,8 @@ void LinkEngine::advance(Time now)
     });
     if (givenUp)
         line.frameGivenUp();
+    // A frame whose last byte was due by now has ended, though no byte came since.
+    line.watch(now);
     settleBy(now);
     owed.expire(now);
     line.streamCheck(streamExpected(), lossBound());
@@ -625,7 +641,7 @@ void LinkEngine::advance(Time now)
         stops.setDueSince(stop.ready < runStart ? now : stop.ready);
         stop = planner().stopSlot(now);
     }
-    if (stop.wanted && stops.stopForcedAt() == Never && stop.forced != Never && now >= planner().stopPassEnd(stop))
+    if (stop.wanted && stops.stopForcedAt() == Never && stop.forced != Never && now >= planner().stopPassEnd(stop, now))
         stops.forceAt(stop.forced);
     if (!stop.wanted)
         stops.noStopDue();
@@ -730,6 +746,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     request.gapWaitFrom = Never;
     if (request.motion)
         motion.headWritten();
+    replyStillDue = ReplyStillDue();
     // The probe's copies grow old like a window's: a drive that held them answers them
     // after the outage, and a reply nobody owed would pass for a repeat.
     owed.add(request.frame, request.serial, end, planner().giveUpWait(request), !request.settler);
@@ -879,13 +896,15 @@ void LinkEngine::cut(Time now, bool lineEnded)
     }
     line.watch(now);
     countFramesAfterStop();
-    if (line.frameArriving())
+    if (line.frameArriving()) {
         pushRequest(line.frameStart(), line.arrivingUntil());
-    // Over "USB" the line shows no frame, but the drive still sends one frame at a time: a
-    // stream frame arriving after the copy was written holds its reply back until the
-    // frame's last bytes have come (pushRequest() keeps to the first such frame).
-    else if (!rs485() && keptFrom != Never)
+        replyStillDue.framePassed(line.frameStart(), line.frameOnLineEnd(now), onWire(StreamFrameMinBytes));
+    } else if (!rs485() && keptFrom != Never) {
+        // Over "USB" the line shows no frame, but the drive still sends one frame at a time: a
+        // stream frame arriving after the copy was written holds its reply back until the
+        // frame's last bytes have come (pushRequest() keeps to the first such frame).
         pushRequest(keptFrom, now);
+    }
     receiver.cutDone(before - int(carried.size()), result.replyIncomplete);
 
     QList<QByteArray> frames;
@@ -1050,11 +1069,6 @@ void LinkEngine::owedReply(const QByteArray &reply, const QByteArray &frame, Tim
     }
     if (settled)
         lastOwedReply = now;
-    // The reply the motion frame waited for has come: nothing of it is due any more. So too
-    // when the frame it replaced is answered and no other reply is owed: it waited for that.
-    if (settled && request.motion && !request.written() && (frame == parked.frame || owed.isEmpty())
-        && !owed.holds(frame, request.serial))
-        request.notBefore = -Never;
     // A copy of an earlier run waited through the outage: its reply says nothing of the pace.
     if (!settled || stallEnded || burst || settled->leftLine < runStart)
         return;
@@ -1183,6 +1197,7 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time>
             line.wholeFrame(ends.at(i) - took, took, earliest.at(i));
             countFramesAfterStop();
             pushRequest(now - took, now);
+            replyStillDue.framePassed(ends.at(i) - took, ends.at(i), onWire(StreamFrameMinBytes));
             owed.streamFrame(now);
         }
         // A frame of the layout before the configuration written last is not decoded under

@@ -46,22 +46,28 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
     // the frame predicted to be on the line then, never into its middle: the stream it stops
     // is what keeps the line busy.
     // A frame on the line when it was fixed still ends first: where its length says while
-    // its bytes keep coming, and once they stopped, only when they have all come.
+    // its bytes keep coming, and once they stopped, only when they have all come; one whose
+    // last bytes came, with the silence after them.
     if (in.stops->stopForcedAt() != Never) {
         slot.forced = std::max(in.stops->stopForcedAt(), slot.ready);
         if (rs485() && in.line->frameKept() && in.line->frameStart() < slot.forced)
             slot.forced = std::max(slot.forced, afterFrameEnd(in.line->keptFrameEnd(now), now));
-    } else if (in.stops->stopDueSince() != Never) {
-        slot.forced = forcedStop(stopPassEnd(slot), now);
+        else if (rs485())
+            slot.forced = std::max(slot.forced, afterFrameEnd(in.line->frameOnLineEnd(now), now));
+    } else {
+        slot.forced = forcedStop(stopPassEnd(slot, now), now);
     }
     return slot;
 }
 
 // The pass a stop frame waits for room: a stop before a configuration has waited the
-// configuration's pass already.
-LinkPlanner::Time LinkPlanner::stopPassEnd(const Slot &stop) const
+// configuration's pass already. One not yet found due counts from when it becomes ready,
+// so the link wakes when it would be forced.
+LinkPlanner::Time LinkPlanner::stopPassEnd(const Slot &stop, Time now) const
 {
-    const Time since = in.stops->stopDueSince();
+    Time since = in.stops->stopDueSince();
+    if (since == Never && stop.ready != Never)
+        since = stop.ready < in.runStart ? now : stop.ready;
     if (since == Never)
         return Never;
     if (in.stops->stopsMotion())
@@ -127,7 +133,7 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
             if (!settling.isEmpty())
                 bytes = settling.size();
         } else {
-            slot.ready = std::max(in.quietUntil, in.request.notBefore);
+            slot.ready = std::max(in.quietUntil, in.replyStillDue);
         }
     } else {
         if (unansweredAt(in.request, now) >= writeLimit(in.request))
@@ -211,20 +217,25 @@ LinkPlanner::Time LinkPlanner::giveUpWait(const LinkTicket &ticket) const
     return retryWait(ticket, true) + retryWait(ticket, false) * (passes - 1);
 }
 
+LinkPlanner::Time LinkPlanner::replyWait(const LinkTicket &ticket) const
+{
+    return retryWait(ticket, (ticket.copies <= 1 && !ticket.carriesWrites) || ticket.probe);
+}
+
 // When the request in flight is written again or given up: its wait counts from when its
 // last copy left the line, pushed once to the end of a stream frame that took the line
 // after it; a reply being joined gets the gap a split reply may have.
 LinkPlanner::Time LinkPlanner::requestDue() const
 {
     const LinkTicket &request = in.request;
-    const bool first = (request.copies <= 1 && !request.carriesWrites) || request.probe;
-    Time due = Line::later(request.lastEnd, retryWait(request, first));
+    const Time wait = replyWait(request);
+    Time due = Line::later(request.lastEnd, wait);
     if (request.pushedTo != -Never)
-        due = std::max(due, Line::later(request.pushedTo, retryWait(request, first)));
+        due = std::max(due, Line::later(request.pushedTo, wait));
     // The drive serves in order: while it answers frames written before this one's last
     // copy, that copy waits behind them, at the pace they come.
     if (request.backlogAt != -Never)
-        due = std::max(due, Line::later(request.backlogAt, retryWait(request, first) + in.backlogPace));
+        due = std::max(due, Line::later(request.backlogAt, wait + in.backlogPace));
     if (in.replyBeingJoined)
         due = std::max(due, in.line->lastReception() + ms(in.times.joinGapMs));
     return due;
@@ -248,10 +259,11 @@ LinkPlanner::Time LinkPlanner::configTurnaround() const
     return std::max({ms(in.times.firstWaitMs), in.recentServe, in.longestServe});
 }
 
-// Until then a written request's reply may still come: nothing of the link's own goes.
+// Until then a written request's reply may still come, or one to a frame a command took
+// the line from: nothing of the link's own goes.
 LinkPlanner::Time LinkPlanner::replyDueUntil() const
 {
-    return in.request.written() ? requestDue() : -Never;
+    return std::max(in.request.written() ? requestDue() : -Never, in.replyStillDue);
 }
 
 // What arrives first in a run is cut and thrown away until the line has been quiet for

@@ -33,7 +33,6 @@ struct LinkTicket
     // It took the line from a frame still unanswered and counts on from its writes: its
     // first copy gets a pass's wait, not a new frame's.
     bool carriesWrites = false;
-    Time notBefore = -Never; // not written before a reply already due to the request it went before
     int copies = 0;        // writes in this run
     int unanswered = 0;    // writes (and passes without a gap) that count towards a loss
     Time learnedWaits{};   // what serve times added to its waits, not yet counted as passes
@@ -76,6 +75,7 @@ public:
         bool settling = false;
         bool motionStopFirst = false; // the request is a stop of the motor's
         Time latestStart = Never;     // ...or a start of it, which goes no later than this
+        Time replyStillDue = -Never; // to a frame a command took the line from
         Time runStart{};
         Time quietUntil{};
         Time recentServe{};   // the longest of the drive's recent serve times
@@ -108,7 +108,7 @@ public:
     Slot requestSlot(Time now) const;
     // The pass a stop frame waits for room, and whether a configuration that found none
     // has the stream stopped first.
-    Time stopPassEnd(const Slot &stop) const;
+    Time stopPassEnd(const Slot &stop, Time now) const;
     bool stopBeforeConfigurationDue(const Slot &configuration) const;
 
     // The waits.
@@ -120,6 +120,8 @@ public:
     Time learnedWait(const LinkTicket &ticket) const;
     Time learnedConfigWait() const;
     Time giveUpWait(const LinkTicket &ticket) const;
+    // The wait for the reply to a request's last copy, from when it left the line.
+    Time replyWait(const LinkTicket &ticket) const;
     Time requestDue() const;
     Time configDue() const;
     Time replyDueUntil() const;

@@ -439,6 +439,11 @@ const FailedSeed FailedSeeds[] = {
     // answered.
     {25947, nullptr},
     {40236, nullptr},
+    // A stop after the first frame of a capture on four wires waited two frames' time: the
+    // frame whose last byte was due counted as arriving until the next byte came.
+    {7812, nullptr},
+    {837, nullptr},   // a stop that replaced a start forgot the reply due to the request the start went before
+    {1237, nullptr},  // a stop written as a reply a stream frame had held back came out after it
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},
@@ -446,6 +451,11 @@ const FailedSeed FailedSeeds[] = {
     {337, "a stop frame written inside a stream frame on two wires"},
     {358, "a stop frame written inside a stream frame on two wires"},
     {499, "a stop of the motor read after its bound"},
+    {358, nullptr}, // a stop frame forced where a frame ended, before the silence after its last bytes
+    {495, "a request written inside a stream frame on two wires"},
+    {499, nullptr}, // a stop of the motor read after its bound (a frame's end unseen without bytes)
+    {516, "the scope gets a frame the drive never sent whole"},
+    {570, "a request written inside a stream frame on two wires"},
 };
 
 bool openFault(quint32 seed)

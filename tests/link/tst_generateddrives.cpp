@@ -272,12 +272,14 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         while (m > 0 && (s.motions.at(m).second != word || ms(s.motions.at(m).first) > read))
             --m;
         // The bound runs from the end of the drive's frame on the line at the click, a reply
-        // or a stream frame, for the link writes nothing into it.
+        // or a stream frame, for the link writes nothing into it; so too of one that begins
+        // before a command written at the click, with its silences, could have left the line.
         const Time click = ms(s.motions.at(m).first);
+        const Time commandRoom = wireOf(s, 8) * 11 / 10 + 2 * silenceOf(s);
         Time bound = click + margin;
         const QList<OnLine> &sent = bench.drive.sent;
         for (int f = 0; f < sent.size(); ++f)
-            if (sent.at(f).from <= click && sent.at(f).to > click) {
+            if (sent.at(f).from <= click + commandRoom && sent.at(f).to > click) {
                 bound = sent.at(f).to + margin;
                 if (bench.captureEndedAt != LinkEngine::Never && f + 1 < sent.size())
                     bound += sent.at(f + 1).to - sent.at(f + 1).from;

@@ -291,7 +291,7 @@ void LinkEngine::admitMotion(Time now)
         // In a capture's first frames the pace is not known yet: the stop waits for the first
         // gap it measures, which may hold it, a while within its bound.
         else if (kind == MotionLane::Kind::Stop && paceUnknownYet(now))
-            stopWait = {motion.head().id, now + ms(setup.times.motionMarginMs) / 2, line.pace().lastFrameStart(), 0};
+            stopWait = {motion.head().id, now + ms(setup.times.motionMarginMs) / 2, line.pace().lastFrameStart(), 0, false};
     }
     if (!motion.pending()) {
         if (request.isEmpty() && !parked.isEmpty()) {
@@ -383,7 +383,7 @@ void LinkEngine::motionDue(Time now)
     } else {
         const Time started = line.pace().lastFrameStart();
         if (stopWait.id != motion.head().id)
-            stopWait = {motion.head().id, Never, started, 0};
+            stopWait = {motion.head().id, Never, started, 0, !line.pace().seen() && !line.frameArriving()};
         else if (started != stopWait.lastStart) {
             stopWait.lastStart = started;
             ++stopWait.framesBegun;
@@ -392,7 +392,10 @@ void LinkEngine::motionDue(Time now)
         // the next frame's head already shows it), or no pace placed a gap by the end of its
         // wait, the stop would only wait for a frame more.
         const bool noGapShown = captureFillsLine(now) || (paceUnknownYet(now) && stopWait.gapUntil != Never && now >= stopWait.gapUntil);
-        if (noGapShown || stopWait.framesBegun >= 2)
+        // A stop that waited for the configuration's answer meets the capture's first frame
+        // with no gap to wait for that it could see in time.
+        const bool firstFrameBegun = stopWait.beforeStream && line.frameArriving();
+        if (noGapShown || firstFrameBegun || stopWait.framesBegun >= 2)
             endCaptureForStop();
         else if (now >= stopWait.gapUntil)
             stopWait.gapUntil = Never; // the line shows room: the stop waits for it as any frame

@@ -306,14 +306,17 @@ private:
     CarriedWrites carriedCount;
     // A stop of the motor's, written or not, unanswered under a stream. The capture ends for
     // it once the gaps measured no longer hold it; in a capture's first frames, once the next
-    // frame's head shows a gap too short, or no gap showed by `gapUntil`; and whatever room
-    // the pace promised, once the second stream frame since it was judged begins.
+    // frame's head shows a gap too short, or no gap showed by `gapUntil`; judged before the
+    // capture's first frame (it waited for the configuration's answer), once that frame
+    // begins; and whatever room the pace promised, once the second stream frame since it was
+    // judged begins.
     struct StopUnderStream
     {
         quint64 id = 0;          // the lane's name for the stop
         Time gapUntil = Never;
         Time lastStart = -Never; // the last stream frame seen to begin
         int framesBegun = 0;     // ...and how many began since the stop was judged
+        bool beforeStream = false; // judged before the capture's first frame began
     };
     StopUnderStream stopWait;
     // A reply that may still come to a frame a command of the lane's took the line from, or

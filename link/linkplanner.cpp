@@ -102,10 +102,10 @@ LinkPlanner::Slot LinkPlanner::configSlot(Time now) const
 {
     Slot slot;
     // Nothing goes before the probe's answer, nor while the stop frame it asked for waits;
-    // a configuration not yet written waits for a stop of the motor's, which the stream it
+    // a configuration waits for a stop of the motor's not yet written, which the stream it
     // starts would leave no room for.
     if (in.config.isEmpty() || in.settling || in.request.probe || in.stops->waitsForConfiguration()
-        || (in.motionStopFirst && in.config.copies == 0)
+        || (in.motionStopFirst && !in.request.written())
         || unansweredAt(in.config, now) >= writeLimit(in.config))
         return slot;
     slot.wanted = true;
@@ -119,7 +119,8 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
     Slot slot;
     // A request waits while a configuration is in flight; the probe goes first, once the
     // line has settled.
-    // A stop of the motor's does not wait for a configuration in flight.
+    // A stop of the motor's does not wait for a configuration in flight, only for its answer
+    // once written: on RS-485 the stream's first frame may begin any moment until then.
     const bool beforeConfiguration = in.request.probe || in.motionStopFirst;
     if (in.request.isEmpty() || (in.settling && !in.request.probe) || (!in.config.isEmpty() && !beforeConfiguration))
         return slot;
@@ -140,6 +141,8 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
             return slot;
         slot.ready = requestDue();
     }
+    if (in.motionStopFirst && in.config.written() && rs485())
+        slot.ready = std::max(slot.ready, configDue());
     // While the stop frame is due, the request takes none of the room it waits for: it
     // follows the stop frame, in the same gap where both fit.
     const Slot stop = stopSlot(now);

@@ -378,7 +378,7 @@ const FailedSeed FailedSeeds[] = {
     {1501, nullptr},  // a frame begun before the drive could hear the stop frame asked for another
     // A stop lost in a frame on two wires waited for an answer that never came (mended: the
     // drive ends on Servo OFF).
-    {13075, "the motor's stop written into a slow first frame's head on two wires, before its bytes came"},
+    {13075, nullptr}, // the motor's stop written into a slow first frame's head on two wires, before its bytes came
     {1718, nullptr},  // a stop frame forced on a full line waited out the frame beginning where the last ended
     {38384, nullptr}, // a stop that replaced a start waited for its reply long after it had come
     // A start's bound counted from a frame's end reckoned from reads an adapter held back.
@@ -446,9 +446,14 @@ const FailedSeed FailedSeeds[] = {
     {7812, nullptr},
     {837, nullptr},   // a stop that replaced a start forgot the reply due to the request the start went before
     {1237, nullptr},  // a stop written as a reply a stream frame had held back came out after it
+    {21253, nullptr}, // a stop written while the configuration's answer was due ran into the first frame
+    {3985, nullptr},  // ...and one that waited for that answer then waited for a gap it could not see
+    {19890, nullptr}, // a stop clicked in the capture's first frame ended the capture at once
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},
+    {49, "a request written inside a stream frame on two wires"},
+    {95, nullptr},  // the motor's stop written as the configuration's first frame began
     {215, "a request written inside a stream frame on two wires"},
     {337, "a stop frame written inside a stream frame on two wires"},
     {358, "a stop frame written inside a stream frame on two wires"},
@@ -456,7 +461,7 @@ const FailedSeed FailedSeeds[] = {
     {358, nullptr}, // a stop frame forced where a frame ended, before the silence after its last bytes
     {495, "a request written inside a stream frame on two wires"},
     {499, nullptr}, // a stop of the motor read after its bound (a frame's end unseen without bytes)
-    {516, "the scope gets a frame the drive never sent whole"},
+    {516, nullptr}, // the scope got a frame the motor's stop ran over at the capture's start
     {570, "a request written inside a stream frame on two wires"},
 };
 

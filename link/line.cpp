@@ -160,6 +160,13 @@ void Line::frontCutOff(bool cutAsFrame)
     frontFrameStart = frame.atFront && cutAsFrame ? frame.start : -Never;
     if (frame.atFront && !cutAsFrame && arriving) {
         arriving = false;
+        // Cut as no frame the link wants (a stream nobody asks for any more), one whose
+        // last byte has come still teaches the drive's pace; one still arriving is counted
+        // on as a stray frame, and teaches it where it ends.
+        if (frame.endDue <= lastBytes) {
+            lastFrameEnd = frame.endDue;
+            frameSeen(frame.start, frame.endDue - frame.start, frame.start);
+        }
         frame.endDue = std::min(frame.endDue, lastBytes);
     }
     frame.atFront = false;

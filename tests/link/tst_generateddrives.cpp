@@ -449,6 +449,10 @@ const FailedSeed FailedSeeds[] = {
     {21253, nullptr}, // a stop written while the configuration's answer was due ran into the first frame
     {3985, nullptr},  // ...and one that waited for that answer then waited for a gap it could not see
     {19890, nullptr}, // a stop clicked in the capture's first frame ended the capture at once
+    // A stop after the capture ended for it waited for the stream to fall quiet: the frame
+    // the capture's end made a stray one never taught the pace, so its next slot stayed unknown.
+    {28570, nullptr},
+    {13953, nullptr}, // ...and a stop frame forced where a stray frame counted twice had unlearnt the pace
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {95, "the motor's stop written inside a stream frame on two wires"},

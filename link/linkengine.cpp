@@ -45,7 +45,7 @@ LinkPlanner LinkEngine::planner() const
     in.motionStopFirst = request.motion && motion.pending() && motion.head().judged && motionHeadStops();
     if (request.motion && motion.pending() && motion.head().judged && !motionHeadStops())
         in.latestStart = startLatest();
-    in.replyStillDue = replyStillDueUntil();
+    in.replyStillDue = replyStillDue.until(owed);
     in.runStart = runStart;
     in.quietUntil = quietUntil;
     in.recentServe = serveTimes.largest();
@@ -160,7 +160,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
     for (const MotionLane::Command &start : motion.endRun())
         motionEvent(Event::MotionVoid, start.window, start.ticket);
     stopWait = StopUnderStream();
-    replyStillDue = ReplyStillDue();
+    replyStillDue.clear();
     carriedCount = CarriedWrites();
     return dropped;
 }
@@ -245,26 +245,10 @@ void LinkEngine::dropStaleMotion()
         // On two wires a frame written while the reply to the one it replaces is due may
         // meet that reply on the line: it waits as a request parked behind a command does.
         if (request.written())
-            awaitReplyOfRequest();
+            replyStillDue.await(planner().requestDue(), planner().replyWait(request), request.serial, owed);
         carriedCount.take(request);
         request = Ticket();
     }
-}
-
-// The request in flight, written, gives the line to a command: its reply may still come.
-void LinkEngine::awaitReplyOfRequest()
-{
-    if (replyStillDueUntil() == -Never)
-        replyStillDue = ReplyStillDue();
-    const LinkPlanner plans = planner();
-    replyStillDue.await(plans.requestDue(), plans.replyWait(request), request.serial);
-}
-
-// Nothing is due once no copy of that request is owed: its reply, or one to a later frame,
-// came.
-Time LinkEngine::replyStillDueUntil() const
-{
-    return owed.count(replyStillDue.owner) > 0 ? replyStillDue.due : -Never;
 }
 
 // A command that moves the motor is judged when it reaches the head of the lane, once the
@@ -309,8 +293,9 @@ void LinkEngine::admitMotion(Time now)
     if (heldHead.motion)
         return;
     if (!request.isEmpty()) {
+        // Its reply may still come.
         if (request.written())
-            awaitReplyOfRequest();
+            replyStillDue.await(planner().requestDue(), planner().replyWait(request), request.serial, owed);
         Ticket fresh;
         fresh.frame = request.frame;
         fresh.window = request.window;
@@ -749,7 +734,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     request.gapWaitFrom = Never;
     if (request.motion)
         motion.headWritten();
-    replyStillDue = ReplyStillDue();
+    replyStillDue.clear();
     // The probe's copies grow old like a window's: a drive that held them answers them
     // after the outage, and a reply nobody owed would pass for a repeat.
     owed.add(request.frame, request.serial, end, planner().giveUpWait(request), !request.settler);

@@ -8,6 +8,7 @@
 #include "owedreplies.h"
 #include "receivedbytes.h"
 #include "receiver.h"
+#include "replystilldue.h"
 #include "scopestops.h"
 #include "streamjudge.h"
 
@@ -250,8 +251,6 @@ private:
     void admitMotion(Time now);
     void endCaptureForStop();
     void dropStaleMotion();
-    void awaitReplyOfRequest();
-    Time replyStillDueUntil() const;
     void motionDue(Time now);
     Time motionHeadDue() const;
     Time startLatest() const;
@@ -319,35 +318,7 @@ private:
         bool beforeStream = false; // judged before the capture's first frame began
     };
     StopUnderStream stopWait;
-    // A reply that may still come to a frame a command of the lane's took the line from, or
-    // to one of its own replaced: on two wires a frame of the link's would meet it, so none is
-    // written before. A stream frame begun while the reply was due holds it back: the reply's
-    // wait counts again from that frame's end, once, as a request's does. It is over once the
-    // reply came (no copy of its request is owed any more) or a request was written.
-    struct ReplyStillDue
-    {
-        Time due = -Never;
-        Time wait{};              // the reply's wait, from its copy's end
-        quint64 owner = 0;        // the request whose copy it answers
-        Time frameStart = -Never; // the stream frame that held it back
-        void await(Time until, Time replyWait, quint64 request)
-        {
-            if (until >= due)
-                owner = request;
-            due = std::max(due, until);
-            wait = std::max(wait, replyWait);
-        }
-        void framePassed(Time start, Time end, Time sameFrame)
-        {
-            if (due == -Never || start >= due)
-                return;
-            if (frameStart == -Never)
-                frameStart = start;
-            else if (std::chrono::abs(start - frameStart) >= sameFrame)
-                return;
-            due = std::max(due, Line::later(end, wait));
-        }
-    };
+    // A reply still due to a frame a command took the line from, or to one of its own replaced.
     ReplyStillDue replyStillDue;
     int streamFrameBytes = 0; // the length of the stream's last frame
 

@@ -1,0 +1,34 @@
+#include "replystilldue.h"
+
+#include "line.h"
+#include "owedreplies.h"
+
+#include <algorithm>
+
+void ReplyStillDue::await(Time until, Time replyWait, quint64 request, const OwedReplies &owed)
+{
+    if (this->until(owed) == -Time::max())
+        clear();
+    if (until >= due)
+        owner = request;
+    due = std::max(due, until);
+    wait = std::max(wait, replyWait);
+}
+
+void ReplyStillDue::framePassed(Time start, Time end, Time sameFrame)
+{
+    if (due == -Time::max() || start >= due)
+        return;
+    if (frameStart == -Time::max())
+        frameStart = start;
+    else if (std::chrono::abs(start - frameStart) >= sameFrame)
+        return;
+    due = std::max(due, Line::later(end, wait));
+}
+
+// Nothing is due once no copy of that request is owed: its reply, or one to a later frame,
+// came.
+ReplyStillDue::Time ReplyStillDue::until(const OwedReplies &owed) const
+{
+    return owed.count(owner) > 0 ? due : -Time::max();
+}

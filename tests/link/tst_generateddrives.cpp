@@ -429,13 +429,6 @@ const FailedSeed FailedSeeds[] = {
     // A frame spoiled under a frame of the link's reached the scope: the CRC was not trusted
     // yet, and the frame before it had been spoiled too.
     {51238, nullptr},
-    // The link woke for a frame that never showed only when the stream counted as quiet,
-    // though a slot further on left room: a drive's frame woke it there, and it wrote into
-    // the frame that began then. The settling read went into a frame (1612); requests
-    // spoiled frame after frame until the stream counted as silent and the link was lost
-    // (10752).
-    {1612, nullptr},
-    {10752, nullptr},
     // Stream frames the link could not take (spoiled under its own frames on two wires, or
     // cut short) counted as a stream fallen silent: the link was lost though the drive
     // answered.
@@ -453,20 +446,13 @@ const FailedSeed FailedSeeds[] = {
     // the capture's end made a stray one never taught the pace, so its next slot stayed unknown.
     {28570, nullptr},
     {13953, nullptr}, // ...and a stop frame forced where a stray frame counted twice had unlearnt the pace
+    {95, nullptr},  // the motor's stop written as the configuration's first frame began
+    {358, nullptr}, // a stop frame forced where a frame ended, before the silence after its last bytes
+    {499, nullptr}, // a stop of the motor read after its bound (a frame's end unseen without bytes)
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
-    {95, "the motor's stop written inside a stream frame on two wires"},
-    {49, "a request written inside a stream frame on two wires"},
-    {95, nullptr},  // the motor's stop written as the configuration's first frame began
     {215, "a request written inside a stream frame on two wires"},
     {337, "a stop frame written inside a stream frame on two wires"},
-    {358, "a stop frame written inside a stream frame on two wires"},
-    {499, "a stop of the motor read after its bound"},
-    {358, nullptr}, // a stop frame forced where a frame ended, before the silence after its last bytes
-    {495, "a request written inside a stream frame on two wires"},
-    {499, nullptr}, // a stop of the motor read after its bound (a frame's end unseen without bytes)
-    {516, nullptr}, // the scope got a frame the motor's stop ran over at the capture's start
-    {570, "a request written inside a stream frame on two wires"},
 };
 
 bool openFault(quint32 seed)

@@ -116,7 +116,7 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     int at = 0;
     for (const ReceivedPiece &piece : result.pieces) {
         if (piece.kind == ReceivedPiece::StrayHead && strayBytesLeft == 0)
-            strayBytesLeft = streamHead(uncut.mid(at));
+            strayBytesLeft = streamHead(uncut.mid(at), at);
         strayBytesLeft = std::max(0, strayBytesLeft - int(piece.bytes.size()));
         at += piece.bytes.size();
     }
@@ -126,7 +126,7 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     if (streamExpected && result.streamIncomplete && !frame.atFront && streamHeadLength(left) > 0) {
         // A frame held whole for what follows it was never seen arriving: the start
         // reckoned for the frame before is not its own.
-        frame.atFront = streamHead(left) > left.size() && shared;
+        frame.atFront = streamHead(left, int(uncut.size() - left.size())) > left.size() && shared;
     } else if (frame.atFront && arriving) {
         const int length = streamHeadLength(left);
         if (length >= left.size())
@@ -165,7 +165,7 @@ void Line::frontCutOff(bool cutAsFrame)
         // on as a stray frame, and teaches it where it ends.
         if (frame.endDue <= lastBytes) {
             lastFrameEnd = frame.endDue;
-            frameSeen(frame.start, frame.endDue - frame.start, frame.start);
+            arrivedFrameSeen();
         }
         frame.endDue = std::min(frame.endDue, lastBytes);
     }
@@ -173,14 +173,20 @@ void Line::frontCutOff(bool cutAsFrame)
 }
 
 // Returns the frame's length, 0 for no head.
-int Line::streamHead(const QByteArray &fromHead)
+// `at`: where the head begins in what the cut started from.
+int Line::streamHead(const QByteArray &fromHead, int at)
 {
     const int length = std::max(0, streamHeadLength(fromHead));
     const int have = int(fromHead.size());
     // Whole already, it is cut as a frame and teaches the pace as one.
     if (!shared || length == 0 || length <= have)
         return length;
-    const Time started = lastBytes - onWire(have);
+    // Its bytes came no faster than the wire carries them, and its first one no later than
+    // the read that brought it: a head read in pieces began before the last of them.
+    Time started = lastBytes - onWire(have);
+    const Time firstRead = front ? front->latestStart(at, lastBytes) : -Never;
+    if (firstRead != -Never)
+        started = std::min(started, firstRead);
     if (arriving) {
         // The head of the next frame while the last was thought to be arriving still.
         arriving = false;
@@ -217,7 +223,17 @@ void Line::frameEndedBy(Time now)
     lastFrameEnd = frame.endDue;
     // A frame whose bytes came to its end, asked for or not, teaches the drive's pace.
     if (lastBytes + joinGap >= frame.endDue)
-        frameSeen(frame.start, frame.endDue - frame.start, frame.start);
+        arrivedFrameSeen();
+}
+
+// A frame seen arriving teaches the pace from its head. One whose bytes came slower than an
+// adapter's hold explains may have held the drive up past its next slot.
+void Line::arrivedFrameSeen()
+{
+    const Time took = frame.endDue - frame.start;
+    frameSeen(frame.start, took, frame.start);
+    if (took > onWireRoundedUp(frame.length) + joinGap)
+        heldUpEnd = frame.endDue;
 }
 
 void Line::watch(Time now)
@@ -294,7 +310,11 @@ void Line::frameSeen(Time started, Time took, Time earliest)
     const Time sameFrame = onWire(1) + Time(1);
     // A frame the run's first read brought has no earliest bound: its bytes may have waited
     // in an adapter since before the run. It teaches the pace no window.
-    const bool bounded = earliest != -Never;
+    // A frame that began as one held up ended was held behind it: the distance to it
+    // measures nothing, and the pace is learnt again from it.
+    const bool heldBehind = heldUpEnd != -Never && started >= heldUpEnd - joinGap
+        && started <= heldUpEnd + joinGap + 2 * interFrameGap();
+    const bool bounded = earliest != -Never && !heldBehind;
     if (!bounded)
         earliest = heldFrom(started);
     else if (earliest != started)
@@ -302,7 +322,11 @@ void Line::frameSeen(Time started, Time took, Time earliest)
     // A frame that begins as a reply ends may have been due while the reply was sent.
     if (replyTo != -Never && started >= replyFrom && started <= replyTo + 2 * interFrameGap())
         earliest = std::min(earliest, replyFrom);
-    if (schedule.frameSeen(started, took, sameFrame, interFrameGap(), bounded ? earliest : -Never))
+    const bool seenNew = schedule.frameSeen(started, took, sameFrame, interFrameGap(), bounded ? earliest : -Never);
+    // A frame after it ends the hold.
+    if (heldUpEnd != -Never && started >= heldUpEnd - joinGap)
+        heldUpEnd = -Never;
+    if (seenNew)
         learnt.append(started);
 }
 

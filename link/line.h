@@ -147,9 +147,10 @@ private:
     Time dueSlotEnd() const;
     Time characters(int bytes, int bitsEach, bool roundedUp) const;
     Time onWireRoundedUp(int bytes) const;
-    int streamHead(const QByteArray &fromHead);
+    int streamHead(const QByteArray &fromHead, int at);
     void frontCutOff(bool cutAsFrame);
     void frameSeen(Time started, Time took, Time earliest);
+    void arrivedFrameSeen();
     Time frameLateBy() const;
     Time dueAt(Time at) const;
     Time requestRoom() const;
@@ -187,6 +188,7 @@ private:
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
     int strayBytesLeft = 0;         // of a stray frame, by its length
     Time lastFrameEnd = -Never;
+    Time heldUpEnd = -Never;        // a frame whose bytes came slower than the wire ended here
     // ...and the stream's schedule.
     StreamPace schedule;
     QList<Time> learnt;

@@ -202,6 +202,17 @@ Time Receiver::earliestStart(int at) const
     return -Never;
 }
 
+Time Receiver::latestStart(int at, Time lastRead) const
+{
+    Time readAt = lastRead;
+    for (auto mark = reads.crbegin(); mark != reads.crend(); ++mark) {
+        if (mark->from <= at)
+            break;
+        readAt = mark->after;
+    }
+    return readAt == -Never ? -Never : readAt - onWire(1);
+}
+
 void Receiver::flush()
 {
     streamOnlyBytes = int(bytes.size());

@@ -91,6 +91,9 @@ public:
     // can have begun: after the read before the one that brought its first byte, however
     // many reads ago that was; -Never only before the run's first read.
     Time earliestStart(int at) const;
+    // ...and the latest: a byte's time on the wire before the read that brought its first
+    // byte, the last of which came at `lastRead`.
+    Time latestStart(int at, Time lastRead) const;
     int streamOnly() const { return streamOnlyBytes; }
     bool replyJoining() const { return replyIncomplete && !bytes.isEmpty(); }
     // Nothing read so far can answer a frame about to be written: what is left may only

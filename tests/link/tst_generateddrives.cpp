@@ -449,6 +449,11 @@ const FailedSeed FailedSeeds[] = {
     {95, nullptr},  // the motor's stop written as the configuration's first frame began
     {358, nullptr}, // a stop frame forced where a frame ended, before the silence after its last bytes
     {499, nullptr}, // a stop of the motor read after its bound (a frame's end unseen without bytes)
+    // Requests waited many periods on a steady stream: slow first frames were reckoned to
+    // begin a head's time before the read that completed their head, and the frame a slow
+    // one held up taught the pace a stray that stayed for the run.
+    {39134, nullptr},
+    {851, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

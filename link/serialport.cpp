@@ -342,6 +342,10 @@ void SerialPort::run()
             wait = std::max(LinkEngine::Time::zero(), due - now());
         else if (!wakeable)
             wait = std::chrono::milliseconds(t.idleWaitMs);
+        // A hand-off whose wake a wait consumed while the engine could not take it, which it
+        // now can, is taken at once: no wake is left to end the wait for it.
+        if (engine.wantsRequest() && requestQueued())
+            wait = LinkEngine::Time::zero();
         const PortWaiter::Outcome outcome = waiter.wait(port, wait, endsWait);
         lookAgain = outcome != PortWaiter::DataArrived;
         if (outcome == PortWaiter::DataArrived) {
@@ -401,6 +405,12 @@ LinkEngine::Time SerialPort::receive(QSerialPort &port)
 }
 
 // Takes what the GUI thread handed over, under the mutex, for the engine.
+bool SerialPort::requestQueued()
+{
+    QMutexLocker lock(&queueMutex);
+    return !writeQueue.isEmpty();
+}
+
 void SerialPort::handOver()
 {
     const LinkEngine::Time at = now();

@@ -98,6 +98,7 @@ private:
     LinkEngine::Time now() const;
     void dispatchAnswer(const QByteArray &answer, const QString &window, int address);
     void handOver();
+    bool requestQueued();
     LinkEngine::Time receive(QSerialPort &port);
     std::optional<LinkEngine::Write> writeOnFreshLine(QSerialPort &port);
     void perform(const QList<LinkEngine::Event> &events);

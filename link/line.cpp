@@ -504,10 +504,6 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
     return quiet;
 }
 
-// A drive streaming at its own pace does not listen before it sends: a frame of the
-// link's own goes between two stream frames only where it ends, with the line's silence,
-// before the next is due. Until the stream's pace is known, one frame's time of silence
-// shows there is room.
 // A frame due that has not shown yet may begin any moment. A frame whose bytes have not
 // come well after it was due is not on the line: the next one on the schedule is the one
 // to leave room for at `at`.
@@ -520,6 +516,10 @@ Line::Time Line::dueAt(Time at) const
     return next;
 }
 
+// A drive streaming at its own pace does not listen before it sends: a frame of the
+// link's own goes between two stream frames only where it ends, with the line's silence,
+// before the next is due. Until the stream's pace is known, one frame's time of silence
+// shows there is room.
 bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
 {
     if (!shared || !schedule.seen() || at >= streamQuietFrom())

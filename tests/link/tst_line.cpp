@@ -205,9 +205,10 @@ void tst_Line::aHeadReadLateLeavesAFullLineFull()
     }
 }
 
-// A paced stream whose frames show only as bytes that are no frame: asked again at any time before the time it gave,
-// with nothing new read, the line gives no earlier room. (A link woken for another reason
-// would otherwise write where the schedule still puts a frame it never planned around.)
+// A paced stream whose frames show only as bytes that are no frame: asked again at any time
+// before the time it gave, with nothing new read, the line gives no earlier room. (A link
+// woken for another reason would otherwise write where the schedule still puts a frame it
+// never planned around.)
 void tst_Line::roomIsNeverFoundBeforeTheTimeGiven()
 {
     Line line;

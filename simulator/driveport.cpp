@@ -111,11 +111,16 @@ int DrivePort::connection() const
     return opened;
 }
 
-void DrivePort::write(const QByteArray &bytes, int forConnection)
+void DrivePort::write(const QByteArray &bytes, int forConnection, FramePart part)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (master < 0 || forConnection != opened || bytes.isEmpty())
         return;
+    // Under the lock with the write itself: whoever asks streamLine() after the program could
+    // read these bytes is told what they did to the line.
+    stream.frameGoingOut = part == FramePart::First || part == FramePart::Middle;
+    if (part == FramePart::Last || part == FramePart::Whole)
+        ++stream.framesEnded;
     record.append({steadyNowUs(), bytes});
     if (record.size() > SentKept)
         record.removeFirst();
@@ -136,6 +141,12 @@ void DrivePort::write(const QByteArray &bytes, int forConnection)
             return;
         }
     }
+}
+
+DrivePort::StreamLine DrivePort::streamLine() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return stream;
 }
 
 QList<DrivePort::Sent> DrivePort::sent() const

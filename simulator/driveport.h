@@ -36,9 +36,19 @@ public:
 
     // Counts the ptys opened, so that bytes meant for one are never written onto the next.
     int connection() const;
+    // Which part of a stream frame a write carries, if any.
+    enum class FramePart { None, First, Middle, Last, Whole };
     // Writes onto the pty of `forConnection` only; drops the rest when nobody reads for a
     // long time, as a wire would.
-    void write(const QByteArray &bytes, int forConnection);
+    void write(const QByteArray &bytes, int forConnection, FramePart part = FramePart::None);
+    // The stream frames on the line as the writes left them, in the same step as the writes,
+    // so that the order of a moment and a write is told without a clock.
+    struct StreamLine
+    {
+        bool frameGoingOut = false; // a frame's first write made and its last not yet
+        qint64 framesEnded = 0;     // frames whose last write was made, since the port was made
+    };
+    StreamLine streamLine() const;
     // One write as it reached the pty, with the steady-clock microseconds it began.
     struct Sent
     {
@@ -59,6 +69,7 @@ private:
     int master = -1;
     int slave = -1;
     qint64 lastWriteUs = 0;
+    StreamLine stream;
     int opened = 0;
     QList<Sent> record;
     QString linkDir;

@@ -270,11 +270,12 @@ void SimulatedDrive::pushCut(const QByteArray &bytes, int at, int gapMs)
 }
 
 // Called with the line held.
-void SimulatedDrive::writeCut(const QByteArray &bytes, int at, int gapMs, int connection)
+void SimulatedDrive::writeCut(const QByteArray &bytes, int at, int gapMs, int connection, bool streamFrame)
 {
-    writeBytes(bytes.left(at), connection);
+    using Part = DrivePort::FramePart;
+    writeBytes(bytes.left(at), connection, streamFrame ? Part::First : Part::None);
     sleepMs(gapMs);
-    writeBytes(bytes.mid(at), connection);
+    writeBytes(bytes.mid(at), connection, streamFrame ? Part::Last : Part::None);
 }
 
 void SimulatedDrive::pushStreamHead(quint16 frameLength)
@@ -396,6 +397,25 @@ QList<DrivePort::Sent> SimulatedDrive::writes() const
     return port.sent();
 }
 
+int SimulatedDrive::streamFramesWritten() const
+{
+    const qint64 ended = port.streamLine().framesEnded;
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<int>(ended - streamStartedAfter);
+}
+
+int SimulatedDrive::streamFramesBeforeStop() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return streamStoppedAfter < 0 ? -1 : static_cast<int>(streamStoppedAfter - streamStartedAfter);
+}
+
+QList<SimulatedDrive::RequestInFrame> SimulatedDrive::requestsBegunInStreamFrames() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return readInStreamFrames;
+}
+
 void SimulatedDrive::wake()
 {
     if (wakePipe[1] >= 0) {
@@ -409,6 +429,7 @@ void SimulatedDrive::serve()
     QByteArray pending;
     qint64 firstByteUs = 0;
     qint64 lastReadUs = 0;
+    DrivePort::StreamLine lineAtFirstByte;
     for (;;) {
         bool vanishNow = false;
         {
@@ -435,7 +456,7 @@ void SimulatedDrive::serve()
             // Silence: a frame of unknown length ends here; an incomplete one is dropped.
             if (!pending.isEmpty() && steadyNowUs() - lastReadUs >= FrameSilenceMs * 1000) {
                 if (knownFrameLength(pending) < 0)
-                    handleFrame(pending, lastReadUs);
+                    handleFrame(pending, lastReadUs, lineAtFirstByte);
                 pending.clear();
             }
             continue;
@@ -445,12 +466,17 @@ void SimulatedDrive::serve()
             [[maybe_unused]] ssize_t n = ::read(wakePipe[0], sink, sizeof sink);
         }
         if (fd >= 0 && (fds[1].revents & POLLIN)) {
+            // As near to the bytes' coming as the drive can tell: after poll saw them, before
+            // the read.
+            const DrivePort::StreamLine onTheLine = port.streamLine();
             char buffer[512];
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n > 0) {
                 lastReadUs = steadyNowUs();
-                if (pending.isEmpty())
+                if (pending.isEmpty()) {
                     firstByteUs = lastReadUs;
+                    lineAtFirstByte = onTheLine;
+                }
                 pending.append(buffer, static_cast<int>(n));
             }
         }
@@ -474,7 +500,7 @@ void SimulatedDrive::serve()
             }
             // A frame read together with the one before it has no arrival time of its own.
             firstByteUs = 0;
-            handleFrame(frame, lastReadUs);
+            handleFrame(frame, lastReadUs, lineAtFirstByte);
         }
     }
 }
@@ -500,7 +526,7 @@ void SimulatedDrive::sendDueReplies()
     }
 }
 
-void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
+void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs, const DrivePort::StreamLine &lineAtFirstByte)
 {
     if (!crcIsGood(frame))
         return; // a real drive ignores a corrupted request
@@ -515,6 +541,8 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
         std::lock_guard<std::mutex> lock(mutex);
         received.append(frame);
         receivedUs.append(readUs);
+        if (lineAtFirstByte.frameGoingOut)
+            readInStreamFrames.append({frame, static_cast<int>(lineAtFirstByte.framesEnded - streamStartedAfter + 1)});
         silent = steadyNowUs() < silentUntilUs;
         if (silent)
             ++unansweredWhileSilent;
@@ -528,7 +556,9 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
     // before another burst, and a reply goes before it.
     line.expectReply();
     pace(frame.size());
-    const QByteArray reply = replyTo(frame);
+    // The moment the drive acts on the frame, among its writes.
+    const qint64 streamFramesEnded = port.streamLine().framesEnded;
+    const QByteArray reply = replyTo(frame, streamFramesEnded);
     const quint8 function = static_cast<quint8>(frame.at(1));
     QList<DriveLine::Piece> pieces;
     switch (fault.fault) {
@@ -591,7 +621,7 @@ void SimulatedDrive::handleFrame(const QByteArray &frame, qint64 readUs)
     line.queueReply(pieces, connection);
 }
 
-QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
+QByteArray SimulatedDrive::replyTo(const QByteArray &frame, qint64 streamFramesEnded)
 {
     const quint8 function = static_cast<quint8>(frame.at(1));
     std::lock_guard<std::mutex> lock(mutex);
@@ -629,11 +659,19 @@ QByteArray SimulatedDrive::replyTo(const QByteArray &frame)
             return exceptionReply(function, refused);
         return function == WriteSingle ? frame : withDriveCrc(frame.left(6));
     }
-    case ScopeStream:
+    case ScopeStream: {
         if (scopeConfigRefused(frame))
             return exceptionReply(function, scopeRefusal.exceptionCode);
+        const bool wasStreaming = stream->isStreaming();
         stream->configure(frame);
+        if (!wasStreaming && stream->isStreaming()) {
+            streamStartedAfter = streamFramesEnded;
+            streamStoppedAfter = -1;
+        } else if (wasStreaming && !stream->isStreaming()) {
+            streamStoppedAfter = streamFramesEnded;
+        }
         return {}; // the stream is the answer; a stop frame needs none
+    }
     default:
         return exceptionReply(function, IllegalFunction);
     }
@@ -706,20 +744,23 @@ void SimulatedDrive::writeBurst(const QByteArray &bytes, int cutAt)
             if (n == held.slice)
                 due += std::chrono::milliseconds(held.ms);
             waitUntil(due);
-            port.write(bytes.mid(at, end - at), connection);
+            using Part = DrivePort::FramePart;
+            const bool last = end == bytes.size();
+            const Part part = at == 0 ? (last ? Part::Whole : Part::First) : (last ? Part::Last : Part::Middle);
+            port.write(bytes.mid(at, end - at), connection, part);
         }
         return;
     }
     if (cutAt > 0)
-        writeCut(bytes, cutAt, CutGapMs, connection);
+        writeCut(bytes, cutAt, CutGapMs, connection, true);
     else
-        writeBytes(bytes, connection);
+        writeBytes(bytes, connection, DrivePort::FramePart::Whole);
 }
 
-void SimulatedDrive::writeBytes(const QByteArray &bytes, int connection)
+void SimulatedDrive::writeBytes(const QByteArray &bytes, int connection, DrivePort::FramePart part)
 {
     if (bytes.isEmpty())
         return;
     pace(bytes.size());
-    port.write(bytes, connection);
+    port.write(bytes, connection, part);
 }

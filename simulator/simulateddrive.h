@@ -134,18 +134,32 @@ public:
     // What the drive wrote onto its pty, one entry a write, with the time it began: what it
     // sent and when, however late the program reads it.
     QList<DrivePort::Sent> writes() const;
+    // The stream frames the drive wrote whole since its stream last started, and of them
+    // those it had written whole when it handled the stop frame that ended the stream (-1
+    // until one has). Told by the order of its writes and its reads, not by a clock.
+    int streamFramesWritten() const;
+    int streamFramesBeforeStop() const;
+    // A request whose first byte the drive read while one of its stream frames was going
+    // out (after the frame's first write and before its last): on a wire the two would
+    // have met. `frame` counts the stream's frames from 1 since it last started.
+    struct RequestInFrame
+    {
+        QByteArray request;
+        int frame = 0;
+    };
+    QList<RequestInFrame> requestsBegunInStreamFrames() const;
 
 private:
     void serve();
-    void handleFrame(const QByteArray &frame, qint64 readUs);
-    QByteArray replyTo(const QByteArray &frame);
+    void handleFrame(const QByteArray &frame, qint64 readUs, const DrivePort::StreamLine &lineAtFirstByte);
+    QByteArray replyTo(const QByteArray &frame, qint64 streamFramesEnded);
     bool scopeConfigRefused(const QByteArray &frame);
     void sendDueReplies();
     int pollTimeoutMs(bool framePending, qint64 lastReadUs) const;
     void send(const QByteArray &bytes);
     void writeBurst(const QByteArray &bytes, int cutAt);
-    void writeCut(const QByteArray &bytes, int at, int gapMs, int connection);
-    void writeBytes(const QByteArray &bytes, int connection);
+    void writeCut(const QByteArray &bytes, int at, int gapMs, int connection, bool streamFrame = false);
+    void writeBytes(const QByteArray &bytes, int connection, DrivePort::FramePart part = DrivePort::FramePart::None);
     int pacedRate() const;
     void pace(int characters) const;
     void wake();
@@ -158,6 +172,10 @@ private:
     QList<QByteArray> received;
     QList<qint64> receivedUs;
     QList<qint64> silences;
+    // Counted from the port's frames ended (see DrivePort::StreamLine).
+    qint64 streamStartedAfter = 0;
+    qint64 streamStoppedAfter = -1;
+    QList<RequestInFrame> readInStreamFrames;
     int wireRate = 0;
     struct ScopeRefusal
     {

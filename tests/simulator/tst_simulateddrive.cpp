@@ -558,6 +558,16 @@ void tst_SimulatedDrive::frameReadDuringABurstIsServedBetweenBursts()
         // A burst begun after the stop would come before the reply, or with it.
         QVERIFY(line.readUntil(second + between.size(), Bound));
         QCOMPARE(line.bytes.mid(second), between);
+        // The stop was written once the first frame had been read whole, and the burst under
+        // way when the drive handled it is the only one after it.
+        QVERIFY(drive.streamFramesBeforeStop() >= 1);
+        QCOMPARE(drive.streamFramesWritten(), 2);
+    }
+    // Whatever the drive read while a frame was going out was written inside the second
+    // one or later, never before the stream began or inside the first, which was read whole.
+    for (const SimulatedDrive::RequestInFrame &inFrame : drive.requestsBegunInStreamFrames()) {
+        QVERIFY(writes.contains(inFrame.request));
+        QVERIFY(inFrame.frame >= 2);
     }
 
     // The drive wrote the stream frames as an adapter hands them over: a slice at a time,

@@ -126,7 +126,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     lastStream = now;
     judge.restart();
     judgedFront.clear();
-    receiver.restart(ms(setup.times.joinGapMs), ms(setup.times.streamFrameGapMs), [this](int bytes) { return onWire(bytes); });
+    receiver.restart(ms(setup.times.joinGapMs), ms(setup.times.streamFrameGapMs), line.interFrameGap(), [this](int bytes) { return onWire(bytes); });
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -1011,8 +1011,6 @@ void LinkEngine::cut(Time now, bool lineEnded)
 Receiver::LineFacts LinkEngine::lineFacts(bool lastBytesWhole, Time now) const
 {
     Receiver::LineFacts facts;
-    facts.interFrameGap = interFrameGap();
-    facts.lastReception = line.lastReception();
     facts.lastBytesWhole = lastBytesWhole;
     facts.streamSending = line.pace().seen() && now < line.streamQuietFrom();
     facts.strayLeft = line.strayLeft();

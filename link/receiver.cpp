@@ -27,11 +27,12 @@ bool strayHeadAtBoundary(const CutResult &result, bool fromBoundary)
 
 } // namespace
 
-void Receiver::restart(Time joinGapTime, Time streamFrameGap, std::function<Time(int)> wireTime)
+void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> wireTime)
 {
     *this = Receiver();
     joinGap = joinGapTime;
     frameGap = streamFrameGap;
+    silence = interFrameGap;
     onWire = std::move(wireTime);
 }
 
@@ -80,7 +81,7 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     // A read's first byte began after a silence when even bytes held by an adapter for a join
     // gap began a silence after the read before.
     const int readBytes = freshFrom < 0 ? 0 : int(bytes.size()) + cutBytes - freshFrom;
-    const bool readAfterSilence = freshAfter == -Never || now - onWire(readBytes) - joinGap >= freshAfter + facts.interFrameGap;
+    const bool readAfterSilence = freshAfter == -Never || now - onWire(readBytes) - joinGap >= freshAfter + silence;
     const bool afterSilence = frontInRead == 0 && readAfterSilence;
     const bool skipping = std::holds_alternative<Skipping>(front);
     // Whether the first byte cut began where a frame may begin.
@@ -133,7 +134,7 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
         if (keptFrame)
             front = AtBoundary{};
     } else if (!keptFrame || keptFrame->length != length || cutBytes > 0) {
-        front = InFrame{length, facts.lastReception - onWire(bytes.size()), false};
+        front = InFrame{length, now - onWire(bytes.size()), false};
     }
 }
 

@@ -50,8 +50,6 @@ public:
     // What the line knows that the front's state hangs on, filled for each cut.
     struct LineFacts
     {
-        Time interFrameGap{};
-        Time lastReception{};
         bool lastBytesWhole = true; // the bytes before this read ended a whole frame
         // A stream nobody asked for, still sending: a frame of it arriving, counted by the line.
         bool streamSending = false;
@@ -61,14 +59,15 @@ public:
         Time strayStart{};
     };
 
-    // A run begins; `onWire` gives a run of bytes' time on the wire.
-    void restart(Time joinGap, Time streamFrameGap, std::function<Time(int)> onWire);
+    // A run begins on a line whose silence between frames is `interFrameGap`; `onWire` gives
+    // a run of bytes' time on the wire.
+    void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire);
 
     // `bytes` were read; the read before came at `before` (-Never: none this run).
     void take(const QByteArray &bytes, Time before);
     QByteArray &carried() { return bytes; }
     const QByteArray &carried() const { return bytes; }
-    // The cut under `rules` took `cutBytes` from the front.
+    // The cut under `rules` took `cutBytes` from the front; the last bytes came at `now`.
     void cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, const LineFacts &facts, Time now);
     // ...and what it took no longer needs to be a stream frame; what is left may begin a reply.
     void cutDone(int cutBytes, bool replyLeft);
@@ -108,6 +107,7 @@ private:
 
     Time joinGap{};
     Time frameGap{};
+    Time silence{};
     std::function<Time(int)> onWire;
     QByteArray bytes;
     State front = AtBoundary{};

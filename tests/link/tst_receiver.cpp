@@ -50,7 +50,7 @@ struct Reader
 {
     explicit Reader(StreamAsked asked)
     {
-        receiver.restart(JoinGap, FrameGap, onWire);
+        receiver.restart(JoinGap, FrameGap, onWire(4), onWire);
         rules.expected = asked == Expected;
         straySending = asked == Stray;
     }
@@ -86,8 +86,6 @@ struct Reader
             at += piece.bytes.size();
         }
         Receiver::LineFacts facts;
-        facts.interFrameGap = onWire(4);
-        facts.lastReception = lastRead;
         facts.lastBytesWhole = lastWhole;
         facts.streamSending = straySending;
         facts.strayLeft = strayLeft;

@@ -405,7 +405,7 @@ Line::Time Line::gapEnd(Time now) const
     const Time last = busyEnd();
     if (last == -Never)
         return -Never;
-    const bool partial = mayFillLine(now) || !lastWhole;
+    const bool partial = mayFillLine(now) || !lastBytesWhole();
     const Time silence = partial && shared ? std::max(interFrameGap(), joinGap) : interFrameGap();
     return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytesEnd() + silence);
 }

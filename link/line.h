@@ -53,9 +53,6 @@ public:
     // The time has come to `now`, with bytes or without: a frame whose end was due has
     // ended. Then, while a stream frame's bytes keep coming, the line is busy until its end.
     void watch(Time now);
-    // What came last ended a whole frame the link knows (a reply, a stream frame).
-    void setLastBytesWhole(bool whole) { lastWhole = whole; }
-    bool lastBytesWhole() const { return lastWhole; }
     // The stream frame arriving is kept: it is on the line until its last byte has come,
     // however late, or it is given up.
     bool frameKept() const { return arriving && keptUntil() != -Never; }
@@ -141,6 +138,7 @@ public:
 
 private:
     Time keptUntil() const { return front ? front->keptUntil(lastBytes) : -Never; }
+    bool lastBytesWhole() const { return !front || front->lastBytesWhole(); }
     Time gapSeen() const;
     void frameEndedBy(Time now);
     Time lastBytesEnd() const;
@@ -169,7 +167,6 @@ private:
     Time ownLineEnd = -Never;
     // ...the drive's bytes as they came...
     Time lastBytes = -Never;
-    bool lastWhole = true;
     Time unknownBytesAt = -Never;   // the last bytes that were no whole frame the link knows
     Time replyFrom = -Never;        // the drive's last reply on the line
     Time replyTo = -Never;

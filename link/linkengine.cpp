@@ -861,7 +861,6 @@ void LinkEngine::cut(Time now, bool lineEnded)
     QByteArray &carried = receiver.carried();
     const int before = carried.size();
     const QByteArray uncut = carried;
-    const bool lastBytesWhole = line.lastBytesWhole();
     const Receiver::InFrame *kept = std::get_if<Receiver::InFrame>(&receiver.state());
     const Time keptFrom = kept ? kept->from : Never;
     lastJudged.clear();
@@ -869,19 +868,9 @@ void LinkEngine::cut(Time now, bool lineEnded)
     if (rules.frontWhole == 0 || before != carried.size())
         heldAtWrite.clear();
     line.cutMade(result, uncut, carried, rules.expected);
-    receiver.cutMade(result, before - int(carried.size()), rules, lineFacts(lastBytesWhole, now), now);
+    receiver.cutMade(result, before - int(carried.size()), rules, lineFacts(now), now);
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
-    // A whole stream frame held for what follows it ends the line's bytes as any whole frame.
-    const bool heldWhole = result.streamIncomplete && streamHeadLength(carried) == carried.size();
-    if (heldWhole) {
-        line.setLastBytesWhole(true);
-    } else if (!result.pieces.isEmpty() || carried.isEmpty()) {
-        const ReceivedPiece::Kind lastKind = result.pieces.isEmpty() ? ReceivedPiece::Reply : result.pieces.last().kind;
-        line.setLastBytesWhole(carried.isEmpty() && (lastKind == ReceivedPiece::Reply || lastKind == ReceivedPiece::StreamFrame));
-    } else {
-        line.setLastBytesWhole(false);
-    }
     line.watch(now);
     countFramesAfterStop();
     if (line.frameArriving()) {
@@ -1008,10 +997,9 @@ void LinkEngine::cut(Time now, bool lineEnded)
 }
 
 // What the line knows of a stream nobody asked for, and of the bytes before a read.
-Receiver::LineFacts LinkEngine::lineFacts(bool lastBytesWhole, Time now) const
+Receiver::LineFacts LinkEngine::lineFacts(Time now) const
 {
     Receiver::LineFacts facts;
-    facts.lastBytesWhole = lastBytesWhole;
     facts.streamSending = line.pace().seen() && now < line.streamQuietFrom();
     facts.strayLeft = line.strayLeft();
     facts.strayArriving = line.frameArriving();

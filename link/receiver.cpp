@@ -25,6 +25,17 @@ bool strayHeadAtBoundary(const CutResult &result, bool fromBoundary)
     return false;
 }
 
+// A whole frame ends what is left: nothing is, and the last piece cut was a whole frame, or
+// what is left is a whole stream frame held for what follows it.
+bool endsWhole(const CutResult &result, const QByteArray &left)
+{
+    if (result.streamIncomplete && streamHeadLength(left) == left.size())
+        return true;
+    if (result.pieces.isEmpty())
+        return left.isEmpty();
+    return left.isEmpty() && wholePiece(result.pieces.last());
+}
+
 } // namespace
 
 void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> wireTime)
@@ -73,6 +84,9 @@ bool Receiver::abandonedAt(const QByteArray &from, const StreamRules &rules) con
 
 void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, const LineFacts &facts, Time now)
 {
+    // Whether the bytes before this cut ended a whole frame, and then whether what it left does.
+    const bool lastBytesWhole = lastWhole;
+    lastWhole = endsWhole(result, bytes);
     // The cut before this one is over: its positions give way to this one's.
     settleReads(0);
     const int freshFrom = readBeingCut && !reads.isEmpty() ? reads.last().from : -1; // where the read being cut begins
@@ -85,7 +99,7 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     const bool afterSilence = frontInRead == 0 && readAfterSilence;
     const bool skipping = std::holds_alternative<Skipping>(front);
     // Whether the first byte cut began where a frame may begin.
-    const bool cutFromBoundary = freshFrom == 0 ? !skipping && (facts.lastBytesWhole || readAfterSilence || atBoundary()) : atBoundary();
+    const bool cutFromBoundary = freshFrom == 0 ? !skipping && (lastBytesWhole || readAfterSilence || atBoundary()) : atBoundary();
 
     const InFrame *strayFrame = std::get_if<InFrame>(&front);
     if (strayFrame && !strayFrame->stray)
@@ -108,7 +122,7 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
         else
             front = afterSilence ? State(AtBoundary{}) : State(Hunting{});
     } else if (frontInRead == 0 && !strayFrame) {
-        if (!skipping && (facts.lastBytesWhole || afterSilence))
+        if (!skipping && (lastBytesWhole || afterSilence))
             front = AtBoundary{};
         else if (skipping && afterSilence && abandonedAt(bytes, rules))
             front = AtBoundary{};

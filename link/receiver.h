@@ -50,7 +50,6 @@ public:
     // What the line knows that the front's state hangs on, filled for each cut.
     struct LineFacts
     {
-        bool lastBytesWhole = true; // the bytes before this read ended a whole frame
         // A stream nobody asked for, still sending: a frame of it arriving, counted by the line.
         bool streamSending = false;
         int strayLeft = 0;
@@ -94,6 +93,9 @@ public:
     // byte, the last of which came at `lastRead`.
     Time latestStart(int at, Time lastRead) const;
     int streamOnly() const { return streamOnlyBytes; }
+    // What the last cut left ended a whole frame the link knows (a reply, a stream frame,
+    // one held whole for what follows it).
+    bool lastBytesWhole() const { return lastWhole; }
     bool replyJoining() const { return replyIncomplete && !bytes.isEmpty(); }
     // Nothing read so far can answer a frame about to be written: what is left may only
     // become a stream frame.
@@ -125,6 +127,7 @@ private:
     void settleReads(int cut);
     int streamOnlyBytes = 0;
     bool replyIncomplete = false;
+    bool lastWhole = true;
 };
 
 #endif // RECEIVER_H

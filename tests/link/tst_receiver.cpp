@@ -44,8 +44,7 @@ struct Step
 enum StreamAsked { Expected, Stopped, Stray };
 
 // The receiver as the engine drives it: each read taken and cut, each silence advanced,
-// the line's last bytes whole when what was cut ended with a whole frame, and a stray
-// frame counted by its length as the line counts it.
+// and a stray frame counted by its length as the line counts it.
 struct Reader
 {
     explicit Reader(StreamAsked asked)
@@ -86,7 +85,6 @@ struct Reader
             at += piece.bytes.size();
         }
         Receiver::LineFacts facts;
-        facts.lastBytesWhole = lastWhole;
         facts.streamSending = straySending;
         facts.strayLeft = strayLeft;
         facts.strayArriving = strayLeft > 0;
@@ -98,10 +96,6 @@ struct Reader
         for (const ReceivedPiece &piece : result.pieces) {
             static const char kinds[] = {'S', 'R', 'D', 'H'};
             pieces += QStringLiteral("%1%2 ").arg(kinds[piece.kind]).arg(piece.bytes.isEmpty() ? 1 : piece.bytes.size());
-        }
-        if (!result.pieces.isEmpty()) {
-            const ReceivedPiece::Kind last = result.pieces.last().kind;
-            lastWhole = carried.isEmpty() && (last == ReceivedPiece::StreamFrame || last == ReceivedPiece::Reply);
         }
     }
 
@@ -122,7 +116,6 @@ struct Reader
     int strayLength = 0;
     Time strayStart{};
     Time lastRead = -Receiver::Never;
-    bool lastWhole = true;
     QString pieces;
 };
 

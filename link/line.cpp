@@ -86,13 +86,8 @@ void Line::received(int bytes, Time now)
 {
     if (bytes <= 0)
         return;
-    if (shared) {
+    if (shared)
         frameEndedBy(now);
-        // After a silence the bytes begin anew: a stray frame whose bytes stopped is over,
-        // unless it is kept.
-        if (lastBytes == -Never || (now - onWire(bytes) >= lastBytes + joinGap && now >= keptUntil()))
-            strayBytesLeft = 0;
-    }
     lastBytes = now;
     wholeFrameEnd = -Never;
 }
@@ -111,15 +106,10 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     // closer than the read that brought them: the line fell silent there.
     if (learntFrameCut && result.pieces.size() == 1 && left.isEmpty())
         wholeFrameEnd = std::min(frame.endDue, lastBytes);
-    // A stray stream is cut byte by byte: 01 14 among the samples of a stray frame, which
-    // its length counts, is no head.
-    int at = 0;
-    for (const ReceivedPiece &piece : result.pieces) {
-        if (piece.kind == ReceivedPiece::StrayHead && strayBytesLeft == 0)
-            strayBytesLeft = streamHead(uncut.mid(at), at);
-        strayBytesLeft = std::max(0, strayBytesLeft - int(piece.bytes.size()));
-        at += piece.bytes.size();
-    }
+    // A stray stream is cut byte by byte, and the receiver counts its frames by their
+    // length: each one it begins is on the line.
+    const int strayBytesLeft = Receiver::strayCounted(front ? front->strayLeft() : 0, result, uncut,
+                                                      [&](int at) { streamHead(uncut.mid(at), at); });
     // The stray frame arriving is bounded by its reads as a frame asked for is.
     if (strayBytesLeft > 0 && arriving && !frame.atFront)
         boundFrameEnd(frame.length, strayBytesLeft);

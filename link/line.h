@@ -61,9 +61,7 @@ public:
     Time keptFrameEnd(Time now) const { return lastBytes + joinGap > now ? frameOnLineEnd(now) : keptUntil(); }
     // The receiver gave up the frame kept: it ended with its last byte.
     void frameGivenUp();
-    // A stream frame nobody asked for, counted by its length: its bytes still to come, and
-    // the length of the frame arriving.
-    int strayLeft() const { return strayBytesLeft; }
+    // The length of the stream frame arriving.
     int frameBytes() const { return frame.length; }
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
@@ -183,7 +181,6 @@ private:
     Time busyUntil = -Never;        // it keeps the line busy until then
     Time frontFrameStart = -Never;  // the frame at the front, cut whole, where it began
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
-    int strayBytesLeft = 0;         // of a stray frame, by its length
     Time lastFrameEnd = -Never;
     Time heldUpEnd = -Never;        // a frame whose bytes came slower than the wire ended here
     // ...and the stream's schedule.

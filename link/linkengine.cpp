@@ -800,7 +800,7 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
             longestServe = std::max(longestServe, began - request.previousEnd);
     }
     // The bytes of this read came after the read before it was handed over.
-    receiver.take(bytes, line.lastReception());
+    receiver.take(bytes, line.lastReception(), now);
     line.received(bytes.size(), now);
     countFramesAfterStop();
     // Input came after a drain: the next write drains again.
@@ -1001,7 +1001,6 @@ Receiver::LineFacts LinkEngine::lineFacts(Time now) const
 {
     Receiver::LineFacts facts;
     facts.streamSending = line.pace().seen() && now < line.streamQuietFrom();
-    facts.strayLeft = line.strayLeft();
     facts.strayArriving = line.frameArriving();
     facts.strayLength = line.frameBytes();
     facts.strayStart = line.frameStart();

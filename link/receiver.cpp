@@ -59,8 +59,13 @@ void Receiver::settleReads(int cut)
         reads.removeFirst();
 }
 
-void Receiver::take(const QByteArray &read, Time before)
+void Receiver::take(const QByteArray &read, Time before, Time now)
 {
+    // After a silence the bytes begin anew: a stray frame whose bytes stopped is over, unless
+    // it is kept. Over "USB", where frames leave no silence between them, it is only counted.
+    const bool shared = silence > Time::zero();
+    if (shared && (before == -Never || (now - onWire(int(read.size())) >= before + joinGap && now >= keptUntil(before))))
+        strayBytesLeft = 0;
     settleReads(0);
     reads.append({int(bytes.size()), before});
     readBeingCut = true;
@@ -87,6 +92,10 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     // Whether the bytes before this cut ended a whole frame, and then whether what it left does.
     const bool lastBytesWhole = lastWhole;
     lastWhole = endsWhole(result, bytes);
+    QByteArray uncut;
+    for (const ReceivedPiece &piece : result.pieces)
+        uncut += piece.bytes;
+    strayBytesLeft = strayCounted(strayBytesLeft, result, uncut + bytes);
     // The cut before this one is over: its positions give way to this one's.
     settleReads(0);
     const int freshFrom = readBeingCut && !reads.isEmpty() ? reads.last().from : -1; // where the read being cut begins
@@ -133,11 +142,11 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
         // bytes, thrown away as they come, are counted out by its length. So is one of a
         // stream still sending that began where a frame may begin.
         const InFrame *keptFrame = std::get_if<InFrame>(&front);
-        if (keptFrame && facts.strayLeft <= 0 && bytes.isEmpty())
+        if (keptFrame && strayBytesLeft <= 0 && bytes.isEmpty())
             front = AtBoundary{}; // its count ended with what was read
-        else if (keptFrame && (facts.strayLeft <= 0 || !facts.strayArriving || facts.strayLength != keptFrame->length))
+        else if (keptFrame && (strayBytesLeft <= 0 || !facts.strayArriving || facts.strayLength != keptFrame->length))
             front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
-        if (!kept() && facts.streamSending && facts.strayLeft > 0 && facts.strayArriving && strayHeadAtBoundary(result, cutFromBoundary))
+        if (!kept() && facts.streamSending && strayBytesLeft > 0 && facts.strayArriving && strayHeadAtBoundary(result, cutFromBoundary))
             front = InFrame{facts.strayLength, facts.strayStart, true};
         return;
     }
@@ -150,6 +159,21 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     } else if (!keptFrame || keptFrame->length != length || cutBytes > 0) {
         front = InFrame{length, now - onWire(bytes.size()), false};
     }
+}
+
+int Receiver::strayCounted(int left, const CutResult &result, const QByteArray &uncut, const std::function<void(int)> &begun)
+{
+    int at = 0;
+    for (const ReceivedPiece &piece : result.pieces) {
+        if (piece.kind == ReceivedPiece::StrayHead && left == 0) {
+            left = std::max(0, streamHeadLength(uncut.mid(at)));
+            if (begun)
+                begun(at);
+        }
+        left = std::max(0, left - int(piece.bytes.size()));
+        at += piece.bytes.size();
+    }
+    return left;
 }
 
 Time Receiver::keptUntil(Time lastReception) const

@@ -52,7 +52,6 @@ public:
     {
         // A stream nobody asked for, still sending: a frame of it arriving, counted by the line.
         bool streamSending = false;
-        int strayLeft = 0;
         bool strayArriving = false;
         int strayLength = 0;
         Time strayStart{};
@@ -62,8 +61,8 @@ public:
     // a run of bytes' time on the wire.
     void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire);
 
-    // `bytes` were read; the read before came at `before` (-Never: none this run).
-    void take(const QByteArray &bytes, Time before);
+    // `bytes` were read at `now`; the read before came at `before` (-Never: none this run).
+    void take(const QByteArray &bytes, Time before, Time now);
     QByteArray &carried() { return bytes; }
     const QByteArray &carried() const { return bytes; }
     // The cut under `rules` took `cutBytes` from the front; the last bytes came at `now`.
@@ -93,6 +92,14 @@ public:
     // byte, the last of which came at `lastRead`.
     Time latestStart(int at, Time lastRead) const;
     int streamOnly() const { return streamOnlyBytes; }
+    // A frame of a stream nobody asked for, counted by its length as its bytes are thrown
+    // away: the bytes of it still to come.
+    int strayLeft() const { return strayBytesLeft; }
+    // The stray frame's bytes still to come after the pieces of `result`, cut from `uncut`,
+    // `left` of them before: 01 14 among the samples of a stray frame, which its length
+    // counts, is no head. `begun` hears where each new one begins in `uncut`.
+    static int strayCounted(int left, const CutResult &result, const QByteArray &uncut,
+                            const std::function<void(int at)> &begun = {});
     // What the last cut left ended a whole frame the link knows (a reply, a stream frame,
     // one held whole for what follows it).
     bool lastBytesWhole() const { return lastWhole; }
@@ -128,6 +135,7 @@ private:
     int streamOnlyBytes = 0;
     bool replyIncomplete = false;
     bool lastWhole = true;
+    int strayBytesLeft = 0;
 };
 
 #endif // RECEIVER_H

@@ -61,7 +61,7 @@ struct Reader
             receiver.advance(now, lastRead, [&](bool) { cut(lastRead, true); });
             return;
         }
-        receiver.take(step.bytes, lastRead);
+        receiver.take(step.bytes, lastRead, now);
         lastRead = now;
         cut(now, false);
         receiver.readDone();
@@ -74,19 +74,12 @@ struct Reader
         const int before = int(carried.size());
         const QByteArray uncut = carried;
         const CutResult result = cutReceived(carried, {ReadOne}, rules);
-        int at = 0;
-        for (const ReceivedPiece &piece : result.pieces) {
-            if (piece.kind == ReceivedPiece::StrayHead && strayLeft == 0) {
-                strayLength = std::max(0, streamHeadLength(uncut.mid(at)));
-                strayLeft = strayLength;
-                strayStart = lastRead - onWire(int(uncut.size()) - at);
-            }
-            strayLeft = std::max(0, strayLeft - int(piece.bytes.size()));
-            at += piece.bytes.size();
-        }
+        strayLeft = Receiver::strayCounted(strayLeft, result, uncut, [&](int at) {
+            strayLength = std::max(0, streamHeadLength(uncut.mid(at)));
+            strayStart = lastRead - onWire(int(uncut.size()) - at);
+        });
         Receiver::LineFacts facts;
         facts.streamSending = straySending;
-        facts.strayLeft = strayLeft;
         facts.strayArriving = strayLeft > 0;
         facts.strayLength = strayLength;
         facts.strayStart = strayStart;
@@ -206,11 +199,11 @@ void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
 {
     Reader reader(Expected);
     reader.step({100, framed("0103041234abcd")});
-    reader.receiver.take(Frame, reader.lastRead);
+    reader.receiver.take(Frame, reader.lastRead, ms(400));
     QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));
     reader.receiver.readDone();
     QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));
-    reader.receiver.take(Frame, ms(400));
+    reader.receiver.take(Frame, ms(400), ms(450));
     QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));
     QCOMPARE(reader.receiver.earliestStart(int(Frame.size()) + 2), ms(400) + onWire(2) - onWire(1));
 }

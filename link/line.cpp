@@ -171,12 +171,8 @@ int Line::streamHead(const QByteArray &fromHead, int at)
     // Whole already, it is cut as a frame and teaches the pace as one.
     if (!shared || length == 0 || length <= have)
         return length;
-    // Its bytes came no faster than the wire carries them, and its first one no later than
-    // the read that brought it: a head read in pieces began before the last of them.
-    Time started = lastBytes - onWire(have);
-    const Time firstRead = front ? front->latestStart(at, lastBytes) : -Never;
-    if (firstRead != -Never)
-        started = std::min(started, firstRead);
+    // A head read in pieces began before the last of them.
+    const Time started = front ? front->latestStart(at, have, lastBytes) : lastBytes - onWire(have);
     if (arriving) {
         // The head of the next frame while the last was thought to be arriving still.
         arriving = false;

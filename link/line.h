@@ -61,8 +61,6 @@ public:
     Time keptFrameEnd(Time now) const { return lastBytes + joinGap > now ? frameOnLineEnd(now) : keptUntil(); }
     // The receiver gave up the frame kept: it ended with its last byte.
     void frameGivenUp();
-    // The length of the stream frame arriving.
-    int frameBytes() const { return frame.length; }
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
     void unknownBytes(Time at)
@@ -122,6 +120,8 @@ public:
     // once the drive heard the stop frame before the last frame ended, or long enough ago
     // that a frame begun since would show.
     Time streamQuietFrom() const;
+    // A stream has shown its frames and not gone quiet since.
+    bool streamSending(Time now) const { return schedule.seen() && now < streamQuietFrom(); }
     // The earliest a frame of `bytes` may start from `from`, where the stream leaves room
     // for it. The drive sends no frame due after `noFramesFrom` (it heard the stop frame).
     Time freeFrom(Time from, int bytes, Time now, Time noFramesFrom) const;

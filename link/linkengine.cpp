@@ -126,7 +126,8 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     lastStream = now;
     judge.restart();
     judgedFront.clear();
-    receiver.restart(ms(setup.times.joinGapMs), ms(setup.times.streamFrameGapMs), line.interFrameGap(), [this](int bytes) { return onWire(bytes); });
+    receiver.restart(ms(setup.times.joinGapMs), ms(setup.times.streamFrameGapMs), line.interFrameGap(),
+                     [this](int bytes) { return onWire(bytes); }, [this] { return line.frameArriving(); });
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -868,7 +869,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
     if (rules.frontWhole == 0 || before != carried.size())
         heldAtWrite.clear();
     line.cutMade(result, uncut, carried, rules.expected);
-    receiver.cutMade(result, before - int(carried.size()), rules, lineFacts(now), now);
+    receiver.cutMade(result, before - int(carried.size()), rules, line.streamSending(now), now);
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
     line.watch(now);
@@ -994,17 +995,6 @@ void LinkEngine::cut(Time now, bool lineEnded)
             }
         }
     }
-}
-
-// What the line knows of a stream nobody asked for, and of the bytes before a read.
-Receiver::LineFacts LinkEngine::lineFacts(Time now) const
-{
-    Receiver::LineFacts facts;
-    facts.streamSending = line.pace().seen() && now < line.streamQuietFrom();
-    facts.strayArriving = line.frameArriving();
-    facts.strayLength = line.frameBytes();
-    facts.strayStart = line.frameStart();
-    return facts;
 }
 
 // A reply that ends a silence longer than a first wait and a pass, with a copy owed all

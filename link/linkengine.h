@@ -232,7 +232,6 @@ private:
     bool paceUnknownYet(Time now) const;
 
     void pushRequest(Time start, Time end);
-    Receiver::LineFacts lineFacts(Time now) const;
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);

@@ -38,13 +38,15 @@ bool endsWhole(const CutResult &result, const QByteArray &left)
 
 } // namespace
 
-void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> wireTime)
+void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> wireTime,
+                       std::function<bool()> lineShowsFrame)
 {
     *this = Receiver();
     joinGap = joinGapTime;
     frameGap = streamFrameGap;
     silence = interFrameGap;
     onWire = std::move(wireTime);
+    frameArriving = std::move(lineShowsFrame);
 }
 
 // The marks follow the front: bytes cut or dropped from it shift every read's start, and a
@@ -65,7 +67,7 @@ void Receiver::take(const QByteArray &read, Time before, Time now)
     // it is kept. Over "USB", where frames leave no silence between them, it is only counted.
     const bool shared = silence > Time::zero();
     if (shared && (before == -Never || (now - onWire(int(read.size())) >= before + joinGap && now >= keptUntil(before))))
-        strayBytesLeft = 0;
+        stray.left = 0;
     settleReads(0);
     reads.append({int(bytes.size()), before});
     readBeingCut = true;
@@ -87,15 +89,31 @@ bool Receiver::abandonedAt(const QByteArray &from, const StreamRules &rules) con
     return !rules.fits || rules.fits(from, false);
 }
 
-void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, const LineFacts &facts, Time now)
+// Each stray frame the cut began is counted from its head: where it began is reckoned from
+// the reads as the cut found them.
+void Receiver::countStray(const CutResult &result, Time now)
+{
+    QByteArray uncut;
+    for (const ReceivedPiece &piece : result.pieces)
+        uncut += piece.bytes;
+    uncut += bytes;
+    stray.left = strayCounted(stray.left, result, uncut, [&](int at) {
+        const int have = int(uncut.size()) - at;
+        const int length = std::max(0, streamHeadLength(uncut.mid(at)));
+        // One read whole, or over "USB", was never seen arriving.
+        if (silence <= Time::zero() || length <= have)
+            return;
+        stray.length = length;
+        stray.from = latestStart(at, have, now);
+    });
+}
+
+void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, bool streamSending, Time now)
 {
     // Whether the bytes before this cut ended a whole frame, and then whether what it left does.
     const bool lastBytesWhole = lastWhole;
     lastWhole = endsWhole(result, bytes);
-    QByteArray uncut;
-    for (const ReceivedPiece &piece : result.pieces)
-        uncut += piece.bytes;
-    strayBytesLeft = strayCounted(strayBytesLeft, result, uncut + bytes);
+    countStray(result, now);
     // The cut before this one is over: its positions give way to this one's.
     settleReads(0);
     const int freshFrom = readBeingCut && !reads.isEmpty() ? reads.last().from : -1; // where the read being cut begins
@@ -113,7 +131,7 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     const InFrame *strayFrame = std::get_if<InFrame>(&front);
     if (strayFrame && !strayFrame->stray)
         strayFrame = nullptr;
-    // A stray frame's bytes are thrown away as they come: it stays kept while the line counts it.
+    // A stray frame's bytes are thrown away as they come: it stays kept while it is counted.
     if (cutBytes > 0 && !strayFrame) {
         bool countEnded = false;
         int left = 0;
@@ -142,12 +160,12 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
         // bytes, thrown away as they come, are counted out by its length. So is one of a
         // stream still sending that began where a frame may begin.
         const InFrame *keptFrame = std::get_if<InFrame>(&front);
-        if (keptFrame && strayBytesLeft <= 0 && bytes.isEmpty())
+        if (keptFrame && stray.left <= 0 && bytes.isEmpty())
             front = AtBoundary{}; // its count ended with what was read
-        else if (keptFrame && (strayBytesLeft <= 0 || !facts.strayArriving || facts.strayLength != keptFrame->length))
+        else if (keptFrame && (stray.left <= 0 || !frameArriving() || stray.length != keptFrame->length))
             front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
-        if (!kept() && facts.streamSending && strayBytesLeft > 0 && facts.strayArriving && strayHeadAtBoundary(result, cutFromBoundary))
-            front = InFrame{facts.strayLength, facts.strayStart, true};
+        if (!kept() && streamSending && stray.left > 0 && frameArriving() && strayHeadAtBoundary(result, cutFromBoundary))
+            front = InFrame{stray.length, stray.from, true};
         return;
     }
     const int length = streamHeadLength(bytes);
@@ -241,7 +259,7 @@ Time Receiver::earliestStart(int at) const
     return -Never;
 }
 
-Time Receiver::latestStart(int at, Time lastRead) const
+Time Receiver::latestStart(int at, int have, Time lastRead) const
 {
     Time readAt = lastRead;
     for (auto mark = reads.crbegin(); mark != reads.crend(); ++mark) {
@@ -249,7 +267,8 @@ Time Receiver::latestStart(int at, Time lastRead) const
             break;
         readAt = mark->after;
     }
-    return readAt == -Never ? -Never : readAt - onWire(1);
+    const Time wireBound = lastRead - onWire(have);
+    return readAt == -Never ? wireBound : std::min(wireBound, readAt - onWire(1));
 }
 
 void Receiver::flush()

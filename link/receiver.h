@@ -19,8 +19,8 @@
 // - in a frame: a stream frame whose head came at a boundary, kept (and on the line) until its
 //   whole length has come, however far apart its slices are, while no silence inside it
 //   exceeds the stream frame gap, and never past its latest start, its line time and that gap
-//   (a frame of a stream nobody asked for is kept so too, while the line counts out the bytes
-//   thrown away as they come);
+//   (a frame of a stream nobody asked for is kept so too, while the receiver counts out the
+//   bytes thrown away as they come);
 // - skipping: a frame given up, its bytes counted out by its length, over bytes that come.
 //   Bytes after a silence inside it are the rest of a frame the drive paused, unless they
 //   begin a stream head that walks under the layout: then the drive abandoned it, and they
@@ -47,26 +47,19 @@ public:
     };
     using State = std::variant<AtBoundary, Hunting, InFrame, Skipping>;
 
-    // What the line knows that the front's state hangs on, filled for each cut.
-    struct LineFacts
-    {
-        // A stream nobody asked for, still sending: a frame of it arriving, counted by the line.
-        bool streamSending = false;
-        bool strayArriving = false;
-        int strayLength = 0;
-        Time strayStart{};
-    };
-
     // A run begins on a line whose silence between frames is `interFrameGap`; `onWire` gives
-    // a run of bytes' time on the wire.
-    void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire);
+    // a run of bytes' time on the wire, and `frameArriving` whether the line still shows a
+    // frame of the drive's arriving (it ends one by its time).
+    void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire,
+                 std::function<bool()> frameArriving);
 
     // `bytes` were read at `now`; the read before came at `before` (-Never: none this run).
     void take(const QByteArray &bytes, Time before, Time now);
     QByteArray &carried() { return bytes; }
     const QByteArray &carried() const { return bytes; }
     // The cut under `rules` took `cutBytes` from the front; the last bytes came at `now`.
-    void cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, const LineFacts &facts, Time now);
+    // Without a stream expected, `streamSending` tells that one nobody asked for still sends.
+    void cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, bool streamSending, Time now);
     // ...and what it took no longer needs to be a stream frame; what is left may begin a reply.
     void cutDone(int cutBytes, bool replyLeft);
     // A cut again works on bytes carried from reads before.
@@ -88,13 +81,14 @@ public:
     // can have begun: after the read before the one that brought its first byte, however
     // many reads ago that was; -Never only before the run's first read.
     Time earliestStart(int at) const;
-    // ...and the latest: a byte's time on the wire before the read that brought its first
-    // byte, the last of which came at `lastRead`.
-    Time latestStart(int at, Time lastRead) const;
+    // ...and the latest, `have` of its bytes having come by `lastRead`: they came no faster
+    // than the wire carries them, and its first one a byte's time before the read that
+    // brought it, however many reads ago that was.
+    Time latestStart(int at, int have, Time lastRead) const;
     int streamOnly() const { return streamOnlyBytes; }
     // A frame of a stream nobody asked for, counted by its length as its bytes are thrown
     // away: the bytes of it still to come.
-    int strayLeft() const { return strayBytesLeft; }
+    int strayLeft() const { return stray.left; }
     // The stray frame's bytes still to come after the pieces of `result`, cut from `uncut`,
     // `left` of them before: 01 14 among the samples of a stray frame, which its length
     // counts, is no head. `begun` hears where each new one begins in `uncut`.
@@ -118,6 +112,7 @@ private:
     Time frameGap{};
     Time silence{};
     std::function<Time(int)> onWire;
+    std::function<bool()> frameArriving;
     QByteArray bytes;
     State front = AtBoundary{};
     // Where each read still carried begins, and when the read before it came; positions as
@@ -135,7 +130,17 @@ private:
     int streamOnlyBytes = 0;
     bool replyIncomplete = false;
     bool lastWhole = true;
-    int strayBytesLeft = 0;
+    // The frame of a stream nobody asked for counted out by its length: its bytes still to
+    // come, and the last one seen arriving (its bytes still to come when its head was cut,
+    // on a line the drive shares), as its head showed it.
+    struct StrayCount
+    {
+        int left = 0;
+        int length = 0;
+        Time from{}; // where it began at the latest
+    };
+    StrayCount stray;
+    void countStray(const CutResult &result, Time now);
 };
 
 #endif // RECEIVER_H

@@ -43,13 +43,13 @@ struct Step
 // or none while a stream nobody asked for still sends.
 enum StreamAsked { Expected, Stopped, Stray };
 
-// The receiver as the engine drives it: each read taken and cut, each silence advanced,
-// and a stray frame counted by its length as the line counts it.
+// The receiver as the engine drives it: each read taken and cut, each silence advanced.
 struct Reader
 {
     explicit Reader(StreamAsked asked)
     {
-        receiver.restart(JoinGap, FrameGap, onWire(4), onWire);
+        // A stray frame is taken to arrive while it is counted.
+        receiver.restart(JoinGap, FrameGap, onWire(4), onWire, [] { return true; });
         rules.expected = asked == Expected;
         straySending = asked == Stray;
     }
@@ -72,19 +72,9 @@ struct Reader
         rules.lineEnded = lineEnded;
         QByteArray &carried = receiver.carried();
         const int before = int(carried.size());
-        const QByteArray uncut = carried;
         const CutResult result = cutReceived(carried, {ReadOne}, rules);
-        strayLeft = Receiver::strayCounted(strayLeft, result, uncut, [&](int at) {
-            strayLength = std::max(0, streamHeadLength(uncut.mid(at)));
-            strayStart = lastRead - onWire(int(uncut.size()) - at);
-        });
-        Receiver::LineFacts facts;
-        facts.streamSending = straySending;
-        facts.strayArriving = strayLeft > 0;
-        facts.strayLength = strayLength;
-        facts.strayStart = strayStart;
         const int cutBytes = before - int(carried.size());
-        receiver.cutMade(result, cutBytes, rules, facts, now);
+        receiver.cutMade(result, cutBytes, rules, straySending, now);
         receiver.cutDone(cutBytes, result.replyIncomplete);
         for (const ReceivedPiece &piece : result.pieces) {
             static const char kinds[] = {'S', 'R', 'D', 'H'};
@@ -105,9 +95,6 @@ struct Reader
     Receiver receiver;
     StreamRules rules;
     bool straySending = false;
-    int strayLeft = 0;
-    int strayLength = 0;
-    Time strayStart{};
     Time lastRead = -Receiver::Never;
     QString pieces;
 };

@@ -1,4 +1,5 @@
 #include "frames.h"
+#include "line.h"
 #include "modbusframe.h"
 #include "receiver.h"
 #include "simulatedscopestream.h"
@@ -43,13 +44,15 @@ struct Step
 // or none while a stream nobody asked for still sends.
 enum StreamAsked { Expected, Stopped, Stray };
 
-// The receiver as the engine drives it: each read taken and cut, each silence advanced.
+// The receiver and the line as the engine drives them: each read taken, told to the line
+// and cut, each silence advanced.
 struct Reader
 {
     explicit Reader(StreamAsked asked)
     {
-        // A stray frame is taken to arrive while it is counted.
-        receiver.restart(JoinGap, FrameGap, onWire(4), onWire, [] { return true; });
+        line.restart(Baud, JoinGap);
+        line.attach(&receiver);
+        receiver.restart(JoinGap, FrameGap, line.interFrameGap(), onWire, [this] { return line.frameArriving(); });
         rules.expected = asked == Expected;
         straySending = asked == Stray;
     }
@@ -58,10 +61,18 @@ struct Reader
     {
         const Time now = ms(step.at);
         if (step.bytes.isEmpty()) {
-            receiver.advance(now, lastRead, [&](bool) { cut(lastRead, true); });
+            const bool givenUp = receiver.advance(now, lastRead, [&](bool dropped) {
+                if (dropped)
+                    line.frontDropped();
+                cut(lastRead, true);
+            });
+            if (givenUp)
+                line.frameGivenUp();
+            line.watch(now);
             return;
         }
         receiver.take(step.bytes, lastRead, now);
+        line.received(int(step.bytes.size()), now);
         lastRead = now;
         cut(now, false);
         receiver.readDone();
@@ -72,9 +83,12 @@ struct Reader
         rules.lineEnded = lineEnded;
         QByteArray &carried = receiver.carried();
         const int before = int(carried.size());
+        const QByteArray uncut = carried;
         const CutResult result = cutReceived(carried, {ReadOne}, rules);
+        line.cutMade(result, uncut, carried, rules.expected);
         const int cutBytes = before - int(carried.size());
         receiver.cutMade(result, cutBytes, rules, straySending, now);
+        line.watch(now);
         receiver.cutDone(cutBytes, result.replyIncomplete);
         for (const ReceivedPiece &piece : result.pieces) {
             static const char kinds[] = {'S', 'R', 'D', 'H'};
@@ -93,6 +107,7 @@ struct Reader
     }
 
     Receiver receiver;
+    Line line;
     StreamRules rules;
     bool straySending = false;
     Time lastRead = -Receiver::Never;

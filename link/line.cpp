@@ -86,6 +86,7 @@ void Line::received(int bytes, Time now)
 {
     if (bytes <= 0)
         return;
+    streamQuietBy(now);
     if (shared)
         frameEndedBy(now);
     lastBytes = now;
@@ -198,6 +199,20 @@ void Line::streamCheck(bool expected, Time unknownPaceQuiet)
 {
     streamAwaited = expected;
     awaitedQuiet = unknownPaceQuiet;
+    streamRan = streamRan || expected;
+}
+
+// A stream no longer expected that has gone quiet is over: heads after it are nobody's
+// until one is judged a frame of the link's stream again.
+void Line::streamQuietBy(Time now)
+{
+    if (!judgedFrameOnLine(now))
+        streamRan = false;
+}
+
+bool Line::judgedFrameOnLine(Time now) const
+{
+    return streamAwaited || (streamRan && (arriving || now < streamQuietFrom()));
 }
 
 void Line::frameEndedBy(Time now)
@@ -224,6 +239,7 @@ void Line::arrivedFrameSeen()
 
 void Line::watch(Time now)
 {
+    streamQuietBy(now);
     busyUntil = -Never;
     if (!shared)
         return;
@@ -388,11 +404,16 @@ Line::Time Line::scheduledFrameEnd(Time at) const
 // the silence is at least its join gap.
 Line::Time Line::gapEnd(Time now) const
 {
-    const Time last = busyEnd();
+    return silenceEnd(busyEnd(), mayFillLine(now));
+}
+
+// The silence after a frame that ends at `last`, longer after the last bytes where more of
+// them may follow (`partial`).
+Line::Time Line::silenceEnd(Time last, bool partial) const
+{
     if (last == -Never)
         return -Never;
-    const bool partial = mayFillLine(now) || !lastBytesWhole();
-    const Time silence = partial && shared ? std::max(interFrameGap(), joinGap) : interFrameGap();
+    const Time silence = (partial || !lastBytesWhole()) && shared ? std::max(interFrameGap(), joinGap) : interFrameGap();
     return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytesEnd() + silence);
 }
 
@@ -488,6 +509,15 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
         && roomBefore(notShown, bytes, noFramesFrom))
         return notShown;
     return quiet;
+}
+
+Line::Time Line::requestFreeFrom(Time from, int bytes, Time now, Time noFramesFrom) const
+{
+    if (judgedFrameOnLine(now))
+        return freeFrom(from, bytes, now, noFramesFrom);
+    if (from == Never)
+        return Never;
+    return std::max({from, silenceEnd(std::max(lastBytesEnd(), ownLineEnd), false), now});
 }
 
 // A frame due that has not shown yet may begin any moment. A frame whose bytes have not

@@ -125,6 +125,18 @@ public:
     // The earliest a frame of `bytes` may start from `from`, where the stream leaves room
     // for it. The drive sends no frame due after `noFramesFrom` (it heard the stop frame).
     Time freeFrom(Time from, int bytes, Time now, Time noFramesFrom) const;
+    // Whether a stream frame judged the drive's may be on the line or due, the only frame a
+    // request waits for: one of the stream the link runs, or of one that ran or whose head was
+    // judged its frame since, until that stream has gone quiet. Heads while none runs (a
+    // reply's values, noise) are nobody's frames.
+    bool judgedFrameOnLine(Time now) const;
+    // A head nobody asked for was judged a frame of the link's stream: it runs on, though the
+    // link no longer asks for it.
+    void strayFrameJudged() { streamRan = true; }
+    // The earliest a request may start from `from`: where the stream leaves room for it
+    // while a frame judged the drive's may be on the line; otherwise as on a quiet line, once
+    // the silence after the last bytes has passed.
+    Time requestFreeFrom(Time from, int bytes, Time now, Time noFramesFrom) const;
     bool roomBefore(Time at, int bytes, Time noFramesFrom) const;
     // Whether the stream leaves gaps between its frames that hold a frame of `bytes` with
     // the silences before and after it; a stream that fills the line leaves none.
@@ -138,6 +150,8 @@ private:
     Time keptUntil() const { return front ? front->keptUntil(lastBytes) : -Never; }
     bool lastBytesWhole() const { return !front || front->lastBytesWhole(); }
     Time gapSeen() const;
+    Time silenceEnd(Time last, bool partial) const;
+    void streamQuietBy(Time now);
     void frameEndedBy(Time now);
     Time lastBytesEnd() const;
     Time dueSlotEnd() const;
@@ -192,6 +206,7 @@ private:
     int seenLateAt = 0;
     bool streamAwaited = false;     // a stream is expected...
     Time awaitedQuiet{};            // ...and this long silent loses the run
+    bool streamRan = false;         // ...or was, or a head was judged its frame: more may come
 };
 
 #endif // LINE_H

@@ -868,13 +868,19 @@ void LinkEngine::cut(Time now, bool lineEnded)
     const CutResult result = cutReceived(carried, awaited, rules);
     if (rules.frontWhole == 0 || before != carried.size())
         heldAtWrite.clear();
+    // A head nobody asked for may be the link's stream running on: it is judged the drive's.
+    for (int at = 0, piece = 0; piece < result.pieces.size(); at += result.pieces.at(piece++).bytes.size()) {
+        if (result.pieces.at(piece).kind == ReceivedPiece::StrayHead && judge.ownHead(uncut.mid(at), streamFrameBytes))
+            line.strayFrameJudged();
+    }
     line.cutMade(result, uncut, carried, rules.expected);
     receiver.cutMade(result, before - int(carried.size()), rules, line.streamSending(now), now);
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
     line.watch(now);
     countFramesAfterStop();
-    if (line.frameArriving()) {
+    // Only a frame judged the drive's holds its replies back: a head nobody sent holds none.
+    if (line.frameArriving() && line.judgedFrameOnLine(now)) {
         pushRequest(line.frameStart(), line.arrivingUntil());
         replyStillDue.framePassed(line.frameStart(), line.frameOnLineEnd(now), onWire(StreamFrameMinBytes));
     } else if (!rs485() && keptFrom != Never) {

@@ -76,6 +76,12 @@
 //   into the first gap the schedule predicts that holds it or where the frame on the line
 //   is predicted to end, never into a frame's middle: it may meet the next frame, which
 //   is the line's limit.
+// - A request waits for a stream frame only where a frame judged the drive's may be on the
+//   line (Line::judgedFrameOnLine): while the link runs a stream, and after it until that
+//   stream has gone quiet; a head nobody asked for of the stream's length, or walking under
+//   its layout, is its frame. Heads while none runs (a reply's values, noise) hold no
+//   request and delay no reply: a request goes once the line is silent, and waits behind a
+//   stop frame they call for no longer than its give-up wait, as on a quiet line.
 // - No frame is written more than lostAfterTimeouts times without its answer, and a wait
 //   the drive's serve times lengthened counts as the passes it lasts: a drive that dies is
 //   found lost within the passes' bound, whatever it taught before.

@@ -145,11 +145,16 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
         slot.ready = std::max(slot.ready, configDue());
     // While the stop frame is due, the request takes none of the room it waits for: it
     // follows the stop frame, in the same gap where both fit.
+    const Time own = slot.ready;
     const Slot stop = stopSlot(now);
     if (stop.wanted && stop.ready <= now && slot.ready != Never)
         slot.ready = std::max(slot.ready, Line::later(stop.goAt(), in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap()));
     slot.wanted = slot.ready != Never;
-    slot.onLine = lineFree(slot.ready, bytes, now);
+    slot.onLine = in.line->requestFreeFrom(slot.ready, bytes, now, noFramesFrom());
+    // Where no frame judged the drive's may be on the line, a stop frame held back by heads
+    // nobody sent holds the request no longer than its give-up wait, as a quiet line would.
+    if (own != Never && !in.line->judgedFrameOnLine(now))
+        slot.onLine = std::min(slot.onLine, in.line->requestFreeFrom(Line::later(own, giveUpWait(in.request)), bytes, now, noFramesFrom()));
     // A start of the motor's the drive would read past its bound is not written again.
     if (slot.onLine > in.latestStart)
         slot.onLine = Never;

@@ -148,3 +148,8 @@ bool StreamJudge::checksumFits(const QByteArray &frame, int trailing, bool learn
     }
     return true;
 }
+
+bool StreamJudge::ownHead(const QByteArray &head, int frameBytes) const
+{
+    return (frameBytes > 0 && streamHeadLength(head) == frameBytes) || blocksWalked(head) > 0;
+}

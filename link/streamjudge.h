@@ -36,6 +36,10 @@ public:
     // The channel blocks of a frame still arriving that walked under the newest layout;
     // -1 when it cannot be one.
     int blocksWalked(const QByteArray &start) const;
+    // Whether a head nobody asked for is a frame of the link's stream, which may run on after
+    // the link stopped asking for it (its stop frame unheard, or a run lost): it has the
+    // length of the stream's frames (`frameBytes`, 0: none seen), or its blocks walk.
+    bool ownHead(const QByteArray &head, int frameBytes) const;
     // Without a CRC learnt, a frame is taken only when what follows it lines up.
     bool lineUpNeeded() const { return known && !checksummed; }
 

@@ -50,6 +50,7 @@ struct Expected
     double rateAfterStop = 0;        // answers in a second after Stop's stream ran down, of those without the fault
     double requestWithinPeriods = 0; // a request waiting when the stream starts goes within so many periods
     double requestWithinMs = 0;      // the windows' first request goes within so long of their first hand-over
+    bool heldAtMostGiveUp = false;   // while a request handed over waits, one goes at least once a give-up wait
     double stopWithinMs = 0;         // the first stop frame after Stop goes within so long of it
     bool requestsWaitForStop = false; // no request is written from the stream's first frame until Stop
     double answerAfterStopWithinMs = 0; // a request is answered within so long of the drive reading it
@@ -1282,7 +1283,27 @@ void tst_LinkEngine::streamMeetsTheLine_data()
         faultless.headLostEvery = 7;
     };
     headsLost.rateOfFaultless = 0;
+    headsLost.heldAtMostGiveUp = true;
     QTest::newRow("replies spelling a head over USB, every seventh losing its first three bytes") << s << headsLost;
+    // On RS-485 no stream runs either: such a head is judged nobody's, so it holds no request
+    // back, nor does a reply wait behind it.
+    s.baud = 115200;
+    Expected headsLostRs485 = headsLost;
+    headsLostRs485.rateOfFaultless = 0.95;
+    QTest::newRow("replies spelling a head at 115200, every seventh losing its first three bytes") << s << headsLostRs485;
+    // Nor does noise that promises a frame of 4 KB, while it would be arriving.
+    s = Script();
+    s.baud = 9600;
+    s.requests = 1000;
+    s.registers = 4;
+    s.noiseAtMs = 403;
+    s.noise = QByteArray::fromHex("01141000");
+    s.endMs = 3000;
+    Expected noiseHead = heads;
+    noiseHead.emptyBlocks = 1;
+    noiseHead.withoutFault = [](Script &faultless) { faultless.noiseAtMs = -1; };
+    noiseHead.heldAtMostGiveUp = true;
+    QTest::newRow("a false head promising 4 KB at 9600, replies polled") << s << noiseHead;
 
     // What a stream that filled the line taught ends with it.
     s = Script();
@@ -1959,6 +1980,25 @@ void tst_LinkEngine::verifyRow()
         const Time took = request != bench.ours.end() ? request->from - handed : LinkEngine::Never;
         check(took <= ms(expected.requestWithinMs),
               QStringLiteral("the first request went %1 ms after it was handed over").arg(took.count() / 1000.0));
+    }
+    if (expected.heldAtMostGiveUp) {
+        // With no stream run, heads nobody sent hold a request no longer than its give-up
+        // wait, as a quiet line does: while one handed over waits for its answer, a request
+        // is written at least that often.
+        const Time giveUp = ms(Times.firstWaitMs) + pass * (Times.lostAfterTimeouts - 1);
+        QStringList held;
+        for (const Bench::HandedOver &request : std::as_const(bench.handedOver)) {
+            const Time end = request.answered == LinkEngine::Never ? bench.now : request.answered;
+            QList<Time> writes{request.at};
+            for (const OnLine &frame : std::as_const(bench.ours))
+                if (frame.from > request.at && frame.from <= end && (frame.label.startsWith(QLatin1Char('A')) || frame.label.startsWith(QLatin1Char('B'))))
+                    writes.append(frame.from);
+            writes.append(end);
+            for (int i = 1; i < writes.size(); ++i)
+                if (writes.at(i) - writes.at(i - 1) > giveUp)
+                    held.append(QStringLiteral("from %1 ms to %2 ms").arg(writes.at(i - 1).count() / 1000.0).arg(writes.at(i).count() / 1000.0));
+        }
+        check(held.isEmpty(), QStringLiteral("no request written %1").arg(held.mid(0, 3).join(QStringLiteral(", "))));
     }
     if (expected.requestsWaitForStop) {
         const Time first = bench.drive.streamFrameStarts.value(0, LinkEngine::Never);

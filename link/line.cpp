@@ -97,6 +97,8 @@ void Line::received(int bytes, Time now)
 // expected; every head the cut found where none is expected counts at once.
 void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
 {
+    // A frame learnt arriving at the front has taught the pace from its head already.
+    const bool frontLearnt = frame.atFront;
     const bool learntFrameCut = frame.atFront && uncut.size() > left.size() && !result.pieces.isEmpty()
         && result.pieces.first().kind == ReceivedPiece::StreamFrame;
     if (learntFrameCut && arriving)
@@ -109,8 +111,12 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         wholeFrameEnd = std::min(frame.endDue, lastBytes);
     // A stray stream is cut byte by byte, and the receiver counts its frames by their
     // length: each one it begins is on the line.
-    const int strayBytesLeft = Receiver::strayCounted(front ? front->strayLeft() : 0, result, uncut,
-                                                      [&](int at) { streamHead(uncut.mid(at), at); });
+    wholeStrays.clear();
+    const int strayBytesLeft = Receiver::strayCounted(front ? front->strayLeft() : 0, result, uncut, [&](int at) {
+        const int length = streamHead(uncut.mid(at), at);
+        if (shared && length > 0 && length <= uncut.size() - at && !(at == 0 && frontLearnt))
+            wholeStrays.append(at);
+    });
     // The stray frame arriving is bounded by its reads as a frame asked for is.
     if (strayBytesLeft > 0 && arriving && !frame.atFront)
         boundFrameEnd(frame.length, strayBytesLeft);
@@ -123,6 +129,11 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         if (length >= left.size())
             boundFrameEnd(length, length - int(left.size()));
     }
+}
+
+bool Line::strayFrameKnown(int first) const
+{
+    return wholeStrays.contains(first) && pace().seen() && front && front->earliestStart(first) != -Never;
 }
 
 // An adapter hands bytes over late, never early: each read of the frame bounds its end, and

@@ -61,6 +61,10 @@ public:
     Time keptFrameEnd(Time now) const { return lastBytes + joinGap > now ? frameOnLineEnd(now) : keptUntil(); }
     // The receiver gave up the frame kept: it ended with its last byte.
     void frameGivenUp();
+    // A stray frame the last cut counted out whole from `first` bytes into what it started
+    // from, of a stream whose frames were seen before: it teaches the pace as a frame asked for
+    // does. Bytes that may have waited since before the run show nothing of where it lay.
+    bool strayFrameKnown(int first) const;
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
     void unknownBytes(Time at)
@@ -195,6 +199,7 @@ private:
     Time busyUntil = -Never;        // it keeps the line busy until then
     Time frontFrameStart = -Never;  // the frame at the front, cut whole, where it began
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
+    QList<int> wholeStrays;         // stray frames the last cut counted out whole
     Time lastFrameEnd = -Never;
     Time heldUpEnd = -Never;        // a frame whose bytes came slower than the wire ended here
     // ...and the stream's schedule.

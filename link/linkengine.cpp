@@ -127,7 +127,8 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     judge.restart();
     judgedFront.clear();
     receiver.restart(ms(setup.times.joinGapMs), ms(setup.times.streamFrameGapMs), line.interFrameGap(),
-                     [this](int bytes) { return onWire(bytes); }, [this] { return line.frameArriving(); });
+                     [this](int bytes) { return onWire(bytes); }, [this] { return line.frameArriving(); },
+                     [this](int at) { return line.strayFrameKnown(at); });
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -943,6 +944,14 @@ void LinkEngine::cut(Time now, bool lineEnded)
                 owed.settle(awaited.at(piece.request), request.written() ? request.serial : 0, oldCopiesTakeReplies(), now);
             break;
         case ReceivedPiece::StrayHead: {
+            // A stray frame known whole teaches the drive's pace on as a frame asked for does:
+            // a stream the scope stopped still takes the line.
+            const int first = pieceAt - int(piece.bytes.size());
+            if (line.strayFrameKnown(first)) {
+                const int length = streamHeadLength(uncut.mid(first));
+                const Time took = onWire(length);
+                line.wholeFrame(now - onWire(bytesToEnd - length) - took, took, receiver.earliestStart(first));
+            }
             // A frame the drive began before it could have heard the last stop frame says
             // nothing of that stop: the next frame due shows whether it went unheard.
             const Time heardBy = planner().noFramesFrom();

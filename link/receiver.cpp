@@ -39,7 +39,7 @@ bool endsWhole(const CutResult &result, const QByteArray &left)
 } // namespace
 
 void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> wireTime,
-                       std::function<bool()> lineShowsFrame)
+                       std::function<bool()> lineShowsFrame, std::function<bool(int)> strayKnown)
 {
     *this = Receiver();
     joinGap = joinGapTime;
@@ -47,6 +47,7 @@ void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap
     silence = interFrameGap;
     onWire = std::move(wireTime);
     frameArriving = std::move(lineShowsFrame);
+    strayFrameKnown = std::move(strayKnown);
 }
 
 // The marks follow the front: bytes cut or dropped from it shift every read's start, and a
@@ -90,22 +91,26 @@ bool Receiver::abandonedAt(const QByteArray &from, const StreamRules &rules) con
 }
 
 // Each stray frame the cut began is counted from its head: where it began is reckoned from
-// the reads as the cut found them.
-void Receiver::countStray(const CutResult &result, Time now)
+// the reads as the cut found them. Returns where the last one begun began when its count ended
+// with the bytes cut, else -1.
+int Receiver::countStray(const CutResult &result, Time now)
 {
     QByteArray uncut;
     for (const ReceivedPiece &piece : result.pieces)
         uncut += piece.bytes;
     uncut += bytes;
+    int endsCut = -1;
     stray.left = strayCounted(stray.left, result, uncut, [&](int at) {
         const int have = int(uncut.size()) - at;
         const int length = std::max(0, streamHeadLength(uncut.mid(at)));
+        endsCut = length > 0 && length == have ? at : -1;
         // One read whole, or over "USB", was never seen arriving.
         if (silence <= Time::zero() || length <= have)
             return;
         stray.length = length;
         stray.from = latestStart(at, have, now);
     });
+    return endsCut;
 }
 
 void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, bool streamSending, Time now)
@@ -113,9 +118,12 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     // Whether the bytes before this cut ended a whole frame, and then whether what it left does.
     const bool lastBytesWhole = lastWhole;
     lastWhole = endsWhole(result, bytes);
-    countStray(result, now);
+    const int strayEndsCut = countStray(result, now);
     // The cut before this one is over: its positions give way to this one's.
     settleReads(0);
+    // So does the last byte of a stray frame the line knows, counted out whole.
+    if (bytes.isEmpty() && strayEndsCut >= 0 && strayFrameKnown && strayFrameKnown(strayEndsCut))
+        lastWhole = true;
     const int freshFrom = readBeingCut && !reads.isEmpty() ? reads.last().from : -1; // where the read being cut begins
     const Time freshAfter = reads.isEmpty() ? -Never : reads.last().after;            // ...and when the read before it came
     const int frontInRead = freshFrom < 0 ? -1 : cutBytes - freshFrom; // where the front lies in the read being cut

@@ -48,10 +48,12 @@ public:
     using State = std::variant<AtBoundary, Hunting, InFrame, Skipping>;
 
     // A run begins on a line whose silence between frames is `interFrameGap`; `onWire` gives
-    // a run of bytes' time on the wire, and `frameArriving` whether the line still shows a
-    // frame of the drive's arriving (it ends one by its time).
+    // a run of bytes' time on the wire, `frameArriving` whether the line still shows a frame
+    // of the drive's arriving (it ends one by its time), and `strayFrameKnown` whether a stray
+    // frame counted out whole from `at` bytes into what the cut started from is one the line
+    // knows for a frame of the drive's stream.
     void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire,
-                 std::function<bool()> frameArriving);
+                 std::function<bool()> frameArriving, std::function<bool(int at)> strayFrameKnown = {});
 
     // `bytes` were read at `now`; the read before came at `before` (-Never: none this run).
     void take(const QByteArray &bytes, Time before, Time now);
@@ -95,7 +97,7 @@ public:
     static int strayCounted(int left, const CutResult &result, const QByteArray &uncut,
                             const std::function<void(int at)> &begun = {});
     // What the last cut left ended a whole frame the link knows (a reply, a stream frame,
-    // one held whole for what follows it).
+    // one held whole for what follows it, a stray frame the line knows counted out whole).
     bool lastBytesWhole() const { return lastWhole; }
     bool replyJoining() const { return replyIncomplete && !bytes.isEmpty(); }
     // Nothing read so far can answer a frame about to be written: what is left may only
@@ -113,6 +115,7 @@ private:
     Time silence{};
     std::function<Time(int)> onWire;
     std::function<bool()> frameArriving;
+    std::function<bool(int)> strayFrameKnown;
     QByteArray bytes;
     State front = AtBoundary{};
     // Where each read still carried begins, and when the read before it came; positions as
@@ -140,7 +143,7 @@ private:
         Time from{}; // where it began at the latest
     };
     StrayCount stray;
-    void countStray(const CutResult &result, Time now);
+    int countStray(const CutResult &result, Time now);
 };
 
 #endif // RECEIVER_H

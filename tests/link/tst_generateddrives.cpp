@@ -454,6 +454,14 @@ const FailedSeed FailedSeeds[] = {
     // one held up taught the pace a stray that stayed for the run.
     {39134, nullptr},
     {851, nullptr},
+    // After the user's Stop the stream's frames read whole were stray ones that taught the
+    // pace nothing and left the line a join gap's silence: the stop frame found no room for a
+    // pass, and requests waited behind it past four periods (two wires and four)...
+    {62359, nullptr},
+    {48422, nullptr},
+    {39519, nullptr},
+    {78121, nullptr},
+    {26173, nullptr}, // ...and a stop frame written into a frame the stale pace did not foresee
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

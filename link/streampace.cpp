@@ -82,7 +82,10 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
         const Time period = std::max(Time(1), fit.shortest);
         const Time::rep beyond = std::max<Time::rep>(0, (at - due + period / 2) / period);
         slot += beyond;
-        if (beyond >= MostSlotsMissed || std::chrono::abs(at - due - period * beyond) > period / 4)
+        // The grid meets the frame where its window, however wide (one that began as a reply
+        // ended reaches back to the reply), comes within a quarter period of the slot's.
+        const Time off = std::max({fit.nextEarliest + period * beyond - latest, earliest - (fit.nextLatest + period * beyond), Time::zero()});
+        if (beyond >= MostSlotsMissed || off > period / 4)
             letWindowsGo();
     } else if (maybeMissed || (fit.valid && earliest > fit.nextLatest + fit.shortest / 2)) {
         letWindowsGo();

@@ -462,6 +462,12 @@ const FailedSeed FailedSeeds[] = {
     {39519, nullptr},
     {78121, nullptr},
     {26173, nullptr}, // ...and a stop frame written into a frame the stale pace did not foresee
+    // A stop frame forced into a stream frame a pass after the scope stopped: the stray
+    // frame after the last one held for what follows it began as a reply ended, and its
+    // window, reaching back to the reply, was taken to miss its slot, so the pace was let go
+    // and the line taken for full.
+    {25694, nullptr},
+    {3389, nullptr}, // ...and the same on a jittered stream
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

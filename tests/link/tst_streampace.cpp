@@ -70,6 +70,10 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     // Bytes that were no frame may have been a frame's garbled head: the next frame takes
     // the slot nearest its start.
     QTest::newRow("a frame missed") << QList<double>{0, 20, 40, 80} << QList<double>{0, 20, 40, 80} << 3 << 100.0 << 100.0;
+    // ...and one held back by a reply meets its slot where its window, reaching back to the
+    // reply's start, does: the schedule holds.
+    QTest::newRow("a frame held back by a reply after bytes that were no frame")
+        << QList<double>{0, 20, 40, 60, 80} << QList<double>{0, 20, 40, 48, 80} << 3 << 100.0 << 100.0;
     // A frame that surely began beyond the next slot shows a pause: the pace is learnt
     // again, from it on.
     QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0;

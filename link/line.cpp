@@ -95,10 +95,17 @@ void Line::received(int bytes, Time now)
 
 // The frame arriving at the front of what is carried is learnt once, while a stream is
 // expected; every head the cut found where none is expected counts at once.
-void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
+bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
 {
     // A frame learnt arriving at the front has taught the pace from its head already.
     const bool frontLearnt = frame.atFront;
+    // A frame learnt at the front that has ended, cut as no frame the link wants (the stream
+    // stopped being asked for while it waited there for what follows it), is a frame the line
+    // has seen: its bytes are dropped, but no frame of the stream was missed there.
+    const int seenFrameBytes = frame.atFront && !arriving && !result.pieces.isEmpty()
+            && result.pieces.first().kind == ReceivedPiece::StrayHead
+        ? frame.length
+        : 0;
     const bool learntFrameCut = frame.atFront && uncut.size() > left.size() && !result.pieces.isEmpty()
         && result.pieces.first().kind == ReceivedPiece::StreamFrame;
     if (learntFrameCut && arriving)
@@ -117,6 +124,13 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         if (shared && length > 0 && length <= uncut.size() - at && !(at == 0 && frontLearnt))
             wholeStrays.append(at);
     });
+    bool unknown = false;
+    int at = 0;
+    for (const ReceivedPiece &piece : result.pieces) {
+        if (piece.kind == ReceivedPiece::Dropped && piece.request < 0)
+            unknown = unknown || at + piece.bytes.size() > seenFrameBytes;
+        at += piece.bytes.size();
+    }
     // The stray frame arriving is bounded by its reads as a frame asked for is.
     if (strayBytesLeft > 0 && arriving && !frame.atFront)
         boundFrameEnd(frame.length, strayBytesLeft);
@@ -129,6 +143,7 @@ void Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         if (length >= left.size())
             boundFrameEnd(length, length - int(left.size()));
     }
+    return unknown;
 }
 
 bool Line::strayFrameKnown(int first) const

@@ -43,8 +43,9 @@ public:
     // What the cut made of the drive's bytes (`uncut` before it, `left` after): where a
     // stream frame begins is learnt from it, so bytes of a reply, whole or still being
     // joined, are never taken for a head. Only heads of a stream expected count, and those
-    // the cut found where none is.
-    void cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected);
+    // the cut found where none is. Returns whether it dropped bytes that are no frame the
+    // line has seen (unknownBytes).
+    bool cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected);
     // The link threw the first byte carried away.
     void frontDropped();
     // While a stream is expected, its first frame is followed by the next within

@@ -874,7 +874,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
         if (result.pieces.at(piece).kind == ReceivedPiece::StrayHead && judge.ownHead(uncut.mid(at), streamFrameBytes))
             line.strayFrameJudged();
     }
-    line.cutMade(result, uncut, carried, rules.expected);
+    const bool unknownBytes = line.cutMade(result, uncut, carried, rules.expected);
     receiver.cutMade(result, before - int(carried.size()), rules, line.streamSending(now), now);
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
@@ -934,7 +934,8 @@ void LinkEngine::cut(Time now, bool lineEnded)
             // counts them: frames spoiled on the line (on two wires, under the link's own) or
             // cut short say the stream runs on, not that it fell silent.
             if (piece.request < 0) {
-                line.unknownBytes(now);
+                if (unknownBytes)
+                    line.unknownBytes(now);
                 lastStream = now;
             }
             // A reply that came spoiled still came: it counts for the copy it answered.

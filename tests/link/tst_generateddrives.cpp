@@ -468,6 +468,10 @@ const FailedSeed FailedSeeds[] = {
     // and the line taken for full.
     {25694, nullptr},
     {3389, nullptr}, // ...and the same on a jittered stream
+    // A stop of the motor read late: the frame held whole for what follows it when the capture
+    // ended for the stop was cut as a stray one, and its bytes, though the line had seen the
+    // frame, marked one as missed.
+    {14265, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

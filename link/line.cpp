@@ -87,8 +87,13 @@ void Line::received(int bytes, Time now)
     if (bytes <= 0)
         return;
     streamQuietBy(now);
-    if (shared)
+    if (shared) {
         frameEndedBy(now);
+        // Even bytes an adapter held for a join gap began after a silence: where they begin
+        // a frame may begin.
+        freshAfterSilence = lastBytes == -Never || now - onWire(bytes) - joinGap >= lastBytes + interFrameGap();
+        freshBytes = bytes;
+    }
     lastBytes = now;
     wholeFrameEnd = -Never;
 }
@@ -119,11 +124,24 @@ bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     // A stray stream is cut byte by byte, and the receiver counts its frames by their
     // length: each one it begins is on the line.
     wholeStrays.clear();
-    const int strayBytesLeft = Receiver::strayCounted(front ? front->strayLeft() : 0, result, uncut, [&](int at) {
-        const int length = streamHead(uncut.mid(at), at);
-        if (shared && length > 0 && length <= uncut.size() - at && !(at == 0 && frontLearnt))
-            wholeStrays.append(at);
-    });
+    strayRestarts.clear();
+    // A head of the stray frame's own length that begins bytes read after a silence is the
+    // next frame: the one counted was cut short, and its count ends there.
+    const int freshAt = int(uncut.size()) - freshBytes;
+    const auto nextFrame = [&](int at) {
+        const bool next = freshAfterSilence && at == freshAt && arriving && streamHeadLength(uncut.mid(at)) == frame.length;
+        if (next)
+            strayRestarts.append(at);
+        return next;
+    };
+    const int strayBytesLeft = Receiver::strayCounted(
+        front ? front->strayLeft() : 0, result, uncut,
+        [&](int at) {
+            const int length = streamHead(uncut.mid(at), at);
+            if (shared && length > 0 && length <= uncut.size() - at && !(at == 0 && frontLearnt))
+                wholeStrays.append(at);
+        },
+        nextFrame);
     bool unknown = false;
     int at = 0;
     for (const ReceivedPiece &piece : result.pieces) {
@@ -143,6 +161,7 @@ bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         if (length >= left.size())
             boundFrameEnd(length, length - int(left.size()));
     }
+    freshBytes = 0;
     return unknown;
 }
 

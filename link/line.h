@@ -66,6 +66,9 @@ public:
     // from, of a stream whose frames were seen before: it teaches the pace as a frame asked for
     // does. Bytes that may have waited since before the run show nothing of where it lay.
     bool strayFrameKnown(int first) const;
+    // Whether the last cut took the stray head `at` bytes into what it started from for the
+    // next stray frame, the one counted before it cut short.
+    bool strayRestartedAt(int at) const { return strayRestarts.contains(at); }
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
     void unknownBytes(Time at)
@@ -201,6 +204,9 @@ private:
     Time frontFrameStart = -Never;  // the frame at the front, cut whole, where it began
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
     QList<int> wholeStrays;         // stray frames the last cut counted out whole
+    QList<int> strayRestarts;       // heads the last cut took for the next stray frame
+    int freshBytes = 0;             // the bytes of the last read, until they are cut...
+    bool freshAfterSilence = false; // ...and whether they began after a silence
     Time lastFrameEnd = -Never;
     Time heldUpEnd = -Never;        // a frame whose bytes came slower than the wire ended here
     // ...and the stream's schedule.

@@ -128,7 +128,8 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     judgedFront.clear();
     receiver.restart(ms(setup.times.joinGapMs), ms(setup.times.streamFrameGapMs), line.interFrameGap(),
                      [this](int bytes) { return onWire(bytes); }, [this] { return line.frameArriving(); },
-                     [this](int at) { return line.strayFrameKnown(at); });
+                     [this](int at) { return line.strayFrameKnown(at); },
+                     [this](int at) { return line.strayRestartedAt(at); });
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()

@@ -39,7 +39,8 @@ bool endsWhole(const CutResult &result, const QByteArray &left)
 } // namespace
 
 void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> wireTime,
-                       std::function<bool()> lineShowsFrame, std::function<bool(int)> strayKnown)
+                       std::function<bool()> lineShowsFrame, std::function<bool(int)> strayKnown,
+                       std::function<bool(int)> strayNext)
 {
     *this = Receiver();
     joinGap = joinGapTime;
@@ -48,6 +49,7 @@ void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap
     onWire = std::move(wireTime);
     frameArriving = std::move(lineShowsFrame);
     strayFrameKnown = std::move(strayKnown);
+    strayRestarted = std::move(strayNext);
 }
 
 // The marks follow the front: bytes cut or dropped from it shift every read's start, and a
@@ -109,7 +111,7 @@ int Receiver::countStray(const CutResult &result, Time now)
             return;
         stray.length = length;
         stray.from = latestStart(at, have, now);
-    });
+    }, strayRestarted);
     return endsCut;
 }
 
@@ -187,11 +189,12 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     }
 }
 
-int Receiver::strayCounted(int left, const CutResult &result, const QByteArray &uncut, const std::function<void(int)> &begun)
+int Receiver::strayCounted(int left, const CutResult &result, const QByteArray &uncut, const std::function<void(int)> &begun,
+                           const std::function<bool(int)> &nextFrame)
 {
     int at = 0;
     for (const ReceivedPiece &piece : result.pieces) {
-        if (piece.kind == ReceivedPiece::StrayHead && left == 0) {
+        if (piece.kind == ReceivedPiece::StrayHead && (left == 0 || (nextFrame && nextFrame(at)))) {
             left = std::max(0, streamHeadLength(uncut.mid(at)));
             if (begun)
                 begun(at);

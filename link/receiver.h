@@ -51,9 +51,11 @@ public:
     // a run of bytes' time on the wire, `frameArriving` whether the line still shows a frame
     // of the drive's arriving (it ends one by its time), and `strayFrameKnown` whether a stray
     // frame counted out whole from `at` bytes into what the cut started from is one the line
-    // knows for a frame of the drive's stream.
+    // knows for a frame of the drive's stream, and `strayRestarted` whether the line took a
+    // stray head `at` bytes in for the next frame, the one counted cut short.
     void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire,
-                 std::function<bool()> frameArriving, std::function<bool(int at)> strayFrameKnown = {});
+                 std::function<bool()> frameArriving, std::function<bool(int at)> strayFrameKnown = {},
+                 std::function<bool(int at)> strayRestarted = {});
 
     // `bytes` were read at `now`; the read before came at `before` (-Never: none this run).
     void take(const QByteArray &bytes, Time before, Time now);
@@ -93,9 +95,11 @@ public:
     int strayLeft() const { return stray.left; }
     // The stray frame's bytes still to come after the pieces of `result`, cut from `uncut`,
     // `left` of them before: 01 14 among the samples of a stray frame, which its length
-    // counts, is no head. `begun` hears where each new one begins in `uncut`.
+    // counts, is no head, unless `nextFrame` takes it for the next frame, the one counted cut
+    // short. `begun` hears where each new one begins in `uncut`.
     static int strayCounted(int left, const CutResult &result, const QByteArray &uncut,
-                            const std::function<void(int at)> &begun = {});
+                            const std::function<void(int at)> &begun = {},
+                            const std::function<bool(int at)> &nextFrame = {});
     // What the last cut left ended a whole frame the link knows (a reply, a stream frame,
     // one held whole for what follows it, a stray frame the line knows counted out whole).
     bool lastBytesWhole() const { return lastWhole; }
@@ -116,6 +120,7 @@ private:
     std::function<Time(int)> onWire;
     std::function<bool()> frameArriving;
     std::function<bool(int)> strayFrameKnown;
+    std::function<bool(int)> strayRestarted;
     QByteArray bytes;
     State front = AtBoundary{};
     // Where each read still carried begins, and when the read before it came; positions as

@@ -472,6 +472,12 @@ const FailedSeed FailedSeeds[] = {
     // ended for the stop was cut as a stray one, and its bytes, though the line had seen the
     // frame, marked one as missed.
     {14265, nullptr},
+    // A stop frame forced inside a stream frame after the scope stopped: a frame cut short,
+    // kept for its rest when the stream stopped being asked for, counted the next frame's
+    // bytes as its own, and its end taught the pace a frame as long as the period.
+    {20301, nullptr},
+    {90295, nullptr},
+    {94315, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

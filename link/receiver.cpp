@@ -169,12 +169,17 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
         // A frame kept when the stream stopped being asked for is still on the line: its
         // bytes, thrown away as they come, are counted out by its length. So is one of a
         // stream still sending that began where a frame may begin.
+        // Its count has ended once what is left of it is carried: the last bytes of a frame
+        // wait there while they may begin a head.
         const InFrame *keptFrame = std::get_if<InFrame>(&front);
-        if (keptFrame && stray.left <= 0 && bytes.isEmpty())
+        const int strayToCome = stray.left - int(bytes.size());
+        if (keptFrame && strayToCome == 0)
             front = AtBoundary{}; // its count ended with what was read
-        else if (keptFrame && (stray.left <= 0 || !frameArriving() || stray.length != keptFrame->length))
+        else if (keptFrame && (strayToCome < 0 || !frameArriving()))
             front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
-        if (!kept() && streamSending && stray.left > 0 && frameArriving() && strayHeadAtBoundary(result, cutFromBoundary))
+        else if (keptFrame && stray.length != keptFrame->length)
+            front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
+        if (!kept() && streamSending && strayToCome > 0 && frameArriving() && strayHeadAtBoundary(result, cutFromBoundary))
             front = InFrame{stray.length, stray.from, true};
         return;
     }

@@ -478,6 +478,12 @@ const FailedSeed FailedSeeds[] = {
     {20301, nullptr},
     {90295, nullptr},
     {94315, nullptr},
+    // The last bytes of a stray frame, carried uncut while they might begin a head, left its
+    // count open: the frame stayed kept after its end, stop frames went by its stale start
+    // into the next frame, and requests waited a stream frame gap after it.
+    {2668, nullptr},
+    {12423, nullptr},
+    {72658, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

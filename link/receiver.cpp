@@ -102,6 +102,7 @@ int Receiver::countStray(const CutResult &result, Time now)
         uncut += piece.bytes;
     uncut += bytes;
     int endsCut = -1;
+    stray.begun = false;
     stray.left = strayCounted(stray.left, result, uncut, [&](int at) {
         const int have = int(uncut.size()) - at;
         const int length = std::max(0, streamHeadLength(uncut.mid(at)));
@@ -111,6 +112,7 @@ int Receiver::countStray(const CutResult &result, Time now)
             return;
         stray.length = length;
         stray.from = latestStart(at, have, now);
+        stray.begun = true;
     }, strayRestarted);
     return endsCut;
 }
@@ -177,6 +179,10 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
             front = AtBoundary{}; // its count ended with what was read
         else if (keptFrame && (strayToCome < 0 || !frameArriving()))
             front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
+        // A stray frame the cut began to count, seen arriving, is the frame on the line from
+        // its head on: one kept from an earlier head was cut short.
+        else if (keptFrame && stray.begun)
+            front = InFrame{stray.length, stray.from, true};
         else if (keptFrame && stray.length != keptFrame->length)
             front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
         if (!kept() && streamSending && strayToCome > 0 && frameArriving() && strayHeadAtBoundary(result, cutFromBoundary))

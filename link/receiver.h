@@ -145,7 +145,8 @@ private:
     {
         int left = 0;
         int length = 0;
-        Time from{}; // where it began at the latest
+        Time from{};        // where it began at the latest
+        bool begun = false; // by the last cut
     };
     StrayCount stray;
     int countStray(const CutResult &result, Time now);

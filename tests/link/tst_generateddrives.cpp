@@ -484,6 +484,11 @@ const FailedSeed FailedSeeds[] = {
     {2668, nullptr},
     {12423, nullptr},
     {72658, nullptr},
+    // A stop frame forced inside a stray frame on a steady stream: the frame kept since before
+    // the scope stopped had been cut short, and the next frame, counted from its own head,
+    // stayed kept by the cut frame's start, so it was given up long before its end.
+    {88998, nullptr},
+    {96526, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

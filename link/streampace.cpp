@@ -14,6 +14,10 @@ constexpr int PaceFrames = 13;
 constexpr int FittedFrames = 2;
 // A frame that misses the window of a fit over this many frames has strayed.
 constexpr int StrayFrames = 3;
+// A stray learnt from a fit over fewer frames than this is judged again once a fit over as
+// many holds the frame that showed it: over fewer, part of it may be the fit's error in the
+// period.
+constexpr int JudgingFrames = PaceFrames;
 // A frame off the grid lets older windows go down to this many.
 constexpr int KeptAfterJitter = 3;
 // Of them, the last this many frames whose start is known stay the longest.
@@ -45,6 +49,10 @@ void StreamPace::letWindowsGo()
 {
     if (fit.valid && windows.size() >= StrayFrames)
         strayed = std::max(strayed, fit.spread);
+    // A stray whose frame goes with the windows can be judged no more: it stays.
+    for (const Stray &stray : unsure)
+        strayed = std::max(strayed, stray.amount);
+    unsure.clear();
     windows.clear();
 }
 
@@ -107,8 +115,12 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
         const Time early = fit.nextEarliest - latest;
         const Time late = earliest - fit.nextLatest;
         const Time missed = std::max({early, late, Time::zero()});
-        if (missed > slack && fit.shortest - frameTook > 2 * (fit.spread + missed))
-            strayed = std::max(strayed, fit.spread + missed);
+        if (missed > slack && fit.shortest - frameTook > 2 * (fit.spread + missed)) {
+            if (windows.size() >= JudgingFrames)
+                strayed = std::max(strayed, fit.spread + missed);
+            else
+                unsure.append({fit.spread + missed, slot});
+        }
     }
     maybeMissed = false;
     windows.append({earliest, latest, slot});
@@ -135,6 +147,25 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
         windows.removeFirst();
         fit = fitFor();
     }
+    // Over enough frames the grid is pinned closely: a frame that missed a fit over fewer
+    // frames is judged again by the fit over the others, which places its slot between them.
+    // A stray whose frame has gone from the windows stays.
+    if (!unsure.isEmpty() && windows.size() >= JudgingFrames) {
+        QList<Stray> kept;
+        QList<Time> judged;
+        for (int i = 0; i < unsure.size(); ++i) {
+            const Time::rep at = unsure.at(i).slot;
+            const bool held = std::any_of(windows.cbegin(), windows.cend(), [at](const Window &window) { return window.slot == at; });
+            if (held)
+                judged.append(strayBetween(i, slack));
+            else
+                kept.append(unsure.at(i));
+        }
+        for (const Time amount : judged)
+            strayed = std::max(strayed, amount);
+        unsure = kept;
+        fit = fitFor();
+    }
     return true;
 }
 
@@ -149,6 +180,37 @@ StreamPace::Time StreamPace::mismatch(Time period) const
         highest = std::min(highest, window.latest - period * window.slot);
     }
     return lowest - highest;
+}
+
+// How far the frame of an unsure stray strayed as the fit over the other windows sees it:
+// the widest that fit's window for its slot had to be to hold it; zero if it held it.
+StreamPace::Time StreamPace::strayBetween(int index, Time slack)
+{
+    const QList<Window> all = windows;
+    const QList<Stray> allUnsure = unsure;
+    const Stray stray = unsure.takeAt(index);
+    const auto it = std::find_if(windows.begin(), windows.end(), [&](const Window &window) { return window.slot == stray.slot; });
+    const Window frame = *it;
+    windows.erase(it);
+    const Fit others = fitFor();
+    const Time shortest = others.shortest;
+    const Time longest = others.longest;
+    Time earliest = Unbounded;
+    Time latest = Time::max();
+    for (const Window &window : windows) {
+        const Time::rep slots = stray.slot - window.slot;
+        earliest = std::max(earliest, window.earliest + (slots >= 0 ? shortest : longest) * slots);
+        latest = std::min(latest, window.latest + (slots >= 0 ? longest : shortest) * slots);
+    }
+    windows = all;
+    unsure = allUnsure;
+    if (!others.valid)
+        return stray.amount;
+    const Time missed = std::max({earliest - 2 * others.spread - frame.latest, frame.earliest - (latest + 2 * others.spread), Time::zero()});
+    if (missed <= slack)
+        return Time::zero();
+    // Too far off to be measured as a stray between the others: what it taught stays.
+    return others.shortest - took > 2 * (others.spread + missed) ? others.spread + missed : stray.amount;
 }
 
 StreamPace::Fit StreamPace::fitFor() const
@@ -209,9 +271,12 @@ StreamPace::Fit StreamPace::fitFor() const
     // than the furthest a frame has strayed beyond such a window before. Frames that come
     // back to back have no gap to stray in: what jitter they show is the reads'.
     Time spread = result.jitter;
-    const Time shown = std::max(least, 2 * strayed);
+    Time mostStrayed = strayed;
+    for (const Stray &stray : unsure)
+        mostStrayed = std::max(mostStrayed, stray.amount);
+    const Time shown = std::max(least, 2 * mostStrayed);
     if (shown > Time::zero() && best - took > shown) {
-        const Time allowed = std::max(least + least / 2, 2 * strayed);
+        const Time allowed = std::max(least + least / 2, 2 * mostStrayed);
         std::tie(shortest, longest) = periodsWithin(allowed);
         spread = (allowed + Time(1)) / 2;
     }

@@ -16,7 +16,9 @@
 // frame's window, it never moves the schedule. Windows that fit no grid with the newer ones
 // (a pause, a frame missed, a new layout) are let go, as are all of them for a frame that
 // surely began beyond the next slot; how far the drive strayed from its slots stays for the
-// run, and so does a frame that strayed outside the window a fit gave.
+// run, and so does a frame that strayed outside the window a fit gave. A fit over few frames
+// errs in its period: a frame outside its window is judged again, once a full pace holds
+// it, by the fit over the other frames, and has strayed only as far as that fit shows.
 class StreamPace
 {
 public:
@@ -67,6 +69,13 @@ private:
         Time latest;
         Time::rep slot;
     };
+    // How far a frame strayed beyond the window of a fit over too few frames to tell its
+    // stray from the fit's error in the period, and its slot.
+    struct Stray
+    {
+        Time amount;
+        Time::rep slot;
+    };
     struct Fit
     {
         bool valid = false;
@@ -79,6 +88,7 @@ private:
     };
     void letWindowsGo();
     Fit fitFor() const;
+    Time strayBetween(int index, Time slack);
     Time mismatch(Time period) const;
 
     QList<Window> windows; // of the last frames, on one grid
@@ -88,6 +98,7 @@ private:
     Time lastSpan{};             // the longest the last two frames may lie apart; -Time::max(): hidden
     Time took{};
     Time strayed{}; // the widest a window had to be to hold a frame that missed it
+    QList<Stray> unsure; // ...as learnt from fits over fewer frames, until a full pace holds them
     bool maybeMissed = false;
     Fit fit;
 };

@@ -489,6 +489,10 @@ const FailedSeed FailedSeeds[] = {
     // stayed kept by the cut frame's start, so it was given up long before its end.
     {88998, nullptr},
     {96526, nullptr},
+    // A request waited: a frame that missed the window of a fit over the first few frames by
+    // the fit's error in the period taught the pace a stray wider than the drive's, and the
+    // next frame's window covered more than a period.
+    {8935, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

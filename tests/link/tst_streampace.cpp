@@ -104,6 +104,15 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     for (int slot = 0; slot < 17; ++slot)
         strayedEarly.append(slot == 3 ? 56 : slot * 20.0);
     QTest::newRow("a frame that strayed from the first three, long gone from the fit") << strayedEarly << strayedEarly << -1 << 331.334 << 348.666;
+    // The first three frames 19 ms apart, the rest on a 20 ms grid: the fourth misses the
+    // window of the steeper grid the first three give by that grid's error, not by a stray.
+    // Once a full pace holds it, the fit over the others places it where it began, and the
+    // window is the one the frames' own jitter gives (the stray kept, 273.637 to 286.583).
+    QList<double> slowerAfterThree{0, 19, 38};
+    for (int slot = 3; slot < 14; ++slot)
+        slowerAfterThree.append(slot * 20.0);
+    QTest::newRow("a frame that missed the window of the first three by their period's error")
+        << slowerAfterThree << slowerAfterThree << -1 << 277.206 << 283.0;
 }
 
 void tst_StreamPace::nextFrameFollowsTheWindows()

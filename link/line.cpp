@@ -165,6 +165,12 @@ bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     return unknown;
 }
 
+Receiver::LineQuestions Line::questions() const
+{
+    return {[this] { return frameArriving(); }, [this](int at) { return strayFrameKnown(at); },
+            [this](int at) { return strayRestartedAt(at); }};
+}
+
 bool Line::strayFrameKnown(int first) const
 {
     return wholeStrays.contains(first) && pace().seen() && front && front->earliestStart(first) != -Never;

@@ -28,6 +28,8 @@ public:
     void restart(int baudRate, Time joinGap);
     // The line asks `receiver` whether the stream frame arriving is kept, and until when.
     void attach(const Receiver *receiver) { front = receiver; }
+    // What the receiver asks of the line.
+    Receiver::LineQuestions questions() const;
     bool rs485() const { return shared; }
     // The link's own frames, counted at 11 bits a character for adapters that leave a
     // little space between characters, and the drive's at the 10 bits of 8N1.

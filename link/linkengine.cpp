@@ -127,9 +127,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     judge.restart();
     judgedFront.clear();
     receiver.restart(ms(setup.times.joinGapMs), ms(setup.times.streamFrameGapMs), line.interFrameGap(),
-                     [this](int bytes) { return onWire(bytes); }, [this] { return line.frameArriving(); },
-                     [this](int at) { return line.strayFrameKnown(at); },
-                     [this](int at) { return line.strayRestartedAt(at); });
+                     [this](int bytes) { return onWire(bytes); }, line.questions());
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()

@@ -39,17 +39,14 @@ bool endsWhole(const CutResult &result, const QByteArray &left)
 } // namespace
 
 void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> wireTime,
-                       std::function<bool()> lineShowsFrame, std::function<bool(int)> strayKnown,
-                       std::function<bool(int)> strayNext)
+                       LineQuestions lineQuestions)
 {
     *this = Receiver();
     joinGap = joinGapTime;
     frameGap = streamFrameGap;
     silence = interFrameGap;
     onWire = std::move(wireTime);
-    frameArriving = std::move(lineShowsFrame);
-    strayFrameKnown = std::move(strayKnown);
-    strayRestarted = std::move(strayNext);
+    line = std::move(lineQuestions);
 }
 
 // The marks follow the front: bytes cut or dropped from it shift every read's start, and a
@@ -113,7 +110,7 @@ int Receiver::countStray(const CutResult &result, Time now)
         stray.length = length;
         stray.from = latestStart(at, have, now);
         stray.begun = true;
-    }, strayRestarted);
+    }, line.strayRestarted);
     return endsCut;
 }
 
@@ -126,7 +123,7 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     // The cut before this one is over: its positions give way to this one's.
     settleReads(0);
     // So does the last byte of a stray frame the line knows, counted out whole.
-    if (bytes.isEmpty() && strayEndsCut >= 0 && strayFrameKnown && strayFrameKnown(strayEndsCut))
+    if (bytes.isEmpty() && strayEndsCut >= 0 && line.strayFrameKnown(strayEndsCut))
         lastWhole = true;
     const int freshFrom = readBeingCut && !reads.isEmpty() ? reads.last().from : -1; // where the read being cut begins
     const Time freshAfter = reads.isEmpty() ? -Never : reads.last().after;            // ...and when the read before it came
@@ -177,7 +174,7 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
         const int strayToCome = stray.left - int(bytes.size());
         if (keptFrame && strayToCome == 0)
             front = AtBoundary{}; // its count ended with what was read
-        else if (keptFrame && (strayToCome < 0 || !frameArriving()))
+        else if (keptFrame && (strayToCome < 0 || !line.frameArriving()))
             front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
         // A stray frame the cut began to count, seen arriving, is the frame on the line from
         // its head on: one kept from an earlier head was cut short.
@@ -185,7 +182,7 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
             front = InFrame{stray.length, stray.from, true};
         else if (keptFrame && stray.length != keptFrame->length)
             front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
-        if (!kept() && streamSending && strayToCome > 0 && frameArriving() && strayHeadAtBoundary(result, cutFromBoundary))
+        if (!kept() && streamSending && strayToCome > 0 && line.frameArriving() && strayHeadAtBoundary(result, cutFromBoundary))
             front = InFrame{stray.length, stray.from, true};
         return;
     }

@@ -47,15 +47,20 @@ public:
     };
     using State = std::variant<AtBoundary, Hunting, InFrame, Skipping>;
 
+    // What the receiver asks of the line, which alone knows it: whether a frame of the
+    // drive's still arrives (it ends one by its time); whether a stray frame counted out whole
+    // from `at` bytes into what the cut started from is one it knows for a frame of the drive's
+    // stream; and whether it took a stray head `at` bytes in for the next frame, the one
+    // counted cut short.
+    struct LineQuestions
+    {
+        std::function<bool()> frameArriving;
+        std::function<bool(int at)> strayFrameKnown;
+        std::function<bool(int at)> strayRestarted;
+    };
     // A run begins on a line whose silence between frames is `interFrameGap`; `onWire` gives
-    // a run of bytes' time on the wire, `frameArriving` whether the line still shows a frame
-    // of the drive's arriving (it ends one by its time), and `strayFrameKnown` whether a stray
-    // frame counted out whole from `at` bytes into what the cut started from is one the line
-    // knows for a frame of the drive's stream, and `strayRestarted` whether the line took a
-    // stray head `at` bytes in for the next frame, the one counted cut short.
-    void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire,
-                 std::function<bool()> frameArriving, std::function<bool(int at)> strayFrameKnown = {},
-                 std::function<bool(int at)> strayRestarted = {});
+    // a run of bytes' time on the wire.
+    void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire, LineQuestions line);
 
     // `bytes` were read at `now`; the read before came at `before` (-Never: none this run).
     void take(const QByteArray &bytes, Time before, Time now);
@@ -118,9 +123,7 @@ private:
     Time frameGap{};
     Time silence{};
     std::function<Time(int)> onWire;
-    std::function<bool()> frameArriving;
-    std::function<bool(int)> strayFrameKnown;
-    std::function<bool(int)> strayRestarted;
+    LineQuestions line;
     QByteArray bytes;
     State front = AtBoundary{};
     // Where each read still carried begins, and when the read before it came; positions as

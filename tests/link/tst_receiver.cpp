@@ -52,7 +52,7 @@ struct Reader
     {
         line.restart(Baud, JoinGap);
         line.attach(&receiver);
-        receiver.restart(JoinGap, FrameGap, line.interFrameGap(), onWire, [this] { return line.frameArriving(); });
+        receiver.restart(JoinGap, FrameGap, line.interFrameGap(), onWire, line.questions());
         rules.expected = asked == Expected;
         straySending = asked == Stray;
     }

@@ -87,27 +87,23 @@ void Line::received(int bytes, Time now)
     if (bytes <= 0)
         return;
     streamQuietBy(now);
-    if (shared) {
+    if (shared)
         frameEndedBy(now);
-        // Even bytes an adapter held for a join gap began after a silence: where they begin
-        // a frame may begin.
-        freshAfterSilence = lastBytes == -Never || now - onWire(bytes) - joinGap >= lastBytes + interFrameGap();
-        freshBytes = bytes;
-    }
     lastBytes = now;
     wholeFrameEnd = -Never;
 }
 
 // The frame arriving at the front of what is carried is learnt once, while a stream is
-// expected; every head the cut found where none is expected counts at once.
-bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
+// expected; every head the cut found where none is expected counts at once (the receiver
+// tells of each stray frame it begins to count, between cutBegun and cutMade).
+void Line::cutBegun(const CutResult &result, const QByteArray &uncut, const QByteArray &left)
 {
     // A frame learnt arriving at the front has taught the pace from its head already.
-    const bool frontLearnt = frame.atFront;
+    cutFromLearntFront = frame.atFront;
     // A frame learnt at the front that has ended, cut as no frame the link wants (the stream
     // stopped being asked for while it waited there for what follows it), is a frame the line
     // has seen: its bytes are dropped, but no frame of the stream was missed there.
-    const int seenFrameBytes = frame.atFront && !arriving && !result.pieces.isEmpty()
+    seenFrameBytes = frame.atFront && !arriving && !result.pieces.isEmpty()
             && result.pieces.first().kind == ReceivedPiece::StrayHead
         ? frame.length
         : 0;
@@ -121,27 +117,25 @@ bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
     // closer than the read that brought them: the line fell silent there.
     if (learntFrameCut && result.pieces.size() == 1 && left.isEmpty())
         wholeFrameEnd = std::min(frame.endDue, lastBytes);
-    // A stray stream is cut byte by byte, and the receiver counts its frames by their
-    // length: each one it begins is on the line.
     wholeStrays.clear();
-    strayRestarts.clear();
-    // A head of the stray frame's own length that begins bytes read after a silence is the
-    // next frame: the one counted was cut short, and its count ends there.
-    const int freshAt = int(uncut.size()) - freshBytes;
-    const auto nextFrame = [&](int at) {
-        const bool next = freshAfterSilence && at == freshAt && arriving && streamHeadLength(uncut.mid(at)) == frame.length;
-        if (next)
-            strayRestarts.append(at);
-        return next;
-    };
-    const int strayBytesLeft = Receiver::strayCounted(
-        front ? front->strayLeft() : 0, result, uncut,
-        [&](int at) {
-            const int length = streamHead(uncut.mid(at), at);
-            if (shared && length > 0 && length <= uncut.size() - at && !(at == 0 && frontLearnt))
-                wholeStrays.append(at);
-        },
-        nextFrame);
+}
+
+// A stray stream is cut byte by byte, and the receiver counts its frames by their length:
+// each one it begins is on the line.
+void Line::strayFrameBegun(int at, const QByteArray &fromHead)
+{
+    const int length = streamHead(fromHead, at);
+    if (shared && length > 0 && length <= fromHead.size() && !(at == 0 && cutFromLearntFront))
+        wholeStrays.append(at);
+}
+
+bool Line::strayFrameRestarts(const QByteArray &fromHead) const
+{
+    return arriving && streamHeadLength(fromHead) == frame.length;
+}
+
+bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
+{
     bool unknown = false;
     int at = 0;
     for (const ReceivedPiece &piece : result.pieces) {
@@ -150,6 +144,7 @@ bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         at += piece.bytes.size();
     }
     // The stray frame arriving is bounded by its reads as a frame asked for is.
+    const int strayBytesLeft = front ? front->strayLeft() : 0;
     if (strayBytesLeft > 0 && arriving && !frame.atFront)
         boundFrameEnd(frame.length, strayBytesLeft);
     if (streamExpected && result.streamIncomplete && !frame.atFront && streamHeadLength(left) > 0) {
@@ -161,14 +156,18 @@ bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         if (length >= left.size())
             boundFrameEnd(length, length - int(left.size()));
     }
-    freshBytes = 0;
     return unknown;
 }
 
-Receiver::LineQuestions Line::questions() const
+Receiver::LineHooks Line::hooks()
 {
-    return {[this] { return frameArriving(); }, [this](int at) { return strayFrameKnown(at); },
-            [this](int at) { return strayRestartedAt(at); }};
+    Receiver::LineHooks hooks;
+    hooks.frameArriving = [this] { return frameArriving(); };
+    hooks.streamSending = [this](Time now) { return streamSending(now); };
+    hooks.strayFrameKnown = [this](int at) { return strayFrameKnown(at); };
+    hooks.strayFrameBegun = [this](int at, const QByteArray &fromHead) { strayFrameBegun(at, fromHead); };
+    hooks.strayFrameRestarts = [this](const QByteArray &fromHead) { return strayFrameRestarts(fromHead); };
+    return hooks;
 }
 
 bool Line::strayFrameKnown(int first) const

@@ -28,8 +28,8 @@ public:
     void restart(int baudRate, Time joinGap);
     // The line asks `receiver` whether the stream frame arriving is kept, and until when.
     void attach(const Receiver *receiver) { front = receiver; }
-    // What the receiver asks of the line.
-    Receiver::LineQuestions questions() const;
+    // What the receiver tells the line as it cuts, and asks of it.
+    Receiver::LineHooks hooks();
     bool rs485() const { return shared; }
     // The link's own frames, counted at 11 bits a character for adapters that leave a
     // little space between characters, and the drive's at the 10 bits of 8N1.
@@ -42,11 +42,13 @@ public:
     Time written(int bytes, Time now);
     // `bytes` were read at `now`.
     void received(int bytes, Time now);
-    // What the cut made of the drive's bytes (`uncut` before it, `left` after): where a
-    // stream frame begins is learnt from it, so bytes of a reply, whole or still being
-    // joined, are never taken for a head. Only heads of a stream expected count, and those
-    // the cut found where none is. Returns whether it dropped bytes that are no frame the
-    // line has seen (unknownBytes).
+    // What the cut made of the drive's bytes (`uncut` before it, `left` after), told in
+    // two steps around the receiver's own (Receiver::cutMade): first what it took from the
+    // front, then the rest. Where a stream frame begins is learnt from it, so bytes of a
+    // reply, whole or still being joined, are never taken for a head. Only heads of a stream
+    // expected count, and the stray frames the receiver begins to count. cutMade returns
+    // whether the cut dropped bytes that are no frame the line has seen (unknownBytes).
+    void cutBegun(const CutResult &result, const QByteArray &uncut, const QByteArray &left);
     bool cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected);
     // The link threw the first byte carried away.
     void frontDropped();
@@ -68,9 +70,12 @@ public:
     // from, of a stream whose frames were seen before: it teaches the pace as a frame asked for
     // does. Bytes that may have waited since before the run show nothing of where it lay.
     bool strayFrameKnown(int first) const;
-    // Whether the last cut took the stray head `at` bytes into what it started from for the
-    // next stray frame, the one counted before it cut short.
-    bool strayRestartedAt(int at) const { return strayRestarts.contains(at); }
+    // The receiver began to count a stray frame whose head is `at` bytes into what the cut
+    // started from: it is on the line.
+    void strayFrameBegun(int at, const QByteArray &fromHead);
+    // A stray head that begins bytes read after a silence is the next frame, the one counted
+    // cut short, where it has the length of the stray frame arriving.
+    bool strayFrameRestarts(const QByteArray &fromHead) const;
     // Bytes read by `at` were thrown away as no frame the link knows (a stream frame with a
     // garbled head): a stream is still counted as running.
     void unknownBytes(Time at)
@@ -206,9 +211,8 @@ private:
     Time frontFrameStart = -Never;  // the frame at the front, cut whole, where it began
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
     QList<int> wholeStrays;         // stray frames the last cut counted out whole
-    QList<int> strayRestarts;       // heads the last cut took for the next stray frame
-    int freshBytes = 0;             // the bytes of the last read, until they are cut...
-    bool freshAfterSilence = false; // ...and whether they began after a silence
+    bool cutFromLearntFront = false; // the cut under way began with a frame learnt arriving...
+    int seenFrameBytes = 0;          // ...which had ended, and was cut as no frame: its bytes
     Time lastFrameEnd = -Never;
     Time heldUpEnd = -Never;        // a frame whose bytes came slower than the wire ended here
     // ...and the stream's schedule.

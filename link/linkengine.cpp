@@ -127,7 +127,7 @@ void LinkEngine::startRun(const Setup &newSetup, Time now)
     judge.restart();
     judgedFront.clear();
     receiver.restart(ms(setup.times.joinGapMs), ms(setup.times.streamFrameGapMs), line.interFrameGap(),
-                     [this](int bytes) { return onWire(bytes); }, line.questions());
+                     [this](int bytes) { return onWire(bytes); }, line.hooks());
 }
 
 std::optional<LinkEngine::Request> LinkEngine::endRun()
@@ -873,8 +873,9 @@ void LinkEngine::cut(Time now, bool lineEnded)
         if (result.pieces.at(piece).kind == ReceivedPiece::StrayHead && judge.ownHead(uncut.mid(at), streamFrameBytes))
             line.strayFrameJudged();
     }
+    line.cutBegun(result, uncut, carried);
+    receiver.cutMade(result, before - int(carried.size()), rules, now);
     const bool unknownBytes = line.cutMade(result, uncut, carried, rules.expected);
-    receiver.cutMade(result, before - int(carried.size()), rules, line.streamSending(now), now);
     // A whole frame left at the front awaits what follows it: it has taught the judge.
     judgedFront = !lastJudged.isEmpty() && carried.startsWith(lastJudged) ? lastJudged : QByteArray();
     line.watch(now);

@@ -39,14 +39,14 @@ bool endsWhole(const CutResult &result, const QByteArray &left)
 } // namespace
 
 void Receiver::restart(Time joinGapTime, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> wireTime,
-                       LineQuestions lineQuestions)
+                       LineHooks lineHooks)
 {
     *this = Receiver();
     joinGap = joinGapTime;
     frameGap = streamFrameGap;
     silence = interFrameGap;
     onWire = std::move(wireTime);
-    line = std::move(lineQuestions);
+    line = std::move(lineHooks);
 }
 
 // The marks follow the front: bytes cut or dropped from it shift every read's start, and a
@@ -71,7 +71,16 @@ void Receiver::take(const QByteArray &read, Time before, Time now)
     settleReads(0);
     reads.append({int(bytes.size()), before});
     readBeingCut = true;
+    freshAt = shared ? int(bytes.size()) : -1;
+    freshAfterSilence = afterSilence(before, int(read.size()), now);
     bytes += read;
+}
+
+// A read's first byte began after a silence when even bytes held by an adapter for a join
+// gap began a silence after the read before.
+bool Receiver::afterSilence(Time before, int readBytes, Time now) const
+{
+    return before == -Never || now - onWire(readBytes) - joinGap >= before + silence;
 }
 
 bool Receiver::atBoundary() const
@@ -90,8 +99,10 @@ bool Receiver::abandonedAt(const QByteArray &from, const StreamRules &rules) con
 }
 
 // Each stray frame the cut began is counted from its head: where it began is reckoned from
-// the reads as the cut found them. Returns where the last one begun began when its count ended
-// with the bytes cut, else -1.
+// the reads as the cut found them, and the line is told. A head of the stray frame's own
+// length that begins bytes read after a silence is the next frame: the one counted was cut
+// short, and its count ends there. Returns where the last one begun began when its count
+// ended with the bytes cut, else -1.
 int Receiver::countStray(const CutResult &result, Time now)
 {
     QByteArray uncut;
@@ -100,7 +111,11 @@ int Receiver::countStray(const CutResult &result, Time now)
     uncut += bytes;
     int endsCut = -1;
     stray.begun = false;
+    const auto nextFrame = [&](int at) {
+        return freshAfterSilence && at == freshAt && line.strayFrameRestarts(uncut.mid(at));
+    };
     stray.left = strayCounted(stray.left, result, uncut, [&](int at) {
+        line.strayFrameBegun(at, uncut.mid(at));
         const int have = int(uncut.size()) - at;
         const int length = std::max(0, streamHeadLength(uncut.mid(at)));
         endsCut = length > 0 && length == have ? at : -1;
@@ -110,11 +125,12 @@ int Receiver::countStray(const CutResult &result, Time now)
         stray.length = length;
         stray.from = latestStart(at, have, now);
         stray.begun = true;
-    }, line.strayRestarted);
+    }, nextFrame);
+    freshAt = -1;
     return endsCut;
 }
 
-void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, bool streamSending, Time now)
+void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, Time now)
 {
     // Whether the bytes before this cut ended a whole frame, and then whether what it left does.
     const bool lastBytesWhole = lastWhole;
@@ -128,10 +144,8 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     const int freshFrom = readBeingCut && !reads.isEmpty() ? reads.last().from : -1; // where the read being cut begins
     const Time freshAfter = reads.isEmpty() ? -Never : reads.last().after;            // ...and when the read before it came
     const int frontInRead = freshFrom < 0 ? -1 : cutBytes - freshFrom; // where the front lies in the read being cut
-    // A read's first byte began after a silence when even bytes held by an adapter for a join
-    // gap began a silence after the read before.
     const int readBytes = freshFrom < 0 ? 0 : int(bytes.size()) + cutBytes - freshFrom;
-    const bool readAfterSilence = freshAfter == -Never || now - onWire(readBytes) - joinGap >= freshAfter + silence;
+    const bool readAfterSilence = afterSilence(freshAfter, readBytes, now);
     const bool afterSilence = frontInRead == 0 && readAfterSilence;
     const bool skipping = std::holds_alternative<Skipping>(front);
     // Whether the first byte cut began where a frame may begin.
@@ -182,7 +196,7 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
             front = InFrame{stray.length, stray.from, true};
         else if (keptFrame && stray.length != keptFrame->length)
             front = keptFrame->stray ? State(Hunting{}) : State(AtBoundary{});
-        if (!kept() && streamSending && strayToCome > 0 && line.frameArriving() && strayHeadAtBoundary(result, cutFromBoundary))
+        if (!kept() && strayToCome > 0 && line.frameArriving() && strayHeadAtBoundary(result, cutFromBoundary) && line.streamSending(now))
             front = InFrame{stray.length, stray.from, true};
         return;
     }

@@ -47,28 +47,31 @@ public:
     };
     using State = std::variant<AtBoundary, Hunting, InFrame, Skipping>;
 
-    // What the receiver asks of the line, which alone knows it: whether a frame of the
-    // drive's still arrives (it ends one by its time); whether a stray frame counted out whole
-    // from `at` bytes into what the cut started from is one it knows for a frame of the drive's
-    // stream; and whether it took a stray head `at` bytes in for the next frame, the one
-    // counted cut short.
-    struct LineQuestions
+    // What the receiver tells the line as it cuts, and asks of it, which alone knows it.
+    // Told: each stray frame it begins to count (`at` bytes into what the cut started from;
+    // `fromHead`, what was carried from its head on). Asked: whether a frame of the drive's
+    // still arrives (it ends one by its time); whether a stream nobody asked for still sends;
+    // whether a stray frame counted out whole from `at` is one it knows for a frame of the
+    // drive's stream; and whether a stray head that begins a read after a silence is the next
+    // frame, the one counted cut short.
+    struct LineHooks
     {
         std::function<bool()> frameArriving;
+        std::function<bool(Time now)> streamSending;
         std::function<bool(int at)> strayFrameKnown;
-        std::function<bool(int at)> strayRestarted;
+        std::function<void(int at, const QByteArray &fromHead)> strayFrameBegun;
+        std::function<bool(const QByteArray &fromHead)> strayFrameRestarts;
     };
     // A run begins on a line whose silence between frames is `interFrameGap`; `onWire` gives
     // a run of bytes' time on the wire.
-    void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire, LineQuestions line);
+    void restart(Time joinGap, Time streamFrameGap, Time interFrameGap, std::function<Time(int)> onWire, LineHooks line);
 
     // `bytes` were read at `now`; the read before came at `before` (-Never: none this run).
     void take(const QByteArray &bytes, Time before, Time now);
     QByteArray &carried() { return bytes; }
     const QByteArray &carried() const { return bytes; }
     // The cut under `rules` took `cutBytes` from the front; the last bytes came at `now`.
-    // Without a stream expected, `streamSending` tells that one nobody asked for still sends.
-    void cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, bool streamSending, Time now);
+    void cutMade(const CutResult &result, int cutBytes, const StreamRules &rules, Time now);
     // ...and what it took no longer needs to be a stream frame; what is left may begin a reply.
     void cutDone(int cutBytes, bool replyLeft);
     // A cut again works on bytes carried from reads before.
@@ -98,13 +101,6 @@ public:
     // A frame of a stream nobody asked for, counted by its length as its bytes are thrown
     // away: the bytes of it still to come.
     int strayLeft() const { return stray.left; }
-    // The stray frame's bytes still to come after the pieces of `result`, cut from `uncut`,
-    // `left` of them before: 01 14 among the samples of a stray frame, which its length
-    // counts, is no head, unless `nextFrame` takes it for the next frame, the one counted cut
-    // short. `begun` hears where each new one begins in `uncut`.
-    static int strayCounted(int left, const CutResult &result, const QByteArray &uncut,
-                            const std::function<void(int at)> &begun = {},
-                            const std::function<bool(int at)> &nextFrame = {});
     // What the last cut left ended a whole frame the link knows (a reply, a stream frame,
     // one held whole for what follows it, a stray frame the line knows counted out whole).
     bool lastBytesWhole() const { return lastWhole; }
@@ -123,7 +119,7 @@ private:
     Time frameGap{};
     Time silence{};
     std::function<Time(int)> onWire;
-    LineQuestions line;
+    LineHooks line;
     QByteArray bytes;
     State front = AtBoundary{};
     // Where each read still carried begins, and when the read before it came; positions as
@@ -152,6 +148,18 @@ private:
         bool begun = false; // by the last cut
     };
     StrayCount stray;
+    // The read not yet cut: where it begins in what is carried (-1: cut already), and
+    // whether it began after a silence.
+    int freshAt = -1;
+    bool freshAfterSilence = false;
+    bool afterSilence(Time before, int readBytes, Time now) const;
+    // The stray frame's bytes still to come after the pieces of `result`, cut from `uncut`,
+    // `left` of them before: 01 14 among the samples of a stray frame, which its length
+    // counts, is no head, unless `nextFrame` takes it for the next frame, the one counted cut
+    // short. `begun` hears where each new one begins in `uncut`.
+    static int strayCounted(int left, const CutResult &result, const QByteArray &uncut,
+                            const std::function<void(int at)> &begun = {},
+                            const std::function<bool(int at)> &nextFrame = {});
     int countStray(const CutResult &result, Time now);
 };
 

@@ -42,6 +42,7 @@ struct OneChannelCut
         carried += bytes;
         const QByteArray uncut = carried;
         const CutResult cut = cutReceived(carried, awaited, rules);
+        line.cutBegun(cut, uncut, carried);
         line.cutMade(cut, uncut, carried, true);
         line.watch(now);
         return cut;

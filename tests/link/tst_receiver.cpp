@@ -52,7 +52,10 @@ struct Reader
     {
         line.restart(Baud, JoinGap);
         line.attach(&receiver);
-        receiver.restart(JoinGap, FrameGap, line.interFrameGap(), onWire, line.questions());
+        Receiver::LineHooks hooks = line.hooks();
+        // Whether a stream nobody asked for still sends is the row's to say.
+        hooks.streamSending = [this](Time) { return straySending; };
+        receiver.restart(JoinGap, FrameGap, line.interFrameGap(), onWire, hooks);
         rules.expected = asked == Expected;
         straySending = asked == Stray;
     }
@@ -85,9 +88,10 @@ struct Reader
         const int before = int(carried.size());
         const QByteArray uncut = carried;
         const CutResult result = cutReceived(carried, {ReadOne}, rules);
-        line.cutMade(result, uncut, carried, rules.expected);
         const int cutBytes = before - int(carried.size());
-        receiver.cutMade(result, cutBytes, rules, straySending, now);
+        line.cutBegun(result, uncut, carried);
+        receiver.cutMade(result, cutBytes, rules, now);
+        line.cutMade(result, uncut, carried, rules.expected);
         line.watch(now);
         receiver.cutDone(cutBytes, result.replyIncomplete);
         for (const ReceivedPiece &piece : result.pieces) {

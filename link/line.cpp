@@ -167,6 +167,8 @@ Receiver::LineHooks Line::hooks()
     hooks.strayFrameKnown = [this](int at) { return strayFrameKnown(at); };
     hooks.strayFrameBegun = [this](int at, const QByteArray &fromHead) { strayFrameBegun(at, fromHead); };
     hooks.strayFrameRestarts = [this](const QByteArray &fromHead) { return strayFrameRestarts(fromHead); };
+    hooks.frontDropped = [this] { frontDropped(); };
+    hooks.frameGivenUp = [this] { frameGivenUp(); };
     return hooks;
 }
 

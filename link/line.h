@@ -50,8 +50,6 @@ public:
     // whether the cut dropped bytes that are no frame the line has seen (unknownBytes).
     void cutBegun(const CutResult &result, const QByteArray &uncut, const QByteArray &left);
     bool cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected);
-    // The link threw the first byte carried away.
-    void frontDropped();
     // While a stream is expected, its first frame is followed by the next within
     // `unknownPaceQuiet`.
     void streamCheck(bool expected, Time unknownPaceQuiet);
@@ -64,8 +62,6 @@ public:
     // The earliest a frame kept is over: where its length says while its bytes keep coming;
     // once they stopped, when they have all come, at the latest when it is given up.
     Time keptFrameEnd(Time now) const { return lastBytes + joinGap > now ? frameOnLineEnd(now) : keptUntil(); }
-    // The receiver gave up the frame kept: it ended with its last byte.
-    void frameGivenUp();
     // A stray frame the last cut counted out whole from `first` bytes into what it started
     // from, of a stream whose frames were seen before: it teaches the pace as a frame asked for
     // does. Bytes that may have waited since before the run show nothing of where it lay.
@@ -162,6 +158,10 @@ public:
     Time scheduledGap(Time from, int bytes, Time now, Time noFramesFrom) const;
 
 private:
+    // The receiver threw the first byte carried away.
+    void frontDropped();
+    // The receiver gave up the frame kept: it ended with its last byte.
+    void frameGivenUp();
     Time keptUntil() const { return front ? front->keptUntil(lastBytes) : -Never; }
     bool lastBytesWhole() const { return !front || front->lastBytesWhole(); }
     Time gapSeen() const;

@@ -586,15 +586,11 @@ void LinkEngine::advance(Time now)
     // for what follows it is taken now, anything else is cut again from its next byte; a
     // stream frame kept for its whole length only once it is given up.
     const Time lastReception = line.lastReception();
-    const bool givenUp = receiver.advance(now, lastReception, [&](bool dropped) {
-        if (dropped) {
-            line.frontDropped();
+    receiver.advance(now, lastReception, [&](bool dropped) {
+        if (dropped)
             judgedFront.clear();
-        }
         cut(lastReception, true);
     });
-    if (givenUp)
-        line.frameGivenUp();
     // A frame whose last byte was due by now has ended, though no byte came since.
     line.watch(now);
     settleBy(now);

@@ -235,7 +235,7 @@ Time Receiver::keptUntil(Time lastReception) const
     return std::min(lastReception + frameGap, keptFrame->from + onWire(keptFrame->length) + frameGap);
 }
 
-bool Receiver::advance(Time now, Time lastReception, const std::function<void(bool)> &cutAgain)
+void Receiver::advance(Time now, Time lastReception, const std::function<void(bool)> &cutAgain)
 {
     const bool silent = now >= lastReception + joinGap;
     bool givenUp = false;
@@ -245,9 +245,11 @@ bool Receiver::advance(Time now, Time lastReception, const std::function<void(bo
     }
     while (silent && !bytes.isEmpty() && now >= keptUntil(lastReception)) {
         dropFront();
+        line.frontDropped();
         cutAgain(true);
     }
-    return giveUpBy(now, lastReception) || givenUp;
+    if (giveUpBy(now, lastReception) || givenUp)
+        line.frameGivenUp();
 }
 
 bool Receiver::giveUpBy(Time now, Time lastReception)

@@ -49,7 +49,9 @@ public:
 
     // What the receiver tells the line as it cuts, and asks of it, which alone knows it.
     // Told: each stray frame it begins to count (`at` bytes into what the cut started from;
-    // `fromHead`, what was carried from its head on). Asked: whether a frame of the drive's
+    // `fromHead`, what was carried from its head on); the first byte carried thrown away;
+    // the frame kept given up (once the time has come, after what it carried was cut again).
+    // Asked: whether a frame of the drive's
     // still arrives (it ends one by its time); whether a stream nobody asked for still sends;
     // whether a stray frame counted out whole from `at` is one it knows for a frame of the
     // drive's stream; and whether a stray head that begins a read after a silence is the next
@@ -61,6 +63,8 @@ public:
         std::function<bool(int at)> strayFrameKnown;
         std::function<void(int at, const QByteArray &fromHead)> strayFrameBegun;
         std::function<bool(const QByteArray &fromHead)> strayFrameRestarts;
+        std::function<void()> frontDropped;
+        std::function<void()> frameGivenUp;
     };
     // A run begins on a line whose silence between frames is `interFrameGap`; `onWire` gives
     // a run of bytes' time on the wire.
@@ -86,8 +90,7 @@ public:
     // cannot become a frame is dropped a byte at a time, each followed by a cut again
     // (`cutAgain(true)`), unless a frame is kept; a frame kept past its bound is given up
     // and its bytes counted out from its head.
-    // Returns whether a frame kept was given up.
-    bool advance(Time now, Time lastReception, const std::function<void(bool dropped)> &cutAgain);
+    void advance(Time now, Time lastReception, const std::function<void(bool dropped)> &cutAgain);
 
     // The earliest a frame that begins `at` bytes into what the cut under way started from
     // can have begun: after the read before the one that brought its first byte, however

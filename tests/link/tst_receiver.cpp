@@ -64,13 +64,7 @@ struct Reader
     {
         const Time now = ms(step.at);
         if (step.bytes.isEmpty()) {
-            const bool givenUp = receiver.advance(now, lastRead, [&](bool dropped) {
-                if (dropped)
-                    line.frontDropped();
-                cut(lastRead, true);
-            });
-            if (givenUp)
-                line.frameGivenUp();
+            receiver.advance(now, lastRead, [&](bool) { cut(lastRead, true); });
             line.watch(now);
             return;
         }

@@ -51,11 +51,10 @@ public:
     // Told: each stray frame it begins to count (`at` bytes into what the cut started from;
     // `fromHead`, what was carried from its head on); the first byte carried thrown away;
     // the frame kept given up (once the time has come, after what it carried was cut again).
-    // Asked: whether a frame of the drive's
-    // still arrives (it ends one by its time); whether a stream nobody asked for still sends;
-    // whether a stray frame counted out whole from `at` is one it knows for a frame of the
-    // drive's stream; and whether a stray head that begins a read after a silence is the next
-    // frame, the one counted cut short.
+    // Asked: whether a frame of the drive's still arrives (it ends one by its time); whether
+    // a stream nobody asked for still sends; whether a stray frame counted out whole from
+    // `at` is one it knows for a frame of the drive's stream; and whether a stray head that
+    // begins a read after a silence is the next frame, the one counted cut short.
     struct LineHooks
     {
         std::function<bool()> frameArriving;

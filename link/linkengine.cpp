@@ -147,6 +147,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
         back.gapWaitFrom = Never;
         back.pushStart = -Never;
         back.pushedTo = -Never;
+        back.pushedFrameEnd = -Never;
         back.backlogAt = -Never;
         back.previousEnd = -Never;
         if (back.lostRuns >= LostRunsToDrop)
@@ -246,7 +247,7 @@ void LinkEngine::dropStaleMotion()
         // On two wires a frame written while the reply to the one it replaces is due may
         // meet that reply on the line: it waits as a request parked behind a command does.
         if (request.written())
-            replyStillDue.await(planner().requestDue(), planner().replyWait(request), request.serial, owed);
+            replyStillDue.await(planner().replyDue(), planner().replyWait(request), request.serial, owed);
         carriedCount.take(request);
         request = Ticket();
     }
@@ -294,9 +295,10 @@ void LinkEngine::admitMotion(Time now)
     if (heldHead.motion)
         return;
     if (!request.isEmpty()) {
-        // Its reply may still come.
+        // Its reply may still come, until a reply's wait after its copy or after the frame that
+        // held it back ends as its bytes say.
         if (request.written())
-            replyStillDue.await(planner().requestDue(), planner().replyWait(request), request.serial, owed);
+            replyStillDue.await(planner().replyDue(), planner().replyWait(request), request.serial, owed);
         Ticket fresh;
         fresh.frame = request.frame;
         fresh.window = request.window;
@@ -727,6 +729,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     request.lastEnd = end;
     request.pushStart = -Never;
     request.pushedTo = -Never;
+    request.pushedFrameEnd = -Never;
     request.backlogAt = -Never;
     request.gapWaitFrom = Never;
     if (request.motion)
@@ -809,18 +812,20 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
 }
 
 // A stream frame held the line after the request's last copy had left it: the request's
-// wait counts from the frame's end, once; a later frame moves nothing.
-void LinkEngine::pushRequest(Time start, Time end)
+// wait counts from the frame's end, once; a later frame moves nothing. The line may keep
+// the frame past `frameEnd`, where its bytes say it ends.
+void LinkEngine::pushRequest(Time start, Time end, Time frameEnd)
 {
     // The frame still held the line when the copy had left it: the reply waits for its end.
     if (!request.written() || end <= request.lastEnd)
         return;
     if (request.pushStart == -Never) {
         request.pushStart = start;
-        request.pushedTo = end;
-    } else if (std::chrono::abs(start - request.pushStart) <= onWire(StreamFrameMinBytes)) {
-        request.pushedTo = end;
+    } else if (std::chrono::abs(start - request.pushStart) > onWire(StreamFrameMinBytes)) {
+        return;
     }
+    request.pushedTo = end;
+    request.pushedFrameEnd = std::min(frameEnd, end);
 }
 
 void LinkEngine::cut(Time now, bool lineEnded)
@@ -878,13 +883,13 @@ void LinkEngine::cut(Time now, bool lineEnded)
     countFramesAfterStop();
     // Only a frame judged the drive's holds its replies back: a head nobody sent holds none.
     if (line.frameArriving() && line.judgedFrameOnLine(now)) {
-        pushRequest(line.frameStart(), line.arrivingUntil());
+        pushRequest(line.frameStart(), line.arrivingUntil(), line.frameOnLineEnd(now));
         replyStillDue.framePassed(line.frameStart(), line.frameOnLineEnd(now), onWire(StreamFrameMinBytes));
     } else if (!rs485() && keptFrom != Never) {
         // Over "USB" the line shows no frame, but the drive still sends one frame at a time: a
         // stream frame arriving after the copy was written holds its reply back until the
         // frame's last bytes have come (pushRequest() keeps to the first such frame).
-        pushRequest(keptFrom, now);
+        pushRequest(keptFrom, now, now);
     }
     receiver.cutDone(before - int(carried.size()), result.replyIncomplete);
 
@@ -1171,7 +1176,7 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time>
             const Time took = onWire(frame.size());
             line.wholeFrame(ends.at(i) - took, took, earliest.at(i));
             countFramesAfterStop();
-            pushRequest(now - took, now);
+            pushRequest(now - took, now, now);
             replyStillDue.framePassed(ends.at(i) - took, ends.at(i), onWire(StreamFrameMinBytes));
             owed.streamFrame(now);
         }

@@ -237,7 +237,7 @@ private:
     bool streamExpected() const;
     bool paceUnknownYet(Time now) const;
 
-    void pushRequest(Time start, Time end);
+    void pushRequest(Time start, Time end, Time frameEnd);
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);

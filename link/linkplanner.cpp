@@ -232,14 +232,26 @@ LinkPlanner::Time LinkPlanner::replyWait(const LinkTicket &ticket) const
 
 // When the request in flight is written again or given up: its wait counts from when its
 // last copy left the line, pushed once to the end of a stream frame that took the line
-// after it; a reply being joined gets the gap a split reply may have.
+// after it (as long as the line keeps it, for one spoiled or cut short until it would be
+// given up); a reply being joined gets the gap a split reply may have.
 LinkPlanner::Time LinkPlanner::requestDue() const
+{
+    // A stop of the motor's goes again as soon as its reply can no longer come.
+    return in.motionStopFirst ? replyDue() : dueAfterFrame(in.request.pushedTo);
+}
+
+LinkPlanner::Time LinkPlanner::replyDue() const
+{
+    return dueAfterFrame(in.request.pushedFrameEnd);
+}
+
+LinkPlanner::Time LinkPlanner::dueAfterFrame(Time pushedTo) const
 {
     const LinkTicket &request = in.request;
     const Time wait = replyWait(request);
     Time due = Line::later(request.lastEnd, wait);
-    if (request.pushedTo != -Never)
-        due = std::max(due, Line::later(request.pushedTo, wait));
+    if (pushedTo != -Never)
+        due = std::max(due, Line::later(pushedTo, wait));
     // The drive serves in order: while it answers frames written before this one's last
     // copy, that copy waits behind them, at the pace they come.
     if (request.backlogAt != -Never)

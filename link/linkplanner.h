@@ -42,7 +42,8 @@ struct LinkTicket
     Time lastEnd{};        // when its last copy had left the line
     Time previousEnd = -Never;
     Time pushStart = -Never; // the stream frame that took the line after its last copy...
-    Time pushedTo = -Never;  // ...and when it ends
+    Time pushedTo = -Never;  // ...and when it ends, kept on the line...
+    Time pushedFrameEnd = -Never; // ...or as its bytes say: a reply to the copy comes after that
     Time backlogAt = -Never; // the last reply owed to a copy written before its last
     Time gapWaitFrom = Never; // due, and waiting for the line's silence since then
     Time readySince = Never;  // due since then, and not yet written
@@ -123,6 +124,9 @@ public:
     // The wait for the reply to a request's last copy, from when it left the line.
     Time replyWait(const LinkTicket &ticket) const;
     Time requestDue() const;
+    // When the reply to a request's last copy is due at the latest, with a stream frame that
+    // took the line after it ending as its bytes say, though the line keeps it longer.
+    Time replyDue() const;
     Time configDue() const;
     Time replyDueUntil() const;
     Time settleDue() const;
@@ -153,6 +157,7 @@ private:
     Time afterFrameEnd(Time end, Time now) const;
     Time lineFree(Time from, int bytes, Time now) const;
     Time configTurnaround() const;
+    Time dueAfterFrame(Time pushedTo) const;
 
     Input in;
 };

@@ -493,6 +493,11 @@ const FailedSeed FailedSeeds[] = {
     // the fit's error in the period taught the pace a stray wider than the drive's, and the
     // next frame's window covered more than a period.
     {8935, nullptr},
+    // A stop of the motor read late: a frame spoiled on two wires was kept until it would be
+    // given up, and the reply it held back was awaited until then, one to the poll the stop
+    // went before...
+    {4992, nullptr},
+    {4795, nullptr}, // ...and to the stop itself, written again only then
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

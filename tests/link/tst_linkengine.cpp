@@ -1760,6 +1760,24 @@ void tst_LinkEngine::motionCommandsMeetTheCapture_data()
         QTest::newRow(qPrintable(QStringLiteral("Servo ON %1 ms after Run, 80 ms frames at 115200, 16 ms adapter").arg(afterRun)))
             << first << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
     }
+    // A poll the drive never heard, written as a frame was due: the frame holds its reply back,
+    // and stops after half its bytes, so it is kept until given up. Servo OFF clicked then waits
+    // for the poll's reply a reply's wait after the frame's end as its length says, not after
+    // the frame would be given up: it reaches the drive before the next frame.
+    Script unheard = s;
+    unheard.baud = 9600;
+    unheard.twoWire = true;
+    unheard.adapterMs = 1;
+    unheard.samples = 28; // 238-byte frames: 248 ms
+    unheard.streamEveryMs = 420;
+    unheard.requests = 0;
+    unheard.monitorRequests = 1;
+    unheard.windowsFromMs = 1560;
+    unheard.unheardRequest = 2; // after the probe and Servo ON
+    unheard.cutShortFrame = 3;
+    unheard.motions = {{150, 0x0001}, {1710, 0x0000}};
+    QTest::newRow("Servo OFF after a frame cut short that held an unheard poll's reply, 9600, 2 wires")
+        << unheard << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
     s.streamEveryMs = 10;
     QTest::newRow("USB") << s << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
 }

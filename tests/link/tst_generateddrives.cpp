@@ -274,12 +274,18 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         // The bound runs from the end of the drive's frame on the line at the click, a reply
         // or a stream frame, for the link writes nothing into it; so too of one that begins
         // before a command written at the click, with its silences, could have left the line.
+        // A command written at the click goes once the link's own frame on the line then has
+        // left it.
         const Time click = ms(s.motions.at(m).first);
         const Time commandRoom = wireOf(s, 8) * 11 / 10 + 2 * silenceOf(s);
+        Time writable = click;
+        for (const OnLine &mine : std::as_const(bench.ours))
+            if (mine.from <= click && mine.to > click)
+                writable = std::max(writable, mine.to);
         Time bound = click + margin;
         const QList<OnLine> &sent = bench.drive.sent;
         for (int f = 0; f < sent.size(); ++f)
-            if (sent.at(f).from <= click + commandRoom && sent.at(f).to > click) {
+            if (sent.at(f).from <= writable + commandRoom && sent.at(f).to > click) {
                 bound = sent.at(f).to + margin;
                 if (bench.captureEndedAt != LinkEngine::Never && f + 1 < sent.size())
                     bound += sent.at(f + 1).to - sent.at(f + 1).from;
@@ -498,6 +504,12 @@ const FailedSeed FailedSeeds[] = {
     // went before...
     {4992, nullptr},
     {4795, nullptr}, // ...and to the stop itself, written again only then
+    // A stop clicked while the link's configuration was on the line, read after the capture's
+    // first frame: the bound took the command as written at the click, though the line was
+    // the link's own until later, and the frame began before a command then could have left
+    // it (the bench's own fault).
+    {3554, nullptr},
+    {12290, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

@@ -124,6 +124,13 @@ Time silenceOf(const Script &s)
     return s.baud > 19200 ? Time(1750) : Time(qint64(3.5 * 11 * 1000000 / s.baud));
 }
 
+// The room a command of the link's needs on the line: its eight characters, each of up to 11
+// bits (adapters may leave a little space between characters), and the silences around it.
+Time commandRoomOf(const Script &s)
+{
+    return wireOf(s, 8) * 11 / 10 + 2 * silenceOf(s);
+}
+
 // The room a request needs between two stream frames: the request, the drive's answer and
 // the silences around both.
 Time roundTripOf(const Script &s)
@@ -275,21 +282,36 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         // or a stream frame, for the link writes nothing into it; so too of one that begins
         // before a command written at the click, with its silences, could have left the line.
         // A command written at the click goes once the link's own frame on the line then has
-        // left it.
+        // left it. A reply that takes the gap after that frame takes the command's room: the
+        // frames that begin before the command could have left after it count too, up to a
+        // gap between stream frames (one that holds no command is the capture's to end).
         const Time click = ms(s.motions.at(m).first);
-        const Time commandRoom = wireOf(s, 8) * 11 / 10 + 2 * silenceOf(s);
         Time writable = click;
         for (const OnLine &mine : std::as_const(bench.ours))
             if (mine.from <= click && mine.to > click)
                 writable = std::max(writable, mine.to);
-        Time bound = click + margin;
         const QList<OnLine> &sent = bench.drive.sent;
+        const Time room = commandRoomOf(s);
+        int blocking = -1;
         for (int f = 0; f < sent.size(); ++f)
-            if (sent.at(f).from <= writable + commandRoom && sent.at(f).to > click) {
-                bound = sent.at(f).to + margin;
-                if (bench.captureEndedAt != LinkEngine::Never && f + 1 < sent.size())
-                    bound += sent.at(f + 1).to - sent.at(f + 1).from;
-            }
+            if (sent.at(f).from <= writable + room && sent.at(f).to > click)
+                blocking = f;
+        const auto isStream = [&](int f) { return sent.at(f).label == QLatin1String("stream"); };
+        for (bool moved = blocking >= 0; moved;) {
+            moved = false;
+            for (int f = blocking + 1; f < sent.size() && !moved; ++f)
+                if (sent.at(f).from <= sent.at(blocking).to + room && (!isStream(f) || !isStream(blocking))) {
+                    blocking = f;
+                    moved = true;
+                }
+        }
+        Time bound = (blocking >= 0 ? sent.at(blocking).to : click) + margin;
+        if (blocking >= 0 && bench.captureEndedAt != LinkEngine::Never)
+            for (int f = blocking + 1; f < sent.size(); ++f)
+                if (isStream(f)) {
+                    bound += sent.at(f).to - sent.at(f).from;
+                    break;
+                }
         // In a capture's first frames no gap has shown yet: a stop may wait for the frame
         // that measures one, and go in the gap after it; where that frame shows none, the
         // capture ends after it, and the drive may begin one more before it hears the stop.
@@ -510,6 +532,12 @@ const FailedSeed FailedSeeds[] = {
     // it (the bench's own fault).
     {3554, nullptr},
     {12290, nullptr},
+    // A stop clicked in a stream frame whose following gap the drive's reply to an earlier
+    // command took: the bound ended with that reply, though the next gap the command fits
+    // is after the frame after it, and a capture ended there lets the drive send one stream
+    // frame more, not the reply (the bench's own fault).
+    {53211, nullptr},
+    {66503, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

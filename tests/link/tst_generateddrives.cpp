@@ -151,7 +151,9 @@ Preconditions preconditionsOf(const Script &s)
     const Time frame = wireOf(s, streamFrameBytes(s));
     const Time gap = ms(s.streamEveryMs) - frame;
     const Time jitter = Time(qint64(2 * s.streamJitter * std::max(gap, Time::zero()).count()));
-    const bool deafToStop = stream && s.twoWire && gap - jitter < wireOf(s, 8) + 2 * silenceOf(s);
+    // A link's adapter may leave a little space between characters: a gap holds a stop only
+    // where it holds one at 11 bits a character.
+    const bool deafToStop = stream && s.twoWire && gap - jitter < commandRoomOf(s);
     p.stopsHeard = !deafToStop;
     p.noLoss = !outage && !deafToStop;
     p.stopsInTime = !outage && !deafToStop;
@@ -622,8 +624,11 @@ void tst_GeneratedDrives::preconditions_data()
     QTest::newRow("9600, a stream that fills four wires") << s << expect(false, true, false, true);
     s.twoWire = true;
     QTest::newRow("...or two: nothing stops it") << s << expect(true, true, false, false, false);
-    s.streamEveryMs = 65;
+    // 18 ms of gap: a stop of 8 characters of up to 11 bits (9.2 ms) with its two silences.
+    s.streamEveryMs = 66;
     QTest::newRow("...a gap that holds a stop but not a request") << s << expect(true, true, false, true);
+    s.streamEveryMs = 65;
+    QTest::newRow("...one that holds it only at 10 bits a character") << s << expect(true, true, false, false, false);
     s = stream(UsbBaudRate, 10);
     QTest::newRow("USB") << s << expect(false, true, true, true);
     s.silentFromMs = 500;

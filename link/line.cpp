@@ -565,6 +565,9 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) con
 
 Line::Time Line::requestFreeFrom(Time from, int bytes, Time now, Time noFramesFrom) const
 {
+    // On a pair of its own a request waits only for the silence after the link's last frame.
+    if (duplex)
+        return from == Never ? Never : std::max({from, later(ownLineEnd, interFrameGap()), now});
     if (judgedFrameOnLine(now))
         return freeFrom(from, bytes, now, noFramesFrom);
     if (from == Never)

@@ -31,6 +31,11 @@ public:
     // What the receiver tells the line as it cuts, and asks of it.
     Receiver::LineHooks hooks();
     bool rs485() const { return shared; }
+    // The drive answered a frame of the link's written while a frame of its own was surely on
+    // the line: it hears while it sends, on a pair of its own (four wires). The link's frames
+    // then spoil none of the drive's, and a request needs no gap in the stream. Two wires
+    // never show it, for there neither frame would have come through.
+    void fullDuplexShown() { duplex = shared; }
     // The link's own frames, counted at 11 bits a character for adapters that leave a
     // little space between characters, and the drive's at the 10 bits of 8N1.
     Time onLine(int bytes) const;
@@ -146,7 +151,8 @@ public:
     void strayFrameJudged() { streamRan = true; }
     // The earliest a request may start from `from`: where the stream leaves room for it
     // while a frame judged the drive's may be on the line; otherwise as on a quiet line, once
-    // the silence after the last bytes has passed.
+    // the silence after the last bytes has passed. Where the drive hears while it sends, once
+    // the silence after the link's own last frame has passed.
     Time requestFreeFrom(Time from, int bytes, Time now, Time noFramesFrom) const;
     bool roomBefore(Time at, int bytes, Time noFramesFrom) const;
     // Whether the stream leaves gaps between its frames that hold a frame of `bytes` with
@@ -186,6 +192,7 @@ private:
     void endSeenLate(Time started, Time took);
 
     bool shared = false;
+    bool duplex = false;
     int baud = 0;
     Time joinGap{};
     const Receiver *front = nullptr; // what is carried, and whether the frame arriving is kept

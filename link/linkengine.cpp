@@ -14,6 +14,8 @@ constexpr int QuietFirstAnswers = 8;
 constexpr int RecentValues = 8;
 // A command that moves the motor: a function-0x06 write of the input word.
 constexpr int MotionFrameBytes = 8;
+// The most bytes a serial adapter's receive buffer gathers before it hands them over.
+constexpr int ReceivedPieceBytes = 16;
 
 using Time = LinkEngine::Time;
 
@@ -811,6 +813,20 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
     events.append({Event::Online, {}, {}, 0, 0});
 }
 
+// The request's only copy was on the line while a stream frame that began between `earliest`
+// and `end` - `took` surely was, by a byte's time either way: a reply to it shows that the
+// drive heard it while sending. A read bounds a frame's start only to an adapter's piece:
+// bytes on the line before it may wait for the rest of their piece.
+void LinkEngine::frameMetRequest(Time end, Time took, Time earliest)
+{
+    const Time latest = end - took;
+    const Time surelyFrom = earliest - onWire(ReceivedPieceBytes);
+    if (rs485() && request.written() && request.copies == 1 && earliest != -Never && earliest <= latest
+        && latest + onWire(1) < request.lastWrite + onWire(request.frame.size())
+        && surelyFrom + took > request.lastWrite + onWire(1))
+        request.metFrame = true;
+}
+
 // A stream frame held the line after the request's last copy had left it: the request's
 // wait counts from the frame's end, once; a later frame moves nothing. The line may keep
 // the frame past `frameEnd`, where its bytes say it ends.
@@ -929,6 +945,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
             // the same read, after the read before.
             frameEnds.append(now - onWire(bytesToEnd - int(piece.bytes.size())));
             frameEarliest.append(receiver.earliestStart(pieceAt - int(piece.bytes.size())));
+            frameMetRequest(frameEnds.last(), onWire(piece.bytes.size()), frameEarliest.last());
             break;
         case ReceivedPiece::Dropped:
             // Bytes that are no frame the link knows are counted as the stream's, as the line
@@ -1090,6 +1107,8 @@ void LinkEngine::answer(const QByteArray &reply, Time now)
     // The waits learn from the last copy written to its reply: a spoiled or lost reply
     // before it does not lengthen them.
     endsStall(ticket.frame, now);
+    if (ticket.metFrame && ticket.copies == 1)
+        line.fullDuplexShown();
     const Time from = std::max(rs485() ? ticket.lastEnd + onWire(reply.size()) : ticket.lastWrite, lastReply);
     const Time served = std::max(Time::zero(), now - from);
     serveTimes.add(served);

@@ -238,6 +238,7 @@ private:
     bool paceUnknownYet(Time now) const;
 
     void pushRequest(Time start, Time end, Time frameEnd);
+    void frameMetRequest(Time end, Time took, Time earliest);
     void cut(Time now, bool lineEnded = false);
     void answer(const QByteArray &reply, Time now);
     void otherReply(const QByteArray &reply, Time now);

@@ -47,6 +47,7 @@ struct LinkTicket
     Time backlogAt = -Never; // the last reply owed to a copy written before its last
     Time gapWaitFrom = Never; // due, and waiting for the line's silence since then
     Time readySince = Never;  // due since then, and not yet written
+    bool metFrame = false;    // its only copy was on the line while a stream frame surely was
     bool isEmpty() const { return frame.isEmpty(); }
     bool written() const { return !isEmpty() && copies > 0; }
     bool internal() const { return probe || settler; }

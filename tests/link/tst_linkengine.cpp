@@ -72,6 +72,9 @@ struct Expected
     // The line and the scope are checked from the stream's frame of this index on: a
     // request handed over before the stream's pace could be known may meet a frame before.
     int lineCheckedFromFrame = 0;
+    // Four wires, where the drive shows it hears while it sends: the link's frames may meet
+    // the drive's, which the line is not checked for.
+    bool ownPairs = false;
 };
 
 // A checked value as a failing row shows it.
@@ -1478,6 +1481,28 @@ void tst_LinkEngine::streamMeetsTheLine_data()
             QTest::newRow(qPrintable(name + QStringLiteral(", no checksum"))) << s << polled;
         }
     }
+    // On four wires the drive hears while it sends: a poll written just as a frame began is
+    // answered, and from then on the polls wait for no gap, though a pace fitted over few
+    // jittered frames leaves none the link could trust.
+    s = Script();
+    s.baud = 38400;
+    s.adapterMs = 14;
+    s.adapterPhaseMs = 13.38;
+    s.lagMs = 9.42;
+    s.requests = 100000;
+    s.pollCycle = 16;
+    s.windowsFromMs = 26.5;
+    s.configAtMs = 83.66;
+    s.samples = 15; // 132-byte frames without a checksum: 34 ms at 38400
+    s.streamCrc = false;
+    s.streamEveryMs = 100.56;
+    s.streamJitter = 0.1165;
+    s.endMs = 3600;
+    Expected heardWhileSending;
+    heardWhileSending.answers = Unchecked;
+    heardWhileSending.answeredWithinPeriods = 4;
+    heardWhileSending.ownPairs = true;
+    QTest::newRow("polls on four wires, one written as a jittered frame began at 38400") << s << heardWhileSending;
 
     // Frame starts a fifth of the gap between frames early or late, around a schedule that
     // does not drift: the narrowest gap still holds a request with its silences, and the
@@ -2175,7 +2200,8 @@ void tst_LinkEngine::verifyRow()
     // The line: no frame of the link's crowds another, and the drive's replies run into the
     // link's frames no more often than the row allows.
     // Over "USB" the link's frames and the drive's never share a wire.
-    const QStringList crowded = script.baud == UsbBaudRate ? QStringList() : bench.crowdedFrames(lineCheckedFrom);
+    // Nor on four wires where the drive showed it hears while it sends.
+    const QStringList crowded = script.baud == UsbBaudRate || expected.ownPairs ? QStringList() : bench.crowdedFrames(lineCheckedFrom);
     check(crowded.isEmpty(), (crowded.join(QStringLiteral("; "))));
     check(bench.collisions.size() <= expected.collisions, (bench.collisions.join(QStringLiteral("; "))));
     // The engine never asks to be woken for nothing.

@@ -942,6 +942,7 @@ public:
     bool lost = false;
     QList<Time> lossTimes;
     QList<Time> runStarts; // of the runs after the first
+    QList<Time> runEnds;   // of each run that ended, the first included
     int notices = 0;
     int answers = 0;
     QStringList dropped;
@@ -999,6 +1000,7 @@ private:
     // started again at the next look.
     void endRun(bool lostOrFailed)
     {
+        runEnds.append(now);
         const auto given = engine.endRun();
         if (given) {
             dropped.append(label(given->frame));

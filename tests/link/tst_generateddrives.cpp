@@ -180,22 +180,36 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         const Time checkedFrom = s.configAtMs >= 0 ? std::min(from, bench.drive.streamFrameStarts.value(0, LinkEngine::Never)) : -LinkEngine::Never;
         // An outage that swallows a stream frame leaves the stream quiet to the link, and a
         // long one loses the run: once the drive speaks again the link learns the pace afresh
-        // from the frames after the outage (or after the run that follows it), as at the start.
+        // from the frames after the outage, as at the start. It learns only from frames it
+        // reads as they come: those sent between runs wait in the port and come at once with
+        // the next run's first read, and each run learns anew from its start.
         Time resumed = LinkEngine::Never;
         Time resumedFrom = LinkEngine::Never;
         if (s.configAtMs >= 0 && s.silentFromMs >= 0 && s.silentForMs >= s.streamEveryMs) {
             resumed = ms(s.silentFromMs + s.silentForMs);
-            Time relearnFrom = resumed;
-            for (Time run : std::as_const(bench.runStarts))
-                if (run >= ms(s.silentFromMs)) {
-                    relearnFrom = std::max(relearnFrom, run);
+            QList<Time> runFrom{Time::zero()};
+            runFrom += bench.runStarts;
+            const int learning = p.insideFromFrame - s.slowStreamFrames;
+            int learnt = 0;
+            int learningRun = -1;
+            for (Time start : std::as_const(bench.drive.streamFrameStarts)) {
+                if (start < resumed)
+                    continue;
+                int run = int(runFrom.size()) - 1;
+                while (run > 0 && runFrom.at(run) > start)
+                    --run;
+                const bool live = run >= bench.runEnds.size() || bench.runEnds.at(run) > start;
+                if (!live || run != learningRun) {
+                    learnt = 0;
+                    learningRun = live ? run : -1;
+                    if (!live)
+                        continue;
+                }
+                if (learnt++ == learning) {
+                    resumedFrom = start;
                     break;
                 }
-            QList<Time> after;
-            for (Time start : std::as_const(bench.drive.streamFrameStarts))
-                if (start >= relearnFrom)
-                    after.append(start);
-            resumedFrom = after.value(p.insideFromFrame - s.slowStreamFrames, LinkEngine::Never);
+            }
         }
         // Before the stream's first frame nothing on the line is the drive's but its replies.
         QStringList crowded = bench.crowdedFrames(-LinkEngine::Never);
@@ -546,6 +560,12 @@ const FailedSeed FailedSeeds[] = {
     {53738, nullptr},
     {79040, nullptr}, // ...and the motor's stop waited so, read after its bound
     {84449, nullptr},
+    // A stop frame at the start of a run after an outage counted as written into a frame of a
+    // pace the link could know: the run during the outage was lost before the drive spoke
+    // again, and the frames sent meanwhile came at once with the next run's first read (the
+    // bench's own fault).
+    {28762, nullptr},
+    {4471, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

@@ -118,15 +118,26 @@ void Line::cutBegun(const CutResult &result, const QByteArray &uncut, const QByt
     if (learntFrameCut && result.pieces.size() == 1 && left.isEmpty())
         wholeFrameEnd = std::min(frame.endDue, lastBytes);
     wholeStrays.clear();
+    strayBytes.clear();
 }
 
 // A stray stream is cut byte by byte, and the receiver counts its frames by their length:
-// each one it begins is on the line.
-void Line::strayFrameBegun(int at, const QByteArray &fromHead)
+// each one it begins is on the line. Bytes counted to a stray frame of the link's stream that
+// teaches the pace (seen arriving, or counted out whole once the pace has seen frames) are
+// that frame's: no frame of the stream was missed there.
+void Line::strayFrameBegun(int at, const QByteArray &fromHead, bool restarted)
 {
-    const int length = streamHead(fromHead, at);
-    if (shared && length > 0 && length <= fromHead.size() && !(at == 0 && cutFromLearntFront))
+    const int length = streamHead(fromHead, at, true, restarted);
+    const bool whole = shared && length > 0 && length <= fromHead.size() && !(at == 0 && cutFromLearntFront);
+    if (whole)
         wholeStrays.append(at);
+    strayCountFollowed = shared && judgedHeads.contains(at) && length > 0 && (length > fromHead.size() || (whole && schedule.seen()));
+}
+
+void Line::strayBytesCounted(int at, int bytes)
+{
+    if (strayCountFollowed)
+        strayBytes.insert(at, bytes);
 }
 
 bool Line::strayFrameRestarts(const QByteArray &fromHead) const
@@ -136,11 +147,18 @@ bool Line::strayFrameRestarts(const QByteArray &fromHead) const
 
 bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
 {
+    judgedHeads.clear();
+    // Only bytes past every stray frame's count that follows the stream are no frame the line
+    // knows; those counted still say the stream runs on, as bytes that are no frame do.
     bool unknown = false;
     int at = 0;
     for (const ReceivedPiece &piece : result.pieces) {
-        if (piece.kind == ReceivedPiece::Dropped && piece.request < 0)
-            unknown = unknown || at + piece.bytes.size() > seenFrameBytes;
+        const int known = std::max<int>(seenFrameBytes - at, strayBytes.value(at));
+        if (piece.kind == ReceivedPiece::Dropped && piece.request < 0) {
+            unknown = unknown || piece.bytes.size() > known;
+            if (strayBytes.value(at) > 0)
+                unknownBytesAt = std::max(unknownBytesAt, lastBytes);
+        }
         at += piece.bytes.size();
     }
     // The stray frame arriving is bounded by its reads as a frame asked for is.
@@ -165,7 +183,8 @@ Receiver::LineHooks Line::hooks()
     hooks.frameArriving = [this] { return frameArriving(); };
     hooks.streamSending = [this](Time now) { return streamSending(now); };
     hooks.strayFrameKnown = [this](int at) { return strayFrameKnown(at); };
-    hooks.strayFrameBegun = [this](int at, const QByteArray &fromHead) { strayFrameBegun(at, fromHead); };
+    hooks.strayFrameBegun = [this](int at, const QByteArray &fromHead, bool restarted) { strayFrameBegun(at, fromHead, restarted); };
+    hooks.strayBytesCounted = [this](int at, int bytes) { strayBytesCounted(at, bytes); };
     hooks.strayFrameRestarts = [this](const QByteArray &fromHead) { return strayFrameRestarts(fromHead); };
     hooks.frontDropped = [this] { frontDropped(); };
     hooks.frameGivenUp = [this] { frameGivenUp(); };
@@ -216,8 +235,9 @@ void Line::frontCutOff(bool cutAsFrame)
 }
 
 // Returns the frame's length, 0 for no head.
-// `at`: where the head begins in what the cut started from.
-int Line::streamHead(const QByteArray &fromHead, int at)
+// `at`: where the head begins in what the cut started from; `stray`: of a stray frame counted
+// (`restarted`: taken for the next frame, the one counted cut short).
+int Line::streamHead(const QByteArray &fromHead, int at, bool stray, bool restarted)
 {
     const int length = std::max(0, streamHeadLength(fromHead));
     const int have = int(fromHead.size());
@@ -227,9 +247,16 @@ int Line::streamHead(const QByteArray &fromHead, int at)
     // A head read in pieces began before the last of them.
     const Time started = front ? front->latestStart(at, have, lastBytes) : lastBytes - onWire(have);
     if (arriving) {
-        // The head of the next frame while the last was thought to be arriving still.
+        // The head of the next frame while the last was thought to be arriving still. A stray
+        // frame before it, its bytes counted to its end before this head, teaches the pace as
+        // a frame seen arriving does; one cut short teaches none, and a frame may seem missed
+        // there.
         arriving = false;
         lastFrameEnd = std::min(frame.endDue, started);
+        if (stray && frame.endDue <= started && !restarted)
+            arrivedFrameSeen();
+        else if (stray)
+            schedule.frameMayBeMissed();
     }
     arriving = true;
     frame.length = length;

@@ -6,6 +6,7 @@
 #include "streampace.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -72,8 +73,11 @@ public:
     // does. Bytes that may have waited since before the run show nothing of where it lay.
     bool strayFrameKnown(int first) const;
     // The receiver began to count a stray frame whose head is `at` bytes into what the cut
-    // started from: it is on the line.
-    void strayFrameBegun(int at, const QByteArray &fromHead);
+    // started from (`restarted`: taken for the next frame, the one counted cut short): it is
+    // on the line.
+    void strayFrameBegun(int at, const QByteArray &fromHead, bool restarted);
+    // ...and its count took `bytes` of the piece `at` bytes in.
+    void strayBytesCounted(int at, int bytes);
     // A stray head that begins bytes read after a silence is the next frame, the one counted
     // cut short, where it has the length of the stray frame arriving.
     bool strayFrameRestarts(const QByteArray &fromHead) const;
@@ -146,9 +150,13 @@ public:
     // judged its frame since, until that stream has gone quiet. Heads while none runs (a
     // reply's values, noise) are nobody's frames.
     bool judgedFrameOnLine(Time now) const;
-    // A head nobody asked for was judged a frame of the link's stream: it runs on, though the
-    // link no longer asks for it.
-    void strayFrameJudged() { streamRan = true; }
+    // A head nobody asked for, `at` bytes into what the next cut starts from, was judged a
+    // frame of the link's stream: it runs on, though the link no longer asks for it.
+    void strayFrameJudged(int at)
+    {
+        streamRan = true;
+        judgedHeads.append(at);
+    }
     // The earliest a request may start from `from`: where the stream leaves room for it
     // while a frame judged the drive's may be on the line; otherwise as on a quiet line, once
     // the silence after the last bytes has passed. Where the drive hears while it sends, once
@@ -178,7 +186,7 @@ private:
     Time dueSlotEnd() const;
     Time characters(int bytes, int bitsEach, bool roundedUp) const;
     Time onWireRoundedUp(int bytes) const;
-    int streamHead(const QByteArray &fromHead, int at);
+    int streamHead(const QByteArray &fromHead, int at, bool stray = false, bool restarted = false);
     void frontCutOff(bool cutAsFrame);
     void frameSeen(Time started, Time took, Time earliest);
     void arrivedFrameSeen();
@@ -220,6 +228,9 @@ private:
     QList<int> wholeStrays;         // stray frames the last cut counted out whole
     bool cutFromLearntFront = false; // the cut under way began with a frame learnt arriving...
     int seenFrameBytes = 0;          // ...which had ended, and was cut as no frame: its bytes
+    QList<int> judgedHeads;          // heads the next cut meets that are the link's stream's...
+    bool strayCountFollowed = false; // ...the stray frame counted is one of them that teaches the pace...
+    QHash<int, int> strayBytes;      // ...and of each piece of the cut, the bytes its count took
     Time lastFrameEnd = -Never;
     Time heldUpEnd = -Never;        // a frame whose bytes came slower than the wire ended here
     // ...and the stream's schedule.

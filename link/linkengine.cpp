@@ -888,7 +888,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
     // A head nobody asked for may be the link's stream running on: it is judged the drive's.
     for (int at = 0, piece = 0; piece < result.pieces.size(); at += result.pieces.at(piece++).bytes.size()) {
         if (result.pieces.at(piece).kind == ReceivedPiece::StrayHead && judge.ownHead(uncut.mid(at), streamFrameBytes))
-            line.strayFrameJudged();
+            line.strayFrameJudged(at);
     }
     line.cutBegun(result, uncut, carried);
     receiver.cutMade(result, before - int(carried.size()), rules, now);

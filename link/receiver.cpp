@@ -111,11 +111,15 @@ int Receiver::countStray(const CutResult &result, Time now)
     uncut += bytes;
     int endsCut = -1;
     stray.begun = false;
+    int restartAt = -1;
     const auto nextFrame = [&](int at) {
-        return freshAfterSilence && at == freshAt && line.strayFrameRestarts(uncut.mid(at));
+        const bool next = freshAfterSilence && at == freshAt && line.strayFrameRestarts(uncut.mid(at));
+        if (next)
+            restartAt = at;
+        return next;
     };
     stray.left = strayCounted(stray.left, result, uncut, [&](int at) {
-        line.strayFrameBegun(at, uncut.mid(at));
+        line.strayFrameBegun(at, uncut.mid(at), at == restartAt);
         const int have = int(uncut.size()) - at;
         const int length = std::max(0, streamHeadLength(uncut.mid(at)));
         endsCut = length > 0 && length == have ? at : -1;
@@ -125,7 +129,7 @@ int Receiver::countStray(const CutResult &result, Time now)
         stray.length = length;
         stray.from = latestStart(at, have, now);
         stray.begun = true;
-    }, nextFrame);
+    }, nextFrame, line.strayBytesCounted);
     freshAt = -1;
     return endsCut;
 }
@@ -212,15 +216,16 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
 }
 
 int Receiver::strayCounted(int left, const CutResult &result, const QByteArray &uncut, const std::function<void(int)> &begun,
-                           const std::function<bool(int)> &nextFrame)
+                           const std::function<bool(int)> &nextFrame, const std::function<void(int, int)> &counted)
 {
     int at = 0;
     for (const ReceivedPiece &piece : result.pieces) {
-        if (piece.kind == ReceivedPiece::StrayHead && (left == 0 || (nextFrame && nextFrame(at)))) {
+        if (piece.kind == ReceivedPiece::StrayHead && (left == 0 || nextFrame(at))) {
             left = std::max(0, streamHeadLength(uncut.mid(at)));
-            if (begun)
-                begun(at);
+            begun(at);
         }
+        if (left > 0)
+            counted(at, std::min(left, int(piece.bytes.size())));
         left = std::max(0, left - int(piece.bytes.size()));
         at += piece.bytes.size();
     }

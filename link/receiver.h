@@ -49,7 +49,9 @@ public:
 
     // What the receiver tells the line as it cuts, and asks of it, which alone knows it.
     // Told: each stray frame it begins to count (`at` bytes into what the cut started from;
-    // `fromHead`, what was carried from its head on); the first byte carried thrown away;
+    // `fromHead`, what was carried from its head on; `restarted`, taken for the next frame,
+    // the one counted cut short) and how many bytes of the piece `at` bytes in its count
+    // took; the first byte carried thrown away;
     // the frame kept given up (once the time has come, after what it carried was cut again).
     // Asked: whether a frame of the drive's still arrives (it ends one by its time); whether
     // a stream nobody asked for still sends; whether a stray frame counted out whole from
@@ -60,7 +62,8 @@ public:
         std::function<bool()> frameArriving;
         std::function<bool(Time now)> streamSending;
         std::function<bool(int at)> strayFrameKnown;
-        std::function<void(int at, const QByteArray &fromHead)> strayFrameBegun;
+        std::function<void(int at, const QByteArray &fromHead, bool restarted)> strayFrameBegun;
+        std::function<void(int at, int bytes)> strayBytesCounted;
         std::function<bool(const QByteArray &fromHead)> strayFrameRestarts;
         std::function<void()> frontDropped;
         std::function<void()> frameGivenUp;
@@ -158,10 +161,12 @@ private:
     // The stray frame's bytes still to come after the pieces of `result`, cut from `uncut`,
     // `left` of them before: 01 14 among the samples of a stray frame, which its length
     // counts, is no head, unless `nextFrame` takes it for the next frame, the one counted cut
-    // short. `begun` hears where each new one begins in `uncut`.
+    // short. `begun` hears where each new one begins in `uncut`, and `counted` how many of
+    // the bytes of the piece `at` bytes in a stray frame's count took.
     static int strayCounted(int left, const CutResult &result, const QByteArray &uncut,
-                            const std::function<void(int at)> &begun = {},
-                            const std::function<bool(int at)> &nextFrame = {});
+                            const std::function<void(int at)> &begun,
+                            const std::function<bool(int at)> &nextFrame,
+                            const std::function<void(int at, int bytes)> &counted);
     int countStray(const CutResult &result, Time now);
 };
 

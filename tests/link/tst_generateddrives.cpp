@@ -566,6 +566,11 @@ const FailedSeed FailedSeeds[] = {
     // bench's own fault).
     {28762, nullptr},
     {4471, nullptr},
+    // A stray stream met again after an outage never showed a pace: each frame's own bytes,
+    // thrown away as its count took them, were taken for bytes that are no frame, so the pace
+    // was let go at every frame, and the stop frame went where no frame was thought due.
+    {1968, nullptr},
+    {13803, nullptr}, // ...and the drive never heard the last Servo OFF
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

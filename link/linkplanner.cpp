@@ -79,11 +79,17 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
 {
     if (passEnd == Never || !rs485())
         return passEnd;
-    const Time afterFrame = std::max(passEnd, afterFrameEnd(in.line->pacedFrameOnLineEnd(now), now));
+    const Time frameEnd = in.line->pacedFrameOnLineEnd(now);
+    const Time afterFrame = std::max(passEnd, afterFrameEnd(frameEnd, now));
     // On a line the stream may fill it goes where a frame ends, as the next begins: never
-    // into one.
-    if (in.line->mayFillLine(now))
+    // into one. Where the schedule still puts the next frame after the silence and the stop
+    // frame, it keeps the silence.
+    if (in.line->mayFillLine(now)) {
+        const Time withSilence = std::max(passEnd, Line::later(frameEnd, in.line->interFrameGap()));
+        if (in.line->scheduledGap(withSilence, scopeStopFrame().size(), now, noFramesFrom()) == withSilence)
+            return withSilence;
         return in.line->scheduledFrameEnd(afterFrame);
+    }
     // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
     // frame a reply held back ends late, but the next comes on schedule.
     const Time inGap = in.line->scheduledGap(afterFrame, scopeStopFrame().size(), now, noFramesFrom());

@@ -571,6 +571,9 @@ const FailedSeed FailedSeeds[] = {
     // was let go at every frame, and the stop frame went where no frame was thought due.
     {1968, nullptr},
     {13803, nullptr}, // ...and the drive never heard the last Servo OFF
+    // A stop frame forced on a line the stream might fill went as the frame on the line ended,
+    // without the silence after it, though the schedule put the next frame after both.
+    {90731, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

@@ -14,9 +14,9 @@ constexpr int PaceFrames = 13;
 constexpr int FittedFrames = 2;
 // A frame that misses the window of a fit over this many frames has strayed.
 constexpr int StrayFrames = 3;
-// A stray learnt from a fit over fewer frames than this is judged again once a fit over as
-// many holds the frame that showed it: over fewer, part of it may be the fit's error in the
-// period.
+// A stray is judged again once a fit over this many holds the frame that showed it, with
+// frames after it: part of it may be the fit's error in the period, over fewer frames, or
+// over a full pace whose period two starts read late by different amounts pin.
 constexpr int JudgingFrames = PaceFrames;
 // A frame off the grid lets older windows go down to this many.
 constexpr int KeptAfterJitter = 3;
@@ -115,12 +115,8 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
         const Time early = fit.nextEarliest - latest;
         const Time late = earliest - fit.nextLatest;
         const Time missed = std::max({early, late, Time::zero()});
-        if (missed > slack && fit.shortest - frameTook > 2 * (fit.spread + missed)) {
-            if (windows.size() >= JudgingFrames)
-                strayed = std::max(strayed, fit.spread + missed);
-            else
-                unsure.append({fit.spread + missed, slot});
-        }
+        if (missed > slack && fit.shortest - frameTook > 2 * (fit.spread + missed))
+            unsure.append({fit.spread + missed, slot});
     }
     maybeMissed = false;
     windows.append({earliest, latest, slot});
@@ -147,16 +143,16 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
         windows.removeFirst();
         fit = fitFor();
     }
-    // Over enough frames the grid is pinned closely: a frame that missed a fit over fewer
-    // frames is judged again by the fit over the others, which places its slot between them.
-    // A stray whose frame has gone from the windows stays.
+    // Over enough frames, some after it, the grid is pinned closely: a frame that missed a fit
+    // is judged again by the fit over the others, which places its slot between them. A stray
+    // whose frame has gone from the windows stays.
     if (!unsure.isEmpty() && windows.size() >= JudgingFrames) {
         QList<Stray> kept;
         QList<Time> judged;
         for (int i = 0; i < unsure.size(); ++i) {
             const Time::rep at = unsure.at(i).slot;
             const bool held = std::any_of(windows.cbegin(), windows.cend(), [at](const Window &window) { return window.slot == at; });
-            if (held)
+            if (held && windows.last().slot - at >= StrayFrames)
                 judged.append(strayBetween(i, slack));
             else
                 kept.append(unsure.at(i));

@@ -16,9 +16,10 @@
 // frame's window, it never moves the schedule. Windows that fit no grid with the newer ones
 // (a pause, a frame missed, a new layout) are let go, as are all of them for a frame that
 // surely began beyond the next slot; how far the drive strayed from its slots stays for the
-// run, and so does a frame that strayed outside the window a fit gave. A fit over few frames
-// errs in its period: a frame outside its window is judged again, once a full pace holds
-// it, by the fit over the other frames, and has strayed only as far as that fit shows.
+// run, and so does a frame that strayed outside the window a fit gave. A fit errs in its
+// period, over few frames or where two starts read late pin it: a frame outside its window is
+// judged again, once a full pace holds it with frames after it, by the fit over the other
+// frames, and has strayed only as far as that fit shows.
 class StreamPace
 {
 public:

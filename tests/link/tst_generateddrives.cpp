@@ -574,6 +574,12 @@ const FailedSeed FailedSeeds[] = {
     // A stop frame forced on a line the stream might fill went as the frame on the line ended,
     // without the silence after it, though the schedule put the next frame after both.
     {90731, nullptr},
+    // A stop frame written inside a frame after the user's Stop on a steady stream: the
+    // first two frames' starts, read late by different parts of an adapter's receive buffer,
+    // pinned the period of a full pace; a frame twelve slots later missed its window by that
+    // error and was kept as the drive's stray for the run, and the next window held no gap.
+    {48221, nullptr},
+    {26970, nullptr}, // ...and a request waited on a jittering stream, its stray judged before frames after it placed it
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

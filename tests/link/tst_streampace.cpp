@@ -113,6 +113,23 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
         slowerAfterThree.append(slot * 20.0);
     QTest::newRow("a frame that missed the window of the first three by their period's error")
         << slowerAfterThree << slowerAfterThree << -1 << 277.206 << 283.0;
+    // The same from a full pace: two starts a slot apart, read late by different parts of a
+    // receive buffer's bytes, pin a grid of 19.7 ms among windows of frames handed over whole
+    // that any grid near 20 ms meets. The frame after them, its start known, misses that
+    // grid's window by its error over twelve slots; the frames after it place it where it
+    // began, and no stray is kept (it was: 312.35 to 327.65).
+    QList<double> pinnedLate{0.3, 20};
+    QList<double> pinnedLateEarliest{0.3, 20};
+    for (int slot = 2; slot < 12; ++slot) {
+        pinnedLate.append(slot * 20.0 + 6);
+        pinnedLateEarliest.append(slot * 20.0 - 6);
+    }
+    for (int slot = 12; slot < 16; ++slot) {
+        pinnedLate.append(slot * 20.0);
+        pinnedLateEarliest.append(slot * 20.0);
+    }
+    QTest::newRow("a frame that missed the window of a full pace two late starts pinned")
+        << pinnedLate << pinnedLateEarliest << -1 << 320.0 << 320.0;
 }
 
 void tst_StreamPace::nextFrameFollowsTheWindows()

@@ -819,10 +819,11 @@ void LinkEngine::received(const QByteArray &bytes, Time now)
 // bytes on the line before it may wait for the rest of their piece.
 void LinkEngine::frameMetRequest(Time end, Time took, Time earliest)
 {
+    if (!rs485() || !request.written() || request.copies != 1 || earliest == -Never)
+        return;
     const Time latest = end - took;
     const Time surelyFrom = earliest - onWire(ReceivedPieceBytes);
-    if (rs485() && request.written() && request.copies == 1 && earliest != -Never && earliest <= latest
-        && latest + onWire(1) < request.lastWrite + onWire(request.frame.size())
+    if (earliest <= latest && latest + onWire(1) < request.lastWrite + onWire(request.frame.size())
         && surelyFrom + took > request.lastWrite + onWire(1))
         request.metFrame = true;
 }

@@ -18,8 +18,6 @@ constexpr int StrayFrames = 3;
 // frames after it: part of it may be the fit's error in the period, over fewer frames, or
 // over a full pace whose period two starts read late by different amounts pin.
 constexpr int JudgingFrames = PaceFrames;
-// A fit over few frames widens the next frame's window by at most this share of the gap.
-constexpr int GapSharedWithFewFrames = 5;
 // A frame off the grid lets older windows go down to this many.
 constexpr int KeptAfterJitter = 3;
 // Of them, the last this many frames whose start is known stay the longest.
@@ -114,8 +112,8 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
     // by as much, for the rest of the run. The fit counts from three frames, whose windows
     // show how well one grid meets them; two always meet one.
     if (fit.valid && windows.size() >= StrayFrames && slot == windows.last().slot + 1) {
-        const Time early = fit.shownEarliest - latest;
-        const Time late = earliest - fit.shownLatest;
+        const Time early = fit.nextEarliest - latest;
+        const Time late = earliest - fit.nextLatest;
         const Time missed = std::max({early, late, Time::zero()});
         if (missed > slack && fit.shortest - frameTook > 2 * (fit.spread + missed))
             unsure.append({fit.spread + missed, slot});
@@ -264,46 +262,33 @@ StreamPace::Fit StreamPace::fitFor() const
     result.jitter = least > Time::zero() ? (least + Time(1)) / 2 : Time::zero();
     // The windows show the least a jittering drive strays from its slots, not the most: the
     // one grid that meets them with the least jitter misses the next frame by its period's
-    // error, counted over every slot back to the window that pins it. The windows show the
-    // next frame's place by every grid that meets them with half as much jitter again, and
-    // never by less than the furthest a frame has strayed beyond such a window before; a frame
-    // outside that place strayed. Frames that come back to back have no gap to stray in: what
-    // jitter they show is the reads'.
+    // error, counted over every slot back to the window that pins it. The next frame is
+    // placed by every grid that meets them with half as much jitter again, and never by less
+    // than the furthest a frame has strayed beyond such a window before. Frames that come
+    // back to back have no gap to stray in: what jitter they show is the reads'.
+    Time spread = result.jitter;
     Time mostStrayed = strayed;
     for (const Stray &stray : unsure)
         mostStrayed = std::max(mostStrayed, stray.amount);
     const Time shown = std::max(least, 2 * mostStrayed);
-    const bool strays = shown > Time::zero() && best - took > shown;
-    const auto place = [&](Time allowed, Time &earliest, Time &latest) {
-        Time shortestAllowed = shortest;
-        Time longestAllowed = longest;
-        Time spread = result.jitter;
-        if (strays) {
-            std::tie(shortestAllowed, longestAllowed) = periodsWithin(allowed);
-            spread = (allowed + Time(1)) / 2;
-        }
-        const Time::rep next = last.slot + 1;
-        Time nextEarliest = Unbounded;
-        Time nextLatest = Time::max();
-        for (const Window &window : windows) {
-            nextEarliest = std::max(nextEarliest, window.earliest + shortestAllowed * (next - window.slot));
-            nextLatest = std::min(nextLatest, window.latest + longestAllowed * (next - window.slot));
-        }
-        // The grid's phase is known to the jitter allowed, and the next frame jitters about
-        // its slot as much again. No frame begins before the last has ended.
-        earliest = std::max(nextEarliest - 2 * spread, last.earliest + took);
-        latest = std::max(earliest, nextLatest + 2 * spread);
-        return spread;
-    };
-    result.spread = place(std::max(least + least / 2, 2 * mostStrayed), result.shownEarliest, result.shownLatest);
-    // The next frame may begin further off than that the fewer the windows: a fit over n of
-    // them spends two on its phase and period and measures the stray with the rest, so what
-    // they show counts (2n - 1) / (2n - 4) times, two and a half times over three windows, a
-    // quarter more over eight. That is a guess, and never takes more than a share of the gap
-    // the link's own frames go in.
-    const Time::rep fitting = std::max<Time::rep>(StrayFrames, windows.size());
-    const Time fewFrames = std::min((least + least / 2) * (2 * fitting - 1) / (2 * fitting - 4), (best - took) / GapSharedWithFewFrames);
-    place(std::max({least + least / 2, fewFrames, 2 * mostStrayed}), result.nextEarliest, result.nextLatest);
+    if (shown > Time::zero() && best - took > shown) {
+        const Time allowed = std::max(least + least / 2, 2 * mostStrayed);
+        std::tie(shortest, longest) = periodsWithin(allowed);
+        spread = (allowed + Time(1)) / 2;
+    }
+    result.spread = spread;
+    const Time::rep next = last.slot + 1;
+    Time nextEarliest = Unbounded;
+    Time nextLatest = Time::max();
+    for (const Window &window : windows) {
+        nextEarliest = std::max(nextEarliest, window.earliest + shortest * (next - window.slot));
+        nextLatest = std::min(nextLatest, window.latest + longest * (next - window.slot));
+    }
+    // The grid's phase is known to the jitter allowed, and the next frame jitters about its
+    // slot as much again. No frame begins before the last has ended.
+    nextEarliest = std::max(nextEarliest - 2 * spread, last.earliest + took);
+    result.nextEarliest = nextEarliest;
+    result.nextLatest = std::max(nextEarliest, nextLatest + 2 * spread);
     result.valid = windows.size() >= FittedFrames;
     return result;
 }

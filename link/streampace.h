@@ -13,8 +13,7 @@
 // window meets, each slot widened by the drive's jitter where no grid meets them all: it
 // gives the shortest and longest period the windows allow, and the next frame's earliest
 // and latest start. Every frame re-anchors it; jitter widens the next
-// frame's window, it never moves the schedule, and the fewer the frames that show it, the
-// wider the window. Windows that fit no grid with the newer ones
+// frame's window, it never moves the schedule. Windows that fit no grid with the newer ones
 // (a pause, a frame missed, a new layout) are let go, as are all of them for a frame that
 // surely began beyond the next slot; how far the drive strayed from its slots stays for the
 // run, and so does a frame that strayed outside the window a fit gave. A fit errs in its
@@ -85,9 +84,7 @@ private:
         Time longest{};
         Time jitter{}; // each slot widened by this either way
         Time spread{}; // ...and the next frame's window, by the most it may stray
-        Time shownEarliest{}; // the next frame's window as the windows show it: outside it, a frame strayed
-        Time shownLatest{};
-        Time nextEarliest{}; // ...and where it may begin, wider over few frames
+        Time nextEarliest{};
         Time nextLatest{};
     };
     void letWindowsGo();

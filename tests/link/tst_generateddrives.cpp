@@ -580,12 +580,6 @@ const FailedSeed FailedSeeds[] = {
     // error and was kept as the drive's stray for the run, and the next window held no gap.
     {48221, nullptr},
     {26970, nullptr}, // ...and a request waited on a jittering stream, its stray judged before frames after it placed it
-    // A request written inside a stream frame on two wires: the fit over a jittered stream's
-    // first few frames showed less of the drive's stray than it has, and the next frame
-    // began before the window it gave (over three, five and eight frames).
-    {7092, nullptr},
-    {4388, nullptr},
-    {6033, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

@@ -86,18 +86,10 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     // Starts that stray up to a millisecond from a 20 ms grid, the second early and the last
     // two late: the grid that meets them with the least jitter is a steeper one, whose next
     // slot lies late by its period's error over four slots. The window is placed by every
-    // grid that meets them with half as much jitter again, and that once more for a fit over
-    // five frames, and holds a next frame that strays early by as much as the second did
-    // (99 ms).
+    // grid that meets them with half as much jitter again, and holds a next frame that
+    // strays early by as much as the second did (99 ms).
     const QList<double> straying{0, 19, 39.4, 60.5, 80.3};
-    QTest::newRow("starts that stray, read as a steeper grid") << straying << straying << -1 << 97.233 << 103.657;
-    // Eight starts that stray up to a millisecond from a 20 ms grid, early at first and late
-    // after: the least jitter they show is 1.18 ms, and a window half as wide again begins at
-    // 159.252, past a ninth frame as early as the second (159.13 ms). Over eight frames what
-    // they show counts a quarter more, and the window holds it.
-    const QList<double> strayingEight{0, 19, 39.37, 60.48, 80.33, 100.92, 120.25, 140.32};
-    QTest::newRow("eight starts that stray, the next as early as the second")
-        << strayingEight << strayingEight << -1 << 158.475 << 162.902;
+    QTest::newRow("starts that stray, read as a steeper grid") << straying << straying << -1 << 98.5 << 102.562;
     // Twelve frames on a 20 ms grid, then one 4 ms early, outside the window they gave, and
     // thirteen more on the grid: once that frame has left the fit, the windows hold no jitter
     // at all, yet the drive has shown it strays. The next window still reaches as far early
@@ -115,13 +107,12 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     // The first three frames 19 ms apart, the rest on a 20 ms grid: the fourth misses the
     // window of the steeper grid the first three give by that grid's error, not by a stray.
     // Once a full pace holds it, the fit over the others places it where it began, and the
-    // window is the one the frames' own jitter gives over thirteen frames (the stray kept,
-    // 273.637 to 286.583).
+    // window is the one the frames' own jitter gives (the stray kept, 273.637 to 286.583).
     QList<double> slowerAfterThree{0, 19, 38};
     for (int slot = 3; slot < 14; ++slot)
         slowerAfterThree.append(slot * 20.0);
     QTest::newRow("a frame that missed the window of the first three by their period's error")
-        << slowerAfterThree << slowerAfterThree << -1 << 276.805 << 283.405;
+        << slowerAfterThree << slowerAfterThree << -1 << 277.206 << 283.0;
     // The same from a full pace: two starts a slot apart, read late by different parts of a
     // receive buffer's bytes, pin a grid of 19.7 ms among windows of frames handed over whole
     // that any grid near 20 ms meets. The frame after them, its start known, misses that

@@ -217,10 +217,13 @@ void LinkEngine::takeMotion(const QList<QByteArray> &frames, const QString &wind
     // only a frame whose bytes came, for the pace may put a frame on the line that is not.
     // The frame's end is reckoned from reads an adapter may have held back: a start counts
     // from the earliest it may have ended.
+    // A frame of the link's own that ran over the frame's head may have spoiled the length
+    // it shows: a start counts none of it.
     const Time lineEnd = rs485() ? line.frameOnLineEnd(now) : -Never;
     const Time surelyOnLine = lineEnd > handedAt ? std::max(handedAt, lineEnd - ms(setup.times.joinGapMs)) : handedAt;
     const Time frameEnd = rs485() ? std::max(surelyOnLine, line.dueFrameEnd(now)) : handedAt;
-    command.startBound = Line::later(surelyOnLine, ms(setup.times.motionMarginMs));
+    const bool lengthSpoiled = line.frameArriving() && line.ownEnd() > line.frameStart();
+    command.startBound = Line::later(lengthSpoiled ? handedAt : surelyOnLine, ms(setup.times.motionMarginMs));
     command.bound = Line::later(frameEnd, (lineFull ? onWire(streamFrameBytes) : Time::zero()) + ms(setup.times.motionMarginMs));
     // A window's own later command supersedes its earlier one silently; another window
     // whose command was replaced hears that it is void.

@@ -700,12 +700,17 @@ Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom)
         next += period;
     else if (!arriving && next + frameLateBy() < now)
         next += period * ((now - next - frameLateBy()) / period + 1);
-    Time at = from;
-    for (int gap = 0; gap < GapsLookedAhead; ++gap) {
-        if (next > noFramesFrom || at + length <= next)
-            return at;
-        at = std::max(at, next + schedule.frameTime() + interFrameGap());
-        next += period;
-    }
-    return Never;
+    // A frame may begin as late as its slot's spread: the gap after it counts from there,
+    // unless no gap ahead holds the frame then, where the slots' starts are all there is.
+    const auto firstGap = [&](Time spread) {
+        Time at = from;
+        for (Time due = next; due < next + GapsLookedAhead * period; due += period) {
+            if (due > noFramesFrom || at + length <= due)
+                return at;
+            at = std::max(at, due + spread + schedule.frameTime() + interFrameGap());
+        }
+        return Never;
+    };
+    const Time late = firstGap(schedule.dueSpread());
+    return late != Never ? late : firstGap(Time::zero());
 }

@@ -580,6 +580,11 @@ const FailedSeed FailedSeeds[] = {
     // error and was kept as the drive's stray for the run, and the next window held no gap.
     {48221, nullptr},
     {26970, nullptr}, // ...and a request waited on a jittering stream, its stray judged before frames after it placed it
+    // A stop frame forced into a gap of a paced stream went where a frame due would end had
+    // it begun at the start of its slot; begun later in the slot, it was still on the line.
+    {6478, nullptr},
+    {9240, nullptr},
+    {81106, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

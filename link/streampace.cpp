@@ -167,11 +167,11 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
 
 // How far apart the slots of a grid of `period` must be widened to meet every window: the
 // latest of the earliest phases the windows allow less the earliest of the latest.
-StreamPace::Time StreamPace::mismatch(Time period) const
+StreamPace::Time StreamPace::mismatch(const QList<Window> &over, Time period)
 {
     Time lowest = Unbounded;
     Time highest = Time::max();
-    for (const Window &window : windows) {
+    for (const Window &window : over) {
         lowest = std::max(lowest, window.earliest - period * window.slot);
         highest = std::min(highest, window.latest - period * window.slot);
     }
@@ -180,44 +180,41 @@ StreamPace::Time StreamPace::mismatch(Time period) const
 
 // How far the frame of an unsure stray strayed as the fit over the other windows sees it:
 // the widest that fit's window for its slot had to be to hold it; zero if it held it.
-StreamPace::Time StreamPace::strayBetween(int index, Time slack)
+StreamPace::Time StreamPace::strayBetween(int index, Time slack) const
 {
-    const QList<Window> all = windows;
-    const QList<Stray> allUnsure = unsure;
-    const Stray stray = unsure.takeAt(index);
-    const auto it = std::find_if(windows.begin(), windows.end(), [&](const Window &window) { return window.slot == stray.slot; });
+    QList<Stray> otherUnsure = unsure;
+    const Stray stray = otherUnsure.takeAt(index);
+    QList<Window> others = windows;
+    const auto it = std::find_if(others.begin(), others.end(), [&](const Window &window) { return window.slot == stray.slot; });
     const Window frame = *it;
-    windows.erase(it);
-    const Fit others = fitFor();
-    const Time shortest = others.shortest;
-    const Time longest = others.longest;
+    others.erase(it);
+    const Fit fit = fitOver(others, otherUnsure);
     Time earliest = Unbounded;
     Time latest = Time::max();
-    for (const Window &window : windows) {
+    for (const Window &window : others) {
         const Time::rep slots = stray.slot - window.slot;
-        earliest = std::max(earliest, window.earliest + (slots >= 0 ? shortest : longest) * slots);
-        latest = std::min(latest, window.latest + (slots >= 0 ? longest : shortest) * slots);
+        earliest = std::max(earliest, window.earliest + (slots >= 0 ? fit.shortest : fit.longest) * slots);
+        latest = std::min(latest, window.latest + (slots >= 0 ? fit.longest : fit.shortest) * slots);
     }
-    windows = all;
-    unsure = allUnsure;
-    if (!others.valid)
+    if (!fit.valid)
         return stray.amount;
-    const Time missed = std::max({earliest - 2 * others.spread - frame.latest, frame.earliest - (latest + 2 * others.spread), Time::zero()});
+    const Time missed = std::max({earliest - 2 * fit.spread - frame.latest, frame.earliest - (latest + 2 * fit.spread), Time::zero()});
     if (missed <= slack)
         return Time::zero();
     // Too far off to be measured as a stray between the others: what it taught stays.
-    return others.shortest - took > 2 * (others.spread + missed) ? others.spread + missed : stray.amount;
+    return fit.shortest - took > 2 * (fit.spread + missed) ? fit.spread + missed : stray.amount;
 }
 
-StreamPace::Fit StreamPace::fitFor() const
+StreamPace::Fit StreamPace::fitOver(const QList<Window> &over, const QList<Stray> &unsureOver) const
 {
+    const auto mismatch = [&over](Time period) { return StreamPace::mismatch(over, period); };
     Fit result;
     // The jitter is fitted from the windows held even before they are enough for a pace,
     // so that windows which fit no grid are let go.
-    if (windows.size() < 2)
+    if (over.size() < 2)
         return result;
-    const Window &first = windows.first();
-    const Window &last = windows.last();
+    const Window &first = over.first();
+    const Window &last = over.last();
     const Time::rep slots = std::max<Time::rep>(1, last.slot - first.slot);
     const Time lowest = std::max(Time(1), took);
     const Time highest = std::max(lowest + Time(1), 2 * (last.latest - first.earliest) / slots + took);
@@ -268,7 +265,7 @@ StreamPace::Fit StreamPace::fitFor() const
     // back to back have no gap to stray in: what jitter they show is the reads'.
     Time spread = result.jitter;
     Time mostStrayed = strayed;
-    for (const Stray &stray : unsure)
+    for (const Stray &stray : unsureOver)
         mostStrayed = std::max(mostStrayed, stray.amount);
     const Time shown = std::max(least, 2 * mostStrayed);
     if (shown > Time::zero() && best - took > shown) {
@@ -280,7 +277,7 @@ StreamPace::Fit StreamPace::fitFor() const
     const Time::rep next = last.slot + 1;
     Time nextEarliest = Unbounded;
     Time nextLatest = Time::max();
-    for (const Window &window : windows) {
+    for (const Window &window : over) {
         nextEarliest = std::max(nextEarliest, window.earliest + shortest * (next - window.slot));
         nextLatest = std::min(nextLatest, window.latest + longest * (next - window.slot));
     }
@@ -289,8 +286,13 @@ StreamPace::Fit StreamPace::fitFor() const
     nextEarliest = std::max(nextEarliest - 2 * spread, last.earliest + took);
     result.nextEarliest = nextEarliest;
     result.nextLatest = std::max(nextEarliest, nextLatest + 2 * spread);
-    result.valid = windows.size() >= FittedFrames;
+    result.valid = over.size() >= FittedFrames;
     return result;
+}
+
+StreamPace::Fit StreamPace::fitFor() const
+{
+    return fitOver(windows, unsure);
 }
 
 StreamPace::Time StreamPace::longestPeriod() const

@@ -88,9 +88,11 @@ private:
         Time nextLatest{};
     };
     void letWindowsGo();
+    // The fit over the windows held, or over `over` with the strays still unsure among them.
     Fit fitFor() const;
-    Time strayBetween(int index, Time slack);
-    Time mismatch(Time period) const;
+    Fit fitOver(const QList<Window> &over, const QList<Stray> &unsureOver) const;
+    Time strayBetween(int index, Time slack) const;
+    static Time mismatch(const QList<Window> &over, Time period);
 
     QList<Window> windows; // of the last frames, on one grid
     Time lastLatest = -Time::max();

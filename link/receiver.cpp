@@ -139,11 +139,16 @@ void Receiver::cutMade(const CutResult &result, int cutBytes, const StreamRules 
     // Whether the bytes before this cut ended a whole frame, and then whether what it left does.
     const bool lastBytesWhole = lastWhole;
     lastWhole = endsWhole(result, bytes);
+    const InFrame *counted = std::get_if<InFrame>(&front);
+    const int countedLeft = counted && counted->stray ? stray.left : 0;
     const int strayEndsCut = countStray(result, now);
     // The cut before this one is over: its positions give way to this one's.
     settleReads(0);
-    // So does the last byte of a stray frame the line knows, counted out whole.
+    // So does the last byte of a stray frame the line knows, counted out whole, and of one
+    // seen arriving whose count ended with the bytes cut, of a stream still sending.
     if (bytes.isEmpty() && strayEndsCut >= 0 && line.strayFrameKnown(strayEndsCut))
+        lastWhole = true;
+    if (bytes.isEmpty() && countedLeft > 0 && countedLeft == cutBytes && stray.left == 0 && line.streamSending(now))
         lastWhole = true;
     const int freshFrom = readBeingCut && !reads.isEmpty() ? reads.last().from : -1; // where the read being cut begins
     const Time freshAfter = reads.isEmpty() ? -Never : reads.last().after;            // ...and when the read before it came

@@ -107,7 +107,8 @@ public:
     // away: the bytes of it still to come.
     int strayLeft() const { return stray.left; }
     // What the last cut left ended a whole frame the link knows (a reply, a stream frame,
-    // one held whole for what follows it, a stray frame the line knows counted out whole).
+    // one held whole for what follows it, a stray frame the line knows counted out whole, or
+    // one seen arriving of a stream still sending whose count ended with the bytes cut).
     bool lastBytesWhole() const { return lastWhole; }
     bool replyJoining() const { return replyIncomplete && !bytes.isEmpty(); }
     // Nothing read so far can answer a frame about to be written: what is left may only

@@ -585,10 +585,15 @@ const FailedSeed FailedSeeds[] = {
     {6478, nullptr},
     {9240, nullptr},
     {81106, nullptr},
+    // A request waited behind the user's Stop: the last bytes of a stray frame counted out
+    // over several reads were taken for bytes an adapter might still add to, and the stop
+    // frame waited a join gap's silence past the gap the stream left (two wires and four).
+    {48487, nullptr},
+    {1727, nullptr},
+    {337, nullptr}, // ...and a stop frame forced there went into the next stream frame
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},
-    {337, "a stop frame written inside a stream frame on two wires"},
 };
 
 bool openFault(quint32 seed)

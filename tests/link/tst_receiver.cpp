@@ -133,29 +133,30 @@ void tst_Receiver::frontFollowsTheReads_data()
     QTest::addColumn<QList<Step>>("steps");
     QTest::addColumn<QStringList>("states"); // after each step
     QTest::addColumn<QString>("pieces");
+    QTest::addColumn<bool>("whole"); // the last bytes ended a whole frame
 
     const QByteArray a = Frame.left(18);
     const QByteArray b = Frame.mid(18, 18);
     const QByteArray c = Frame.mid(36);
     QTest::newRow("a frame in slices 25 ms apart is kept whole")
-        << Expected << QList<Step>{{100, a}, {125, b}, {150, c}} << QStringList{"frame 54", "frame 54", "boundary"} << "S54 ";
+        << Expected << QList<Step>{{100, a}, {125, b}, {150, c}} << QStringList{"frame 54", "frame 54", "boundary"} << "S54 " << true;
     // Past the stream frame gap it is given up; what comes after the pause is its rest,
     // counted out by its length, and the next frame begins where it ends.
     QTest::newRow("a frame paused 300 ms is given up and counted out")
         << Expected << QList<Step>{{100, a}, {400, {}}, {410, b + c + Frame}}
-        << QStringList{"frame 54", "skip 36", "boundary"} << "D17 D36 S54 ";
+        << QStringList{"frame 54", "skip 36", "boundary"} << "D17 D36 S54 " << true;
     // A drive that abandoned a frame begins anew: a head that walks after the silence is
     // a new frame, kept whole however it is sliced.
     QTest::newRow("a frame abandoned, then a new one after a silence")
         << Expected << QList<Step>{{100, a}, {400, {}}, {500, a}, {525, b}, {550, c}}
-        << QStringList{"frame 54", "skip 36", "frame 54", "frame 54", "boundary"} << "D17 S54 ";
+        << QStringList{"frame 54", "skip 36", "frame 54", "frame 54", "boundary"} << "D17 S54 " << true;
     // A reply whose data hold 01 14 00 20 is cut as the reply it is.
     QTest::newRow("a false head in a reply")
-        << Expected << QList<Step>{{100, framed("01030401140020")}} << QStringList{"boundary"} << "R9 ";
+        << Expected << QList<Step>{{100, framed("01030401140020")}} << QStringList{"boundary"} << "R9 " << true;
     // A stream nobody asked for is thrown away as it comes, its head at once.
     QTest::newRow("a stray frame after the stop")
         << Stopped << QList<Step>{{100, a}, {125, b + c}, {400, {}}} << QStringList{"hunting", "hunting", "hunting"}
-        << "H1 D17 D36 ";
+        << "H1 D17 D36 " << false;
     // A stream nobody asked for that still sends: its frame is counted out by its length
     // however it is sliced; the 01 14 among its samples, a stray head to the cutter, begins
     // no frame, and the next frame begins where it ends.
@@ -163,18 +164,19 @@ void tst_Receiver::frontFollowsTheReads_data()
                                                          {QByteArray::fromHex("01140020").repeated(10), QByteArray(), QByteArray(), QByteArray()});
     QTest::newRow("a stray frame counted out by its length")
         << Stray << QList<Step>{{100, heads.left(18)}, {125, heads.mid(18, 18)}, {150, heads.mid(36) + a}}
-        << QStringList{"frame 54", "frame 54", "frame 54"} << "H1 D5 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D11 H1 D17 ";
-    // ...its count ending with a read, where a frame may begin...
+        << QStringList{"frame 54", "frame 54", "frame 54"} << "H1 D5 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D3 H1 D11 H1 D17 " << false;
+    // ...its count ending with a read, where a frame may begin and the last bytes ended a
+    // whole frame...
     QTest::newRow("a stray frame whose count ends with a read")
-        << Stray << QList<Step>{{100, a}, {125, b + c}} << QStringList{"frame 54", "boundary"} << "H1 D17 D36 ";
+        << Stray << QList<Step>{{100, a}, {125, b + c}} << QStringList{"frame 54", "boundary"} << "H1 D17 D36 " << true;
     // ...and given up once its bytes stop for the stream frame gap.
     QTest::newRow("a stray frame whose bytes stop")
-        << Stray << QList<Step>{{100, a}, {400, {}}} << QStringList{"frame 54", "hunting"} << "H1 D17 ";
+        << Stray << QList<Step>{{100, a}, {400, {}}} << QStringList{"frame 54", "hunting"} << "H1 D17 " << false;
     // Bytes that begin no frame are dropped after the join gap; the read after a silence
     // begins at a boundary.
     QTest::newRow("noise, then a frame after a silence")
         << Expected << QList<Step>{{100, QByteArray::fromHex("ff00ff")}, {130, {}}, {200, Frame}}
-        << QStringList{"hunting", "hunting", "boundary"} << "D3 S54 ";
+        << QStringList{"hunting", "hunting", "boundary"} << "D3 S54 " << true;
 }
 
 void tst_Receiver::frontFollowsTheReads()
@@ -183,6 +185,7 @@ void tst_Receiver::frontFollowsTheReads()
     QFETCH(QList<Step>, steps);
     QFETCH(QStringList, states);
     QFETCH(QString, pieces);
+    QFETCH(bool, whole);
 
     Reader reader(asked);
     for (int i = 0; i < steps.size(); ++i) {
@@ -190,6 +193,7 @@ void tst_Receiver::frontFollowsTheReads()
         QCOMPARE(reader.state(), states.at(i));
     }
     QCOMPARE(reader.pieces, pieces);
+    QCOMPARE(reader.receiver.lastBytesWhole(), whole);
 }
 
 // Handed over whole 300 ms after a reply, a frame began somewhere after that reply's read;

@@ -337,7 +337,7 @@ void Line::frameGivenUp()
     frame.endDue = std::min(frame.endDue, lastBytes);
 }
 
-void Line::wholeFrame(Time started, Time took, Time earliest)
+void Line::wholeFrame(Time started, Time took, Time earliest, Time firstRead)
 {
     if (!shared)
         return;
@@ -363,12 +363,12 @@ void Line::wholeFrame(Time started, Time took, Time earliest)
         lastFrameEnd = std::max(lastFrameEnd, end);
     }
     endSeenLate(started, took);
-    frameSeen(started, took, earliest);
+    frameSeen(started, took, earliest, firstRead);
 }
 
 void Line::replySeen(Time from, Time to, int bytes)
 {
-    replyFrom = from != -Never ? beganInLastRead(from) : heldFrom(to - onWire(bytes));
+    replyFrom = from != -Never ? beganInRead(from, Never) : heldFrom(to - onWire(bytes));
     replyTo = to;
 }
 
@@ -378,14 +378,14 @@ Line::Time Line::heldFrom(Time started) const
     return started - joinGap;
 }
 
-// A frame whose first byte came in the last read began no earlier than `earliest`, nor
-// longer before that read than a byte waits in an adapter.
-Line::Time Line::beganInLastRead(Time earliest) const
+// A frame whose first byte came in the read at `read` (Never: the last read) began no earlier
+// than `earliest`, nor longer before that read than a byte waits in an adapter.
+Line::Time Line::beganInRead(Time earliest, Time read) const
 {
-    return std::max(earliest, heldFrom(lastBytes) - onWire(1));
+    return std::max(earliest, heldFrom(read == -Never ? lastBytes : std::min(read, lastBytes)) - onWire(1));
 }
 
-void Line::frameSeen(Time started, Time took, Time earliest)
+void Line::frameSeen(Time started, Time took, Time earliest, Time firstRead)
 {
     // A frame seen arriving and again whole is reckoned from the same bytes both times.
     const Time sameFrame = onWire(1) + Time(1);
@@ -399,7 +399,7 @@ void Line::frameSeen(Time started, Time took, Time earliest)
     if (!bounded)
         earliest = heldFrom(started);
     else if (earliest != started)
-        earliest = beganInLastRead(earliest);
+        earliest = beganInRead(earliest, firstRead);
     // A frame that begins as a reply ends may have been due while the reply was sent.
     if (replyTo != -Never && started >= replyFrom && started <= replyTo + 2 * interFrameGap())
         earliest = std::min(earliest, replyFrom);

@@ -93,9 +93,10 @@ public:
     // it ends may be late.
     void replySeen(Time from, Time to, int bytes);
     // A whole stream frame that began at `started` at the latest, and at `earliest` at the
-    // earliest (-Never: not known), and took `took`: it teaches the pace, and its end is the
-    // last frame end on the line.
-    void wholeFrame(Time started, Time took, Time earliest = -Never);
+    // earliest (-Never: not known), its first byte read at `firstRead` (Never: in the last
+    // read), and took `took`: it teaches the pace, and its end is the last frame end on the
+    // line.
+    void wholeFrame(Time started, Time took, Time earliest = -Never, Time firstRead = Never);
     // The starts of the frames that taught the pace since last asked.
     QList<Time> takeFramesLearnt();
     void relearnPace() { schedule.relearn(); }
@@ -188,7 +189,7 @@ private:
     Time onWireRoundedUp(int bytes) const;
     int streamHead(const QByteArray &fromHead, int at, bool stray = false, bool restarted = false);
     void frontCutOff(bool cutAsFrame);
-    void frameSeen(Time started, Time took, Time earliest);
+    void frameSeen(Time started, Time took, Time earliest, Time firstRead = Never);
     void arrivedFrameSeen();
     Time frameLateBy() const;
     Time dueAt(Time at) const;
@@ -196,7 +197,7 @@ private:
     void boundFrameEnd(int length, int toCome);
     Time stopQuietFrom(Time noFramesFrom) const;
     Time heldFrom(Time started) const;
-    Time beganInLastRead(Time earliest) const;
+    Time beganInRead(Time earliest, Time read) const;
     void endSeenLate(Time started, Time took);
 
     bool shared = false;

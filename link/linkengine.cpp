@@ -712,6 +712,8 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     }
     if (*kind == WriteKind::Configuration) {
         ++config.copies;
+        if (config.copies == 1)
+            layoutFrom = end;
         countWrite(config, planner().learnedConfigWait(), now);
         config.lastWrite = now;
         config.lastEnd = end;
@@ -916,6 +918,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
     QList<QByteArray> frames;
     QList<Time> frameEnds;
     QList<Time> frameEarliest; // the earliest each can have begun; -Never: not known
+    QList<Time> frameFirstRead; // when the read that brought its first byte came
     int pieceAt = 0;
     for (const ReceivedPiece &piece : result.pieces) {
         const int bytesToEnd = int(uncut.size()) - pieceAt;
@@ -945,10 +948,12 @@ void LinkEngine::cut(Time now, bool lineEnded)
         switch (piece.kind) {
         case ReceivedPiece::StreamFrame:
             frames.append(piece.bytes);
-            // The bytes after it in what was read came after its end; those before it in
-            // the same read, after the read before.
-            frameEnds.append(now - onWire(bytesToEnd - int(piece.bytes.size())));
+            // The bytes after it in what was read came after its end, and it ended by the read
+            // that brought its last byte (one held whole for what follows it, reads before);
+            // those before it in the same read, after the read before.
+            frameEnds.append(std::min(now - onWire(bytesToEnd - int(piece.bytes.size())), receiver.readAt(pieceAt - 1, now)));
             frameEarliest.append(receiver.earliestStart(pieceAt - int(piece.bytes.size())));
+            frameFirstRead.append(receiver.readAt(pieceAt - int(piece.bytes.size()), now));
             frameMetRequest(frameEnds.last(), onWire(piece.bytes.size()), frameEarliest.last());
             break;
         case ReceivedPiece::Dropped:
@@ -1012,7 +1017,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
     // What a cut again finds was carried from reads before.
     receiver.readDone();
     if (!frames.isEmpty())
-        streamFrames(frames, frameEnds, frameEarliest, now, runOver);
+        streamFrames(frames, frameEnds, frameEarliest, frameFirstRead, now, runOver);
     // The frame that taught the judge to trust the drive's CRC waits for nothing more.
     if (rules.lineUp && !judge.lineUpNeeded() && result.streamIncomplete && !ended) {
         cut(now, lineEnded);
@@ -1189,7 +1194,8 @@ void LinkEngine::countFramesAfterStop()
     }
 }
 
-void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now, bool runOver)
+void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest,
+                              const QList<Time> &firstReads, Time now, bool runOver)
 {
     QByteArray block;
     for (int i = 0; i < frames.size(); ++i) {
@@ -1197,7 +1203,12 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time>
         streamFrameBytes = frame.size();
         if (rs485()) {
             const Time took = onWire(frame.size());
-            line.wholeFrame(ends.at(i) - took, took, earliest.at(i));
+            // A frame of the layout the configuration written last set began once the drive had
+            // read the configuration's first copy.
+            Time from = earliest.at(i);
+            if (from != -Never && ends.at(i) - took >= layoutFrom && judge.newestLayout(frame))
+                from = std::max(from, layoutFrom);
+            line.wholeFrame(ends.at(i) - took, took, from, firstReads.at(i));
             countFramesAfterStop();
             pushRequest(now - took, now, now);
             replyStillDue.framePassed(ends.at(i) - took, ends.at(i), onWire(StreamFrameMinBytes));

@@ -248,7 +248,8 @@ private:
     bool beganBeforeWritten(int bytesToEnd) const;
     // Whole stream frames, where each ended on the line at the latest and where it began
     // at the earliest; a frame of the link's may have run over them when `runOver`.
-    void streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest, Time now, bool runOver);
+    void streamFrames(const QList<QByteArray> &frames, const QList<Time> &ends, const QList<Time> &earliest,
+                      const QList<Time> &firstReads, Time now, bool runOver);
     void countFramesAfterStop();
     void flushBeforeRequest();
     void countPassesWithoutGap(Ticket &ticket, bool waiting, Time from, Time now);
@@ -356,6 +357,7 @@ private:
     Time lastStream{};
     StreamJudge judge;
     QByteArray judgedFront; // a whole frame judged at the front of what is carried
+    Time layoutFrom = -Never; // the configuration written last had left the line in its first copy
     QByteArray heldAtWrite; // a whole frame held at the front when the link last wrote
     QByteArray lastJudged;
 

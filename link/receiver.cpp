@@ -304,16 +304,22 @@ Time Receiver::earliestStart(int at) const
     return -Never;
 }
 
-Time Receiver::latestStart(int at, int have, Time lastRead) const
+Time Receiver::readAt(int at, Time lastRead) const
 {
-    Time readAt = lastRead;
+    Time read = lastRead;
     for (auto mark = reads.crbegin(); mark != reads.crend(); ++mark) {
         if (mark->from <= at)
             break;
-        readAt = mark->after;
+        read = mark->after;
     }
+    return read;
+}
+
+Time Receiver::latestStart(int at, int have, Time lastRead) const
+{
+    const Time read = readAt(at, lastRead);
     const Time wireBound = lastRead - onWire(have);
-    return readAt == -Never ? wireBound : std::min(wireBound, readAt - onWire(1));
+    return read == -Never ? wireBound : std::min(wireBound, read - onWire(1));
 }
 
 void Receiver::flush()

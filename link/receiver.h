@@ -98,6 +98,9 @@ public:
     // can have begun: after the read before the one that brought its first byte, however
     // many reads ago that was; -Never only before the run's first read.
     Time earliestStart(int at) const;
+    // When the read that brought the byte `at` bytes into what the cut under way started from
+    // came, the last read at `lastRead`: a frame held there for what follows it ended by then.
+    Time readAt(int at, Time lastRead) const;
     // ...and the latest, `have` of its bytes having come by `lastRead`: they came no faster
     // than the wire carries them, and its first one a byte's time before the read that
     // brought it, however many reads ago that was.

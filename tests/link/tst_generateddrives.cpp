@@ -591,6 +591,12 @@ const FailedSeed FailedSeeds[] = {
     {48487, nullptr},
     {1727, nullptr},
     {337, nullptr}, // ...and a stop frame forced there went into the next stream frame
+    // On a steady stream without a checksum a frame held whole for what follows it, cut only
+    // with a later read, was reckoned to end at that read: its window missed its start, the
+    // pace was fitted wide, and requests waited (or went into a frame).
+    {50368, nullptr},
+    {96667, nullptr},
+    {44522, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

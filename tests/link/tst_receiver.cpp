@@ -198,7 +198,8 @@ void tst_Receiver::frontFollowsTheReads()
 
 // Handed over whole 300 ms after a reply, a frame began somewhere after that reply's read;
 // cut only once later reads came (a stream without a checksum waits for what follows), it
-// still did: a start window always has its earliest bound.
+// still did: a start window always has its earliest bound. It ended by the read that
+// brought it, not the one that cut it.
 void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
 {
     Reader reader(Expected);
@@ -210,6 +211,8 @@ void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
     reader.receiver.take(Frame, ms(400), ms(450));
     QCOMPARE(reader.receiver.earliestStart(0), ms(100) - onWire(1));
     QCOMPARE(reader.receiver.earliestStart(int(Frame.size()) + 2), ms(400) + onWire(2) - onWire(1));
+    QCOMPARE(reader.receiver.readAt(int(Frame.size()) - 1, ms(450)), ms(400));
+    QCOMPARE(reader.receiver.readAt(int(Frame.size()), ms(450)), ms(450));
 }
 
 QTEST_APPLESS_MAIN(tst_Receiver)

@@ -556,13 +556,23 @@ Line::Time Line::streamQuietFrom() const
 {
     if (!schedule.seen())
         return -Never;
-    const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frame.endDue, unknownBytesAt});
+    // A whole frame held for what follows it has ended by the read that brought its last bytes,
+    // though it teaches the pace only once it is cut.
+    const Time held = heldWhole() ? lastBytes : -Never;
+    const Time end = std::max({lastFrameEnd, arriving ? busyUntil : frame.endDue, unknownBytesAt, held});
     const bool firstFrame = schedule.longestPeriod() <= Time::zero();
     const bool nextMayLieHidden = (firstFrame && streamAwaited) || schedule.spanHidden();
     const Time spacing = schedule.period() > Time::zero() ? schedule.longestPeriod()
                        : nextMayLieHidden                 ? awaitedQuiet
                                                           : std::max(2 * schedule.frameTime(), schedule.longestPeriod());
     return end + spacing + joinGap;
+}
+
+bool Line::heldWhole() const
+{
+    if (!shared || !front || front->carried().isEmpty())
+        return false;
+    return streamHeadLength(front->carried()) == front->carried().size();
 }
 
 // Without room the stream's next frame shows by its bytes, which wake the link, and

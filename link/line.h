@@ -179,6 +179,8 @@ private:
     void frameGivenUp();
     Time keptUntil() const { return front ? front->keptUntil(lastBytes) : -Never; }
     bool lastBytesWhole() const { return !front || front->lastBytesWhole(); }
+    // What is carried is one whole stream frame, held for what follows it.
+    bool heldWhole() const;
     Time gapSeen() const;
     Time silenceEnd(Time last, bool partial) const;
     void streamQuietBy(Time now);

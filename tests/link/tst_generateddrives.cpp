@@ -597,6 +597,13 @@ const FailedSeed FailedSeeds[] = {
     {50368, nullptr},
     {96667, nullptr},
     {44522, nullptr},
+    // Requests went into stream frames on a steady stream without a checksum: while a frame
+    // read whole was held for what follows it, the stream counted as quiet from the frame
+    // before, and the link wrote where the next was due...
+    {11756, nullptr},
+    {34067, nullptr},
+    {55508, nullptr},
+    {86572, nullptr}, // ...and two stream frames never reached the scope
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

@@ -125,6 +125,7 @@ private slots:
     void frontFollowsTheReads_data();
     void frontFollowsTheReads();
     void aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore();
+    void aWholeFrameHeldForWhatFollowsKeepsTheStreamRunning();
 };
 
 void tst_Receiver::frontFollowsTheReads_data()
@@ -213,6 +214,28 @@ void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
     QCOMPARE(reader.receiver.earliestStart(int(Frame.size()) + 2), ms(400) + onWire(2) - onWire(1));
     QCOMPARE(reader.receiver.readAt(int(Frame.size()) - 1, ms(450)), ms(400));
     QCOMPARE(reader.receiver.readAt(int(Frame.size()), ms(450)), ms(450));
+}
+
+// Frames 100 ms apart, each read whole as it ends, of a stream whose frames are taken only
+// once what follows lines up: each is cut with the next one's read, and the last is held.
+// It ended by the read that brought it, so the stream runs on a period from there, though
+// the frame teaches the pace only once it is cut.
+void tst_Receiver::aWholeFrameHeldForWhatFollowsKeepsTheStreamRunning()
+{
+    Reader reader(Expected);
+    reader.rules.lineUp = true;
+    const Time took = onWire(Frame.size());
+    constexpr int Frames = 4;
+    for (int n = 1; n <= Frames; ++n) {
+        reader.step({100.0 * n, Frame});
+        if (n > 1)
+            reader.line.wholeFrame(ms(100.0 * (n - 1)) - took, took, ms(100.0 * (n - 2)));
+    }
+    QCOMPARE(reader.pieces, QStringLiteral("S54 S54 S54 "));
+    QCOMPARE(reader.receiver.carried(), Frame);
+    QVERIFY(reader.line.pace().fitted());
+    const Time quiet = reader.line.streamQuietFrom();
+    QVERIFY2(quiet >= ms(100.0 * Frames) + reader.line.pace().period() + JoinGap, qPrintable(QString::number(quiet.count())));
 }
 
 QTEST_APPLESS_MAIN(tst_Receiver)

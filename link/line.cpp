@@ -148,6 +148,7 @@ bool Line::strayFrameRestarts(const QByteArray &fromHead) const
 bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected)
 {
     judgedHeads.clear();
+    held = HeldFrame();
     // Only bytes past every stray frame's count that follows the stream are no frame the line
     // knows; those counted still say the stream runs on, as bytes that are no frame do.
     bool unknown = false;
@@ -167,14 +168,33 @@ bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         boundFrameEnd(frame.length, strayBytesLeft);
     if (streamExpected && result.streamIncomplete && !frame.atFront && streamHeadLength(left) > 0) {
         // A frame held whole for what follows it was never seen arriving: the start
-        // reckoned for the frame before is not its own.
-        frame.atFront = streamHead(left, int(uncut.size() - left.size())) > left.size() && shared;
+        // reckoned for the frame before is not its own. It teaches the pace once the frames
+        // cut before it have (heldFrameSeen), from the reads that brought it.
+        const int at = int(uncut.size() - left.size());
+        const int length = streamHead(left, at);
+        frame.atFront = length > left.size() && shared;
+        if (shared && front && length == left.size()) {
+            held.latest = front->latestStart(at, length, lastBytes);
+            held.took = onWire(length);
+            held.earliest = front->earliestStart(at);
+            if (held.earliest != -Never && held.latest >= layoutStart)
+                held.earliest = std::max(held.earliest, layoutStart);
+            held.read = front->readAt(at, lastBytes);
+        }
     } else if (frame.atFront && arriving) {
         const int length = streamHeadLength(left);
         if (length >= left.size())
             boundFrameEnd(length, length - int(left.size()));
     }
     return unknown;
+}
+
+void Line::heldFrameSeen()
+{
+    if (held.latest == -Never)
+        return;
+    frameSeen(held.latest, held.took, held.earliest, held.read);
+    held = HeldFrame();
 }
 
 Receiver::LineHooks Line::hooks()

@@ -56,6 +56,10 @@ public:
     // whether the cut dropped bytes that are no frame the line has seen (unknownBytes).
     void cutBegun(const CutResult &result, const QByteArray &uncut, const QByteArray &left);
     bool cutMade(const CutResult &result, const QByteArray &uncut, const QByteArray &left, bool streamExpected);
+    // A whole stream frame the cut left held for what follows it teaches the pace now, after
+    // the frames cut before it: until it is cut, a frame due would seem not to have shown, and
+    // cut, it is the same frame seen again.
+    void heldFrameSeen();
     // While a stream is expected, its first frame is followed by the next within
     // `unknownPaceQuiet`.
     void streamCheck(bool expected, Time unknownPaceQuiet);
@@ -100,6 +104,10 @@ public:
     // The starts of the frames that taught the pace since last asked.
     QList<Time> takeFramesLearnt();
     void relearnPace() { schedule.relearn(); }
+    // The first copy of a configuration had left the line by `end`: frames of its layout
+    // began after it.
+    void layoutWritten(Time end) { layoutStart = end; }
+    Time layoutFrom() const { return layoutStart; }
 
     Time lastReception() const { return lastBytes; }
     Time ownEnd() const { return ownLineEnd; }
@@ -235,6 +243,15 @@ private:
     bool strayCountFollowed = false; // ...the stray frame counted is one of them that teaches the pace...
     QHash<int, int> strayBytes;      // ...and of each piece of the cut, the bytes its count took
     Time lastFrameEnd = -Never;
+    Time layoutStart = -Never;      // the configuration written last left the line here
+    struct HeldFrame                // the whole frame the last cut left held, not yet taught
+    {
+        Time latest = -Never;
+        Time took{};
+        Time earliest = -Never;
+        Time read = Never;
+    };
+    HeldFrame held;
     Time heldUpEnd = -Never;        // a frame whose bytes came slower than the wire ended here
     // ...and the stream's schedule.
     StreamPace schedule;

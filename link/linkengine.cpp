@@ -713,7 +713,7 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     if (*kind == WriteKind::Configuration) {
         ++config.copies;
         if (config.copies == 1)
-            layoutFrom = end;
+            line.layoutWritten(end);
         countWrite(config, planner().learnedConfigWait(), now);
         config.lastWrite = now;
         config.lastEnd = end;
@@ -1018,6 +1018,7 @@ void LinkEngine::cut(Time now, bool lineEnded)
     receiver.readDone();
     if (!frames.isEmpty())
         streamFrames(frames, frameEnds, frameEarliest, frameFirstRead, now, runOver);
+    line.heldFrameSeen();
     // The frame that taught the judge to trust the drive's CRC waits for nothing more.
     if (rules.lineUp && !judge.lineUpNeeded() && result.streamIncomplete && !ended) {
         cut(now, lineEnded);
@@ -1206,8 +1207,8 @@ void LinkEngine::streamFrames(const QList<QByteArray> &frames, const QList<Time>
             // A frame of the layout the configuration written last set began once the drive had
             // read the configuration's first copy.
             Time from = earliest.at(i);
-            if (from != -Never && ends.at(i) - took >= layoutFrom && judge.newestLayout(frame))
-                from = std::max(from, layoutFrom);
+            if (from != -Never && ends.at(i) - took >= line.layoutFrom() && judge.newestLayout(frame))
+                from = std::max(from, line.layoutFrom());
             line.wholeFrame(ends.at(i) - took, took, from, firstReads.at(i));
             countFramesAfterStop();
             pushRequest(now - took, now, now);

@@ -357,7 +357,6 @@ private:
     Time lastStream{};
     StreamJudge judge;
     QByteArray judgedFront; // a whole frame judged at the front of what is carried
-    Time layoutFrom = -Never; // the configuration written last had left the line in its first copy
     QByteArray heldAtWrite; // a whole frame held at the front when the link last wrote
     QByteArray lastJudged;
 

@@ -604,6 +604,12 @@ const FailedSeed FailedSeeds[] = {
     {34067, nullptr},
     {55508, nullptr},
     {86572, nullptr}, // ...and two stream frames never reached the scope
+    // Requests waited many periods on a steady stream without a checksum whose frames each
+    // came whole in one read: held for what follows it, a frame taught the pace only when it
+    // was cut, a join gap later, and meanwhile the frame due seemed not to have shown.
+    {95223, nullptr},
+    {65756, nullptr},
+    {3398, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

@@ -218,8 +218,9 @@ void tst_Receiver::aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore()
 
 // Frames 100 ms apart, each read whole as it ends, of a stream whose frames are taken only
 // once what follows lines up: each is cut with the next one's read, and the last is held.
-// It ended by the read that brought it, so the stream runs on a period from there, though
-// the frame teaches the pace only once it is cut.
+// It ended by the read that brought it, so the stream runs on a period from there; and it
+// teaches the pace at once (after the frames cut before it), so the frame due next is the
+// one after it.
 void tst_Receiver::aWholeFrameHeldForWhatFollowsKeepsTheStreamRunning()
 {
     Reader reader(Expected);
@@ -236,6 +237,8 @@ void tst_Receiver::aWholeFrameHeldForWhatFollowsKeepsTheStreamRunning()
     QVERIFY(reader.line.pace().fitted());
     const Time quiet = reader.line.streamQuietFrom();
     QVERIFY2(quiet >= ms(100.0 * Frames) + reader.line.pace().period() + JoinGap, qPrintable(QString::number(quiet.count())));
+    reader.line.heldFrameSeen();
+    QVERIFY2(reader.line.pace().nextDue() > ms(100.0 * Frames), qPrintable(QString::number(reader.line.pace().nextDue().count())));
 }
 
 QTEST_APPLESS_MAIN(tst_Receiver)

@@ -362,8 +362,13 @@ void Line::wholeFrame(Time started, Time took, Time earliest, Time firstRead)
     if (!shared)
         return;
     // The frame learnt arriving was reckoned from its bytes as they came; cut whole, it may
-    // have waited in what was carried for what follows it.
+    // have waited in what was carried for what follows it. One whose bytes came slower than
+    // an adapter's hold explains may have held the drive up past its next slot, as one seen
+    // to end arriving may.
+    const Time endSeen = started + took;
+    bool heldUp = false;
     if (frontFrameStart != -Never) {
+        heldUp = endSeen - frontFrameStart > took + joinGap;
         started = frontFrameStart;
         earliest = started;
         frontFrameStart = -Never;
@@ -384,6 +389,8 @@ void Line::wholeFrame(Time started, Time took, Time earliest, Time firstRead)
     }
     endSeenLate(started, took);
     frameSeen(started, took, earliest, firstRead);
+    if (heldUp)
+        heldUpEnd = endSeen;
 }
 
 void Line::replySeen(Time from, Time to, int bytes)

@@ -610,6 +610,11 @@ const FailedSeed FailedSeeds[] = {
     {95223, nullptr},
     {65756, nullptr},
     {3398, nullptr},
+    // Requests waited many periods after slow first frames on a steady stream: a slow frame
+    // seen arriving and cut whole with the next one's head held the drive up, but the next
+    // frame taught the pace as if a period after it, and the fit took the drive for jittered.
+    {12684, nullptr},
+    {2275, nullptr},
     // The fixed set's drives the link does not meet yet.
     {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},

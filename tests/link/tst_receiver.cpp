@@ -126,6 +126,7 @@ private slots:
     void frontFollowsTheReads();
     void aFrameReadWholeLongAfterItsEndBeganAfterTheReadBefore();
     void aWholeFrameHeldForWhatFollowsKeepsTheStreamRunning();
+    void aSlowFrameCutWholeHeldUpTheNext();
 };
 
 void tst_Receiver::frontFollowsTheReads_data()
@@ -239,6 +240,27 @@ void tst_Receiver::aWholeFrameHeldForWhatFollowsKeepsTheStreamRunning()
     QVERIFY2(quiet >= ms(100.0 * Frames) + reader.line.pace().period() + JoinGap, qPrintable(QString::number(quiet.count())));
     reader.line.heldFrameSeen();
     QVERIFY2(reader.line.pace().nextDue() > ms(100.0 * Frames), qPrintable(QString::number(reader.line.pace().nextDue().count())));
+}
+
+// A frame whose bytes came a byte every 2 ms, twice its time on the wire, kept whole and cut
+// with its last byte, held the drive up: the next frame, begun as it ended (its head read
+// with that byte), measures no distance to it, and the pace is learnt again from that one.
+void tst_Receiver::aSlowFrameCutWholeHeldUpTheNext()
+{
+    Reader reader(Expected);
+    const Time took = onWire(Frame.size());
+    const int last = int(Frame.size()) - 1;
+    double at = 100;
+    for (int i = 0; i < last; ++i)
+        reader.step({at += 2, Frame.mid(i, 1)});
+    reader.step({at += 2, Frame.mid(last) + Frame.left(8)});
+    QCOMPARE(reader.pieces, QStringLiteral("S54 "));
+    reader.line.wholeFrame(ms(at) - onWire(8) - took, took, ms(at - 2));
+    const double slowEnd = at;
+    reader.step({at += 50, Frame.mid(8)});
+    QCOMPARE(reader.pieces, QStringLiteral("S54 S54 "));
+    reader.line.wholeFrame(ms(at) - took, took, ms(slowEnd - 2));
+    QVERIFY(!reader.line.pace().fitted());
 }
 
 QTEST_APPLESS_MAIN(tst_Receiver)

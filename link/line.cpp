@@ -723,7 +723,7 @@ Line::Time Line::stopQuietFrom(Time noFramesFrom) const
 // The stop frame forced into a stream's gap: a frame due that has not shown by `now` is
 // taken as missed, as roomBefore does; a frame arriving is the one due at the schedule's
 // next slot, ending where its length says.
-Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom) const
+Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom, bool waitForFrameDue) const
 {
     const Time period = schedule.period();
     if (!shared || !schedule.seen() || period <= Time::zero() || from == Never)
@@ -737,10 +737,11 @@ Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom)
         next += period;
     else if (!arriving && next + frameLateBy() < now)
         next += period * ((now - next - frameLateBy()) / period + 1);
-    // A frame may begin as late as its slot's spread: the gap after it counts from there,
-    // unless no gap ahead holds the frame then, where the slots' starts are all there is.
+    // A frame may begin as late as its slot's spread: the gap after it counts from there. A
+    // stop frame fixed late, after the time it was due from, starts no earlier than now.
+    const Time start = std::max(from, now);
     const auto firstGap = [&](Time spread) {
-        Time at = from;
+        Time at = start;
         for (Time due = next; due < next + GapsLookedAhead * period; due += period) {
             if (due > noFramesFrom || at + length <= due)
                 return at;
@@ -749,5 +750,28 @@ Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom)
         return Never;
     };
     const Time late = firstGap(schedule.dueSpread());
-    return late != Never ? late : firstGap(Time::zero());
+    if (late != Never)
+        return late;
+    if (!waitForFrameDue)
+        return firstGap(Time::zero());
+    // Where the spread covers every gap, no slot's start says where one is: the frame due
+    // is waited for, and the stop goes after the latest it could end, or as it ends once it
+    // has shown (forcedAfterFrameShown).
+    if (next > noFramesFrom)
+        return start;
+    return std::max(start, later(next + schedule.dueSpread() + schedule.frameTime(), interFrameGap()));
+}
+
+Line::Time Line::forcedAfterFrameShown(Time forced, int bytes, Time now) const
+{
+    const Time period = schedule.period();
+    if (!shared || forced == Never || period <= Time::zero() || mayFillLine(now)
+        || period - schedule.frameTime() - schedule.dueSpread() >= interFrameGap() + onLine(bytes))
+        return Never;
+    // The frame due whose latest end the forced time is began no earlier than its slot's
+    // spread, a frame's time and a silence before it, less an adapter's hold of its head.
+    const Time from = forced - interFrameGap() - schedule.frameTime() - schedule.dueSpread() - joinGap;
+    if (frame.start == -Never || frame.start < from || frame.start >= forced)
+        return Never;
+    return later(arriving ? frameOnLineEnd(now) : std::max(lastFrameEnd, frame.endDue), interFrameGap());
 }

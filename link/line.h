@@ -178,7 +178,15 @@ public:
     // The first gap the stream's schedule predicts from `from` (3.5 characters after a
     // frame's end) in which a frame of `bytes` ends before the next frame due; Never where
     // the pace leaves no such gap.
-    Time scheduledGap(Time from, int bytes, Time now, Time noFramesFrom) const;
+    // Where the spread covers every gap, a stop frame that may wait (`waitForFrameDue`) goes
+    // after the latest end of the frame due; one that may not, where that frame would end had
+    // it begun at the start of its slot.
+    Time scheduledGap(Time from, int bytes, Time now, Time noFramesFrom, bool waitForFrameDue = false) const;
+    // Where no gap of the pace holds a frame of `bytes` once its slot's spread is counted, a
+    // stop frame forced to `forced` (after the latest end of the frame due) goes as that frame
+    // ends, once it has shown: the next frame is then a whole gap away. Never while it has not,
+    // nor where gaps hold the frame.
+    Time forcedAfterFrameShown(Time forced, int bytes, Time now) const;
 
 private:
     // The receiver threw the first byte carried away.

@@ -54,6 +54,11 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
             slot.forced = std::max(slot.forced, afterFrameEnd(in.line->keptFrameEnd(now), now));
         else if (rs485())
             slot.forced = std::max(slot.forced, afterFrameEnd(in.line->frameOnLineEnd(now), now));
+        // Forced after the latest end of a frame due where no gap holds it, it goes as that
+        // frame ends once it has shown, and never before the silence after the line's last bytes.
+        const Time shown = in.stops->stopsMotion() ? Never : in.line->forcedAfterFrameShown(in.stops->stopForcedAt(), scopeStopFrame().size(), now);
+        if (shown != Never)
+            slot.forced = std::max({slot.ready, shown, afterFrameEnd(in.line->frameOnLineEnd(now), now)});
     } else {
         slot.forced = forcedStop(stopPassEnd(slot, now), now);
     }
@@ -92,7 +97,8 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
     }
     // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
     // frame a reply held back ends late, but the next comes on schedule.
-    const Time inGap = in.line->scheduledGap(afterFrame, scopeStopFrame().size(), now, noFramesFrom());
+    // One that stops the motor goes at once, never waiting for a frame due.
+    const Time inGap = in.line->scheduledGap(afterFrame, scopeStopFrame().size(), now, noFramesFrom(), !in.stops->stopsMotion());
     return inGap != Never ? inGap : afterFrame;
 }
 

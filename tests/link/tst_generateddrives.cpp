@@ -615,8 +615,15 @@ const FailedSeed FailedSeeds[] = {
     // frame taught the pace as if a period after it, and the fit took the drive for jittered.
     {12684, nullptr},
     {2275, nullptr},
+    // A stop frame forced inside a jittering stream's frame after the user's Stop: the pace,
+    // fitted over few frames behind an adapter, spread the next frame over more than a gap,
+    // and the stop went where the frame due would have ended had it begun at the start of its
+    // slot, though it had not shown yet.
+    {202, nullptr},
+    {337, nullptr},
+    {33803, nullptr},
+    {35302, nullptr},
     // The fixed set's drives the link does not meet yet.
-    {202, "a stop frame written inside a stream frame on two wires"},
     {215, "a request written inside a stream frame on two wires"},
 };
 

@@ -1504,6 +1504,33 @@ void tst_LinkEngine::streamMeetsTheLine_data()
     heardWhileSending.ownPairs = true;
     QTest::newRow("polls on four wires, one written as a jittered frame began at 38400") << s << heardWhileSending;
 
+    // A jittering stream whose pace, fitted over few frames behind an adapter that holds
+    // bytes for 13 ms, spreads the next frame over more than a gap: no gap holds the stop frame
+    // after Stop. It waits for the frame due and goes as that frame ends, not where the frame
+    // would have ended had it begun at the start of its slot.
+    for (const double stopAt : {2026.0, 2039.0, 2052.0}) {
+        s = Script();
+        s.baud = 115200;
+        s.twoWire = true;
+        s.adapterMs = 13;
+        s.adapterPhaseMs = 12.71;
+        s.lagMs = 4.71;
+        s.requests = 0;
+        s.configAtMs = 250;
+        s.samples = 16; // 142-byte frames: 12.3 ms at 115200
+        s.streamEveryMs = 90.91;
+        s.streamJitter = 0.27;
+        s.stopAtMs = stopAt;
+        s.endMs = s.stopAtMs + 2000;
+        Expected stopped;
+        stopped.answers = Unchecked;
+        stopped.emptyBlocks = Unchecked;
+        stopped.stopHeard = true;
+        stopped.noFrameGarbledByStop = true;
+        QTest::newRow(qPrintable(QStringLiteral("two-wire Stop at %1 ms in a stream jittering over its gaps, 115200, 13 ms adapter").arg(s.stopAtMs)))
+            << s << stopped;
+    }
+
     // Frame starts a fifth of the gap between frames early or late, around a schedule that
     // does not drift: the narrowest gap still holds a request with its silences, and the
     // requests go in at least half the gaps, never into a frame.

@@ -111,8 +111,12 @@ void Line::cutBegun(const CutResult &result, const QByteArray &uncut, const QByt
         && result.pieces.first().kind == ReceivedPiece::StreamFrame;
     if (learntFrameCut && arriving)
         boundFrameEnd(int(result.pieces.first().bytes.size()), 0);
+    // Bytes dropped at the front short of its length were a frame cut short: they stopped
+    // coming, so the read that brought its head does not pin its start.
+    const bool frontShort = !result.pieces.isEmpty() && result.pieces.first().kind == ReceivedPiece::Dropped
+        && result.pieces.first().bytes.size() < frame.length;
     if (uncut.size() > left.size())
-        frontCutOff(learntFrameCut);
+        frontCutOff(learntFrameCut, !frontShort);
     // The last bytes ended the frame learnt arriving, whose end its bytes have bounded
     // closer than the read that brought them: the line fell silent there.
     if (learntFrameCut && result.pieces.size() == 1 && left.isEmpty())
@@ -233,11 +237,11 @@ void Line::boundFrameEnd(int length, int toCome)
 
 void Line::frontDropped()
 {
-    frontCutOff(false);
+    frontCutOff(false, false);
 }
 
 // The front of what is carried moved on: a head learnt there was cut as a frame, or as none.
-void Line::frontCutOff(bool cutAsFrame)
+void Line::frontCutOff(bool cutAsFrame, bool whole)
 {
     frontFrameStart = frame.atFront && cutAsFrame ? frame.start : -Never;
     if (frame.atFront && !cutAsFrame && arriving) {
@@ -247,7 +251,10 @@ void Line::frontCutOff(bool cutAsFrame)
         // on as a stray frame, and teaches it where it ends.
         if (frame.endDue <= lastBytes) {
             lastFrameEnd = frame.endDue;
-            arrivedFrameSeen();
+            if (whole)
+                arrivedFrameSeen();
+            else
+                frameSeen(frame.start, frame.endDue - frame.start, frame.headEarliest, frame.headRead);
         }
         frame.endDue = std::min(frame.endDue, lastBytes);
     }
@@ -281,6 +288,8 @@ int Line::streamHead(const QByteArray &fromHead, int at, bool stray, bool restar
     arriving = true;
     frame.length = length;
     frame.start = started;
+    frame.headEarliest = front ? front->earliestStart(at) : -Never;
+    frame.headRead = lastBytes;
     frame.endDue = lastBytes + onWireRoundedUp(length - have);
     return length;
 }

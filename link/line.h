@@ -206,7 +206,7 @@ private:
     Time characters(int bytes, int bitsEach, bool roundedUp) const;
     Time onWireRoundedUp(int bytes) const;
     int streamHead(const QByteArray &fromHead, int at, bool stray = false, bool restarted = false);
-    void frontCutOff(bool cutAsFrame);
+    void frontCutOff(bool cutAsFrame, bool whole = true);
     void frameSeen(Time started, Time took, Time earliest, Time firstRead = Never);
     void arrivedFrameSeen();
     Time frameLateBy() const;
@@ -235,6 +235,8 @@ private:
     struct DriveFrame
     {
         Time start = -Never;  // where it began, at the latest
+        Time headEarliest = -Never; // ...and at the earliest, after the read before its head's
+        Time headRead = Never;      // the read that brought its head
         Time endDue = -Never; // where its bytes say it ends
         int length = 0;
         bool atFront = false; // the frame at the front of what is carried

@@ -623,6 +623,12 @@ const FailedSeed FailedSeeds[] = {
     {337, nullptr},
     {33803, nullptr},
     {35302, nullptr},
+    // Requests waited for ever on a steady stream after a frame cut short: its bytes, dropped
+    // at the front once the next head came, taught the pace a start pinned by the read that
+    // brought them, though they had stopped coming well before it, and the fit took the drive
+    // for jittered wider than its period.
+    {69354, nullptr},
+    {19834, nullptr},
     // The fixed set's drives the link does not meet yet.
     {215, "a request written inside a stream frame on two wires"},
 };

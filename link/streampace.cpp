@@ -18,6 +18,10 @@ constexpr int StrayFrames = 3;
 // frames after it: part of it may be the fit's error in the period, over fewer frames, or
 // over a full pace whose period two starts read late by different amounts pin.
 constexpr int JudgingFrames = PaceFrames;
+// A fit over this many windows or fewer shows next to nothing of how far the drive strays...
+constexpr int StrayHidden = 3;
+// ...and one over few frames guards the next frame's window by at most this share of the gap.
+constexpr int GapSharedWithFewFrames = 4;
 // A frame off the grid lets older windows go down to this many.
 constexpr int KeptAfterJitter = 3;
 // Of them, the last this many frames whose start is known stay the longest.
@@ -112,8 +116,8 @@ bool StreamPace::frameSeen(Time latest, Time frameTook, Time sameFrame, Time sla
     // by as much, for the rest of the run. The fit counts from three frames, whose windows
     // show how well one grid meets them; two always meet one.
     if (fit.valid && windows.size() >= StrayFrames && slot == windows.last().slot + 1) {
-        const Time early = fit.nextEarliest - latest;
-        const Time late = earliest - fit.nextLatest;
+        const Time early = fit.shownEarliest - latest;
+        const Time late = earliest - fit.shownLatest;
         const Time missed = std::max({early, late, Time::zero()});
         if (missed > slack && fit.shortest - frameTook > 2 * (fit.spread + missed))
             unsure.append({fit.spread + missed, slot});
@@ -259,33 +263,59 @@ StreamPace::Fit StreamPace::fitOver(const QList<Window> &over, const QList<Stray
     result.jitter = least > Time::zero() ? (least + Time(1)) / 2 : Time::zero();
     // The windows show the least a jittering drive strays from its slots, not the most: the
     // one grid that meets them with the least jitter misses the next frame by its period's
-    // error, counted over every slot back to the window that pins it. The next frame is
-    // placed by every grid that meets them with half as much jitter again, and never by less
-    // than the furthest a frame has strayed beyond such a window before. Frames that come
-    // back to back have no gap to stray in: what jitter they show is the reads'.
-    Time spread = result.jitter;
+    // error, counted over every slot back to the window that pins it. The windows show the
+    // next frame's place by every grid that meets them with half as much jitter again, and
+    // never by less than the furthest a frame has strayed beyond such a window before; a frame
+    // outside that place strayed. Frames that come back to back have no gap to stray in: what
+    // jitter they show is the reads'.
     Time mostStrayed = strayed;
     for (const Stray &stray : unsureOver)
         mostStrayed = std::max(mostStrayed, stray.amount);
     const Time shown = std::max(least, 2 * mostStrayed);
-    if (shown > Time::zero() && best - took > shown) {
-        const Time allowed = std::max(least + least / 2, 2 * mostStrayed);
-        std::tie(shortest, longest) = periodsWithin(allowed);
-        spread = (allowed + Time(1)) / 2;
-    }
-    result.spread = spread;
-    const Time::rep next = last.slot + 1;
-    Time nextEarliest = Unbounded;
-    Time nextLatest = Time::max();
-    for (const Window &window : over) {
-        nextEarliest = std::max(nextEarliest, window.earliest + shortest * (next - window.slot));
-        nextLatest = std::min(nextLatest, window.latest + longest * (next - window.slot));
-    }
-    // The grid's phase is known to the jitter allowed, and the next frame jitters about its
-    // slot as much again. No frame begins before the last has ended.
-    nextEarliest = std::max(nextEarliest - 2 * spread, last.earliest + took);
-    result.nextEarliest = nextEarliest;
-    result.nextLatest = std::max(nextEarliest, nextLatest + 2 * spread);
+    const Time gap = best - took;
+    const bool strays = shown > Time::zero() && gap > shown;
+    const auto place = [&](Time allowed, bool widened, Time &earliest, Time &latest) {
+        Time shortestAllowed = shortest;
+        Time longestAllowed = longest;
+        Time spread = result.jitter;
+        if (widened) {
+            std::tie(shortestAllowed, longestAllowed) = periodsWithin(allowed);
+            spread = (allowed + Time(1)) / 2;
+        }
+        const Time::rep next = last.slot + 1;
+        Time nextEarliest = Unbounded;
+        Time nextLatest = Time::max();
+        for (const Window &window : over) {
+            nextEarliest = std::max(nextEarliest, window.earliest + shortestAllowed * (next - window.slot));
+            nextLatest = std::min(nextLatest, window.latest + longestAllowed * (next - window.slot));
+        }
+        // The grid's phase is known to the jitter allowed, and the next frame jitters about
+        // its slot as much again. No frame begins before the last has ended.
+        earliest = std::max(nextEarliest - 2 * spread, last.earliest + took);
+        latest = std::max(earliest, nextLatest + 2 * spread);
+        return spread;
+    };
+    const Time asShown = std::max(least + least / 2, 2 * mostStrayed);
+    result.spread = place(asShown, strays, result.shownEarliest, result.shownLatest);
+    // Over few frames the windows show less of the stray than the drive has: the grid that
+    // meets n of them with the least jitter spends two on its phase and period and measures
+    // the stray with the rest, and tilts to take part of it for its period. The next frame's
+    // window is guarded for that: what the windows show counts (n - 1) / (n - 3) times (three
+    // times over four windows, twice over five, a fifth more over thirteen), so that a drive
+    // straying evenly within its bounds begins about one frame in a hundred outside it.
+    // Three windows show next to nothing of the stray and are guarded as four; two show none.
+    // The guard never takes more than a share of the gap, nor so much that the gap no longer
+    // holds a frame of the link's own twice over, nor less than the windows show. It moves
+    // the next frame's earliest start only: a later latest start would hold a frame of the
+    // link's back longer before it takes a frame due as missed, and write it nearer the start
+    // of one that comes late, whose head an adapter still holds.
+    const Time::rep fitting = std::max<Time::rep>(over.size(), StrayHidden + 1);
+    const Time fewFrames = std::min({least * 3 * (fitting - 1) / (2 * (fitting - StrayHidden)),
+                                     gap / GapSharedWithFewFrames, (gap - 2 * roomKept) / 2});
+    const Time guarded = std::max(asShown, fewFrames);
+    Time widerLatest{};
+    place(guarded, strays || guarded > asShown, result.nextEarliest, widerLatest);
+    result.nextLatest = std::max(result.nextEarliest, result.shownLatest);
     result.valid = over.size() >= FittedFrames;
     return result;
 }

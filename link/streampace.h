@@ -13,7 +13,9 @@
 // window meets, each slot widened by the drive's jitter where no grid meets them all: it
 // gives the shortest and longest period the windows allow, and the next frame's earliest
 // and latest start. Every frame re-anchors it; jitter widens the next
-// frame's window, it never moves the schedule. Windows that fit no grid with the newer ones
+// frame's window, it never moves the schedule. Over few frames the windows show less of the
+// drive's stray than it has: the window is read as they show it (a frame outside it strayed)
+// or guarded, beginning earlier the fewer they are. Windows that fit no grid with the newer ones
 // (a pause, a frame missed, a new layout) are let go, as are all of them for a frame that
 // surely began beyond the next slot; how far the drive strayed from its slots stays for the
 // run, and so does a frame that strayed outside the window a fit gave. A fit errs in its
@@ -37,6 +39,9 @@ public:
     // Bytes came that were no frame the link knows: a frame's head may have been lost, so
     // the next frame takes the slot nearest its start.
     void frameMayBeMissed() { maybeMissed = true; }
+    // A frame of the link's own needs `room` of a gap, its silences included: the guard for
+    // a fit over few frames leaves a gap room for two.
+    void keepRoom(Time room) { roomKept = room; }
     bool frameSeen(Time latest, Time took, Time sameFrame, Time slack, Time earliest);
 
     bool seen() const { return !windows.isEmpty() || lastLatest != -Time::max(); }
@@ -53,10 +58,23 @@ public:
     // Before a fit, frames whose starts have no earliest bound were seen and no two frames
     // since measured how far apart they lie: nothing bounds when the next one comes.
     bool spanHidden() const { return !fit.valid && lastSpan == -Time::max(); }
+    // The next frame's window as the windows show it (a frame outside it strayed), or guarded
+    // for a fit over few frames: beginning earlier by what so few show too little of. A frame
+    // of the link's own keeps clear of the guarded one; a stop or a command of the motor's,
+    // bound in time, goes by the shown one.
+    enum class Reading { AsShown, Guarded };
     // The next frame's earliest start; the last frame's start before a fit.
-    Time nextDue() const { return fit.valid ? fit.nextEarliest : lastLatest; }
+    Time nextDue(Reading reading = Reading::AsShown) const
+    {
+        return fit.valid ? (reading == Reading::Guarded ? fit.nextEarliest : fit.shownEarliest) : lastLatest;
+    }
     // How much later than nextDue() the next frame may begin.
-    Time dueSpread() const { return fit.valid ? fit.nextLatest - fit.nextEarliest : Time::zero(); }
+    Time dueSpread(Reading reading = Reading::AsShown) const
+    {
+        if (!fit.valid)
+            return Time::zero();
+        return reading == Reading::Guarded ? fit.nextLatest - fit.nextEarliest : fit.shownLatest - fit.shownEarliest;
+    }
     // The narrowest silence between one frame's end and the next frame's start: the fit's,
     // or before a fit the last gap measured; -Time::max() before two frames whose starts
     // are bounded.
@@ -84,7 +102,9 @@ private:
         Time longest{};
         Time jitter{}; // each slot widened by this either way
         Time spread{}; // ...and the next frame's window, by the most it may stray
-        Time nextEarliest{};
+        Time shownEarliest{}; // the next frame's window as the windows show it: outside it, a frame strayed
+        Time shownLatest{};
+        Time nextEarliest{}; // ...and guarded, earlier over few frames
         Time nextLatest{};
     };
     void letWindowsGo();
@@ -103,6 +123,7 @@ private:
     Time strayed{}; // the widest a window had to be to hold a frame that missed it
     QList<Stray> unsure; // ...as learnt from fits over fewer frames, until a full pace holds them
     bool maybeMissed = false;
+    Time roomKept{};
     Fit fit;
 };
 

@@ -54,42 +54,54 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     QTest::addColumn<int>("unknownBefore");
     QTest::addColumn<double>("nextEarliest");
     QTest::addColumn<double>("nextLatest");
+    // ...and the window guarded for a fit over few frames, which requests keep clear of: it
+    // begins earlier, and ends where the windows show it.
+    QTest::addColumn<double>("guardedEarliest");
+    QTest::addColumn<double>("guardedLatest");
 
     const QList<double> steady{0, 20, 40, 60};
-    QTest::newRow("a steady stream, its starts known") << steady << steady << -1 << 80.0 << 80.0;
-    QTest::newRow("two frames: one distance") << QList<double>{0, 20} << QList<double>{0, 20} << -1 << 40.0 << 40.0;
+    QTest::newRow("a steady stream, its starts known") << steady << steady << -1 << 80.0 << 80.0 << 80.0 << 80.0;
+    QTest::newRow("two frames: one distance") << QList<double>{0, 20} << QList<double>{0, 20} << -1 << 40.0 << 40.0 << 40.0 << 40.0;
     // A frame that began as a reply ended may have been due while the reply was sent: its
     // window reaches back to the reply's start, and the schedule holds.
     QTest::newRow("one frame held back by a reply")
-        << QList<double>{0, 20, 47, 60} << QList<double>{0, 20, 36, 60} << -1 << 80.0 << 80.0;
+        << QList<double>{0, 20, 47, 60} << QList<double>{0, 20, 36, 60} << -1 << 80.0 << 80.0 << 80.0 << 80.0;
     // Handed over whole, each frame can have begun anywhere since the read before: the
     // next frame's earliest start is the one the shortest period allows, never later than
     // the drive's.
     QTest::newRow("frames every 80 ms, each handed over whole")
-        << QList<double>{3, 83, 163, 243, 323} << QList<double>{-8, 72, 152, 232, 312} << -1 << 389.25 << 405.75;
+        << QList<double>{3, 83, 163, 243, 323} << QList<double>{-8, 72, 152, 232, 312} << -1 << 389.25 << 405.75 << 389.25 << 405.75;
     // Bytes that were no frame may have been a frame's garbled head: the next frame takes
     // the slot nearest its start.
-    QTest::newRow("a frame missed") << QList<double>{0, 20, 40, 80} << QList<double>{0, 20, 40, 80} << 3 << 100.0 << 100.0;
+    QTest::newRow("a frame missed") << QList<double>{0, 20, 40, 80} << QList<double>{0, 20, 40, 80} << 3 << 100.0 << 100.0 << 100.0 << 100.0;
     // ...and one held back by a reply meets its slot where its window, reaching back to the
     // reply's start, does: the schedule holds.
     QTest::newRow("a frame held back by a reply after bytes that were no frame")
-        << QList<double>{0, 20, 40, 60, 80} << QList<double>{0, 20, 40, 48, 80} << 3 << 100.0 << 100.0;
+        << QList<double>{0, 20, 40, 60, 80} << QList<double>{0, 20, 40, 48, 80} << 3 << 100.0 << 100.0 << 100.0 << 100.0;
     // A frame that surely began beyond the next slot shows a pause: the pace is learnt
     // again, from it on.
-    QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0;
+    QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0 << 540.0 << 540.0;
     // Frames that strayed, then a pause: the windows are let go, what they showed of the
     // stray is not.
     QTest::newRow("a pause after frames that strayed")
-        << QList<double>{0, 20, 43, 60, 500, 520} << QList<double>{0, 20, 43, 60, 500, 520} << -1 << 531.0 << 549.0;
+        << QList<double>{0, 20, 43, 60, 500, 520} << QList<double>{0, 20, 43, 60, 500, 520} << -1 << 531.0 << 549.0 << 531.0 << 549.0;
     QTest::newRow("a pause of two and a half periods")
-        << QList<double>{0, 20, 40, 90, 110} << QList<double>{0, 20, 40, 90, 110} << -1 << 130.0 << 130.0;
+        << QList<double>{0, 20, 40, 90, 110} << QList<double>{0, 20, 40, 90, 110} << -1 << 130.0 << 130.0 << 130.0 << 130.0;
     // Starts that stray up to a millisecond from a 20 ms grid, the second early and the last
     // two late: the grid that meets them with the least jitter is a steeper one, whose next
     // slot lies late by its period's error over four slots. The window is placed by every
     // grid that meets them with half as much jitter again, and holds a next frame that
-    // strays early by as much as the second did (99 ms).
+    // strays early by as much as the second did (99 ms). Over five frames the guarded window
+    // counts what they show twice.
     const QList<double> straying{0, 19, 39.4, 60.5, 80.3};
-    QTest::newRow("starts that stray, read as a steeper grid") << straying << straying << -1 << 98.5 << 102.562;
+    QTest::newRow("starts that stray, read as a steeper grid") << straying << straying << -1 << 98.5 << 102.562 << 96.065 << 102.562;
+    // Eight starts that stray up to a millisecond from a 20 ms grid, early at first and late
+    // after: the grid that meets them with the least jitter tilts, and the window the windows
+    // show begins past a ninth frame as early as the second (159.13 ms). Over eight frames
+    // the guarded window counts what they show seven fifths as much, and holds it.
+    const QList<double> strayingEight{0, 19, 39.37, 60.48, 80.33, 100.92, 120.25, 140.32};
+    QTest::newRow("eight starts that stray, the next as early as the second")
+        << strayingEight << strayingEight << -1 << 159.252 << 162.395 << 158.011 << 162.395;
     // Twelve frames on a 20 ms grid, then one 4 ms early, outside the window they gave, and
     // thirteen more on the grid: once that frame has left the fit, the windows hold no jitter
     // at all, yet the drive has shown it strays. The next window still reaches as far early
@@ -97,13 +109,13 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     QList<double> strayedOnce;
     for (int slot = 0; slot < 26; ++slot)
         strayedOnce.append(slot == 12 ? 236 : slot * 20.0);
-    QTest::newRow("a frame that strayed once, long gone from the fit") << strayedOnce << strayedOnce << -1 << 511.334 << 528.666;
+    QTest::newRow("a frame that strayed once, long gone from the fit") << strayedOnce << strayedOnce << -1 << 511.334 << 528.666 << 511.334 << 528.666;
     // The same from a fit over the first three frames: the fourth strays from the window
     // they gave, and the drive has shown it strays as surely.
     QList<double> strayedEarly;
     for (int slot = 0; slot < 17; ++slot)
         strayedEarly.append(slot == 3 ? 56 : slot * 20.0);
-    QTest::newRow("a frame that strayed from the first three, long gone from the fit") << strayedEarly << strayedEarly << -1 << 331.334 << 348.666;
+    QTest::newRow("a frame that strayed from the first three, long gone from the fit") << strayedEarly << strayedEarly << -1 << 331.334 << 348.666 << 331.334 << 348.666;
     // The first three frames 19 ms apart, the rest on a 20 ms grid: the fourth misses the
     // window of the steeper grid the first three give by that grid's error, not by a stray.
     // Once a full pace holds it, the fit over the others places it where it began, and the
@@ -112,7 +124,7 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     for (int slot = 3; slot < 14; ++slot)
         slowerAfterThree.append(slot * 20.0);
     QTest::newRow("a frame that missed the window of the first three by their period's error")
-        << slowerAfterThree << slowerAfterThree << -1 << 277.206 << 283.0;
+        << slowerAfterThree << slowerAfterThree << -1 << 277.206 << 283.0 << 276.611 << 283.0;
     // The same from a full pace: two starts a slot apart, read late by different parts of a
     // receive buffer's bytes, pin a grid of 19.7 ms among windows of frames handed over whole
     // that any grid near 20 ms meets. The frame after them, its start known, misses that
@@ -129,7 +141,7 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
         pinnedLateEarliest.append(slot * 20.0);
     }
     QTest::newRow("a frame that missed the window of a full pace two late starts pinned")
-        << pinnedLate << pinnedLateEarliest << -1 << 320.0 << 320.0;
+        << pinnedLate << pinnedLateEarliest << -1 << 320.0 << 320.0 << 320.0 << 320.0;
 }
 
 void tst_StreamPace::nextFrameFollowsTheWindows()
@@ -139,11 +151,16 @@ void tst_StreamPace::nextFrameFollowsTheWindows()
     QFETCH(int, unknownBefore);
     QFETCH(double, nextEarliest);
     QFETCH(double, nextLatest);
+    QFETCH(double, guardedEarliest);
+    QFETCH(double, guardedLatest);
 
     const StreamPace pace = fitted(latest, earliest, unknownBefore);
     QVERIFY(pace.fitted());
     QCOMPARE(pace.nextDue(), ms(nextEarliest));
     QCOMPARE(pace.nextDue() + pace.dueSpread(), ms(nextLatest));
+    const StreamPace::Reading guarded = StreamPace::Reading::Guarded;
+    QCOMPARE(pace.nextDue(guarded), ms(guardedEarliest));
+    QCOMPARE(pace.nextDue(guarded) + pace.dueSpread(guarded), ms(guardedLatest));
 }
 
 void tst_StreamPace::aFrameSeenTwiceIsLearntOnce()

@@ -39,6 +39,7 @@ void Line::restart(int baudRate, Time joinGapTime)
     baud = baudRate;
     shared = baudRate != UsbBaudRate;
     joinGap = joinGapTime;
+    schedule.keepRoom(requestRoom());
 }
 
 Line::Time Line::characters(int bytes, int bitsEach, bool roundedUp) const
@@ -471,47 +472,47 @@ Line::Time Line::frameOnLineEnd(Time now) const
     return std::max(lastBytesEnd(), ownLineEnd);
 }
 
-Line::Time Line::pacedFrameOnLineEnd(Time now) const
+Line::Time Line::pacedFrameOnLineEnd(Time now, StreamPace::Reading reading) const
 {
     const Time end = frameOnLineEnd(now);
     if (!arriving || !schedule.fitted() || end != frame.endDue)
         return end;
-    const Time due = schedule.nextDue();
+    const Time due = schedule.nextDue(reading);
     if (frame.start < due || frame.start - due >= schedule.period() / 2)
         return end;
     // A reply on the line since the frame before may have held this one back past its slot.
     if (replyTo != -Never && replyTo + schedule.period() > frame.start)
         return end;
-    return std::max(ownLineEnd, std::min(end, dueSlotEnd()));
+    return std::max(ownLineEnd, std::min(end, dueSlotEnd(reading)));
 }
 
 Line::Time Line::dueFrameEnd(Time now) const
 {
     if (!shared || arriving || !schedule.fitted() || schedule.nextDue() > now)
         return -Never;
-    const Time end = dueSlotEnd();
+    const Time end = dueSlotEnd(StreamPace::Reading::AsShown);
     return end > now ? end : -Never;
 }
 
 // The latest end of the frame due next: its slot's latest start and a frame's time.
-Line::Time Line::dueSlotEnd() const
+Line::Time Line::dueSlotEnd(StreamPace::Reading reading) const
 {
-    return schedule.nextDue() + schedule.dueSpread() + schedule.frameTime();
+    return schedule.nextDue(reading) + schedule.dueSpread(reading) + schedule.frameTime();
 }
 
 // Where the schedule puts a frame on the line at `at`, the end of its last byte at the
 // latest; `at` itself where it puts none there. A frame due to begin no more than its slot's
 // spread and a character before `at` is the next one beginning as the last ends: `at` is
 // where they meet, not a frame's time before its end.
-Line::Time Line::scheduledFrameEnd(Time at) const
+Line::Time Line::scheduledFrameEnd(Time at, StreamPace::Reading reading) const
 {
     const Time period = schedule.period();
-    if (!shared || period <= Time::zero() || at == Never || at < schedule.nextDue())
+    if (!shared || period <= Time::zero() || at == Never || at < schedule.nextDue(reading))
         return at;
-    const Time start = schedule.nextDue() + period * ((at - schedule.nextDue()) / period);
-    if (at <= start + schedule.dueSpread() + onWire(1))
+    const Time start = schedule.nextDue(reading) + period * ((at - schedule.nextDue(reading)) / period);
+    if (at <= start + schedule.dueSpread(reading) + onWire(1))
         return at;
-    return std::max(at, start + schedule.dueSpread() + schedule.frameTime());
+    return std::max(at, start + schedule.dueSpread(reading) + schedule.frameTime());
 }
 
 // The silence after the last frame on the line. After bytes that did not end a whole
@@ -576,9 +577,9 @@ Line::Time Line::gapSeen() const
 
 // How late a frame due may show: a join gap, a head's time, an eighth of the pace the
 // prediction may be off by, and how much later a pace fitted from loose starts lets it begin.
-Line::Time Line::frameLateBy() const
+Line::Time Line::frameLateBy(StreamPace::Reading reading) const
 {
-    return joinGap + onWire(StreamFrameMinBytes) + schedule.period() / 8 + schedule.dueSpread();
+    return joinGap + onWire(StreamFrameMinBytes) + schedule.period() / 8 + schedule.dueSpread(reading);
 }
 
 // A period after the last frame ended (the distance seen while the pace is a guess from
@@ -613,36 +614,36 @@ bool Line::heldWhole() const
 
 // Without room the stream's next frame shows by its bytes, which wake the link, and
 // without them the stream has gone quiet.
-Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom) const
+Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom, StreamPace::Reading reading) const
 {
     if (from == Never)
         return Never;
     // The room is judged when the frame would start, which is never in the past.
     const Time at = std::max({from, gapEnd(now), now});
-    if (roomBefore(at, bytes, noFramesFrom))
+    if (roomBefore(at, bytes, noFramesFrom, reading))
         return at;
     // A frame due that never shows leaves room once it is late enough.
     const Time quiet = std::max(at, streamQuietFrom());
-    const Time stopQuiet = stopQuietFrom(noFramesFrom);
+    const Time stopQuiet = stopQuietFrom(noFramesFrom, reading);
     // So does a stream told to stop whose pace is not known, or which fills the line: its
     // next frame would have shown by then.
     if ((schedule.period() <= Time::zero() || mayFillLine(at)) && !arriving && stopQuiet > at && stopQuiet < quiet
-        && roomBefore(stopQuiet, bytes, noFramesFrom))
+        && roomBefore(stopQuiet, bytes, noFramesFrom, reading))
         return stopQuiet;
-    const Time notShown = later(dueAt(at), frameLateBy() + Time(1));
+    const Time notShown = later(dueAt(at, reading), frameLateBy(reading) + Time(1));
     if (schedule.period() > Time::zero() && !arriving && notShown > at && notShown < quiet
-        && roomBefore(notShown, bytes, noFramesFrom))
+        && roomBefore(notShown, bytes, noFramesFrom, reading))
         return notShown;
     return quiet;
 }
 
-Line::Time Line::requestFreeFrom(Time from, int bytes, Time now, Time noFramesFrom) const
+Line::Time Line::requestFreeFrom(Time from, int bytes, Time now, Time noFramesFrom, StreamPace::Reading reading) const
 {
     // On a pair of its own a request waits only for the silence after the link's last frame.
     if (duplex)
         return from == Never ? Never : std::max({from, later(ownLineEnd, interFrameGap()), now});
     if (judgedFrameOnLine(now))
-        return freeFrom(from, bytes, now, noFramesFrom);
+        return freeFrom(from, bytes, now, noFramesFrom, reading);
     if (from == Never)
         return Never;
     return std::max({from, silenceEnd(std::max(lastBytesEnd(), ownLineEnd), false), now});
@@ -651,10 +652,10 @@ Line::Time Line::requestFreeFrom(Time from, int bytes, Time now, Time noFramesFr
 // A frame due that has not shown yet may begin any moment. A frame whose bytes have not
 // come well after it was due is not on the line: the next one on the schedule is the one
 // to leave room for at `at`.
-Line::Time Line::dueAt(Time at) const
+Line::Time Line::dueAt(Time at, StreamPace::Reading reading) const
 {
-    Time next = schedule.nextDue();
-    const Time seen = frameLateBy();
+    Time next = schedule.nextDue(reading);
+    const Time seen = frameLateBy(reading);
     if (schedule.period() > Time::zero() && !arriving && next + seen < at)
         next += schedule.period() * ((at - next - seen) / schedule.period() + 1);
     return next;
@@ -664,7 +665,7 @@ Line::Time Line::dueAt(Time at) const
 // link's own goes between two stream frames only where it ends, with the line's silence,
 // before the next is due. Until the stream's pace is known, one frame's time of silence
 // shows there is room.
-bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
+bool Line::roomBefore(Time at, int bytes, Time noFramesFrom, StreamPace::Reading reading) const
 {
     if (!shared || !schedule.seen() || at >= streamQuietFrom())
         return true;
@@ -673,9 +674,9 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
     // began before it heard it shows by its bytes soon after.
     if (mayFillLine(at)) {
         const Time end = arriving ? frame.endDue : lastFrameEnd;
-        return at >= end && (end > noFramesFrom || (!arriving && at >= stopQuietFrom(noFramesFrom)));
+        return at >= end && (end > noFramesFrom || (!arriving && at >= stopQuietFrom(noFramesFrom, reading)));
     }
-    const Time next = dueAt(at);
+    const Time next = dueAt(at, reading);
     if (next > noFramesFrom)
         return true;
     // Without a pace the next frame begins no sooner than the last one ends: once the
@@ -683,7 +684,7 @@ bool Line::roomBefore(Time at, int bytes, Time noFramesFrom) const
     // heard it shows by its bytes soon after.
     if (schedule.period() <= Time::zero())
         return (arriving ? frame.endDue : later(schedule.lastFrameStart(), schedule.frameTime())) > noFramesFrom
-            || (!arriving && at >= stopQuietFrom(noFramesFrom));
+            || (!arriving && at >= stopQuietFrom(noFramesFrom, reading));
     if (next <= at + interFrameGap())
         return false;
     return at + onLine(bytes) + interFrameGap() <= next;
@@ -724,15 +725,15 @@ void Line::endSeenLate(Time started, Time took)
 }
 
 // When a stream whose pace is not known, told to stop, has begun no frame it would show.
-Line::Time Line::stopQuietFrom(Time noFramesFrom) const
+Line::Time Line::stopQuietFrom(Time noFramesFrom, StreamPace::Reading reading) const
 {
-    return later(noFramesFrom, frameLateBy());
+    return later(noFramesFrom, frameLateBy(reading));
 }
 
 // The stop frame forced into a stream's gap: a frame due that has not shown by `now` is
 // taken as missed, as roomBefore does; a frame arriving is the one due at the schedule's
 // next slot, ending where its length says.
-Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom, bool waitForFrameDue) const
+Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom, bool waitForFrameDue, StreamPace::Reading reading) const
 {
     const Time period = schedule.period();
     if (!shared || !schedule.seen() || period <= Time::zero() || from == Never)
@@ -741,11 +742,11 @@ Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom,
     // No gap of the pace holds the frame after the silence it starts with.
     if (period - schedule.frameTime() < interFrameGap() + length)
         return Never;
-    Time next = schedule.nextDue();
+    Time next = schedule.nextDue(reading);
     if (arriving && frame.start >= next - period / 2)
         next += period;
-    else if (!arriving && next + frameLateBy() < now)
-        next += period * ((now - next - frameLateBy()) / period + 1);
+    else if (!arriving && next + frameLateBy(reading) < now)
+        next += period * ((now - next - frameLateBy(reading)) / period + 1);
     // A frame may begin as late as its slot's spread: the gap after it counts from there. A
     // stop frame fixed late, after the time it was due from, starts no earlier than now.
     const Time start = std::max(from, now);
@@ -758,7 +759,7 @@ Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom,
         }
         return Never;
     };
-    const Time late = firstGap(schedule.dueSpread());
+    const Time late = firstGap(schedule.dueSpread(reading));
     if (late != Never)
         return late;
     if (!waitForFrameDue)
@@ -768,7 +769,7 @@ Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom,
     // has shown (forcedAfterFrameShown).
     if (next > noFramesFrom)
         return start;
-    return std::max(start, later(next + schedule.dueSpread() + schedule.frameTime(), interFrameGap()));
+    return std::max(start, later(next + schedule.dueSpread(reading) + schedule.frameTime(), interFrameGap()));
 }
 
 Line::Time Line::forcedAfterFrameShown(Time forced, int bytes, Time now) const

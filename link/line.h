@@ -133,13 +133,13 @@ public:
     // The predicted end of the frame on the line, where the pace pins the frame arriving
     // closer than its reads: an adapter hands bytes over late, so its reads put its start
     // later than the slot the pace says it took.
-    Time pacedFrameOnLineEnd(Time now) const;
+    Time pacedFrameOnLineEnd(Time now, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // The latest end of a stream frame the pace says has begun by `now` though none of its
     // bytes has come yet (an adapter holds them); -Never where none is due.
     Time dueFrameEnd(Time now) const;
     // Where the stream's schedule puts a frame on the line at `at`, when its last byte has
     // come at the latest; `at` where the schedule puts none there.
-    Time scheduledFrameEnd(Time at) const;
+    Time scheduledFrameEnd(Time at, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // The end of the silence after the last frame on the line.
     Time gapEnd(Time now) const;
     // When the stream counts as no longer running: the longest period the pace allows after
@@ -153,7 +153,9 @@ public:
     bool streamSending(Time now) const { return schedule.seen() && now < streamQuietFrom(); }
     // The earliest a frame of `bytes` may start from `from`, where the stream leaves room
     // for it. The drive sends no frame due after `noFramesFrom` (it heard the stop frame).
-    Time freeFrom(Time from, int bytes, Time now, Time noFramesFrom) const;
+    // The next frame's window is read as `reading` says, here and below: guarded for a
+    // frame of the link's, as the windows show it for a stop.
+    Time freeFrom(Time from, int bytes, Time now, Time noFramesFrom, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // Whether a stream frame judged the drive's may be on the line or due, the only frame a
     // request waits for: one of the stream the link runs, or of one that ran or whose head was
     // judged its frame since, until that stream has gone quiet. Heads while none runs (a
@@ -170,8 +172,8 @@ public:
     // while a frame judged the drive's may be on the line; otherwise as on a quiet line, once
     // the silence after the last bytes has passed. Where the drive hears while it sends, once
     // the silence after the link's own last frame has passed.
-    Time requestFreeFrom(Time from, int bytes, Time now, Time noFramesFrom) const;
-    bool roomBefore(Time at, int bytes, Time noFramesFrom) const;
+    Time requestFreeFrom(Time from, int bytes, Time now, Time noFramesFrom, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
+    bool roomBefore(Time at, int bytes, Time noFramesFrom, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // Whether the stream leaves gaps between its frames that hold a frame of `bytes` with
     // the silences before and after it; a stream that fills the line leaves none.
     bool gapsHold(int bytes, Time now) const;
@@ -181,7 +183,8 @@ public:
     // Where the spread covers every gap, a stop frame that may wait (`waitForFrameDue`) goes
     // after the latest end of the frame due; one that may not, where that frame would end had
     // it begun at the start of its slot.
-    Time scheduledGap(Time from, int bytes, Time now, Time noFramesFrom, bool waitForFrameDue = false) const;
+    Time scheduledGap(Time from, int bytes, Time now, Time noFramesFrom, bool waitForFrameDue = false,
+                      StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // Where no gap of the pace holds a frame of `bytes` once its slot's spread is counted, a
     // stop frame forced to `forced` (after the latest end of the frame due) goes as that frame
     // ends, once it has shown: the next frame is then a whole gap away. Never while it has not,
@@ -202,18 +205,18 @@ private:
     void streamQuietBy(Time now);
     void frameEndedBy(Time now);
     Time lastBytesEnd() const;
-    Time dueSlotEnd() const;
+    Time dueSlotEnd(StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     Time characters(int bytes, int bitsEach, bool roundedUp) const;
     Time onWireRoundedUp(int bytes) const;
     int streamHead(const QByteArray &fromHead, int at, bool stray = false, bool restarted = false);
     void frontCutOff(bool cutAsFrame, bool whole = true);
     void frameSeen(Time started, Time took, Time earliest, Time firstRead = Never);
     void arrivedFrameSeen();
-    Time frameLateBy() const;
-    Time dueAt(Time at) const;
+    Time frameLateBy(StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
+    Time dueAt(Time at, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     Time requestRoom() const;
     void boundFrameEnd(int length, int toCome);
-    Time stopQuietFrom(Time noFramesFrom) const;
+    Time stopQuietFrom(Time noFramesFrom, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     Time heldFrom(Time started) const;
     Time beganInRead(Time earliest, Time read) const;
     void endSeenLate(Time started, Time took);

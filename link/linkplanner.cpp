@@ -17,9 +17,9 @@ LinkPlanner::Time LinkPlanner::noFramesFrom() const
     return in.stops->lastStopWrite() + in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap() + passWait();
 }
 
-LinkPlanner::Time LinkPlanner::lineFree(Time from, int bytes, Time now) const
+LinkPlanner::Time LinkPlanner::lineFree(Time from, int bytes, Time now, StreamPace::Reading reading) const
 {
-    return in.line->freeFrom(from, bytes, now, noFramesFrom());
+    return in.line->freeFrom(from, bytes, now, noFramesFrom(), reading);
 }
 
 // The configuration waits for room it has not found a pass after it became due: the
@@ -41,7 +41,9 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
     slot.ready = std::max(stopAllowedFrom(), replyDueUntil());
     if (forConfiguration)
         slot.ready = std::max(slot.ready, Line::later(in.config.readySince, passWait()));
-    slot.onLine = lineFree(slot.ready, scopeStopFrame().size(), now);
+    // A stop is bound in time: it reads the next frame's window as the windows show it, not
+    // guarded for a fit over few frames, and so does one forced or of the motor's.
+    slot.onLine = lineFree(slot.ready, scopeStopFrame().size(), now, StreamPace::Reading::AsShown);
     // A stop frame that finds no room for a pass goes anyway, the line's silence kept after
     // the frame predicted to be on the line then, never into its middle: the stream it stops
     // is what keeps the line busy.
@@ -84,21 +86,21 @@ LinkPlanner::Time LinkPlanner::forcedStop(Time passEnd, Time now) const
 {
     if (passEnd == Never || !rs485())
         return passEnd;
-    const Time frameEnd = in.line->pacedFrameOnLineEnd(now);
+    const Time frameEnd = in.line->pacedFrameOnLineEnd(now, StreamPace::Reading::AsShown);
     const Time afterFrame = std::max(passEnd, afterFrameEnd(frameEnd, now));
     // On a line the stream may fill it goes where a frame ends, as the next begins: never
     // into one. Where the schedule still puts the next frame after the silence and the stop
     // frame, it keeps the silence.
     if (in.line->mayFillLine(now)) {
         const Time withSilence = std::max(passEnd, Line::later(frameEnd, in.line->interFrameGap()));
-        if (in.line->scheduledGap(withSilence, scopeStopFrame().size(), now, noFramesFrom()) == withSilence)
+        if (in.line->scheduledGap(withSilence, scopeStopFrame().size(), now, noFramesFrom(), false, StreamPace::Reading::AsShown) == withSilence)
             return withSilence;
-        return in.line->scheduledFrameEnd(afterFrame);
+        return in.line->scheduledFrameEnd(afterFrame, StreamPace::Reading::AsShown);
     }
     // Otherwise it goes in the first gap the stream's schedule predicts that holds it: a
     // frame a reply held back ends late, but the next comes on schedule.
     // One that stops the motor goes at once, never waiting for a frame due.
-    const Time inGap = in.line->scheduledGap(afterFrame, scopeStopFrame().size(), now, noFramesFrom(), !in.stops->stopsMotion());
+    const Time inGap = in.line->scheduledGap(afterFrame, scopeStopFrame().size(), now, noFramesFrom(), !in.stops->stopsMotion(), StreamPace::Reading::AsShown);
     return inGap != Never ? inGap : afterFrame;
 }
 
@@ -162,11 +164,13 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
     if (stop.wanted && stop.ready <= now && slot.ready != Never)
         slot.ready = std::max(slot.ready, Line::later(stop.goAt(), in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap()));
     slot.wanted = slot.ready != Never;
-    slot.onLine = in.line->requestFreeFrom(slot.ready, bytes, now, noFramesFrom());
+    // A command of the motor's is bound in time, as a stop frame is.
+    const StreamPace::Reading reading = in.request.motion ? StreamPace::Reading::AsShown : StreamPace::Reading::Guarded;
+    slot.onLine = in.line->requestFreeFrom(slot.ready, bytes, now, noFramesFrom(), reading);
     // Where no frame judged the drive's may be on the line, a stop frame held back by heads
     // nobody sent holds the request no longer than its give-up wait, as a quiet line would.
     if (own != Never && !in.line->judgedFrameOnLine(now))
-        slot.onLine = std::min(slot.onLine, in.line->requestFreeFrom(Line::later(own, giveUpWait(in.request)), bytes, now, noFramesFrom()));
+        slot.onLine = std::min(slot.onLine, in.line->requestFreeFrom(Line::later(own, giveUpWait(in.request)), bytes, now, noFramesFrom(), reading));
     // A start of the motor's the drive would read past its bound is not written again.
     if (slot.onLine > in.latestStart)
         slot.onLine = Never;

@@ -156,7 +156,7 @@ private:
     Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
     Time forcedStop(Time passEnd, Time now) const;
     Time afterFrameEnd(Time end, Time now) const;
-    Time lineFree(Time from, int bytes, Time now) const;
+    Time lineFree(Time from, int bytes, Time now, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     Time configTurnaround() const;
     Time dueAfterFrame(Time pushedTo) const;
 

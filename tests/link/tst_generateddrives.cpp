@@ -629,6 +629,13 @@ const FailedSeed FailedSeeds[] = {
     // for jittered wider than its period.
     {69354, nullptr},
     {19834, nullptr},
+    // A request written inside a frame of a jittered stream on two wires: the window of a fit
+    // over three to eight frames held less of the drive's stray than it has, and the next
+    // frame began before it.
+    {7092, nullptr},
+    {4388, nullptr},
+    {6033, nullptr},
+    {73927, nullptr},
     // The fixed set's drives the link does not meet yet.
     {215, "a request written inside a stream frame on two wires"},
 };

@@ -106,6 +106,7 @@ struct Script
     int samples = 4;            // per channel and frame
     double streamEveryMs = 10;  // a frame this often, or back to back when the line is full
     double streamJitter = 0;    // each stream frame starts up to this fraction of the gap between frames early or late, varying
+    double jitterPattern = 0;   // ...in a sequence of this drive's own, 0 to 2
     int slowStreamFrames = 0;   // the first stream frames arrive one byte a millisecond
     double slicePauseMs = 0;    // stream frames come in slices of 192 bytes, this far apart plus 0 to 35 ms, varying
     int cutShortFrame = -1;     // this stream frame stops after half its bytes
@@ -457,7 +458,7 @@ private:
     Time streamFrameJitter()
     {
         const double k = jitteredFrames++;
-        const double swing = std::fmod(k * k * 0.37, 2.0) - 1;
+        const double swing = std::fmod(k * k * 0.37 + k * s.jitterPattern, 2.0) - 1;
         const Time gap = ms(s.streamEveryMs) - wire(streamFrameBytes());
         return s.streamJitter > 0 && gap > Time::zero() ? Time(qint64(swing * s.streamJitter * gap.count())) : Time::zero();
     }

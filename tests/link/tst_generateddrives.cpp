@@ -35,7 +35,11 @@ private:
 
 constexpr quint16 Off = 0x0000;
 
-Script drawnDrive(quint32 seed)
+// How a jittered drive's frames swing: in a sequence drawn with the drive, or in the one all
+// drives shared before the sequence was drawn (the rows the table kept from then).
+enum class Swing { Drawn, Shared };
+
+Script drawnDrive(quint32 seed, Swing swing = Swing::Drawn)
 {
     Draw d(seed);
     Script s;
@@ -90,6 +94,10 @@ Script drawnDrive(quint32 seed)
     }
     busyUntil = std::max(busyUntil, at);
     s.endMs = std::min(busyUntil, 9000.0) + 2000;
+    // Drawn last, so the rest of each drive stays what it was when the sequence was one for all.
+    s.jitterPattern = d.between(0.0, 2.0);
+    if (swing == Swing::Shared)
+        s.jitterPattern = 0;
     return s;
 }
 
@@ -392,11 +400,13 @@ constexpr int FixedSetSize = 600;
 
 // Every seed that once broke an invariant runs as a row of its own. Those the link does not
 // meet yet say what they break; the fixed set leaves them to this table, where one that
-// passes shows as an unexpected pass until its mark goes.
+// passes shows as an unexpected pass until its mark goes. A row added since each drive's
+// jitter swings in a sequence of its own says so (`Swing::Drawn`).
 struct FailedSeed
 {
     quint32 seed;
     const char *openFault; // nullptr once mended
+    Swing swing = Swing::Shared; // rows kept from before the sequence was drawn swing as then
 };
 const FailedSeed FailedSeeds[] = {
     {4, nullptr},   // motion echoes taken for the Monitor's answers (the bench's own fault)
@@ -638,11 +648,17 @@ const FailedSeed FailedSeeds[] = {
     {73927, nullptr},
     // The fixed set's drives the link does not meet yet.
     {215, "a request written inside a stream frame on two wires"},
+    // ...and since each drive swings in a sequence of its own.
+    {104, "a request written inside a stream frame on two wires", Swing::Drawn},
+    {445, "a request waited past four periods where the gaps held it", Swing::Drawn},
+    {570, "a request written inside a stream frame on two wires", Swing::Drawn},
 };
 
+// Whether the fixed set leaves the drawn drive of `seed` to the table.
 bool openFault(quint32 seed)
 {
-    return std::any_of(std::begin(FailedSeeds), std::end(FailedSeeds), [seed](const FailedSeed &f) { return f.seed == seed && f.openFault; });
+    return std::any_of(std::begin(FailedSeeds), std::end(FailedSeeds),
+                       [seed](const FailedSeed &f) { return f.seed == seed && f.openFault && f.swing == Swing::Drawn; });
 }
 
 } // namespace
@@ -662,12 +678,12 @@ private slots:
     void drawnDrives();
 
 private:
-    static bool holds(quint32 seed, QString *why);
+    static bool holds(quint32 seed, QString *why, Swing swing = Swing::Drawn);
 };
 
-bool tst_GeneratedDrives::holds(quint32 seed, QString *why)
+bool tst_GeneratedDrives::holds(quint32 seed, QString *why, Swing swing)
 {
-    const Script s = drawnDrive(seed);
+    const Script s = drawnDrive(seed, swing);
     Bench bench(s);
     bench.run();
     const QStringList broken = brokenInvariants(s, bench);
@@ -749,16 +765,21 @@ void tst_GeneratedDrives::failedOnce_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("openFault");
-    for (const FailedSeed &failed : FailedSeeds)
-        QTest::newRow(qPrintable(QString::number(failed.seed))) << failed.seed << QString::fromLatin1(failed.openFault);
+    QTest::addColumn<bool>("sharedSwing");
+    for (const FailedSeed &failed : FailedSeeds) {
+        const bool shared = failed.swing == Swing::Shared;
+        QTest::newRow(qPrintable(QString::number(failed.seed) + (shared ? QString() : QStringLiteral(" own swing"))))
+            << failed.seed << QString::fromLatin1(failed.openFault) << shared;
+    }
 }
 
 void tst_GeneratedDrives::failedOnce()
 {
     QFETCH(quint32, seed);
     QFETCH(QString, openFault);
+    QFETCH(bool, sharedSwing);
     QString why;
-    const bool held = holds(seed, &why);
+    const bool held = holds(seed, &why, sharedSwing ? Swing::Shared : Swing::Drawn);
     if (!openFault.isEmpty())
         QEXPECT_FAIL("", qPrintable(openFault), Continue);
     QVERIFY2(held, qPrintable(why));

@@ -92,6 +92,7 @@ void Line::received(int bytes, Time now)
         frameEndedBy(now);
     lastBytes = now;
     wholeFrameEnd = -Never;
+    heldWholeEnd = -Never;
 }
 
 // The frame arriving at the front of what is carried is learnt once, while a stream is
@@ -190,6 +191,10 @@ bool Line::cutMade(const CutResult &result, const QByteArray &uncut, const QByte
         const int length = streamHeadLength(left);
         if (length >= left.size())
             boundFrameEnd(length, length - int(left.size()));
+        // Its last byte came, and nothing after it: the line fell silent where its bytes
+        // bound its end, though it waits whole for what follows it.
+        if (length == left.size())
+            heldWholeEnd = std::min(frame.endDue, lastBytes);
     }
     return unknown;
 }
@@ -455,26 +460,31 @@ QList<Line::Time> Line::takeFramesLearnt()
     return taken;
 }
 
-Line::Time Line::lastBytesEnd() const
+// A frame held whole for what follows it ends where its length, counted from a start its
+// reads pin loosely, bounds it: a stop and the motor's commands (the windows as shown) go by
+// that end, a request (guarded) keeps the silence after the read that brought it.
+Line::Time Line::lastBytesEnd(StreamPace::Reading reading) const
 {
+    if (heldWholeEnd != -Never && reading == StreamPace::Reading::AsShown)
+        return heldWholeEnd;
     return wholeFrameEnd != -Never ? wholeFrameEnd : lastBytes;
 }
 
-Line::Time Line::busyEnd() const
+Line::Time Line::busyEnd(StreamPace::Reading reading) const
 {
-    return std::max({lastBytesEnd(), ownLineEnd, busyUntil});
+    return std::max({lastBytesEnd(reading), ownLineEnd, busyUntil});
 }
 
-Line::Time Line::frameOnLineEnd(Time now) const
+Line::Time Line::frameOnLineEnd(Time now, StreamPace::Reading reading) const
 {
     if (arriving && (keptUntil() != -Never || lastBytes + joinGap > now))
         return std::max(frame.endDue, ownLineEnd);
-    return std::max(lastBytesEnd(), ownLineEnd);
+    return std::max(lastBytesEnd(reading), ownLineEnd);
 }
 
 Line::Time Line::pacedFrameOnLineEnd(Time now, StreamPace::Reading reading) const
 {
-    const Time end = frameOnLineEnd(now);
+    const Time end = frameOnLineEnd(now, reading);
     if (!arriving || !schedule.fitted() || end != frame.endDue)
         return end;
     const Time due = schedule.nextDue(reading);
@@ -518,19 +528,19 @@ Line::Time Line::scheduledFrameEnd(Time at, StreamPace::Reading reading) const
 // The silence after the last frame on the line. After bytes that did not end a whole
 // frame (noise, a garbled head, a stray tail) an adapter may still hold more of them, so
 // the silence is at least its join gap.
-Line::Time Line::gapEnd(Time now) const
+Line::Time Line::gapEnd(Time now, StreamPace::Reading reading) const
 {
-    return silenceEnd(busyEnd(), mayFillLine(now));
+    return silenceEnd(busyEnd(reading), mayFillLine(now), reading);
 }
 
 // The silence after a frame that ends at `last`, longer after the last bytes where more of
 // them may follow (`partial`).
-Line::Time Line::silenceEnd(Time last, bool partial) const
+Line::Time Line::silenceEnd(Time last, bool partial, StreamPace::Reading reading) const
 {
     if (last == -Never)
         return -Never;
     const Time silence = (partial || !lastBytesWhole()) && shared ? std::max(interFrameGap(), joinGap) : interFrameGap();
-    return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytesEnd() + silence);
+    return std::max(last + interFrameGap(), lastBytes == -Never ? -Never : lastBytesEnd(reading) + silence);
 }
 
 // The least gap between two stream frames that holds a frame of the link's with the
@@ -619,7 +629,7 @@ Line::Time Line::freeFrom(Time from, int bytes, Time now, Time noFramesFrom, Str
     if (from == Never)
         return Never;
     // The room is judged when the frame would start, which is never in the past.
-    const Time at = std::max({from, gapEnd(now), now});
+    const Time at = std::max({from, gapEnd(now, reading), now});
     if (roomBefore(at, bytes, noFramesFrom, reading))
         return at;
     // A frame due that never shows leaves room once it is late enough.
@@ -646,7 +656,7 @@ Line::Time Line::requestFreeFrom(Time from, int bytes, Time now, Time noFramesFr
         return freeFrom(from, bytes, now, noFramesFrom, reading);
     if (from == Never)
         return Never;
-    return std::max({from, silenceEnd(std::max(lastBytesEnd(), ownLineEnd), false), now});
+    return std::max({from, silenceEnd(std::max(lastBytesEnd(reading), ownLineEnd), false, reading), now});
 }
 
 // A frame due that has not shown yet may begin any moment. A frame whose bytes have not

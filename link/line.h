@@ -126,10 +126,12 @@ public:
     const StreamPace &pace() const { return schedule; }
 
     // The end of the last frame on the line, the drive's or the link's own.
-    Time busyEnd() const;
+    Time busyEnd(StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // The predicted end of the frame on the line: a stream frame whose bytes keep coming
     // ends when its length says; otherwise the line's last byte.
-    Time frameOnLineEnd(Time now) const;
+    // A stop and the motor's commands read it as the windows show it: a frame held whole for
+    // what follows it ends where its bytes say, not at the read that brought them.
+    Time frameOnLineEnd(Time now, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // The predicted end of the frame on the line, where the pace pins the frame arriving
     // closer than its reads: an adapter hands bytes over late, so its reads put its start
     // later than the slot the pace says it took.
@@ -141,7 +143,7 @@ public:
     // come at the latest; `at` where the schedule puts none there.
     Time scheduledFrameEnd(Time at, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // The end of the silence after the last frame on the line.
-    Time gapEnd(Time now) const;
+    Time gapEnd(Time now, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // When the stream counts as no longer running: the longest period the pace allows after
     // its last frame ended; before a pace is known, the longest the last two frames may lie
     // apart (after the first frame of a stream awaited, or frames whose starts no read
@@ -201,10 +203,10 @@ private:
     // What is carried is one whole stream frame, held for what follows it.
     bool heldWhole() const;
     Time gapSeen() const;
-    Time silenceEnd(Time last, bool partial) const;
+    Time silenceEnd(Time last, bool partial, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     void streamQuietBy(Time now);
     void frameEndedBy(Time now);
-    Time lastBytesEnd() const;
+    Time lastBytesEnd(StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     Time dueSlotEnd(StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     Time characters(int bytes, int bitsEach, bool roundedUp) const;
     Time onWireRoundedUp(int bytes) const;
@@ -249,6 +251,7 @@ private:
     Time busyUntil = -Never;        // it keeps the line busy until then
     Time frontFrameStart = -Never;  // the frame at the front, cut whole, where it began
     Time wholeFrameEnd = -Never;    // the last bytes ended that frame, here
+    Time heldWholeEnd = -Never;     // ...a frame held whole for what follows it, by its length
     QList<int> wholeStrays;         // stray frames the last cut counted out whole
     bool cutFromLearntFront = false; // the cut under way began with a frame learnt arriving...
     int seenFrameBytes = 0;          // ...which had ended, and was cut as no frame: its bytes

@@ -55,12 +55,12 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
         if (rs485() && in.line->frameKept() && in.line->frameStart() < slot.forced)
             slot.forced = std::max(slot.forced, afterFrameEnd(in.line->keptFrameEnd(now), now));
         else if (rs485())
-            slot.forced = std::max(slot.forced, afterFrameEnd(in.line->frameOnLineEnd(now), now));
+            slot.forced = std::max(slot.forced, afterFrameEnd(in.line->frameOnLineEnd(now, StreamPace::Reading::AsShown), now));
         // Forced after the latest end of a frame due where no gap holds it, it goes as that
         // frame ends once it has shown, and never before the silence after the line's last bytes.
         const Time shown = in.stops->stopsMotion() ? Never : in.line->forcedAfterFrameShown(in.stops->stopForcedAt(), scopeStopFrame().size(), now);
         if (shown != Never)
-            slot.forced = std::max({slot.ready, shown, afterFrameEnd(in.line->frameOnLineEnd(now), now)});
+            slot.forced = std::max({slot.ready, shown, afterFrameEnd(in.line->frameOnLineEnd(now, StreamPace::Reading::AsShown), now)});
     } else {
         slot.forced = forcedStop(stopPassEnd(slot, now), now);
     }
@@ -163,6 +163,11 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
     const Slot stop = stopSlot(now);
     if (stop.wanted && stop.ready <= now && slot.ready != Never)
         slot.ready = std::max(slot.ready, Line::later(stop.goAt(), in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap()));
+    // A start of the motor's keeps the silence after the read that brought the line's last
+    // bytes, though they may have ended sooner: in a gap that holds its frame but not the
+    // drive's answer, a stop given after it would wait a frame more for that answer.
+    if (in.request.motion && !in.motionStopFirst && rs485() && slot.ready != Never)
+        slot.ready = std::max(slot.ready, Line::later(in.line->lastReception(), in.line->interFrameGap()));
     slot.wanted = slot.ready != Never;
     // A command of the motor's is bound in time, as a stop frame is.
     const StreamPace::Reading reading = in.request.motion ? StreamPace::Reading::AsShown : StreamPace::Reading::Guarded;

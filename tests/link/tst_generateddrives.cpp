@@ -646,6 +646,13 @@ const FailedSeed FailedSeeds[] = {
     {4388, nullptr},
     {6033, nullptr},
     {73927, nullptr},
+    // A stop of the motor's read late: the gap after a frame held whole for what follows it
+    // was counted from the read that brought its last bytes, not from where they bound its
+    // end, and held no stop until the frame after.
+    {40753, nullptr, Swing::Drawn},
+    {56497, nullptr, Swing::Drawn},
+    {60543, nullptr, Swing::Drawn},
+    {72524, nullptr, Swing::Drawn},
     // The fixed set's drives the link does not meet yet.
     {215, "a request written inside a stream frame on two wires"},
     // ...and since each drive swings in a sequence of its own.

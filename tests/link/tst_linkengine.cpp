@@ -1830,6 +1830,23 @@ void tst_LinkEngine::motionCommandsMeetTheCapture_data()
     unheard.motions = {{150, 0x0001}, {1710, 0x0000}};
     QTest::newRow("Servo OFF after a frame cut short that held an unheard poll's reply, 9600, 2 wires")
         << unheard << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
+    // Servo OFF while a frame without the stream's checksum is on the line, behind an adapter
+    // that hands its last bytes over up to 9 ms after they came: the frame waits whole for
+    // what follows it, but the line fell silent where its bytes end, not at the read. The
+    // stop goes in the 24 ms gap after it, not after the next frame.
+    Script held = s;
+    held.baud = 9600;
+    held.twoWire = true;
+    held.adapterMs = 9;
+    held.adapterPhaseMs = 7.33;
+    held.streamCrc = false;
+    held.samples = 48; // 392-byte frames: 408.3 ms
+    held.streamEveryMs = 392 * 10 * 1000.0 / 9600 + 24;
+    for (const double click : {1800.0, 2660.0, 3520.0}) {
+        held.motions = {{150, 0x0001}, {click, 0x0000}};
+        QTest::newRow(qPrintable(QStringLiteral("Servo OFF at %1 ms in a frame held whole, 24 ms gaps, 9600, 2 wires").arg(click)))
+            << held << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
+    }
     s.streamEveryMs = 10;
     QTest::newRow("USB") << s << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
 }

@@ -16,8 +16,10 @@ constexpr int FittedFrames = 2;
 constexpr int StrayFrames = 3;
 // A stray is judged again once a fit over this many holds the frame that showed it, with
 // frames after it: part of it may be the fit's error in the period, over fewer frames, or
-// over a full pace whose period two starts read late by different amounts pin.
-constexpr int JudgingFrames = PaceFrames;
+// over a full pace whose period two starts read late by different amounts pin. Until then
+// every window is widened by it; the fit over the other eight already places the frame's
+// slot closely enough, where a fit over fewer takes more of a true stray for its own error.
+constexpr int JudgingFrames = 9;
 // A fit over this many windows or fewer shows next to nothing of how far the drive strays...
 constexpr int StrayHidden = 3;
 // ...and one over few frames guards the next frame's window by at most this share of the gap.

@@ -20,7 +20,7 @@
 // surely began beyond the next slot; how far the drive strayed from its slots stays for the
 // run, and so does a frame that strayed outside the window a fit gave. A fit errs in its
 // period, over few frames or where two starts read late pin it: a frame outside its window is
-// judged again, once a full pace holds it with frames after it, by the fit over the other
+// judged again, once nine windows hold it with frames after it, by the fit over the other
 // frames, and has strayed only as far as that fit shows.
 class StreamPace
 {

@@ -653,11 +653,16 @@ const FailedSeed FailedSeeds[] = {
     {56497, nullptr, Swing::Drawn},
     {60543, nullptr, Swing::Drawn},
     {72524, nullptr, Swing::Drawn},
+    // Requests waited for many periods on a jittered stream: a frame that missed the window
+    // of the first three frames by their period's error widened every window by as much until
+    // a full pace held it, and the gaps no longer held a request.
+    {445, nullptr, Swing::Drawn},
+    {14361, nullptr, Swing::Drawn},
+    {55778, nullptr, Swing::Drawn},
     // The fixed set's drives the link does not meet yet.
     {215, "a request written inside a stream frame on two wires"},
     // ...and since each drive swings in a sequence of its own.
     {104, "a request written inside a stream frame on two wires", Swing::Drawn},
-    {445, "a request waited past four periods where the gaps held it", Swing::Drawn},
     {570, "a request written inside a stream frame on two wires", Swing::Drawn},
 };
 

@@ -125,6 +125,12 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
         slowerAfterThree.append(slot * 20.0);
     QTest::newRow("a frame that missed the window of the first three by their period's error")
         << slowerAfterThree << slowerAfterThree << -1 << 277.206 << 283.0 << 276.611 << 283.0;
+    // The same seen over nine frames: five after the fourth hold it, and the fit over the other
+    // eight places it where it began. The window is the one the frames' own jitter gives, not
+    // one widened by the first three's error until a full pace held it (173.334 to 186.75).
+    const QList<double> slowerAfterThreeOverNine = slowerAfterThree.mid(0, 9);
+    QTest::newRow("a frame that missed the window of the first three by their period's error, seen over nine")
+        << slowerAfterThreeOverNine << slowerAfterThreeOverNine << -1 << 176.834 << 183.375 << 175.87 << 183.375;
     // The same from a full pace: two starts a slot apart, read late by different parts of a
     // receive buffer's bytes, pin a grid of 19.7 ms among windows of frames handed over whole
     // that any grid near 20 ms meets. The frame after them, its start known, misses that

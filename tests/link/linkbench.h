@@ -808,6 +808,8 @@ public:
             now = std::max(now, next);
             if (s.noiseAtMs >= 0 && !noiseSent && now >= ms(s.noiseAtMs)) {
                 noiseSent = true;
+                // Noise is bytes delivered like any others: the gaps after it are the engine's too.
+                lastDelivery = now;
                 engine.received(s.noise, now);
             }
             const QByteArray bytes = drive.takeDue(now);

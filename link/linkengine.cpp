@@ -152,6 +152,7 @@ std::optional<LinkEngine::Request> LinkEngine::endRun()
         back.pushedFrameEnd = -Never;
         back.backlogAt = -Never;
         back.previousEnd = -Never;
+        back.metFrame = false;
         if (back.lostRuns >= LostRunsToDrop)
             dropped = Request{back.frame, back.window};
         else

@@ -659,6 +659,10 @@ const FailedSeed FailedSeeds[] = {
     {445, nullptr, Swing::Drawn},
     {14361, nullptr, Swing::Drawn},
     {55778, nullptr, Swing::Drawn},
+    // A request answered in a run after the one where its only copy met a stream frame showed
+    // the two-wire line as hearing while it sends: requests went inside the frames after.
+    {1001, nullptr, Swing::Drawn},
+    {71180, nullptr, Swing::Drawn},
     // The fixed set's drives the link does not meet yet.
     {215, "a request written inside a stream frame on two wires"},
     // ...and since each drive swings in a sequence of its own.

@@ -305,19 +305,20 @@ StreamPace::Fit StreamPace::fitOver(const QList<Window> &over, const QList<Stray
     // window is guarded for that: what the windows show counts (n - 1) / (n - 3) times (three
     // times over four windows, twice over five, a fifth more over thirteen), so that a drive
     // straying evenly within its bounds begins about one frame in a hundred outside it.
-    // Three windows show next to nothing of the stray and are guarded as four; two show none.
-    // The guard never takes more than a share of the gap, nor so much that the gap no longer
-    // holds a frame of the link's own twice over, nor less than the windows show. It moves
-    // the next frame's earliest start only: a later latest start would hold a frame of the
-    // link's back longer before it takes a frame due as missed, and write it nearer the start
-    // of one that comes late, whose head an adapter still holds.
+    // Three windows show next to nothing of the stray and are guarded as four; two show none,
+    // and are guarded by all the guard may take. The guard never takes more than a share of
+    // the gap, nor so much that the gap no longer holds a frame of the link's own twice over,
+    // nor less than the windows show. It moves the next frame's latest start as far as its
+    // earliest: a frame of the link's waits that much longer before it takes a frame due as
+    // missed, for a drive that strays early strays as far late, and a frame written as a late
+    // one begins, whose head an adapter still holds, spoils it.
     const Time::rep fitting = std::max<Time::rep>(over.size(), StrayHidden + 1);
-    const Time fewFrames = std::min({least * 3 * (fitting - 1) / (2 * (fitting - StrayHidden)),
-                                     gap / GapSharedWithFewFrames, (gap - 2 * roomKept) / 2});
+    const Time mostGuarded = std::min(gap / GapSharedWithFewFrames, (gap - 2 * roomKept) / 2);
+    const Time fewFrames = over.size() <= FittedFrames ? mostGuarded
+                                                       : std::min(least * 3 * (fitting - 1) / (2 * (fitting - StrayHidden)), mostGuarded);
     const Time guarded = std::max(asShown, fewFrames);
-    Time widerLatest{};
-    place(guarded, strays || guarded > asShown, result.nextEarliest, widerLatest);
-    result.nextLatest = std::max(result.nextEarliest, result.shownLatest);
+    place(guarded, strays || guarded > asShown, result.nextEarliest, result.nextLatest);
+    result.nextLatest = std::max({result.nextEarliest, result.shownLatest, result.nextLatest});
     result.valid = over.size() >= FittedFrames;
     return result;
 }

@@ -15,7 +15,7 @@
 // and latest start. Every frame re-anchors it; jitter widens the next
 // frame's window, it never moves the schedule. Over few frames the windows show less of the
 // drive's stray than it has: the window is read as they show it (a frame outside it strayed)
-// or guarded, beginning earlier the fewer they are. Windows that fit no grid with the newer ones
+// or guarded, wider both ways the fewer they are. Windows that fit no grid with the newer ones
 // (a pause, a frame missed, a new layout) are let go, as are all of them for a frame that
 // surely began beyond the next slot; how far the drive strayed from its slots stays for the
 // run, and so does a frame that strayed outside the window a fit gave. A fit errs in its
@@ -59,7 +59,7 @@ public:
     // since measured how far apart they lie: nothing bounds when the next one comes.
     bool spanHidden() const { return !fit.valid && lastSpan == -Time::max(); }
     // The next frame's window as the windows show it (a frame outside it strayed), or guarded
-    // for a fit over few frames: beginning earlier by what so few show too little of. A frame
+    // for a fit over few frames: wider both ways by what so few show too little of. A frame
     // of the link's own keeps clear of the guarded one; a stop or a command of the motor's,
     // bound in time, goes by the shown one.
     enum class Reading { AsShown, Guarded };

@@ -663,11 +663,14 @@ const FailedSeed FailedSeeds[] = {
     // the two-wire line as hearing while it sends: requests went inside the frames after.
     {1001, nullptr, Swing::Drawn},
     {71180, nullptr, Swing::Drawn},
-    // The fixed set's drives the link does not meet yet.
-    {215, "a request written inside a stream frame on two wires"},
-    // ...and since each drive swings in a sequence of its own.
-    {104, "a request written inside a stream frame on two wires", Swing::Drawn},
-    {570, "a request written inside a stream frame on two wires", Swing::Drawn},
+    // Requests written inside frames of a jittered stream on two wires: over two frames the
+    // guarded window showed none of the drive's stray, and a frame due was given up at the
+    // window as shown, though a fit over few frames places it no closer than it guards.
+    {215, nullptr},
+    {104, nullptr, Swing::Drawn},
+    {570, nullptr, Swing::Drawn},
+    {10092, nullptr, Swing::Drawn},
+    {11100, nullptr, Swing::Drawn},
 };
 
 // Whether the fixed set leaves the drawn drive of `seed` to the table.

@@ -55,13 +55,16 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     QTest::addColumn<double>("nextEarliest");
     QTest::addColumn<double>("nextLatest");
     // ...and the window guarded for a fit over few frames, which requests keep clear of: it
-    // begins earlier, and ends where the windows show it.
+    // begins earlier and ends later, by as much either way.
     QTest::addColumn<double>("guardedEarliest");
     QTest::addColumn<double>("guardedLatest");
 
     const QList<double> steady{0, 20, 40, 60};
     QTest::newRow("a steady stream, its starts known") << steady << steady << -1 << 80.0 << 80.0 << 80.0 << 80.0;
-    QTest::newRow("two frames: one distance") << QList<double>{0, 20} << QList<double>{0, 20} << -1 << 40.0 << 40.0 << 40.0 << 40.0;
+    // Two frames show nothing of how far the drive strays: the guarded window takes a
+    // quarter of the 15.3 ms gap for the stray, once for the grid's phase and once for its
+    // period.
+    QTest::newRow("two frames: one distance") << QList<double>{0, 20} << QList<double>{0, 20} << -1 << 40.0 << 40.0 << 32.349 << 47.651;
     // A frame that began as a reply ended may have been due while the reply was sent: its
     // window reaches back to the reply's start, and the schedule holds.
     QTest::newRow("one frame held back by a reply")
@@ -80,13 +83,13 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
         << QList<double>{0, 20, 40, 60, 80} << QList<double>{0, 20, 40, 48, 80} << 3 << 100.0 << 100.0 << 100.0 << 100.0;
     // A frame that surely began beyond the next slot shows a pause: the pace is learnt
     // again, from it on.
-    QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0 << 540.0 << 540.0;
+    QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0 << 532.349 << 547.651;
     // Frames that strayed, then a pause: the windows are let go, what they showed of the
     // stray is not.
     QTest::newRow("a pause after frames that strayed")
         << QList<double>{0, 20, 43, 60, 500, 520} << QList<double>{0, 20, 43, 60, 500, 520} << -1 << 531.0 << 549.0 << 531.0 << 549.0;
     QTest::newRow("a pause of two and a half periods")
-        << QList<double>{0, 20, 40, 90, 110} << QList<double>{0, 20, 40, 90, 110} << -1 << 130.0 << 130.0 << 130.0 << 130.0;
+        << QList<double>{0, 20, 40, 90, 110} << QList<double>{0, 20, 40, 90, 110} << -1 << 130.0 << 130.0 << 122.349 << 137.651;
     // Starts that stray up to a millisecond from a 20 ms grid, the second early and the last
     // two late: the grid that meets them with the least jitter is a steeper one, whose next
     // slot lies late by its period's error over four slots. The window is placed by every
@@ -94,14 +97,14 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     // strays early by as much as the second did (99 ms). Over five frames the guarded window
     // counts what they show twice.
     const QList<double> straying{0, 19, 39.4, 60.5, 80.3};
-    QTest::newRow("starts that stray, read as a steeper grid") << straying << straying << -1 << 98.5 << 102.562 << 96.065 << 102.562;
+    QTest::newRow("starts that stray, read as a steeper grid") << straying << straying << -1 << 98.5 << 102.562 << 96.065 << 104.752;
     // Eight starts that stray up to a millisecond from a 20 ms grid, early at first and late
     // after: the grid that meets them with the least jitter tilts, and the window the windows
     // show begins past a ninth frame as early as the second (159.13 ms). Over eight frames
     // the guarded window counts what they show seven fifths as much, and holds it.
     const QList<double> strayingEight{0, 19, 39.37, 60.48, 80.33, 100.92, 120.25, 140.32};
     QTest::newRow("eight starts that stray, the next as early as the second")
-        << strayingEight << strayingEight << -1 << 159.252 << 162.395 << 158.011 << 162.395;
+        << strayingEight << strayingEight << -1 << 159.252 << 162.395 << 158.011 << 163.206;
     // Twelve frames on a 20 ms grid, then one 4 ms early, outside the window they gave, and
     // thirteen more on the grid: once that frame has left the fit, the windows hold no jitter
     // at all, yet the drive has shown it strays. The next window still reaches as far early
@@ -124,13 +127,13 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     for (int slot = 3; slot < 14; ++slot)
         slowerAfterThree.append(slot * 20.0);
     QTest::newRow("a frame that missed the window of the first three by their period's error")
-        << slowerAfterThree << slowerAfterThree << -1 << 277.206 << 283.0 << 276.611 << 283.0;
+        << slowerAfterThree << slowerAfterThree << -1 << 277.206 << 283.0 << 276.611 << 283.601;
     // The same seen over nine frames: five after the fourth hold it, and the fit over the other
     // eight places it where it began. The window is the one the frames' own jitter gives, not
     // one widened by the first three's error until a full pace held it (173.334 to 186.75).
     const QList<double> slowerAfterThreeOverNine = slowerAfterThree.mid(0, 9);
     QTest::newRow("a frame that missed the window of the first three by their period's error, seen over nine")
-        << slowerAfterThreeOverNine << slowerAfterThreeOverNine << -1 << 176.834 << 183.375 << 175.87 << 183.375;
+        << slowerAfterThreeOverNine << slowerAfterThreeOverNine << -1 << 176.834 << 183.375 << 175.87 << 184.304;
     // The same from a full pace: two starts a slot apart, read late by different parts of a
     // receive buffer's bytes, pin a grid of 19.7 ms among windows of frames handed over whole
     // that any grid near 20 ms meets. The frame after them, its start known, misses that

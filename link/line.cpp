@@ -587,9 +587,14 @@ Line::Time Line::gapSeen() const
 
 // How late a frame due may show: a join gap, a head's time, an eighth of the pace the
 // prediction may be off by, and how much later a pace fitted from loose starts lets it begin.
+// A frame of the link's own, bound in no time, takes a frame due as missed no sooner than half
+// a period after its guarded window begins: a drive that strays from its slots further than
+// the window holds shows it by a frame that comes late.
 Line::Time Line::frameLateBy(StreamPace::Reading reading) const
 {
-    return joinGap + onWire(StreamFrameMinBytes) + schedule.period() / 8 + schedule.dueSpread(reading);
+    const Time late = schedule.period() / 8 + schedule.dueSpread(reading);
+    const bool guarded = reading == StreamPace::Reading::Guarded;
+    return joinGap + onWire(StreamFrameMinBytes) + (guarded ? std::max(late, schedule.period() / 2) : late);
 }
 
 // A period after the last frame ended (the distance seen while the pace is a guess from

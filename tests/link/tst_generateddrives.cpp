@@ -671,6 +671,11 @@ const FailedSeed FailedSeeds[] = {
     {570, nullptr, Swing::Drawn},
     {10092, nullptr, Swing::Drawn},
     {11100, nullptr, Swing::Drawn},
+    // ...and a frame that came later than the guarded window was given up an eighth of a
+    // period after it, as a request began.
+    {18227, nullptr, Swing::Drawn},
+    {72094, nullptr, Swing::Drawn},
+    {81579, nullptr, Swing::Drawn},
 };
 
 // Whether the fixed set leaves the drawn drive of `seed` to the table.

@@ -617,7 +617,13 @@ Line::Time Line::streamQuietFrom() const
     const Time spacing = schedule.period() > Time::zero() ? schedule.longestPeriod()
                        : nextMayLieHidden                 ? awaitedQuiet
                                                           : std::max(2 * schedule.frameTime(), schedule.longestPeriod());
-    return end + spacing + joinGap;
+    const Time quiet = end + spacing + joinGap;
+    if (!schedule.fitted())
+        return quiet;
+    // Nor is a stream quiet before the latest start its guarded window allows the frame due
+    // could have shown its head: a drive that strays lets a period pass without a frame.
+    const StreamPace::Reading guarded = StreamPace::Reading::Guarded;
+    return std::max(quiet, schedule.nextDue(guarded) + schedule.dueSpread(guarded) + joinGap + onWire(StreamFrameMinBytes));
 }
 
 bool Line::heldWhole() const

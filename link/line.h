@@ -145,7 +145,8 @@ public:
     // The end of the silence after the last frame on the line.
     Time gapEnd(Time now, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;
     // When the stream counts as no longer running: the longest period the pace allows after
-    // its last frame ended; before a pace is known, the longest the last two frames may lie
+    // its last frame ended, and not before the frame due could have shown from the latest
+    // start of its guarded window; before a pace is known, the longest the last two frames may lie
     // apart (after the first frame of a stream awaited, or frames whose starts no read
     // bounds, only once the next ones show). A stream whose pace is not known is also quiet
     // once the drive heard the stop frame before the last frame ended, or long enough ago

@@ -113,6 +113,9 @@ struct Preconditions
     // and on two wires its stream leaves a gap that holds a frame: one that fills the line
     // garbles whatever the link sends, and nothing stops it.
     bool stopsHeard = false;
+    // The scope's stop frame, longer than a command, fits the narrowest gap: where it does not,
+    // it goes squeezed into the frames around it, as no gap is known to be wider.
+    bool stopFrameFits = true;
     int insideFromFrame = 0;  // ...from the stream frame whose pace the link can know
     // On two wires a frame of the link's spoils the stream frame it runs over; without a CRC
     // nothing the link receives shows it. Whether the link should have written there is for
@@ -134,9 +137,9 @@ Time silenceOf(const Script &s)
 
 // The room a command of the link's needs on the line: its eight characters, each of up to 11
 // bits (adapters may leave a little space between characters), and the silences around it.
-Time commandRoomOf(const Script &s)
+Time commandRoomOf(const Script &s, int bytes = 8)
 {
-    return wireOf(s, 8) * 11 / 10 + 2 * silenceOf(s);
+    return wireOf(s, bytes) * 11 / 10 + 2 * silenceOf(s);
 }
 
 // The room a request needs between two stream frames: the request, the drive's answer and
@@ -163,6 +166,7 @@ Preconditions preconditionsOf(const Script &s)
     // where it holds one at 11 bits a character.
     const bool deafToStop = stream && s.twoWire && gap - jitter < commandRoomOf(s);
     p.stopsHeard = !deafToStop;
+    p.stopFrameFits = !(stream && s.twoWire && gap - jitter < commandRoomOf(s, int(Stop.size())));
     p.noLoss = !outage && !deafToStop;
     p.stopsInTime = !outage && !deafToStop;
     p.inside = s.twoWire;
@@ -227,9 +231,10 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
                           // squeezed between its own: the stop frame and the motor's stop. The
                           // runs it loses begin with the probe, as long as the stop frame, which
                           // finds no more room.
-                          const bool forcedStop = !p.stopsHeard
-                              && (what.startsWith(QLatin1String("S ")) || what.startsWith(QLatin1String("A202 "))
-                                  || what.startsWith(QLatin1String("P ")));
+                          const bool stopFrame = what.startsWith(QLatin1String("S "));
+                          const bool forcedStop = (!p.stopFrameFits && stopFrame)
+                              || (!p.stopsHeard && (stopFrame || what.startsWith(QLatin1String("A202 "))
+                                                    || what.startsWith(QLatin1String("P "))));
                           return forcedStop || (ms(mine) >= checkedFrom && ms(mine) < from) || (ms(mine) >= resumed && ms(mine) < resumedFrom);
                       }),
                       crowded.end());
@@ -737,8 +742,9 @@ void tst_GeneratedDrives::preconditions_data()
         s.streamEveryMs = everyMs;
         return s;
     };
-    const auto expect = [](bool inside, bool scope, bool answered, bool calm, bool heard = true) {
+    const auto expect = [](bool inside, bool scope, bool answered, bool calm, bool heard = true, bool stopFrameFits = true) {
         Preconditions p;
+        p.stopFrameFits = stopFrameFits;
         p.inside = inside;
         p.scope = scope;
         p.answered = answered;
@@ -765,12 +771,16 @@ void tst_GeneratedDrives::preconditions_data()
     s.streamEveryMs = 48;
     QTest::newRow("9600, a stream that fills four wires") << s << expect(false, true, false, true);
     s.twoWire = true;
-    QTest::newRow("...or two: nothing stops it") << s << expect(true, true, false, false, false);
-    // 18 ms of gap: a stop of 8 characters of up to 11 bits (9.2 ms) with its two silences.
+    QTest::newRow("...or two: nothing stops it") << s << expect(true, true, false, false, false, false);
+    // 22 ms of gap: the scope's stop frame, 12 characters of up to 11 bits (13.75 ms), with its
+    // two silences of 4 ms.
+    s.streamEveryMs = 70;
+    QTest::newRow("...a gap that holds the stop frame but not a request") << s << expect(true, true, false, true);
+    // 18 ms of gap: a stop of 8 characters (9.2 ms) with its two silences, but not the stop frame.
     s.streamEveryMs = 66;
-    QTest::newRow("...a gap that holds a stop but not a request") << s << expect(true, true, false, true);
+    QTest::newRow("...a gap that holds a stop but not a request") << s << expect(true, true, false, true, true, false);
     s.streamEveryMs = 65;
-    QTest::newRow("...one that holds it only at 10 bits a character") << s << expect(true, true, false, false, false);
+    QTest::newRow("...one that holds it only at 10 bits a character") << s << expect(true, true, false, false, false, false);
     s = stream(UsbBaudRate, 10);
     QTest::newRow("USB") << s << expect(false, true, true, true);
     s.silentFromMs = 500;
@@ -791,6 +801,7 @@ void tst_GeneratedDrives::preconditions()
     QCOMPARE(p.noLoss, expected.noLoss);
     QCOMPARE(p.stopsInTime, expected.stopsInTime);
     QCOMPARE(p.stopsHeard, expected.stopsHeard);
+    QCOMPARE(p.stopFrameFits, expected.stopFrameFits);
 }
 
 void tst_GeneratedDrives::failedOnce_data()
@@ -835,6 +846,7 @@ void tst_GeneratedDrives::drawnDrives()
         exempt[QStringLiteral("no loss")] += !p.noLoss;
         exempt[QStringLiteral("stops within the bound")] += !p.stopsInTime;
         exempt[QStringLiteral("ends on Servo OFF")] += !p.stopsHeard;
+        exempt[QStringLiteral("stop frame in a gap")] += !p.stopFrameFits;
         exempt[QStringLiteral("spoiled frames unseen")] += p.spoiledUnseen;
         if (longMode && qEnvironmentVariableIsSet("GENERATED_SHOW"))
             qInfo("seed %u: %s", seed, qPrintable(described(drawnDrive(seed))));

@@ -22,8 +22,6 @@ constexpr int StrayFrames = 3;
 constexpr int JudgingFrames = 9;
 // A fit over this many windows or fewer shows next to nothing of how far the drive strays...
 constexpr int StrayHidden = 3;
-// ...and one over few frames guards the next frame's window by at most this share of the gap.
-constexpr int GapSharedWithFewFrames = 4;
 // A frame off the grid lets older windows go down to this many.
 constexpr int KeptAfterJitter = 3;
 // Of them, the last this many frames whose start is known stay the longest.
@@ -306,14 +304,14 @@ StreamPace::Fit StreamPace::fitOver(const QList<Window> &over, const QList<Stray
     // times over four windows, twice over five, a fifth more over thirteen), so that a drive
     // straying evenly within its bounds begins about one frame in a hundred outside it.
     // Three windows show next to nothing of the stray and are guarded as four; two show none,
-    // and are guarded by all the guard may take. The guard never takes more than a share of
-    // the gap, nor so much that the gap no longer holds a frame of the link's own twice over,
-    // nor less than the windows show. It moves the next frame's latest start as far as its
-    // earliest: a frame of the link's waits that much longer before it takes a frame due as
-    // missed, for a drive that strays early strays as far late, and a frame written as a late
-    // one begins, whose head an adapter still holds, spoils it.
+    // and are guarded by all the guard may take. The guard never takes so much that the gap
+    // no longer holds a frame of the link's own twice over, nor less than the windows show. It
+    // moves the next frame's latest start as far as its earliest: a frame of the link's waits
+    // that much longer before it takes a frame due as missed, for a drive that strays early
+    // strays as far late, and a frame written as a late one begins, whose head an adapter still
+    // holds, spoils it.
     const Time::rep fitting = std::max<Time::rep>(over.size(), StrayHidden + 1);
-    const Time mostGuarded = std::min(gap / GapSharedWithFewFrames, (gap - 2 * roomKept) / 2);
+    const Time mostGuarded = (gap - 2 * roomKept) / 2;
     const Time fewFrames = over.size() <= FittedFrames ? mostGuarded
                                                        : std::min(least * 3 * (fitting - 1) / (2 * (fitting - StrayHidden)), mostGuarded);
     const Time guarded = std::max(asShown, fewFrames);

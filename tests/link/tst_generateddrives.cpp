@@ -686,9 +686,12 @@ const FailedSeed FailedSeeds[] = {
     {11995, nullptr, Swing::Drawn},
     {18260, nullptr, Swing::Drawn},
     {64679, nullptr, Swing::Drawn},
-    // The fixed set's drives the link does not meet yet: a frame four slots in, over a fit of
-    // two windows whose period a stray of a quarter of the gap put 50 ms short.
-    {49, "a request written inside a stream frame on two wires", Swing::Drawn},
+    // A frame four slots in, over a fit of two windows whose period a stray of a quarter of the
+    // gap put 50 ms short: the guard over few frames took no more than a quarter of the gap.
+    {49, nullptr, Swing::Drawn},
+    {13925, nullptr, Swing::Drawn},
+    {18729, nullptr, Swing::Drawn},
+    {22202, nullptr, Swing::Drawn},
 };
 
 // Whether the fixed set leaves the drawn drive of `seed` to the table.

@@ -61,10 +61,10 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
 
     const QList<double> steady{0, 20, 40, 60};
     QTest::newRow("a steady stream, its starts known") << steady << steady << -1 << 80.0 << 80.0 << 80.0 << 80.0;
-    // Two frames show nothing of how far the drive strays: the guarded window takes a
-    // quarter of the 15.3 ms gap for the stray, once for the grid's phase and once for its
-    // period.
-    QTest::newRow("two frames: one distance") << QList<double>{0, 20} << QList<double>{0, 20} << -1 << 40.0 << 40.0 << 32.349 << 47.651;
+    // Two frames show nothing of how far the drive strays: the guarded window takes half the
+    // 15.3 ms gap for the stray (no frame of the link's keeps room here), once for the grid's
+    // phase and once for its period, both ways.
+    QTest::newRow("two frames: one distance") << QList<double>{0, 20} << QList<double>{0, 20} << -1 << 40.0 << 40.0 << 24.7 << 55.3;
     // A frame that began as a reply ended may have been due while the reply was sent: its
     // window reaches back to the reply's start, and the schedule holds.
     QTest::newRow("one frame held back by a reply")
@@ -83,13 +83,13 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
         << QList<double>{0, 20, 40, 60, 80} << QList<double>{0, 20, 40, 48, 80} << 3 << 100.0 << 100.0 << 100.0 << 100.0;
     // A frame that surely began beyond the next slot shows a pause: the pace is learnt
     // again, from it on.
-    QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0 << 532.349 << 547.651;
+    QTest::newRow("a pause") << QList<double>{0, 20, 40, 500, 520} << QList<double>{0, 20, 40, 500, 520} << -1 << 540.0 << 540.0 << 524.7 << 555.3;
     // Frames that strayed, then a pause: the windows are let go, what they showed of the
     // stray is not.
     QTest::newRow("a pause after frames that strayed")
-        << QList<double>{0, 20, 43, 60, 500, 520} << QList<double>{0, 20, 43, 60, 500, 520} << -1 << 531.0 << 549.0 << 531.0 << 549.0;
+        << QList<double>{0, 20, 43, 60, 500, 520} << QList<double>{0, 20, 43, 60, 500, 520} << -1 << 531.0 << 549.0 << 524.7 << 555.3;
     QTest::newRow("a pause of two and a half periods")
-        << QList<double>{0, 20, 40, 90, 110} << QList<double>{0, 20, 40, 90, 110} << -1 << 130.0 << 130.0 << 122.349 << 137.651;
+        << QList<double>{0, 20, 40, 90, 110} << QList<double>{0, 20, 40, 90, 110} << -1 << 130.0 << 130.0 << 114.7 << 145.3;
     // Starts that stray up to a millisecond from a 20 ms grid, the second early and the last
     // two late: the grid that meets them with the least jitter is a steeper one, whose next
     // slot lies late by its period's error over four slots. The window is placed by every
@@ -133,7 +133,7 @@ void tst_StreamPace::nextFrameFollowsTheWindows_data()
     // one widened by the first three's error until a full pace held it (173.334 to 186.75).
     const QList<double> slowerAfterThreeOverNine = slowerAfterThree.mid(0, 9);
     QTest::newRow("a frame that missed the window of the first three by their period's error, seen over nine")
-        << slowerAfterThreeOverNine << slowerAfterThreeOverNine << -1 << 176.834 << 183.375 << 175.87 << 184.304;
+        << slowerAfterThreeOverNine << slowerAfterThreeOverNine << -1 << 176.834 << 183.375 << 175.667 << 184.5;
     // The same from a full pace: two starts a slot apart, read late by different parts of a
     // receive buffer's bytes, pin a grid of 19.7 ms among windows of frames handed over whole
     // that any grid near 20 ms meets. The frame after them, its start known, misses that

@@ -316,7 +316,7 @@ StreamPace::Fit StreamPace::fitOver(const QList<Window> &over, const QList<Stray
                                                        : std::min(least * 3 * (fitting - 1) / (2 * (fitting - StrayHidden)), mostGuarded);
     const Time guarded = std::max(asShown, fewFrames);
     place(guarded, strays || guarded > asShown, result.nextEarliest, result.nextLatest);
-    result.nextLatest = std::max({result.nextEarliest, result.shownLatest, result.nextLatest});
+    result.nextLatest = std::max(result.shownLatest, result.nextLatest);
     result.valid = over.size() >= FittedFrames;
     return result;
 }

@@ -104,7 +104,7 @@ private:
         Time spread{}; // ...and the next frame's window, by the most it may stray
         Time shownEarliest{}; // the next frame's window as the windows show it: outside it, a frame strayed
         Time shownLatest{};
-        Time nextEarliest{}; // ...and guarded, earlier over few frames
+        Time nextEarliest{}; // ...and guarded, wider both ways over few frames
         Time nextLatest{};
     };
     void letWindowsGo();

@@ -740,6 +740,11 @@ std::optional<LinkEngine::Write> LinkEngine::nextWrite(Time now)
     request.pushedFrameEnd = -Never;
     request.backlogAt = -Never;
     request.gapWaitFrom = Never;
+    // A stop of the motor's took the line before a stop frame that only ends a capture: the
+    // stop frame is due anew once it may follow, and waits its pass for room again, for the
+    // time it was forced to may now lie where the stop's answer leaves no room.
+    if (request.motion && motionHeadStops() && !stops.stopsMotion())
+        stops.noStopDue();
     if (request.motion)
         motion.headWritten();
     replyStillDue.clear();

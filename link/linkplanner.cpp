@@ -128,6 +128,13 @@ LinkPlanner::Slot LinkPlanner::configSlot(Time now) const
     return slot;
 }
 
+// The request is a stop of the motor's not yet written, and the stop frame due (if any)
+// only ends a capture: it is not the one that makes room for this stop.
+bool LinkPlanner::stopsBeforeStopFrame() const
+{
+    return in.motionStopFirst && !in.request.written() && !in.stops->stopsMotion();
+}
+
 LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
 {
     Slot slot;
@@ -172,6 +179,16 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
     // A command of the motor's is bound in time, as a stop frame is.
     const StreamPace::Reading reading = in.request.motion ? StreamPace::Reading::AsShown : StreamPace::Reading::Guarded;
     slot.onLine = in.line->requestFreeFrom(slot.ready, bytes, now, noFramesFrom(), reading);
+    // A stop of the motor's that finds room no later than the stop frame goes first: the stop
+    // frame only ends a capture, and taking a gap that holds one of the two it would keep the
+    // motor running a frame longer. One the stop frame makes room for it follows.
+    if (stopsBeforeStopFrame() && slot.ready != own) {
+        const Time first = in.line->requestFreeFrom(own, bytes, now, noFramesFrom(), reading);
+        if (first <= stop.goAt()) {
+            slot.ready = own;
+            slot.onLine = first;
+        }
+    }
     // Where no frame judged the drive's may be on the line, a stop frame held back by heads
     // nobody sent holds the request no longer than its give-up wait, as a quiet line would.
     if (own != Never && !in.line->judgedFrameOnLine(now))
@@ -188,10 +205,12 @@ LinkPlanner::Plan LinkPlanner::plan(Time now) const
     Plan result;
     if (in.ended)
         return result;
+    const Slot request = requestSlot(now);
+    const bool requestFirst = stopsBeforeStopFrame() && request.goAt() <= now;
     const std::pair<WriteKind, Slot> slots[] = {
-        {WriteKind::Stop, stopSlot(now)},
+        {requestFirst ? WriteKind::Request : WriteKind::Stop, requestFirst ? request : stopSlot(now)},
         {WriteKind::Configuration, configSlot(now)},
-        {WriteKind::Request, requestSlot(now)},
+        {requestFirst ? WriteKind::Stop : WriteKind::Request, requestFirst ? stopSlot(now) : request},
     };
     for (const auto &[kind, slot] : slots) {
         if (!slot.wanted)

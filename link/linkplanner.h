@@ -154,6 +154,7 @@ public:
 private:
     bool rs485() const { return in.line->rs485(); }
     Time ms(int milliseconds) const { return Time(qint64(milliseconds) * 1000); }
+    bool stopsBeforeStopFrame() const;
     Time forcedStop(Time passEnd, Time now) const;
     Time afterFrameEnd(Time end, Time now) const;
     Time lineFree(Time from, int bytes, Time now, StreamPace::Reading reading = StreamPace::Reading::Guarded) const;

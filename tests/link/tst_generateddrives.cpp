@@ -692,6 +692,12 @@ const FailedSeed FailedSeeds[] = {
     {13925, nullptr, Swing::Drawn},
     {18729, nullptr, Swing::Drawn},
     {22202, nullptr, Swing::Drawn},
+    // A stop of the motor's yielded the gap that held it to the scope's stop frame due then,
+    // and went a frame later.
+    {10896, nullptr, Swing::Drawn},
+    {62868, nullptr, Swing::Drawn},
+    {68488, nullptr, Swing::Drawn},
+    {81315, nullptr, Swing::Drawn},
 };
 
 // Whether the fixed set leaves the drawn drive of `seed` to the table.

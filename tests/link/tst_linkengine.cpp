@@ -1847,6 +1847,19 @@ void tst_LinkEngine::motionCommandsMeetTheCapture_data()
         QTest::newRow(qPrintable(QStringLiteral("Servo OFF at %1 ms in a frame held whole, 24 ms gaps, 9600, 2 wires").arg(click)))
             << held << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
     }
+    // Servo OFF, then the scope's Stop, both clicked during a frame whose gap holds a command
+    // but not both: the motor's stop takes the gap, and the stop frame the one after.
+    Script both = held;
+    both.streamCrc = true;
+    both.adapterMs = 1;
+    both.streamEveryMs = 398 * 10 * 1000.0 / 9600 + 26; // 398-byte frames: 414.6 ms
+    for (const bool fourWires : {false, true}) {
+        both.twoWire = !fourWires;
+        both.motions = {{150, 0x0001}, {1800, 0x0000}};
+        both.stopAtMs = 1820;
+        QTest::newRow(qPrintable(QStringLiteral("Servo OFF, then Stop, before a 26 ms gap, 9600, %1 wires").arg(fourWires ? 4 : 2)))
+            << both << QList<quint16>{0x0001, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
+    }
     s.streamEveryMs = 10;
     QTest::newRow("USB") << s << QList<quint16>{0x0001, 0x0101, 0x0000} << QList<quint64>{} << false << QList<quint64>{};
 }

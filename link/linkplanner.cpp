@@ -52,9 +52,16 @@ LinkPlanner::Slot LinkPlanner::stopSlot(Time now) const
     // last bytes came, with the silence after them.
     if (in.stops->stopForcedAt() != Never) {
         slot.forced = std::max(in.stops->stopForcedAt(), slot.ready);
-        if (rs485() && in.line->frameKept() && in.line->frameStart() < slot.forced)
-            slot.forced = std::max(slot.forced, afterFrameEnd(in.line->keptFrameEnd(now), now));
-        else if (rs485())
+        if (rs485() && in.line->frameKept() && in.line->frameStart() < slot.forced) {
+            const Time kept = afterFrameEnd(in.line->keptFrameEnd(now), now);
+            // On a line the stream fills, a stop frame fixed at the latest end the pace gave the
+            // frame now on the line goes where that frame's bytes end it, which they bound from
+            // above: the next frame begins as this one ends, and the gap between them is all the
+            // room there is.
+            const bool fixedAtItsEnd = in.line->mayFillLine(now) && kept < slot.forced
+                && slot.forced - kept < in.line->pace().frameTime();
+            slot.forced = fixedAtItsEnd ? std::max(kept, slot.ready) : std::max(slot.forced, kept);
+        } else if (rs485())
             slot.forced = std::max(slot.forced, afterFrameEnd(in.line->frameOnLineEnd(now, StreamPace::Reading::AsShown), now));
         // Forced after the latest end of a frame due where no gap holds it, it goes as that
         // frame ends once it has shown, and never before the silence after the line's last bytes.

@@ -698,6 +698,17 @@ const FailedSeed FailedSeeds[] = {
     {62868, nullptr, Swing::Drawn},
     {68488, nullptr, Swing::Drawn},
     {81315, nullptr, Swing::Drawn},
+    // A stop frame forced where the stream may fill the line went at the latest end the pace
+    // gave the frame on the line, not where its bytes ended it: it ran into the next frame,
+    // unheard, and requests went into frames the link took for stopped.
+    {2140, nullptr, Swing::Drawn},
+    {10926, nullptr, Swing::Drawn},
+    {13940, nullptr, Swing::Drawn},
+    {29396, nullptr, Swing::Drawn},
+    {63869, nullptr, Swing::Drawn},
+    {80317, nullptr, Swing::Drawn},
+    {89128, nullptr, Swing::Drawn},
+    {92300, nullptr, Swing::Drawn},
 };
 
 // Whether the fixed set leaves the drawn drive of `seed` to the table.

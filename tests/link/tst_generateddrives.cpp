@@ -116,6 +116,9 @@ struct Preconditions
     // The scope's stop frame, longer than a command, fits the narrowest gap: where it does not,
     // it goes squeezed into the frames around it, as no gap is known to be wider.
     bool stopFrameFits = true;
+    // The stream's narrowest gap (less the jitter) holds no command: a stop frame goes where a
+    // frame ends, and the drive may begin the next before it hears it.
+    bool fillsLine = false;
     int insideFromFrame = 0;  // ...from the stream frame whose pace the link can know
     // On two wires a frame of the link's spoils the stream frame it runs over; without a CRC
     // nothing the link receives shows it. Whether the link should have written there is for
@@ -166,6 +169,7 @@ Preconditions preconditionsOf(const Script &s)
     // where it holds one at 11 bits a character.
     const bool deafToStop = stream && s.twoWire && gap - jitter < commandRoomOf(s);
     p.stopsHeard = !deafToStop;
+    p.fillsLine = stream && gap - jitter < commandRoomOf(s);
     p.stopFrameFits = !(stream && s.twoWire && gap - jitter < commandRoomOf(s, int(Stop.size())));
     p.noLoss = !outage && !deafToStop;
     p.stopsInTime = !outage && !deafToStop;
@@ -314,28 +318,54 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         // left it. A reply that takes the gap after that frame takes the command's room: the
         // frames that begin before the command could have left after it count too, up to a
         // gap between stream frames (one that holds no command is the capture's to end).
+        // The reply to the link's last frame before the click, begun after it, was due on the
+        // line as well; and the link sees a reply end only once the adapter hands its last
+        // bytes over.
         const Time click = ms(s.motions.at(m).first);
         Time writable = click;
-        for (const OnLine &mine : std::as_const(bench.ours))
+        Time lastOurs = -LinkEngine::Never;
+        Time nextOurs = LinkEngine::Never;
+        for (const OnLine &mine : std::as_const(bench.ours)) {
             if (mine.from <= click && mine.to > click)
                 writable = std::max(writable, mine.to);
+            if (mine.from <= click)
+                lastOurs = std::max(lastOurs, mine.to);
+            else
+                nextOurs = std::min(nextOurs, mine.from);
+        }
         const QList<OnLine> &sent = bench.drive.sent;
         const Time room = commandRoomOf(s);
+        const auto isStream = [&](int f) { return sent.at(f).label == QLatin1String("stream"); };
+        const auto seenEnd = [&](int f) {
+            const Time end = sent.at(f).to;
+            if (isStream(f) || s.adapterMs <= 0)
+                return end;
+            const qint64 tick = ms(s.adapterMs).count();
+            const qint64 phase = ms(std::fmod(s.adapterPhaseMs, s.adapterMs)).count();
+            return Time((end.count() - phase + tick - 1) / tick * tick + phase);
+        };
         int blocking = -1;
         for (int f = 0; f < sent.size(); ++f)
             if (sent.at(f).from <= writable + room && sent.at(f).to > click)
                 blocking = f;
-        const auto isStream = [&](int f) { return sent.at(f).label == QLatin1String("stream"); };
+        const auto pending = std::find_if(sent.begin(), sent.end(), [&](const OnLine &o) {
+            return o.label != QLatin1String("stream") && o.from >= lastOurs && o.from < nextOurs;
+        });
+        if (pending != sent.end() && pending->from > click)
+            blocking = std::max(blocking, int(pending - sent.begin()));
         for (bool moved = blocking >= 0; moved;) {
             moved = false;
             for (int f = blocking + 1; f < sent.size() && !moved; ++f)
-                if (sent.at(f).from <= sent.at(blocking).to + room && (!isStream(f) || !isStream(blocking))) {
+                if (sent.at(f).from <= seenEnd(blocking) + room && (!isStream(f) || !isStream(blocking))) {
                     blocking = f;
                     moved = true;
                 }
         }
+        // Where a stop frame goes first on a line the stream fills (the capture ended for the
+        // stop, or the scope was stopped before the click), the drive may send one frame more.
+        const bool stopFrameFirst = bench.captureEndedAt != LinkEngine::Never || (p.fillsLine && s.stopAtMs >= 0 && ms(s.stopAtMs) <= click);
         Time bound = (blocking >= 0 ? sent.at(blocking).to : click) + margin;
-        if (blocking >= 0 && bench.captureEndedAt != LinkEngine::Never)
+        if (blocking >= 0 && stopFrameFirst)
             for (int f = blocking + 1; f < sent.size(); ++f)
                 if (isStream(f)) {
                     bound += sent.at(f).to - sent.at(f).from;
@@ -762,9 +792,11 @@ void tst_GeneratedDrives::preconditions_data()
         s.streamEveryMs = everyMs;
         return s;
     };
-    const auto expect = [](bool inside, bool scope, bool answered, bool calm, bool heard = true, bool stopFrameFits = true) {
+    const auto expect = [](bool inside, bool scope, bool answered, bool calm, bool heard = true, bool stopFrameFits = true,
+                           bool fillsLine = false) {
         Preconditions p;
         p.stopFrameFits = stopFrameFits;
+        p.fillsLine = fillsLine;
         p.inside = inside;
         p.scope = scope;
         p.answered = answered;
@@ -778,8 +810,9 @@ void tst_GeneratedDrives::preconditions_data()
     s.twoWire = true;
     QTest::newRow("2-wire") << s << expect(true, true, true, true);
     s = stream(9600, 60);
-    // 12 ms of gap; the round trip: 8 + 7 bytes, three silences of 4 ms, 2 ms lag = 29.6 ms.
-    QTest::newRow("9600, a gap thinner than a round trip") << s << expect(false, true, false, true);
+    // 12 ms of gap, which holds no command (9.2 ms and two silences of 4 ms); the round trip:
+    // 8 + 7 bytes, three silences of 4 ms, 2 ms lag = 29.6 ms.
+    QTest::newRow("9600, a gap thinner than a round trip") << s << expect(false, true, false, true, true, true, true);
     s.streamEveryMs = 80;
     QTest::newRow("9600, a gap that holds one") << s << expect(false, true, true, true);
     s.adapterMs = 4;
@@ -789,9 +822,9 @@ void tst_GeneratedDrives::preconditions_data()
     QTest::newRow("...less twice the jitter") << s << expect(false, true, false, true);
     s.streamJitter = 0;
     s.streamEveryMs = 48;
-    QTest::newRow("9600, a stream that fills four wires") << s << expect(false, true, false, true);
+    QTest::newRow("9600, a stream that fills four wires") << s << expect(false, true, false, true, true, true, true);
     s.twoWire = true;
-    QTest::newRow("...or two: nothing stops it") << s << expect(true, true, false, false, false, false);
+    QTest::newRow("...or two: nothing stops it") << s << expect(true, true, false, false, false, false, true);
     // 22 ms of gap: the scope's stop frame, 12 characters of up to 11 bits (13.75 ms), with its
     // two silences of 4 ms.
     s.streamEveryMs = 70;
@@ -800,7 +833,7 @@ void tst_GeneratedDrives::preconditions_data()
     s.streamEveryMs = 66;
     QTest::newRow("...a gap that holds a stop but not a request") << s << expect(true, true, false, true, true, false);
     s.streamEveryMs = 65;
-    QTest::newRow("...one that holds it only at 10 bits a character") << s << expect(true, true, false, false, false, false);
+    QTest::newRow("...one that holds it only at 10 bits a character") << s << expect(true, true, false, false, false, false, true);
     s = stream(UsbBaudRate, 10);
     QTest::newRow("USB") << s << expect(false, true, true, true);
     s.silentFromMs = 500;
@@ -822,6 +855,7 @@ void tst_GeneratedDrives::preconditions()
     QCOMPARE(p.stopsInTime, expected.stopsInTime);
     QCOMPARE(p.stopsHeard, expected.stopsHeard);
     QCOMPARE(p.stopFrameFits, expected.stopFrameFits);
+    QCOMPARE(p.fillsLine, expected.fillsLine);
 }
 
 void tst_GeneratedDrives::failedOnce_data()

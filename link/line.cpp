@@ -793,6 +793,15 @@ Line::Time Line::scheduledGap(Time from, int bytes, Time now, Time noFramesFrom,
     return std::max(start, later(next + schedule.dueSpread(reading) + schedule.frameTime(), interFrameGap()));
 }
 
+Line::Time Line::afterFrameShown(int bytes, Time now) const
+{
+    if (!shared || !schedule.fitted() || arriving || lastFrameEnd == -Never || mayFillLine(now))
+        return Never;
+    const Time start = std::max(now, gapEnd(now, StreamPace::Reading::AsShown));
+    const Time room = schedule.narrowestGap() / 2;
+    return start + onLine(bytes) + interFrameGap() <= lastFrameEnd + room ? start : Never;
+}
+
 Line::Time Line::forcedAfterFrameShown(Time forced, int bytes, Time now) const
 {
     const Time period = schedule.period();

@@ -193,6 +193,10 @@ public:
     // ends, once it has shown: the next frame is then a whole gap away. Never while it has not,
     // nor where gaps hold the frame.
     Time forcedAfterFrameShown(Time forced, int bytes, Time now) const;
+    // A stop of the motor's goes after the frame that has shown, where its windows cover
+    // every gap: the next frame begins no sooner than the fit's narrowest gap after that
+    // frame's end, and half of it holds the stop with its silences. Never where it does not.
+    Time afterFrameShown(int bytes, Time now) const;
 
 private:
     // The receiver threw the first byte carried away.

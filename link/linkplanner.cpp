@@ -196,6 +196,13 @@ LinkPlanner::Slot LinkPlanner::requestSlot(Time now) const
             slot.onLine = first;
         }
     }
+    // A stop of the motor's whose windows cover every gap goes after the frame that has
+    // shown, where the fit's narrowest gap holds it.
+    if (in.motionStopFirst && rs485() && slot.ready != Never && slot.onLine > now) {
+        const Time shown = in.line->afterFrameShown(bytes, now);
+        if (shown != Never)
+            slot.onLine = std::min(slot.onLine, std::max(slot.ready, shown));
+    }
     // Where no frame judged the drive's may be on the line, a stop frame held back by heads
     // nobody sent holds the request no longer than its give-up wait, as a quiet line would.
     if (own != Never && !in.line->judgedFrameOnLine(now))

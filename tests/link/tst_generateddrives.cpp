@@ -739,6 +739,13 @@ const FailedSeed FailedSeeds[] = {
     {80317, nullptr, Swing::Drawn},
     {89128, nullptr, Swing::Drawn},
     {92300, nullptr, Swing::Drawn},
+    // A stop of the motor's waited for a gap the windows as shown covered, over a fit of a
+    // drive straying by a fifth of its gap or more, though the fit's narrowest gap held it
+    // right after the frame that had shown.
+    {8090, nullptr, Swing::Drawn},
+    {26070, nullptr, Swing::Drawn},
+    {45410, nullptr, Swing::Drawn},
+    {65506, nullptr, Swing::Drawn},
 };
 
 // Whether the fixed set leaves the drawn drive of `seed` to the table.

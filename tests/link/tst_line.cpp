@@ -73,6 +73,7 @@ private slots:
     void aStopHeardEndsAStreamOfUnknownPace();
     void aHeadReadLateLeavesAFullLineFull();
     void roomIsNeverFoundBeforeTheTimeGiven();
+    void aStopGoesAfterTheFrameShownWithinHalfTheNarrowestGap();
 };
 
 void tst_Line::streamHeadsAreFoundBeyondTheFrameArriving_data()
@@ -240,3 +241,34 @@ void tst_Line::roomIsNeverFoundBeforeTheTimeGiven()
 
 QTEST_APPLESS_MAIN(tst_Line)
 #include "tst_line.moc"
+
+// A stream that strays by a fifth of its gap, seen over five frames: the next frame's window
+// as shown covers the gap, but the fit's narrowest gap bounds how soon the next frame begins
+// after the last one ended. A stop of the motor's goes after the frame shown, within half of
+// that gap, and never while a frame arrives.
+void tst_Line::aStopGoesAfterTheFrameShownWithinHalfTheNarrowestGap()
+{
+    Line line;
+    line.restart(57600, Time(20000));
+    const Time took = line.onWire(FrameHoldingHead.size());
+    const Time period(200000);
+    const Time strays[] = {Time(0), Time(40000), Time(40000), Time(-40000), Time(-40000)};
+    Time end{};
+    for (int n = 0; n < 5; ++n) {
+        const Time start = period * (n + 1) + strays[n];
+        end = start + took;
+        line.received(FrameHoldingHead.size(), end);
+        line.watch(end);
+        line.wholeFrame(start, took, start);
+    }
+    QVERIFY(line.pace().fitted());
+    const Time gap = line.pace().narrowestGap();
+    QVERIFY2(gap > Time(100000), qPrintable(QString::number(gap.count())));
+    // The window as shown leaves no room for a command right after the frame...
+    QVERIFY(!line.roomBefore(end + line.interFrameGap(), 8, Line::Never, StreamPace::Reading::AsShown));
+    // ...the narrowest gap does, up to half of it.
+    const Time soon = end + Time(1000);
+    const Time after = line.afterFrameShown(8, soon);
+    QVERIFY2(after >= soon && after <= end + line.interFrameGap() + Time(1000), qPrintable(QString::number(after.count())));
+    QCOMPARE(line.afterFrameShown(8, end + gap / 2), Line::Never);
+}

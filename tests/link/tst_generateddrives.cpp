@@ -319,8 +319,8 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         // frames that begin before the command could have left after it count too, up to a
         // gap between stream frames (one that holds no command is the capture's to end).
         // The reply to the link's last frame before the click, begun after it, was due on the
-        // line as well; and the link sees a reply end only once the adapter hands its last
-        // bytes over.
+        // line as well; and the link sees a reply end only once the adapter hands it over (a
+        // stream frame's last bytes may come sooner, 62 at a time).
         const Time click = ms(s.motions.at(m).first);
         Time writable = click;
         Time lastOurs = -LinkEngine::Never;
@@ -336,14 +336,22 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         const QList<OnLine> &sent = bench.drive.sent;
         const Time room = commandRoomOf(s);
         const auto isStream = [&](int f) { return sent.at(f).label == QLatin1String("stream"); };
-        const auto seenEnd = [&](int f) {
-            const Time end = sent.at(f).to;
-            if (isStream(f) || s.adapterMs <= 0)
+        // The adapter hands the last bytes of a frame over at its next tick.
+        const auto handedOver = [&](Time end) {
+            if (s.adapterMs <= 0)
                 return end;
             const qint64 tick = ms(s.adapterMs).count();
             const qint64 phase = ms(std::fmod(s.adapterPhaseMs, s.adapterMs)).count();
             return Time((end.count() - phase + tick - 1) / tick * tick + phase);
         };
+        const auto seenEnd = [&](int f) { return isStream(f) ? sent.at(f).to : handedOver(sent.at(f).to); };
+        // A frame cut short is kept on the line for the stream frame gap after its last byte:
+        // the link cannot tell it from a frame the drive paused, which it must not write into.
+        for (int f = 0; f < sent.size(); ++f) {
+            const Time kept = handedOver(sent.at(f).to) + ms(Times.streamFrameGapMs);
+            if (isStream(f) && sent.at(f).to - sent.at(f).from < wireOf(s, streamFrameBytes(s)) && sent.at(f).from <= click && kept > click)
+                writable = std::max(writable, kept);
+        }
         int blocking = -1;
         for (int f = 0; f < sent.size(); ++f)
             if (sent.at(f).from <= writable + room && sent.at(f).to > click)

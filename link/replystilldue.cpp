@@ -9,15 +9,18 @@ void ReplyStillDue::await(Time until, Time replyWait, quint64 request, const Owe
 {
     if (this->until(owed) == -Time::max())
         clear();
-    if (until >= due)
+    if (until >= due) {
         owner = request;
+        leftLine = Line::later(until, -replyWait);
+    }
     due = std::max(due, until);
     wait = std::max(wait, replyWait);
 }
 
 void ReplyStillDue::framePassed(Time start, Time end, Time sameFrame)
 {
-    if (due == -Time::max() || start >= due)
+    // A frame that ended before the copy left the line held nothing back.
+    if (due == -Time::max() || start >= due || end <= leftLine)
         return;
     if (frameStart == -Time::max())
         frameStart = start;

@@ -32,7 +32,8 @@ public:
 private:
     Time due = -Time::max();
     Time wait{};                    // the reply's wait, from its copy's end
-    quint64 owner = 0;              // the request whose copy it answers
+    quint64 owner = 0;              // the request whose copy it answers...
+    Time leftLine = -Time::max();   // ...when that copy had left the line
     Time frameStart = -Time::max(); // the stream frame that held it back
 };
 

@@ -754,6 +754,10 @@ const FailedSeed FailedSeeds[] = {
     {26070, nullptr, Swing::Drawn},
     {45410, nullptr, Swing::Drawn},
     {65506, nullptr, Swing::Drawn},
+    // The reply to a poll a stream frame held back was taken as no longer due: a frame held
+    // whole, told of after the poll was written though it ended before, had taken the one
+    // push a reply's wait gets. The stop frame went into the reply.
+    {78085, nullptr, Swing::Drawn},
 };
 
 // Whether the fixed set leaves the drawn drive of `seed` to the table.

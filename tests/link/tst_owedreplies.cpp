@@ -1,5 +1,6 @@
 #include "frames.h"
 #include "owedreplies.h"
+#include "replystilldue.h"
 
 #include <QtTest>
 
@@ -31,6 +32,7 @@ private slots:
     void copiesHoldRequestsOfTheirShapeOnly_data();
     void copiesHoldRequestsOfTheirShapeOnly();
     void copiesExpireAfterTheirBoundPushedOnceByAStreamFrame();
+    void aReplyStillDueIsHeldBackOnlyByAFrameAfterItsCopy();
     void copiesLetGoStayCountedWhileRepliesOfTheirShapeCome();
     void aStallsCopiesAndThoseQueuedBehindThemAreABacklog();
     void aLostRunsCopiesGetOneWholeBoundInTheNext();
@@ -363,6 +365,23 @@ void tst_OwedReplies::copiesRecalledByTheProbesAnswerAreNobodys()
     QCOMPARE(owed.awaited(1), QList<QByteArray>{Poll});
     QVERIFY(owed.settle(Poll, 1, true, ms(2300)));
     QVERIFY(owed.holds(Poll, 1));
+}
+
+// A reply still due to a copy that left the line at 100 ms, its wait 60 ms: a frame that
+// ended before the copy left holds nothing back, though the link hears of it late (a frame
+// held whole for what follows it); the first frame after it pushes the wait to its end, once.
+void tst_OwedReplies::aReplyStillDueIsHeldBackOnlyByAFrameAfterItsCopy()
+{
+    OwedReplies owed;
+    owed.add(ReadA, 1, ms(100), ms(500));
+    ReplyStillDue reply;
+    reply.await(ms(160), ms(60), 1, owed);
+    reply.framePassed(ms(40), ms(95), ms(1));
+    QCOMPARE(reply.until(owed), ms(160));
+    reply.framePassed(ms(110), ms(400), ms(1));
+    QCOMPARE(reply.until(owed), ms(460));
+    reply.framePassed(ms(420), ms(700), ms(1));
+    QCOMPARE(reply.until(owed), ms(460));
 }
 
 void tst_OwedReplies::boundsNearTheClocksEndDoNotOverflow()

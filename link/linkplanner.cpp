@@ -219,12 +219,14 @@ LinkPlanner::Plan LinkPlanner::plan(Time now) const
     Plan result;
     if (in.ended)
         return result;
-    const Slot request = requestSlot(now);
-    const bool requestFirst = stopsBeforeStopFrame() && request.goAt() <= now;
+    const std::pair<WriteKind, Slot> stop{WriteKind::Stop, stopSlot(now)};
+    const std::pair<WriteKind, Slot> request{WriteKind::Request, requestSlot(now)};
+    // A stop of the motor's that may go now goes before the stop frame (requestSlot).
+    const bool requestFirst = stopsBeforeStopFrame() && request.second.goAt() <= now;
     const std::pair<WriteKind, Slot> slots[] = {
-        {requestFirst ? WriteKind::Request : WriteKind::Stop, requestFirst ? request : stopSlot(now)},
+        requestFirst ? request : stop,
         {WriteKind::Configuration, configSlot(now)},
-        {requestFirst ? WriteKind::Stop : WriteKind::Request, requestFirst ? stopSlot(now) : request},
+        requestFirst ? stop : request,
     };
     for (const auto &[kind, slot] : slots) {
         if (!slot.wanted)

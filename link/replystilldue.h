@@ -9,9 +9,10 @@ class OwedReplies;
 
 // A reply that may still come to a frame a command of the lane's took the line from, or to
 // one of its own replaced: on two wires a frame of the link's would meet it, so none is
-// written before. A stream frame begun while the reply was due holds it back: the reply's
-// wait counts again from that frame's end, once, as a request's does. It is over once the
-// reply came (no copy of its request is owed any more) or a request was written.
+// written before. A stream frame begun while the reply was due, and not ended before the
+// copy left the line, holds it back: the reply's wait counts again from that frame's end,
+// once, as a request's does. It is over once the reply came (no copy of its request is
+// owed any more) or a request was written.
 class ReplyStillDue
 {
 public:

@@ -201,7 +201,25 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         // the next run's first read, and each run learns anew from its start.
         Time resumed = LinkEngine::Never;
         Time resumedFrom = LinkEngine::Never;
-        if (s.configAtMs >= 0 && s.silentFromMs >= 0 && s.silentForMs >= s.streamEveryMs) {
+        // A shorter outage swallows a frame where a slot of the drive's schedule (a period
+        // apart from its first frame), less or more the most it strays, lies wholly within it.
+        const auto swallowsFrame = [&] {
+            if (s.silentForMs >= s.streamEveryMs)
+                return true;
+            if (bench.drive.streamFrameStarts.isEmpty())
+                return false;
+            const Time first = bench.drive.streamFrameStarts.first();
+            const Time period = ms(s.streamEveryMs);
+            const Time gap = std::max(period - wireOf(s, streamFrameBytes(s)), Time::zero());
+            const Time stray = Time(qint64(s.streamJitter * gap.count()));
+            const Time silentFrom = ms(s.silentFromMs);
+            const Time silentTo = ms(s.silentFromMs + s.silentForMs);
+            for (Time slot = first; slot - stray < silentTo; slot += period)
+                if (slot - stray >= silentFrom && slot + stray < silentTo)
+                    return true;
+            return false;
+        };
+        if (s.configAtMs >= 0 && s.silentFromMs >= 0 && swallowsFrame()) {
             resumed = ms(s.silentFromMs + s.silentForMs);
             QList<Time> runFrom{Time::zero()};
             runFrom += bench.runStarts;

@@ -970,6 +970,13 @@ void LinkEngine::cut(Time now, bool lineEnded)
                 if (unknownBytes)
                     line.unknownBytes(now);
                 lastStream = now;
+                // Such bytes under the last stop frame were the drive's, sending as it came: on
+                // two wires it did not hear it.
+                const Time stopFrom = stops.lastStopWrite();
+                const Time pieceEnd = now - onWire(bytesToEnd - int(piece.bytes.size()));
+                if (rs485() && unknownBytes && stopFrom != -Never && pieceEnd > stopFrom
+                    && receiver.earliestStart(pieceAt - int(piece.bytes.size())) < stopFrom + onLine(scopeStopFrame().size()))
+                    stops.stopMetFrame();
             }
             // A reply that came spoiled still came: it counts for the copy it answered.
             if (piece.request >= 0 && role == InFlight)

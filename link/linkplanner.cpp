@@ -12,7 +12,7 @@ using Time = LinkPlanner::Time;
 // The drive sends no stream frame due after this: it heard the stop frame.
 LinkPlanner::Time LinkPlanner::noFramesFrom() const
 {
-    if (!in.stops->sentSinceConfiguration() || in.stops->lastStopWrite() == -Never)
+    if (!in.stops->sentSinceConfiguration() || in.stops->lastStopWrite() == -Never || in.stops->lastStopUnheard())
         return Never;
     return in.stops->lastStopWrite() + in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap() + passWait();
 }

@@ -16,6 +16,7 @@ void ScopeStops::restart()
     firstWrite = -Never;
     framesAfter = 0;
     lastWrite = -Never;
+    lastMetFrame = false;
     unheeded = Never;
 }
 
@@ -61,6 +62,7 @@ void ScopeStops::stopWritten(Time now)
     if (firstWrite == -Never)
         firstWrite = now;
     lastWrite = now;
+    lastMetFrame = false;
 }
 
 void ScopeStops::watchStream(bool quiet)

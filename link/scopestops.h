@@ -46,6 +46,10 @@ public:
     // A configuration found no silence for a pass: the stream is stopped first.
     void stopBeforeConfiguration() { beforeConfiguration = true; }
     void stopWritten(Time now);
+    // The drive's bytes under the last stop frame came as no frame: on two wires it was
+    // sending then, and did not hear it. Nothing is taken as stopped by it.
+    void stopMetFrame() { lastMetFrame = true; }
+    bool lastStopUnheard() const { return lastMetFrame; }
 
     // The stop frame was due from `since`; kept from the line for a pass, it goes at `at`.
     void setDueSince(Time since) { dueSince = since; }
@@ -97,6 +101,7 @@ private:
     Time firstWrite = -Never;        // the first stop frame of a stream not yet quiet...
     int framesAfter = 0;             // ...and the frames begun after the drive heard it
     Time lastWrite = -Never;
+    bool lastMetFrame = false;       // ...and the drive's bytes under it came as no frame
     Time unheeded = Never;
 };
 

@@ -776,6 +776,14 @@ const FailedSeed FailedSeeds[] = {
     // whole, told of after the poll was written though it ended before, had taken the one
     // push a reply's wait gets. The stop frame went into the reply.
     {78085, nullptr, Swing::Drawn},
+    // A stop frame that met a frame's head on two wires went unheard, its bytes came as no
+    // frame, and the link took the stream for stopped: requests went into the frames after it.
+    {7564, nullptr, Swing::Drawn},
+    {18158, nullptr, Swing::Drawn},
+    {38931, nullptr, Swing::Drawn},
+    {45900, nullptr, Swing::Drawn},
+    {45977, nullptr, Swing::Drawn},
+    {79133, nullptr, Swing::Drawn},
 };
 
 // Whether the fixed set leaves the drawn drive of `seed` to the table.

@@ -928,7 +928,9 @@ void LinkEngine::cut(Time now, bool lineEnded)
     int pieceAt = 0;
     for (const ReceivedPiece &piece : result.pieces) {
         const int bytesToEnd = int(uncut.size()) - pieceAt;
+        const int first = pieceAt; // where the piece begins in what was cut...
         pieceAt += piece.bytes.size();
+        const Time pieceEnd = now - onWire(bytesToEnd - int(piece.bytes.size())); // ...and its last byte came by then
         Role role = piece.request >= 0 ? roles.at(piece.request) : Repeat;
         // One read may hold a request's answer and the replies owed to its other copies.
         if (piece.request >= 0 && role == InFlight && request.serial != flight) {
@@ -946,10 +948,10 @@ void LinkEngine::cut(Time now, bool lineEnded)
         // A stream frame due while a reply was on the line waits for the reply's end. The
         // answer to the request in flight began after its last copy had left the line.
         if (piece.kind == ReceivedPiece::Reply && rs485()) {
-            Time from = receiver.earliestStart(pieceAt - int(piece.bytes.size()));
+            Time from = receiver.earliestStart(first);
             if (role == InFlight)
                 from = std::max(from, request.lastEnd);
-            line.replySeen(from, now - onWire(bytesToEnd - int(piece.bytes.size())), int(piece.bytes.size()));
+            line.replySeen(from, pieceEnd, int(piece.bytes.size()));
         }
         switch (piece.kind) {
         case ReceivedPiece::StreamFrame:
@@ -957,9 +959,9 @@ void LinkEngine::cut(Time now, bool lineEnded)
             // The bytes after it in what was read came after its end, and it ended by the read
             // that brought its last byte (one held whole for what follows it, reads before);
             // those before it in the same read, after the read before.
-            frameEnds.append(std::min(now - onWire(bytesToEnd - int(piece.bytes.size())), receiver.readAt(pieceAt - 1, now)));
-            frameEarliest.append(receiver.earliestStart(pieceAt - int(piece.bytes.size())));
-            frameFirstRead.append(receiver.readAt(pieceAt - int(piece.bytes.size()), now));
+            frameEnds.append(std::min(pieceEnd, receiver.readAt(pieceAt - 1, now)));
+            frameEarliest.append(receiver.earliestStart(first));
+            frameFirstRead.append(receiver.readAt(first, now));
             frameMetRequest(frameEnds.last(), onWire(piece.bytes.size()), frameEarliest.last());
             break;
         case ReceivedPiece::Dropped:
@@ -973,9 +975,8 @@ void LinkEngine::cut(Time now, bool lineEnded)
                 // Such bytes under the last stop frame were the drive's, sending as it came: on
                 // two wires it did not hear it.
                 const Time stopFrom = stops.lastStopWrite();
-                const Time pieceEnd = now - onWire(bytesToEnd - int(piece.bytes.size()));
                 if (rs485() && unknownBytes && stopFrom != -Never && pieceEnd > stopFrom
-                    && receiver.earliestStart(pieceAt - int(piece.bytes.size())) < stopFrom + onLine(scopeStopFrame().size()))
+                    && receiver.earliestStart(first) < stopFrom + onLine(scopeStopFrame().size()))
                     stops.stopMetFrame();
             }
             // A reply that came spoiled still came: it counts for the copy it answered.
@@ -987,7 +988,6 @@ void LinkEngine::cut(Time now, bool lineEnded)
         case ReceivedPiece::StrayHead: {
             // A stray frame known whole teaches the drive's pace on as a frame asked for does:
             // a stream the scope stopped still takes the line.
-            const int first = pieceAt - int(piece.bytes.size());
             if (line.strayFrameKnown(first)) {
                 const int length = streamHeadLength(uncut.mid(first));
                 const Time took = onWire(length);

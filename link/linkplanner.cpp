@@ -12,9 +12,9 @@ using Time = LinkPlanner::Time;
 // The drive sends no stream frame due after this: it heard the stop frame.
 LinkPlanner::Time LinkPlanner::noFramesFrom() const
 {
-    if (!in.stops->sentSinceConfiguration() || in.stops->lastStopWrite() == -Never || in.stops->lastStopUnheard())
+    if (!in.stops->sentSinceConfiguration() || in.stops->lastHeardStopWrite() == -Never)
         return Never;
-    return in.stops->lastStopWrite() + in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap() + passWait();
+    return in.stops->lastHeardStopWrite() + in.line->onLine(scopeStopFrame().size()) + in.line->interFrameGap() + passWait();
 }
 
 LinkPlanner::Time LinkPlanner::lineFree(Time from, int bytes, Time now, StreamPace::Reading reading) const

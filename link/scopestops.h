@@ -49,7 +49,6 @@ public:
     // The drive's bytes under the last stop frame came as no frame: on two wires it was
     // sending then, and did not hear it. Nothing is taken as stopped by it.
     void stopMetFrame() { lastMetFrame = true; }
-    bool lastStopUnheard() const { return lastMetFrame; }
 
     // The stop frame was due from `since`; kept from the line for a pass, it goes at `at`.
     void setDueSince(Time since) { dueSince = since; }
@@ -59,6 +58,8 @@ public:
     Time stopForcedAt() const { return forcedAt; }
     Time firstStopWrite() const { return firstWrite; }
     Time lastStopWrite() const { return lastWrite; }
+    // ...and the last the drive may have heard; -Never where it met a frame.
+    Time lastHeardStopWrite() const { return lastMetFrame ? -Never : lastWrite; }
     // A stream frame began well after the drive heard the first stop frame.
     void frameAfterStop() { ++framesAfter; }
     // The drive went on streaming well after it was told to stop.

@@ -140,6 +140,17 @@ struct Script
     double endMs = 1000;
 };
 
+// The adapter's first tick at or after `at`, when it hands over what came by then (at once
+// without an adapter).
+inline Time adapterTickFrom(const Script &s, Time at)
+{
+    if (s.adapterMs <= 0)
+        return at;
+    const Time tick = ms(s.adapterMs);
+    const Time phase = ms(std::fmod(s.adapterPhaseMs, s.adapterMs));
+    return Time(((at - phase).count() + tick.count() - 1) / tick.count() * tick.count()) + phase;
+}
+
 struct Timed
 {
     Time at;
@@ -482,10 +493,7 @@ private:
             return line.first().at;
         }
         constexpr int AdapterPacket = 62;
-        const Time tick = ms(s.adapterMs);
-        const Time phase = ms(std::fmod(s.adapterPhaseMs, s.adapterMs));
-        const Time first = line.first().at - phase;
-        const Time flush = Time((first.count() + tick.count() - 1) / tick.count() * tick.count()) + phase;
+        const Time flush = adapterTickFrom(s, line.first().at);
         int bytes = 0;
         for (int i = 0; i < line.size() && line.at(i).at <= flush; ++i) {
             bytes += line.at(i).bytes.size();

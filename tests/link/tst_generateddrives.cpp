@@ -167,9 +167,9 @@ Preconditions preconditionsOf(const Script &s)
     const Time jitter = Time(qint64(2 * s.streamJitter * std::max(gap, Time::zero()).count()));
     // A link's adapter may leave a little space between characters: a gap holds a stop only
     // where it holds one at 11 bits a character.
-    const bool deafToStop = stream && s.twoWire && gap - jitter < commandRoomOf(s);
-    p.stopsHeard = !deafToStop;
     p.fillsLine = stream && gap - jitter < commandRoomOf(s);
+    const bool deafToStop = p.fillsLine && s.twoWire;
+    p.stopsHeard = !deafToStop;
     p.stopFrameFits = !(stream && s.twoWire && gap - jitter < commandRoomOf(s, int(Stop.size())));
     p.noLoss = !outage && !deafToStop;
     p.stopsInTime = !outage && !deafToStop;
@@ -355,13 +355,7 @@ QStringList brokenInvariants(const Script &s, Bench &bench)
         const Time room = commandRoomOf(s);
         const auto isStream = [&](int f) { return sent.at(f).label == QLatin1String("stream"); };
         // The adapter hands the last bytes of a frame over at its next tick.
-        const auto handedOver = [&](Time end) {
-            if (s.adapterMs <= 0)
-                return end;
-            const qint64 tick = ms(s.adapterMs).count();
-            const qint64 phase = ms(std::fmod(s.adapterPhaseMs, s.adapterMs)).count();
-            return Time((end.count() - phase + tick - 1) / tick * tick + phase);
-        };
+        const auto handedOver = [&](Time end) { return adapterTickFrom(s, end); };
         const auto seenEnd = [&](int f) { return isStream(f) ? sent.at(f).to : handedOver(sent.at(f).to); };
         // A frame cut short is kept on the line for the stream frame gap after its last byte:
         // the link cannot tell it from a frame the drive paused, which it must not write into.

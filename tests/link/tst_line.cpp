@@ -239,9 +239,6 @@ void tst_Line::roomIsNeverFoundBeforeTheTimeGiven()
     }
 }
 
-QTEST_APPLESS_MAIN(tst_Line)
-#include "tst_line.moc"
-
 // A stream that strays by a fifth of its gap, seen over five frames: the next frame's window
 // as shown covers the gap, but the fit's narrowest gap bounds how soon the next frame begins
 // after the last one ended. A stop of the motor's goes after the frame shown, within half of
@@ -272,3 +269,6 @@ void tst_Line::aStopGoesAfterTheFrameShownWithinHalfTheNarrowestGap()
     QVERIFY2(after >= soon && after <= end + line.interFrameGap() + Time(1000), qPrintable(QString::number(after.count())));
     QCOMPARE(line.afterFrameShown(8, end + gap / 2), Line::Never);
 }
+
+QTEST_APPLESS_MAIN(tst_Line)
+#include "tst_line.moc"
